@@ -17,6 +17,13 @@
 
 set(ZV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
+# Rebuilds of unchanged sources come from the compiler cache when there is one.
+find_program(ZV_CCACHE ccache)
+if(ZV_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZV_CCACHE})
+endif()
+
 if(WIN32)
   set(ZV_PLATFORM win32)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
