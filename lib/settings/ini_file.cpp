@@ -66,7 +66,11 @@ IniResult ReadIniText(const char* data, size_t length, const char* section, cons
             if (close > line + 1) {
                 // The section's name runs to the last "]" of the line.
                 if (inSection) break;  // only the first section of that name counts
-                inSection = SameName(line + 1, size_t(close - 1 - (line + 1)), section);
+                const char* n = line + 1;
+                const char* e = close - 1;
+                while (n < e && IsSpace((unsigned char)*n)) n++;
+                while (e > n && IsSpace((unsigned char)e[-1])) e--;
+                inSection = SameName(n, size_t(e - n), section);
                 continue;
             }
         }
