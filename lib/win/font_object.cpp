@@ -1,0 +1,105 @@
+#include "lib/win/font_object.h"
+#include "lib/win/font_description.h"
+#include "lib/base/sstring.h"
+#include <commdlg.h>
+#include <string.h>
+
+static_assert(sizeof(FontDescription) == sizeof(LOGFONTA), "FontDescription mirrors LOGFONTA");
+
+namespace {
+
+void ToLogFont(const FontDescription& d, LOGFONTA& f) {
+    memset(&f, 0, sizeof f);
+    f.lfHeight = d.height;
+    f.lfWidth = d.width;
+    f.lfEscapement = d.escapement;
+    f.lfOrientation = d.orientation;
+    f.lfWeight = d.weight;
+    f.lfItalic = d.italic;
+    f.lfUnderline = d.underline;
+    f.lfStrikeOut = d.strikeOut;
+    f.lfCharSet = d.charSet;
+    f.lfOutPrecision = d.outPrecision;
+    f.lfClipPrecision = d.clipPrecision;
+    f.lfQuality = d.quality;
+    f.lfPitchAndFamily = d.pitchAndFamily;
+    memcpy(f.lfFaceName, d.faceName, sizeof f.lfFaceName);
+}
+
+void FromLogFont(const LOGFONTA& f, FontDescription& d) {
+    memset(&d, 0, sizeof d);
+    d.height = f.lfHeight;
+    d.weight = f.lfWeight;
+    d.italic = f.lfItalic;
+    d.charSet = f.lfCharSet;
+    memcpy(d.faceName, f.lfFaceName, sizeof d.faceName);
+}
+
+// The settings store is not part of the build yet: fonts take their
+// default description and saving keeps nothing.
+SString ReadFontSetting(const char* name, const char* def) { return SString(def); }
+void WriteFontSetting(const char* name, const char* text) {}
+
+}  // namespace
+
+FontObject::FontObject(const char* settingsName, const char* defaultDescription)
+    : settingsName(settingsName), font(nullptr) {
+    memset(&logFont, 0, sizeof logFont);
+    memset(&metrics, 0, sizeof metrics);
+    SString text = ReadFontSetting(settingsName, defaultDescription);
+    SetDescription(text);
+}
+
+FontObject::~FontObject() {
+    if (font) DeleteObject(font);
+}
+
+void FontObject::SetDescription(const char* text) {
+    FontDescription d;
+    ParseFontDescription(text, d);
+    ToLogFont(d, logFont);
+    CreateFromLogFont();
+}
+
+void FontObject::CreateFromLogFont() {
+    if (font) DeleteObject(font);
+    font = CreateFontIndirectA(&logFont);
+}
+
+const char* FontObject::Description() const {
+    static char text[80];
+    FontDescription d;
+    FromLogFont(logFont, d);
+    PrintFontDescription(d, text, sizeof text);
+    return text;
+}
+
+void FontObject::Save() const {
+    WriteFontSetting(settingsName, Description());
+}
+
+bool FontObject::Choose(HWND owner, DWORD flags) {
+    CHOOSEFONTA choice;
+    memset(&choice, 0, sizeof choice);
+    LOGFONTA chosen = logFont;
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = owner;
+    choice.lpLogFont = &chosen;
+    choice.Flags = flags | CF_INITTOLOGFONTSTRUCT;
+    choice.nFontType = SCREEN_FONTTYPE;
+    if (!ChooseFontA(&choice)) return false;
+    logFont = chosen;
+    CreateFromLogFont();
+    Save();
+    HDC dc = GetDC(owner);
+    Measure(dc);
+    ReleaseDC(owner, dc);
+    return true;
+}
+
+void FontObject::Measure(HDC dc) {
+    if (!dc || !font) return;
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+}

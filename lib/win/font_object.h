@@ -1,0 +1,37 @@
+// A font described by a short text kept in the settings section "Fonts"
+// (see font_description.h), changeable through the platform's font dialog.
+#pragma once
+#include <windows.h>
+#include "lib/win/gdi_object.h"
+
+class FontObject : public GDIObject {
+public:
+    // Reads the description stored under "Fonts" as settingsName, or takes
+    // the default, and creates the font.
+    FontObject(const char* settingsName, const char* defaultDescription);
+    ~FontObject();
+
+    // Deletes the current font, parses the text and creates the new font.
+    void SetDescription(const char* text);
+    // The printed form, in a static buffer valid until the next call.
+    const char* Description() const;
+    // Stores the printed form under "Fonts".
+    void Save() const;
+    // Runs the font dialog on this font; on OK recreates, saves and measures
+    // it on the owner's device context. Returns whether the user chose one.
+    bool Choose(HWND owner, DWORD flags);
+
+    void Measure(HDC dc) override;
+    HFONT Handle() const { return font; }
+    const LOGFONTA& LogFont() const { return logFont; }
+    const TEXTMETRICA& Metrics() const { return metrics; }
+    const char* SettingsName() const { return settingsName; }
+
+private:
+    void CreateFromLogFont();
+
+    const char* settingsName;
+    LOGFONTA logFont;
+    HFONT font;
+    TEXTMETRICA metrics;
+};

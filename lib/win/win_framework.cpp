@@ -1,0 +1,125 @@
+#include "lib/win/win_framework.h"
+#include "lib/win/dialog_object.h"
+#include "lib/win/font_object.h"
+#include "lib/win/gdi_object.h"
+#include "lib/win/message_loop.h"
+#include "lib/win/window_object.h"
+#include "lib/base/fatal.h"
+#include "lib/base/sformat.h"
+#include <new>
+
+int WindowsVersion;
+int ScreenWidth, ScreenHeight;
+int LiveWindowCount;
+int LiveDialogCount;
+HINSTANCE ModuleInstance;
+HMODULE CommonControlsLibrary;
+char default_buf[DefaultBufSize];
+
+ProcInstance DynamicDlgEnumProc1Instance;
+ProcInstance DynamicDlgEnumProc2Instance;
+ProcInstance DynamicDlgEnumProc3Instance;
+ProcInstance DialogProcInstance;
+ProcInstance WindowProcInstance;
+ProcInstance TimerProcInstance;
+
+namespace {
+
+// Storage for an object whose lifetime the framework's start-up and
+// shut-down control, so that the order of creation and release is exactly
+// theirs whatever the order of static construction between files.
+template <class T>
+union Slot {
+    constexpr Slot() : none() {}
+    ~Slot() {}
+    char none;
+    T object;
+};
+
+Slot<BrushObject> faceBrush, activeCaptionBrush, inactiveCaptionBrush;
+Slot<PenObject> highlightPen, shadowPen, framePen, facePen;
+Slot<FontObject> defaultFont;
+Slot<Atom> windowObjectAtom;
+bool started;
+
+template <class T, class... A>
+void Make(Slot<T>& slot, A... args) {
+    new (&slot.object) T(args...);
+}
+
+template <class T>
+void Unmake(Slot<T>& slot) {
+    slot.object.~T();
+}
+
+FARPROC Proc(void* p) {
+    return reinterpret_cast<FARPROC>(p);
+}
+
+// Runs the start-up before every other static object of the program and the
+// shut-down after them.
+struct FrameworkLifetime {
+    FrameworkLifetime() { InitWindowFramework(); }
+    ~FrameworkLifetime() { ExitWindowFramework(); }
+};
+__attribute__((init_priority(101))) FrameworkLifetime lifetime;
+
+}  // namespace
+
+BrushObject& FaceBrush = faceBrush.object;
+BrushObject& ActiveCaptionBrush = activeCaptionBrush.object;
+BrushObject& InactiveCaptionBrush = inactiveCaptionBrush.object;
+PenObject& HighlightPen = highlightPen.object;
+PenObject& ShadowPen = shadowPen.object;
+PenObject& FramePen = framePen.object;
+PenObject& FacePen = facePen.object;
+FontObject& DefaultFont = defaultFont.object;
+Atom& WindowObjectAtom = windowObjectAtom.object;
+
+// Defined with the dialog and page code.
+BOOL CALLBACK DynamicDlgEnumProc1(HWND child, LPARAM walk);
+BOOL CALLBACK DynamicDlgEnumProc2(HWND child, LPARAM walk);
+BOOL CALLBACK DynamicDlgEnumProc3(HWND child, LPARAM walk);
+
+void InitWindowFramework() {
+    if (started) return;
+    started = true;
+    ModuleInstance = GetModuleHandleA(nullptr);
+    ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    Make(faceBrush, COLOR_BTNFACE);
+    Make(activeCaptionBrush, COLOR_ACTIVECAPTION);
+    Make(inactiveCaptionBrush, COLOR_INACTIVECAPTION);
+    Make(highlightPen, COLOR_BTNHIGHLIGHT);
+    Make(shadowPen, COLOR_BTNSHADOW);
+    Make(framePen, COLOR_WINDOWFRAME);
+    Make(facePen, COLOR_BTNFACE);
+    Make(defaultFont, "Default Font", "-8 MS Sans Serif");
+    DynamicDlgEnumProc1Instance.proc = Proc((void*)&DynamicDlgEnumProc1);
+    DynamicDlgEnumProc2Instance.proc = Proc((void*)&DynamicDlgEnumProc2);
+    DynamicDlgEnumProc3Instance.proc = Proc((void*)&DynamicDlgEnumProc3);
+    DialogProcInstance.proc = Proc((void*)&DialogObject::DialogProc);
+    WindowProcInstance.proc = Proc((void*)&WindowObject::WindowProc);
+    Make(windowObjectAtom, "Duduro_Window_Object_Pointer");
+    TimerProcInstance.proc = Proc((void*)&TimerProc);
+}
+
+void ExitWindowFramework() {
+    if (!started) return;
+    started = false;
+    Unmake(windowObjectAtom);
+    Unmake(defaultFont);
+    Unmake(facePen);
+    Unmake(framePen);
+    Unmake(shadowPen);
+    Unmake(highlightPen);
+    Unmake(inactiveCaptionBrush);
+    Unmake(activeCaptionBrush);
+    Unmake(faceBrush);
+}
+
+int FormatDefaultBuf(const char* format, va_list args) {
+    int n = FormatText(default_buf, sizeof default_buf, format, args);
+    if (n > DefaultBufSize - 1) Fatal("Format string too long (Dialog)");
+    return n;
+}

@@ -1,0 +1,79 @@
+// The process-wide objects of the window framework: screen size, the shared
+// system-colour brushes and pens, the default font, the window-object
+// property atom and the counts of live framework windows and dialogs. They
+// are made by the framework's start-up during static construction (before
+// any other static object of the program) and released by its shut-down
+// after everything else.
+#pragma once
+#include <windows.h>
+#include <stdarg.h>
+
+class BrushObject;
+class PenObject;
+class FontObject;
+
+// Holds one global atom and deletes it at destruction.
+class Atom {
+public:
+    explicit Atom(const char* name) : atom(GlobalAddAtomA(name)) {}
+    ~Atom() { if (atom) GlobalDeleteAtom(atom); }
+    Atom(const Atom&) = delete;
+    Atom& operator=(const Atom&) = delete;
+    ATOM Value() const { return atom; }
+    operator ATOM() const { return atom; }
+    // The atom as a property or class name for the platform calls.
+    const char* Name() const { return MAKEINTATOM(atom); }
+
+private:
+    ATOM atom;
+};
+
+// The address of a callback procedure as handed to the platform.
+struct ProcInstance {
+    FARPROC proc;
+};
+
+extern int WindowsVersion;
+extern int ScreenWidth, ScreenHeight;
+extern BrushObject& FaceBrush;
+extern BrushObject& ActiveCaptionBrush;
+extern BrushObject& InactiveCaptionBrush;
+extern PenObject& HighlightPen;
+extern PenObject& ShadowPen;
+extern PenObject& FramePen;
+extern PenObject& FacePen;
+extern FontObject& DefaultFont;
+extern Atom& WindowObjectAtom;
+extern int LiveWindowCount;
+extern int LiveDialogCount;
+
+extern ProcInstance DynamicDlgEnumProc1Instance;
+extern ProcInstance DynamicDlgEnumProc2Instance;
+extern ProcInstance DynamicDlgEnumProc3Instance;
+extern ProcInstance DialogProcInstance;
+extern ProcInstance WindowProcInstance;
+extern ProcInstance TimerProcInstance;
+
+// The module whose resources and window classes the framework uses.
+extern HINSTANCE ModuleInstance;
+
+// The common-controls library loaded at entry, or null.
+extern HMODULE CommonControlsLibrary;
+
+// Run by static construction and destruction; not called by the program.
+void InitWindowFramework();
+void ExitWindowFramework();
+
+// The shared result area of the framework's text operations: a returned
+// text points into it and stays valid until the next such call.
+enum { DefaultBufSize = 4096 };
+extern char default_buf[DefaultBufSize];
+
+// Formats into default_buf; a result longer than 4095 characters is fatal
+// ("Format string too long (Dialog)"). Returns the length.
+int FormatDefaultBuf(const char* format, va_list args);
+
+// A programming error in the window framework, reported with its source
+// WINOBJ and the given line.
+#include "lib/base/sassert.h"
+#define WINOBJ_ASSERT(condition, line, text) S_ASSERT(condition, text, "WINOBJ", line)

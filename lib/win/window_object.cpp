@@ -1,0 +1,151 @@
+#include "lib/win/window_object.h"
+#include "lib/base/fatal.h"
+#include "lib/win/win_framework.h"
+
+int Window::Message(UINT type, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatDefaultBuf(format, args);
+    va_end(args);
+    return MessageBoxA(hwnd, default_buf, "Zavirev", type);
+}
+
+int Window::SetTitle(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = FormatDefaultBuf(format, args);
+    va_end(args);
+    SetWindowTextA(hwnd, default_buf);
+    return n;
+}
+
+ATOM RegisterWindowClass(WindowClass& holder, const char* name, UINT classStyle, HICON icon, HCURSOR cursor,
+                         HBRUSH background) {
+    WNDCLASSA c = {};
+    c.style = classStyle;
+    c.lpfnWndProc = &WindowObject::WindowProc;
+    c.hInstance = ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr);
+    c.hIcon = icon == DEFAULT_ICON ? LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION) : icon;
+    c.hCursor = cursor == DEFAULT_CURSOR ? LoadCursorA(nullptr, (LPCSTR)IDC_ARROW) : cursor;
+    c.hbrBackground = background == DEFAULT_BACKGROUND ? CreateSolidBrush(GetSysColor(COLOR_WINDOW)) : background;
+    c.lpszClassName = name;
+    holder.atom = RegisterClassA(&c);
+    holder.name = holder.atom ? name : nullptr;
+    return holder.atom;
+}
+
+WindowObject::WindowObject()
+    : SClassList<WindowObject>(this), winproc(nullptr), winobj(nullptr), autoDelete(0) {}
+
+WindowObject::~WindowObject() {
+    if (hwnd) {
+        if (winobj) {
+            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
+        } else if (winproc) {
+            Unbind();
+        } else {
+            // The window's last messages reach this base's handler: the
+            // derived part is already gone.
+            autoDelete = 0;
+            DestroyWindow(hwnd);
+            // A window of another thread cannot be destroyed from here; it
+            // must not find this object any more.
+            if (hwnd && IsWindow(hwnd) && FromWindow(hwnd) == this) RemovePropA(hwnd, WindowObjectAtom.Name());
+        }
+        hwnd = nullptr;
+    }
+}
+
+HWND WindowObject::Create(HWND parent, const char* className, const char* title, DWORD style, DWORD exStyle,
+                          HMENU menu, int x, int y, int width, int height) {
+    winproc = nullptr;
+    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
+                           ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr), this);
+}
+
+HWND WindowObject::CreateChild(HWND parent, const char* className, const char* title, DWORD style,
+                               DWORD exStyle, int id, int x, int y, int width, int height) {
+    return Create(parent, className, title, style | WS_CHILD, exStyle, (HMENU)(INT_PTR)id, x, y, width, height);
+}
+
+void WindowObject::Attach(HWND window) {
+    if (!window) return;
+    hwnd = window;
+    winobj = FromWindow(window);
+    SetPropA(window, WindowObjectAtom.Name(), (HANDLE)this);
+    if (!winobj) {
+        winproc = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
+        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)&WindowProc);
+        // The window now runs on the framework's procedure. A window that
+        // already had an object was counted when it got its first one.
+        LiveWindowCount++;
+    }
+}
+
+void WindowObject::Unbind() {
+    // Restores the subclassed procedure: the window leaves the framework.
+    RemovePropA(hwnd, WindowObjectAtom.Name());
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)winproc);
+    LiveWindowCount--;
+}
+
+void WindowObject::Detach() {
+    WINOBJ_ASSERT(winobj != 0 || winproc != 0, 1036, "winobj!=0 || winproc!=0");
+    if (hwnd) {
+        if (winobj)
+            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
+        else
+            Unbind();
+    }
+    winobj = nullptr;
+    winproc = nullptr;
+    hwnd = nullptr;
+}
+
+LRESULT WindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefaultHandler(message, wParam, lParam);
+}
+
+LRESULT WindowObject::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (winobj) return winobj->HandleMessage(message, wParam, lParam);
+    if (winproc) return CallWindowProcA(winproc, hwnd, message, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+WindowObject* WindowObject::FromWindow(HWND window) {
+    if (!window) return nullptr;
+    return (WindowObject*)GetPropA(window, WindowObjectAtom.Name());
+}
+
+bool WindowObject::IsLive(const WindowObject* object) {
+    for (WindowObject* w = First(); w; w = w->SClassList<WindowObject>::next)
+        if (w == object) return true;
+    return false;
+}
+
+LRESULT CALLBACK WindowObject::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        WindowObject* w = (WindowObject*)((CREATESTRUCTA*)lParam)->lpCreateParams;
+        if (w && IsLive(w)) {
+            SetPropA(window, WindowObjectAtom.Name(), (HANDLE)w);
+            w->hwnd = window;
+        }
+        LiveWindowCount++;
+    }
+    WindowObject* w = FromWindow(window);
+    LRESULT result = w ? w->HandleMessage(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        RemovePropA(window, WindowObjectAtom.Name());
+        LiveWindowCount--;
+        // Every object in the chain loses the window.
+        for (WindowObject* o = w; o;) {
+            WindowObject* older = IsLive(o->winobj) ? o->winobj : nullptr;
+            o->hwnd = nullptr;
+            o->winproc = nullptr;
+            o->winobj = nullptr;
+            o = older;
+        }
+        if (w && w->autoDelete) delete w;
+    }
+    return result;
+}

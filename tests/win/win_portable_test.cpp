@@ -1,0 +1,131 @@
+// The portable pieces of the window framework: command-line splitting and
+// the text form of fonts.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "lib/win/command_line.h"
+#include "lib/win/font_description.h"
+
+namespace {
+
+std::vector<std::string> Split(const char* line, int max = 64) {
+    std::string copy(line);
+    std::vector<char> text(copy.begin(), copy.end());
+    text.push_back(0);
+    char* pieces[128];
+    int n = SplitCommandLine(text.data(), pieces, max);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++) out.push_back(pieces[i]);
+    return out;
+}
+
+typedef std::vector<std::string> Pieces;
+
+TEST(SplitCommandLine, Examples) {
+    struct Case {
+        const char* line;
+        Pieces pieces;
+    } cases[] = {
+        {"a.exe  \"two words\"  x", {"a.exe", "two words", "x"}},
+        {"a.exe \"never closed here", {"a.exe", "never closed here"}},
+        {"a \"b\"c", {"a", "b", "c"}},
+        {"", {}},
+        {"one", {"one"}},
+        {"a  ", {"a"}},                      // trailing spaces make no piece
+        {"  a b", {"", "a", "b"}},           // leading spaces are not skipped
+        {"a b\"c d", {"a", "b\"c", "d"}},    // a quote inside a piece is plain
+        {"\"C:\\Program Files\\z.exe\" /t \"My Site\"", {"C:\\Program Files\\z.exe", "/t", "My Site"}},
+        {"a \"\" b", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.pieces) << "line: [" << c.line << "]";
+}
+
+TEST(SplitCommandLine, StopsAtTheMaximumAndDropsTheRest) {
+    std::string line;
+    for (int i = 0; i < 70; i++) line += (i ? " w" : "w") + std::to_string(i);
+    Pieces pieces = Split(line.c_str());
+    ASSERT_EQ(pieces.size(), 64u);
+    EXPECT_EQ(pieces[0], "w0");
+    EXPECT_EQ(pieces[63], "w63");  // only its own word
+    EXPECT_EQ(Split("a b c", 0).size(), 0u);
+}
+
+std::string Print(const FontDescription& f) {
+    char out[80];
+    PrintFontDescription(f, out, sizeof out);
+    return out;
+}
+
+TEST(FontDescription, ParsesThePrograms) {
+    struct Case {
+        const char* text;
+        long height, weight;
+        int italic, charSet;
+        const char* face;
+        const char* printed;
+    } cases[] = {
+        {"-8 MS Sans Serif", -11, 0, 0, 1, "MS Sans Serif", "-8 (1)MS Sans Serif"},
+        {"8 MS Sans Serif", 11, 0, 0, 1, "MS Sans Serif", "8 (1)MS Sans Serif"},
+        {"-8B MS Sans Serif", -11, 700, 0, 1, "MS Sans Serif", "-8B (1)MS Sans Serif"},
+        {"-10BI Arial", -13, 700, 1, 1, "Arial", "-10BI (1)Arial"},
+        {"-12 Terminal", -16, 0, 0, 1, "Terminal", "-12 (1)Terminal"},
+        {"-10B (0)Arial", -13, 700, 0, 0, "Arial", "-10B (0)Arial"},
+        {"  -9 (255)Terminal", -12, 0, 0, 255, "Terminal", "-9 (255)Terminal"},
+        {"-8I Arial", -11, 0, 0, 1, "I Arial", "-8 (1)I Arial"},  // I only after B
+        {"Courier", 0, 0, 0, 1, "Courier", "0 (1)Courier"},       // no size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FontDescription f;
+        memset(&f, 0x5a, sizeof f);
+        ParseFontDescription(c.text, f);
+        EXPECT_EQ(f.height, c.height);
+        EXPECT_EQ(f.weight, c.weight);
+        EXPECT_EQ(f.italic, c.italic);
+        EXPECT_EQ(f.charSet, c.charSet);
+        EXPECT_STREQ(f.faceName, c.face);
+        EXPECT_EQ(f.width, 0);
+        EXPECT_EQ(f.escapement, 0);
+        EXPECT_EQ(f.underline, 0);
+        EXPECT_EQ(f.strikeOut, 0);
+        EXPECT_EQ(f.outPrecision, 6);    // OUT_RASTER_PRECIS
+        EXPECT_EQ(f.clipPrecision, 0);   // CLIP_DEFAULT_PRECIS
+        EXPECT_EQ(f.quality, 2);         // PROOF_QUALITY
+        EXPECT_EQ(f.pitchAndFamily, 0);  // DEFAULT_PITCH
+        EXPECT_EQ(Print(f), c.printed);
+        // The printed form reads back as the same font.
+        FontDescription back;
+        ParseFontDescription(Print(f).c_str(), back);
+        EXPECT_EQ(memcmp(&back, &f, sizeof f), 0);
+    }
+}
+
+TEST(FontDescription, PrintsWeightsAndLongFaces) {
+    FontDescription f;
+    ParseFontDescription("-10 Arial", f);
+    f.weight = 600;
+    EXPECT_EQ(Print(f), "-10 (1)Arial");  // 600 is not bold
+    FontDescription back;
+    ParseFontDescription(Print(f).c_str(), back);
+    EXPECT_EQ(back.weight, 0);
+    f.weight = 601;
+    EXPECT_EQ(Print(f), "-10B (1)Arial");
+
+    std::string longFace(40, 'x');
+    ParseFontDescription(("-8 " + longFace).c_str(), f);
+    EXPECT_EQ(strlen(f.faceName), 31u);
+    memset(f.faceName, 'y', sizeof f.faceName);  // not terminated
+    EXPECT_EQ(Print(f), "-8 (1)" + std::string(31, 'y'));
+}
+
+TEST(FontDescription, ScalesLikeMulDiv) {
+    EXPECT_EQ(ScaleRounded(8, 96, 72), 11);
+    EXPECT_EQ(ScaleRounded(-11, 72, 96), -8);
+    EXPECT_EQ(ScaleRounded(-13, 72, 96), -10);  // -9.75
+    EXPECT_EQ(ScaleRounded(3, 1, 2), 2);        // halves away from zero
+    EXPECT_EQ(ScaleRounded(-3, 1, 2), -2);
+    EXPECT_EQ(ScaleRounded(1, 1, 0), -1);
+}
+
+}  // namespace

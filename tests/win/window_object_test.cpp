@@ -1,0 +1,187 @@
+// Window objects: binding, subclassing, chains, auto-delete, classes.
+#include <gtest/gtest.h>
+#include "lib/win/win_framework.h"
+#include "lib/win/window_object.h"
+#include "tests/support/fatal_catcher.h"
+#include "tests/win/win_test_support.h"
+
+namespace {
+
+TEST(WindowObject, IsBoundFromCreationToDestruction) {
+    RecordingWindow w;
+    int before = LiveWindowCount;
+    HWND h = w.CreateTopLevel();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(w.Handle(), h);
+    EXPECT_EQ(WindowObject::FromWindow(h), &w);
+    EXPECT_TRUE(WindowObject::IsObjectWindow(h));
+    EXPECT_EQ(LiveWindowCount, before + 1);
+    EXPECT_TRUE(w.Saw(WM_NCCREATE));
+    EXPECT_TRUE(w.Saw(WM_CREATE));
+    SetWindowTextA(h, "title");  // the default handler does the work
+    char text[32];
+    GetWindowTextA(h, text, sizeof text);
+    EXPECT_STREQ(text, "title");
+    DestroyWindow(h);
+    EXPECT_TRUE(w.Saw(WM_NCDESTROY));
+    EXPECT_EQ(w.Handle(), nullptr);
+    EXPECT_EQ(LiveWindowCount, before);
+}
+
+TEST(WindowObject, AParameterThatIsNoLiveObjectIsNotBound) {
+    int notAnObject[16] = {};
+    int before = LiveWindowCount;
+    HWND h = CreateWindowExA(0, TestWindowClass(), "x", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                             ModuleInstance, notAnObject);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(WindowObject::FromWindow(h), nullptr);
+    EXPECT_EQ(LiveWindowCount, before + 1);  // still a framework window
+    EXPECT_EQ(notAnObject[0], 0);
+    DestroyWindow(h);
+    EXPECT_EQ(LiveWindowCount, before);
+}
+
+struct Counted : RecordingWindow {
+    int* deleted;
+    explicit Counted(int* d) : deleted(d) {}
+    ~Counted() override { ++*deleted; }
+};
+
+TEST(WindowObject, AutoDeleteObjectsGoWithTheirWindow) {
+    int deleted = 0;
+    Counted* w = new Counted(&deleted);
+    w->SetAutoDelete(1);
+    HWND h = w->CreateTopLevel();
+    ASSERT_NE(h, nullptr);
+    DestroyWindow(h);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(WindowObject::IsLive(w));
+}
+
+// Notes whether its own handler saw the window's destruction.
+struct DestroyWatcher : WindowObject {
+    bool* sawDestroy;
+    explicit DestroyWatcher(bool* s) : sawDestroy(s) {}
+    LRESULT HandleMessage(UINT m, WPARAM wp, LPARAM lp) override {
+        if (m == WM_DESTROY) *sawDestroy = true;
+        return WindowObject::HandleMessage(m, wp, lp);
+    }
+};
+
+TEST(WindowObject, DestroyingTheObjectDestroysItsWindow) {
+    bool sawDestroy = false;
+    DestroyWatcher* w = new DestroyWatcher(&sawDestroy);
+    HWND h = w->Create(nullptr, TestWindowClass(), "x", WS_OVERLAPPEDWINDOW);
+    ASSERT_NE(h, nullptr);
+    int before = LiveWindowCount;
+    delete w;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(sawDestroy);  // the derived part was gone already
+    EXPECT_EQ(LiveWindowCount, before - 1);
+}
+
+// A subclassing object that changes one message.
+struct UpperEdit : RecordingWindow {
+    LRESULT HandleMessage(UINT m, WPARAM wp, LPARAM lp) override {
+        if (m == WM_CHAR && wp >= 'a' && wp <= 'z') wp -= 32;
+        return RecordingWindow::HandleMessage(m, wp, lp);
+    }
+};
+
+TEST(WindowObject, AttachSubclassesAndDetachRestores) {
+    RecordingWindow parent;
+    ASSERT_TRUE(parent.CreateTopLevel());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.Handle(), nullptr,
+                                ModuleInstance, nullptr);
+    ASSERT_NE(edit, nullptr);
+    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    int before = LiveWindowCount;
+    UpperEdit upper;
+    upper.Attach(edit);
+    EXPECT_EQ(LiveWindowCount, before + 1);
+    EXPECT_EQ(WindowObject::FromWindow(edit), &upper);
+    SendMessageA(edit, WM_CHAR, 'x', 1);
+    char text[16];
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "X");  // the edit's own procedure inserted the changed key
+
+    // A second object on the same window passes on to the first.
+    RecordingWindow second;
+    second.Attach(edit);
+    EXPECT_EQ(LiveWindowCount, before + 1);  // the same framework window
+    EXPECT_EQ(WindowObject::FromWindow(edit), &second);
+    SendMessageA(edit, WM_CHAR, 'y', 1);
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "XY");
+    EXPECT_TRUE(second.Saw(WM_CHAR));
+    second.Detach();
+    EXPECT_EQ(WindowObject::FromWindow(edit), &upper);
+    EXPECT_EQ(second.Handle(), nullptr);
+
+    upper.Detach();
+    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(WindowObject::FromWindow(edit), nullptr);
+    EXPECT_EQ(LiveWindowCount, before);
+    SendMessageA(edit, WM_CHAR, 'z', 1);
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "XYz");
+    DestroyWindow(parent.Handle());
+}
+
+TEST(WindowObject, ASubclassingObjectLeavesTheWindowAtDestruction) {
+    RecordingWindow parent;
+    ASSERT_TRUE(parent.CreateTopLevel());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
+                                ModuleInstance, nullptr);
+    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    int before = LiveWindowCount;
+    {
+        UpperEdit upper;
+        upper.Attach(edit);
+    }
+    EXPECT_TRUE(IsWindow(edit));
+    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(LiveWindowCount, before);
+    // A subclassed window destroyed under its object leaves the count too.
+    UpperEdit again;
+    again.Attach(edit);
+    DestroyWindow(edit);
+    EXPECT_EQ(again.Handle(), nullptr);
+    EXPECT_EQ(LiveWindowCount, before);
+    DestroyWindow(parent.Handle());
+}
+
+TEST(WindowObject, DetachWithoutAnythingToRestoreIsAnAssertion) {
+    RecordingWindow w;
+    ASSERT_TRUE(w.CreateTopLevel());
+    EXPECT_EQ(FatalMessageOf([&] { w.Detach(); }),
+              "Assertion failed: winobj!=0 || winproc!=0, file WINOBJ, line 1036");
+    DestroyWindow(w.Handle());
+}
+
+TEST(WindowObject, RegisterWindowClassFillsTheHolder) {
+    WindowClass holder = {"stale", 0};
+    ATOM atom = RegisterWindowClass(holder, "ZvClassOnce", CS_SAVEBITS, nullptr, nullptr, nullptr);
+    ASSERT_NE(atom, 0);
+    EXPECT_STREQ(holder.name, "ZvClassOnce");
+    EXPECT_EQ(holder.atom, atom);
+    WNDCLASSA c;
+    ASSERT_TRUE(GetClassInfoA(ModuleInstance, "ZvClassOnce", &c));
+    EXPECT_EQ(c.lpfnWndProc, &WindowObject::WindowProc);
+    EXPECT_EQ(c.style, (UINT)CS_SAVEBITS);
+    EXPECT_EQ(c.hCursor, nullptr);
+    WindowClass again = {"stale", 0};
+    EXPECT_EQ(RegisterWindowClass(again, "ZvClassOnce", 0, DEFAULT_ICON, DEFAULT_CURSOR, DEFAULT_BACKGROUND), 0);
+    EXPECT_EQ(again.name, nullptr);
+
+    WindowClass full;
+    ASSERT_NE(RegisterWindowClass(full, "ZvClassFull", 0, DEFAULT_ICON, DEFAULT_CURSOR, DEFAULT_BACKGROUND), 0);
+    ASSERT_TRUE(GetClassInfoA(ModuleInstance, "ZvClassFull", &c));
+    EXPECT_EQ(c.hCursor, LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
+    EXPECT_EQ(c.hIcon, LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION));
+    LOGBRUSH b;
+    ASSERT_TRUE(GetObjectA(c.hbrBackground, sizeof b, &b));
+    EXPECT_EQ(b.lbColor, GetSysColor(COLOR_WINDOW));
+}
+
+}  // namespace
