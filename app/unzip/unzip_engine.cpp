@@ -34,20 +34,23 @@ public:
         reported = percent;
         return params.progress(params.progressUser, item.c_str(), percent) == 0;
     }
+    // An entry's weight is reached when it ends, however it ended.
+    void BeginEntry(uint64_t weight) { entryEnd = done + weight; }
     bool Advance(uint64_t bytes) {
-        done += bytes;
+        done = std::min(done + bytes, entryEnd);
         return Percent() == reported || Report(last);
     }
+    bool EndEntry() { return Advance(entryEnd - done); }
     bool Finish() {
-        done = total;
-        return Report(last);
+        done = entryEnd = total;
+        return reported == 100 || Report(last);
     }
 
 private:
     int Percent() const { return int(std::min<uint64_t>(done, total) * 100 / total); }
 
     const UnzipParams& params;
-    uint64_t total, done = 0;
+    uint64_t total, done = 0, entryEnd = 0;
     int reported = -1;
     std::string last;
 };
@@ -116,6 +119,7 @@ int UnzipRun(const UnzipParams& params) {
     std::vector<std::pair<std::string, UnzipTime>> directories;
     int first = UNZIP_OK;
     for (const ZipEntry* e : selected) {
+        progress.BeginEntry(e->size + 1);
         if (!progress.Report(e->name)) return UNZIP_CANCELLED;
         std::string path;
         int result;
@@ -132,7 +136,7 @@ int UnzipRun(const UnzipParams& params) {
             result = ExtractFile(zip, *e, dest, path, progress);
         }
         if (result == UNZIP_CANCELLED || result == UNZIP_DISK_FULL) return result;
-        if (!progress.Advance(1)) return UNZIP_CANCELLED;
+        if (!progress.EndEntry()) return UNZIP_CANCELLED;
         if (params.entryDone && params.entryDone(params.entryUser, e->name.c_str(), result) != 0)
             return UNZIP_CANCELLED;
         if (first == UNZIP_OK) first = result;

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "Can't load library Dunzip32.dll\n");
         return 1;
     }
-    DunzipEntry entry = reinterpret_cast<DunzipEntry>(GetProcAddress(dll, "dunzip"));
+    DunzipEntry entry = reinterpret_cast<DunzipEntry>(reinterpret_cast<void*>(GetProcAddress(dll, "dunzip")));
     if (!entry) {
         fprintf(stderr, "Can't find \"dunzip\" function in Dunzip32.dll\n");
         FreeLibrary(dll);
