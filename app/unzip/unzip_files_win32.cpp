@@ -26,15 +26,17 @@ int WriteError(DWORD error) {
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? 50 : 28;
 }
 
-bool IsDirectoryPath(const std::wstring& path) {
+// Below the destination a junction is not taken for a directory (it could
+// lead anywhere); on the way to the destination it is the user's own.
+bool IsDirectoryPath(const std::wstring& path, bool junctionsToo) {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+           (junctionsToo || !(a & FILE_ATTRIBUTE_REPARSE_POINT));
 }
 
-int MakeOne(const std::wstring& path) {
+int MakeOne(const std::wstring& path, bool junctionsToo) {
     if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
-    return IsDirectoryPath(path) ? 0 : 28;
+    return IsDirectoryPath(path, junctionsToo) ? 0 : 28;
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ std::wstring Destination::Full(const std::string& relative) const {
 }
 
 int Destination::MakeRoot() {
-    if (IsDirectoryPath(root)) return 0;
+    if (IsDirectoryPath(root, true)) return 0;
     // Walk the parts after the drive or share and create the missing ones.
     size_t start = 0;
     if (root.size() >= 2 && root[1] == L':') start = 3;
@@ -165,7 +167,7 @@ int Destination::MakeRoot() {
     for (size_t i = start; i <= root.size(); i++) {
         if (i == root.size() || root[i] == L'\\') {
             if (i == 0) continue;
-            if (MakeOne(root.substr(0, i)) != 0) return 28;
+            if (MakeOne(root.substr(0, i), true) != 0) return 28;
         }
     }
     return 0;
@@ -175,7 +177,7 @@ int Destination::MakeDirectory(const std::string& relative) {
     for (size_t i = 0; i <= relative.size(); i++) {
         if (i == relative.size() || relative[i] == '/') {
             if (i == 0) continue;
-            int r = MakeOne(Full(relative.substr(0, i)));
+            int r = MakeOne(Full(relative.substr(0, i)), false);
             if (r != 0) return r;
         }
     }
