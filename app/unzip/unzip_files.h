@@ -1,0 +1,89 @@
+// The file system as the unpacker sees it: the archive read at any offset,
+// and a destination directory that files and directories are made below.
+// Paths handed in from outside (the archive, the destination) are byte
+// strings in the system's code page; paths below the destination are UTF-8
+// with "/" between their parts (already made safe by SafeRelativePath), and
+// the Windows side writes them with the wide-character calls so every name
+// survives.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <string>
+
+// A moment as seconds and nanoseconds since 1970-01-01 UTC.
+struct UnzipTime {
+    int64_t seconds;
+    int32_t nanoseconds;
+};
+
+// Seconds since 1970 UTC for a DOS date and time, read as local time.
+int64_t DosTimeToUnix(unsigned dosDate, unsigned dosTime);
+
+class ArchiveFile {
+public:
+    ArchiveFile() : handle(-1), size(0) {}
+    ~ArchiveFile() { Close(); }
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+    // 0 when open; 9 when the file does not exist, 29 when it cannot be
+    // opened or is not a plain file.
+    int Open(const char* path);
+    void Close();
+    uint64_t Size() const { return size; }
+    // Reads exactly count bytes at offset; false on an error or the end.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count);
+
+private:
+    intptr_t handle;
+    uint64_t size;
+};
+
+class OutputFile {
+public:
+    OutputFile() : handle(-1) {}
+    ~OutputFile() { Discard(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool IsOpen() const { return handle != -1; }
+    // 0, or 50 when the disk is full, 28 on any other failure.
+    int Write(const void* data, size_t count);
+    // Sets the modification time (when given) and closes: 0, 28 or 50.
+    int Close(const UnzipTime* modified);
+    // Closes and deletes a file that is not to be kept.
+    void Discard();
+
+private:
+    friend class Destination;
+    intptr_t handle;
+#ifdef _WIN32
+    std::wstring path;
+#else
+    std::string path;
+#endif
+};
+
+class Destination {
+public:
+    explicit Destination(const char* root);
+
+    // Creates the destination itself (and missing parents); 0 or 28.
+    int MakeRoot();
+    // Creates every missing directory of relative (itself included); 0, or
+    // 28 when a part exists as something else or cannot be made.
+    int MakeDirectory(const std::string& relative);
+    // Creates (or empties) the file relative; 0, 28 or 50.
+    int CreateOutput(const std::string& relative, OutputFile* out);
+    // Best effort: a directory's time only matters to the eye.
+    void SetDirectoryTime(const std::string& relative, const UnzipTime& modified);
+
+private:
+#ifdef _WIN32
+    std::wstring Full(const std::string& relative) const;
+    std::wstring root;
+#else
+    std::string Full(const std::string& relative) const;
+    std::string root;
+#endif
+};
