@@ -143,6 +143,11 @@ void Site::MigrateSites() {
     SArray<SString> names;
     ListSites(names);
     for (const SString& n : names) {
+        // A site with nothing under its old key is already in the current
+        // layout (a move cut short before "Version" was written): loading
+        // it the old way would overwrite it with defaults.
+        SArray<SString> oldTexts;
+        if (ListOptions(oldTexts, n) == 0) continue;
         Site site;
         site.Init();
         site.Load(n, 1);

@@ -150,6 +150,8 @@ TEST(SettingsDirectoryTest, FollowsXdgConfigHome) {
     TempDir dir;
     const char* old = getenv("XDG_CONFIG_HOME");
     std::string saved = old ? old : "";
+    const char* oldHome = getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
     setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     SetSettingsDirectory(nullptr);
     EXPECT_EQ(dir.Path() + "/zavirev", SettingsDirectory(1));
@@ -160,4 +162,5 @@ TEST(SettingsDirectoryTest, FollowsXdgConfigHome) {
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ("/home/someone/.config/zavirev", SettingsDirectory(1));
     if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
 }
