@@ -12,7 +12,10 @@ struct ShortcutCase {
     const char* content;
     UrlShortcutResult result;
     const char* url;
+    size_t length;  // of content, when it holds NUL bytes
 };
+
+const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
 
 const ShortcutCase shortcutCases[] = {
     // Internet Explorer: a property section first, then the shortcut.
@@ -39,7 +42,7 @@ const ShortcutCase shortcutCases[] = {
     {"wrong section.url", "[DEFAULT]\r\nURL=ftp://h\r\n", UrlShortcutUnknownStructure, ""},
     {"empty url.url", "[InternetShortcut]\r\nURL=\r\n", UrlShortcutUnknownStructure, ""},
     {"empty.url", "", UrlShortcutUnknownStructure, ""},
-    {"binary.url", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", UrlShortcutUnknownStructure, ""},
+    {"binary.url", pngStart, UrlShortcutUnknownStructure, "", sizeof pngStart - 1},
     {"notes.txt", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
     {"url", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
     {"a.urlx", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
@@ -48,7 +51,7 @@ const ShortcutCase shortcutCases[] = {
 std::string Write(const TempDir& dir, const ShortcutCase& c) {
     std::string path = dir.File(c.name);
     // The binary case holds NUL bytes: write the literal's full length.
-    size_t n = std::string(c.name) == "binary.url" ? 20 : strlen(c.content);
+    size_t n = c.length ? c.length : strlen(c.content);
     std::ofstream(path, std::ios::binary).write(c.content, long(n));
     return path;
 }
