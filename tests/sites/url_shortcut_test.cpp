@@ -12,7 +12,7 @@ struct ShortcutCase {
     const char* content;
     UrlShortcutResult result;
     const char* url;
-    size_t length;  // of content, when it holds NUL bytes
+    size_t length = 0;  // of content, when it holds NUL bytes
 };
 
 const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
