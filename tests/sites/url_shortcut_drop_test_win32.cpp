@@ -44,20 +44,31 @@ public:
     }
 
 private:
+    struct Box {
+        std::string text;
+        bool warningIcon = false;
+    };
     static BOOL CALLBACK Child(HWND w, LPARAM l) {
+        Box* box = reinterpret_cast<Box*>(l);
         char cls[32], text[512];
         GetClassNameA(w, cls, sizeof cls);
         GetWindowTextA(w, text, sizeof text);
-        if (lstrcmpiA(cls, "Static") == 0 && text[0]) *reinterpret_cast<std::string*>(l) = text;
+        if (lstrcmpiA(cls, "Static") != 0) return TRUE;
+        if ((GetWindowLongA(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            HICON icon = reinterpret_cast<HICON>(SendMessageA(w, STM_GETICON, 0, 0));
+            box->warningIcon = icon && icon == LoadIconA(nullptr, IDI_WARNING);
+        } else if (text[0]) {
+            box->text = text;
+        }
         return TRUE;
     }
     void Run() {
         while (!stop) {
             HWND box = FindWindowA("#32770", "Zavirev");
             if (box && IsWindowVisible(box)) {
-                std::string text;
-                EnumChildWindows(box, Child, reinterpret_cast<LPARAM>(&text));
-                texts.push_back(text);
+                Box found;
+                EnumChildWindows(box, Child, reinterpret_cast<LPARAM>(&found));
+                texts.push_back(found.text + (found.warningIcon ? " (warning)" : " (no warning icon)"));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 while (!stop && IsWindow(box)) Sleep(10);
             }
@@ -85,7 +96,8 @@ TEST(UrlShortcutDrop, ReadsEachDroppedFile) {
     EXPECT_STREQ("", ReadUrlShortcut(nullptr, drop, 1));
     EXPECT_STREQ("", ReadUrlShortcut(nullptr, drop, 2));
     EXPECT_STREQ("", ReadUrlShortcut(nullptr, drop, 3));  // no such file: no box
-    std::vector<std::string> expected = {"The file isn't an URL shortcut.", "The file structure is unknown."};
+    std::vector<std::string> expected = {"The file isn't an URL shortcut. (warning)",
+                                         "The file structure is unknown. (warning)"};
     EXPECT_EQ(expected, watcher.Texts());
     GlobalFree(drop);
 }
