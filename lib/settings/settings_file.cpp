@@ -109,7 +109,7 @@ bool SettingsFileModel::Parse(const char* data, size_t length, std::string* erro
         }
         if (!current) return fail("value outside a key");
         const char* eq = static_cast<const char*>(memchr(line, '=', size_t(lineEnd - line)));
-        if (!eq || eq == line) return fail("bad value line");
+        if (!eq) return fail("bad value line");  // an empty name is the key's default value
         if (!Unescape(line, eq, name)) return fail("bad escape");
         const char* v = eq + 1;
         if (lineEnd - v < 2 || v[1] != ':' || (v[0] != 's' && v[0] != 'n')) return fail("unknown value type");

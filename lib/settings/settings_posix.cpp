@@ -70,6 +70,15 @@ SettingsFileModel* Load(int perUser) {
     if (c.path != path) c = Cached(), c.path = path;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            // Something is there that cannot be looked at: never replace it.
+            if (!c.valid || !c.damaged || c.exists) Report(path, strerror(errno));
+            c.valid = true;
+            c.exists = false;
+            c.damaged = true;
+            c.model.keys.clear();
+            return nullptr;
+        }
         c.valid = true;
         c.exists = false;
         c.damaged = false;
@@ -166,6 +175,12 @@ bool WriteAll(int fd, const std::string& s) {
 // Writes the model as a new file and renames it over the old one.
 void Store(int perUser, SettingsFileModel& model) {
     std::string path = FilePath(perUser);
+    // A settings file that is a link to elsewhere is replaced there, so the
+    // link stays.
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        path = real;
+        free(real);
+    }
     std::string temp = path + ".new-" + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return;
@@ -179,7 +194,7 @@ void Store(int perUser, SettingsFileModel& model) {
     // The model already holds what was written; take the new file's identity.
     Cached& c = Cache(perUser);
     struct stat st;
-    if (&model == &c.model && stat(path.c_str(), &st) == 0) {
+    if (&model == &c.model && stat(FilePath(perUser).c_str(), &st) == 0) {
         c.exists = true;
         c.dev = st.st_dev;
         c.ino = st.st_ino;

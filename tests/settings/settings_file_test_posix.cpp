@@ -108,6 +108,18 @@ TEST_F(SettingsFile, UnusableFileIsReportedAndLeftAlone) {
     EXPECT_EQ(99, GetIntOption("Options", "Screen Width", 7));
 }
 
+TEST_F(SettingsFile, LinkedFileIsChangedWhereItLives) {
+    // Settings kept elsewhere and linked into place, as dotfile managers do.
+    TempDir elsewhere;
+    std::string real = elsewhere.File("zavirev-settings");
+    WriteFile(real, "# Zavirev settings, version 1\n");
+    std::filesystem::create_symlink(real, scratch + "/settings");
+    SetIntOption("Options", "Screen Width", 100);
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch + "/settings"));
+    EXPECT_NE(std::string::npos, ReadFile(real).find("Screen Width=n:100"));
+    EXPECT_EQ(100, GetIntOption("Options", "Screen Width", 0));
+}
+
 TEST_F(SettingsFile, EmptyFileIsAnEmptyStore) {
     WriteFile(scratch + "/settings", "");
     EXPECT_EQ(7, GetIntOption("Options", "Screen Width", 7));
@@ -150,6 +162,8 @@ TEST(SettingsDirectoryTest, FollowsXdgConfigHome) {
     TempDir dir;
     const char* old = getenv("XDG_CONFIG_HOME");
     std::string saved = old ? old : "";
+    const char* oldHome = getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
     setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     SetSettingsDirectory(nullptr);
     EXPECT_EQ(dir.Path() + "/zavirev", SettingsDirectory(1));
@@ -160,4 +174,5 @@ TEST(SettingsDirectoryTest, FollowsXdgConfigHome) {
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ("/home/someone/.config/zavirev", SettingsDirectory(1));
     if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
 }

@@ -53,6 +53,13 @@ TEST_F(StoreTest, NamesCompareWithoutCase) {
     EXPECT_EQ(1, ListOptions(names, Sec("Case").c_str()));
 }
 
+TEST_F(StoreTest, EmptyValueNameIsTheKeysDefaultValue) {
+    SetOption(Sec("Default").c_str(), "", "unnamed");
+    SetOption(Sec("Default").c_str(), "named", "n");
+    EXPECT_STREQ("unnamed", GetOption(Sec("Default").c_str(), "", "").Text());
+    EXPECT_STREQ("n", GetOption(Sec("Default").c_str(), "named", "").Text());
+}
+
 TEST_F(StoreTest, NumbersReadFromEveryForm) {
     const std::string s = Sec("Int");
     struct {

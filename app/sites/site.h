@@ -1,0 +1,52 @@
+// Site: everything the program remembers about one remote computer, and its
+// storage in the settings store. The list of sites is the set of text values
+// of the section "Profiles"; each site's fields live in the section "Sites\"
+// followed by its name (sites of the older layout had the name alone).
+#pragma once
+#include "lib/base/sarray.h"
+#include "lib/base/sstring.h"
+
+struct Site {
+    SString name;       // unique among the sites; names the site's section
+    SString host;       // Telnet host, and the FTP host when ftpHost is empty
+    SString ftpHost;    // a different host for FTP; empty: the same as host
+    SString login;
+    SString password;   // plain text in memory; protected when stored
+    SString localDir;   // starting directory of the local FTP panel
+    SString remoteDir;  // starting directory of the remote FTP panel
+    SString charset;    // kept and copied with the site, not interpreted
+    int ftp = 0;        // FTP connection available
+    int telnet = 0;     // Telnet connection available
+    int port = 0;       // Telnet port
+    int localEcho = 0;
+    int mapCrToNl = 0;   // send CR as CR LF
+    int mapBsToDel = 0;  // send Backspace as DEL
+    unsigned char normalColor = 0;   // terminal attribute: foreground low 4 bits, background high 4
+    unsigned char reverseColor = 0;
+    int width = 0;       // terminal columns
+    int height = 0;      // terminal rows
+    int emulation = 0;   // 1 VT100, 0 ANSI
+
+    // The values of a new site; the texts other than localDir stay as they are.
+    void Init();
+    void Copy(const Site& other) { *this = other; }
+    // An empty name only applies Init. Otherwise reads every field of the
+    // named site from "Sites\<name>" (from "<name>" with oldLayout set),
+    // missing values taking their defaults.
+    void Load(const char* siteName, int oldLayout = 0);
+    // Writes every field to "Sites\<name>"; leaves "Profiles" alone.
+    void Save();
+    // Makes the terminal settings of this site those of new sites.
+    void SetAsDefaults();
+
+    static void AddToList(const char* siteName);
+    static bool Exists(const char* siteName);
+    static void RemoveSite(const char* siteName);
+    // Appends the names of the stored sites (in no particular order).
+    static int ListSites(SArray<SString>& names);
+    // Moves every site of the older layout into its "Sites\" section, once.
+    static void MigrateSites();
+};
+
+// The section that holds a site: "Sites\" and the name.
+SString SiteSection(const char* siteName);

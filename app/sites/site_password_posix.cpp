@@ -1,0 +1,14 @@
+// Without the system's data protection the settings file keeps the
+// scrambled form; the file itself is readable by its owner only.
+#include <string.h>
+#include "app/sites/site_password.h"
+
+SString ProtectPassword(const char* plain) {
+    return ScramblePassword(plain);
+}
+
+SString RevealPassword(const char* stored) {
+    // A password protected on Windows cannot be read here.
+    if (strncmp(stored, ProtectedPasswordPrefix, strlen(ProtectedPasswordPrefix)) == 0) return SString();
+    return UnscramblePassword(stored);
+}

@@ -1,0 +1,106 @@
+#include "app/sites/site_url.h"
+#include <limits.h>
+#include <string.h>
+
+namespace {
+
+int Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+bool StartsNoCase(const char* text, const char* prefix) {
+    for (; *prefix; text++, prefix++)
+        if (Lower((unsigned char)*text) != Lower((unsigned char)*prefix)) return false;
+    return true;
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        if (Lower((unsigned char)*a) != Lower((unsigned char)*b)) return false;
+        if (!*a) return true;
+    }
+}
+
+}  // namespace
+
+int ClassifyUrl(const char* text) {
+    if (!text) return 0;
+    static const char* const site[] = {"telnet://", "ftp://", "telnet ", "ftp "};
+    static const char* const other[] = {"gopher://", "www://", "rlogin://", "news://", "mailto://", "nntp:/", "wais:/"};
+    for (const char* p : site)
+        if (StartsNoCase(text, p)) return 1;
+    for (const char* p : other)
+        if (StartsNoCase(text, p)) return -1;
+    return 0;
+}
+
+int ParseSiteUrl(const char* text, Site& site) {
+    if (!text) return 0;
+    const char* p = text;
+    bool isFtp;
+    if (StartsNoCase(p, "telnet://")) {
+        p += 9;
+        isFtp = false;
+    } else if (StartsNoCase(p, "telnet ")) {
+        p += 7;
+        isFtp = false;
+    } else if (StartsNoCase(p, "ftp://")) {
+        p += 6;
+        isFtp = true;
+    } else if (StartsNoCase(p, "ftp ")) {
+        p += 4;
+        isFtp = true;
+    } else if (StartsNoCase(p, "ftp")) {
+        isFtp = true;  // a host name such as ftp.example.org: nothing consumed
+    } else {
+        return 0;
+    }
+    site.telnet = isFtp ? 0 : 1;
+    site.ftp = isFtp ? 1 : 0;
+
+    size_t n = strcspn(p, "@/:");
+    if (n == 0) return 0;
+    if (p[n] == '@') {
+        site.login.Assign(p, int(n));
+        p += n + 1;
+        n = strcspn(p, "/:");
+        if (n == 0) return 0;
+    } else if (isFtp) {
+        site.login = "anonymous";
+    }
+    site.password.Release();
+    site.host.Assign(p, int(n));
+    if (isFtp) site.ftpHost.Release();
+    p += n;
+
+    if (*p == ':') {
+        p++;
+        long long port = 0;
+        for (; *p >= '0' && *p <= '9'; p++) {
+            port = port * 10 + (*p - '0');
+            if (port > INT_MAX) port = INT_MAX;
+        }
+        site.port = int(port);
+        if (*p != '/' && *p != 0) return 0;
+    }
+    if (*p == '/') site.remoteDir = p + 1;
+    return 1;
+}
+
+void SuggestFtpHost(Site& site, YesNoQuestion ask, void* context) {
+    if (StartsNoCase(site.ftpHost, "www.")) {
+        // Put together without the shared format line, which a long host
+        // name could overflow.
+        SString question("Use \"ftp.");
+        question += site.ftpHost.Text() + 4;
+        question += "\" instead of \"";
+        question += site.ftpHost;
+        question += "\" for FTP connections?";
+        if (ask && ask(context, question)) {
+            SString replaced("ftp.");
+            replaced += site.ftpHost.Text() + 4;
+            site.ftpHost = replaced;
+        }
+    }
+    if (EqualNoCase(site.ftpHost, site.host)) site.ftpHost.Release();
+}

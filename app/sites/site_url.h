@@ -1,0 +1,21 @@
+// Sites typed as URLs: "telnet://user@host:port", "ftp://host/path", the
+// forms "telnet host" and "ftp host", and plain host names beginning with
+// "ftp".
+#pragma once
+#include "app/sites/site.h"
+
+// 1: a site URL ("telnet://", "ftp://", "telnet ", "ftp "); -1: a URL of a
+// kind the program does not open; 0: anything else (a plain host name).
+int ClassifyUrl(const char* text);
+
+// Fills the fields of site that the URL gives; 1 when parsed, 0 when it is
+// not a site URL or its syntax is bad (fields set before the fault stay set).
+int ParseSiteUrl(const char* text, Site& site);
+
+// Asks a Yes/No question of the user; nonzero for Yes.
+typedef int (*YesNoQuestion)(void* context, const char* question);
+
+// Applied when a site is stored from the site dialog: offers "ftp." in place
+// of a leading "www." of the FTP host, then empties an FTP host that is the
+// same as the host.
+void SuggestFtpHost(Site& site, YesNoQuestion ask, void* context);

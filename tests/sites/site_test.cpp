@@ -1,0 +1,302 @@
+// Site records in the real store: the registry of the Wine prefix, the
+// settings file natively.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "app/sites/site.h"
+#include "app/sites/site_password.h"
+#include "lib/settings/program_options.h"
+#include "lib/settings/settings.h"
+#include "tests/settings/store_fixture.h"
+
+namespace {
+
+class SiteTest : public StoreTest {
+protected:
+    // A site name private to this test.
+    std::string Name(const char* what) {
+        std::string n = base + " " + what;
+        std::replace(n.begin(), n.end(), '\\', ' ');
+        names.push_back(n);
+        return n;
+    }
+    void TearDown() override {
+        for (auto& n : names) {
+            Site::RemoveSite(n.c_str());
+            DeleteSection(n.c_str());
+        }
+        StoreTest::TearDown();
+    }
+    std::vector<std::string> Listed() {
+        SArray<SString> list;
+        Site::ListSites(list);
+        std::vector<std::string> out;
+        for (auto& s : list) out.push_back(s.Text());
+        return out;
+    }
+    bool Listed(const std::string& n) {
+        auto l = Listed();
+        return std::find(l.begin(), l.end(), n) != l.end();
+    }
+    std::vector<std::string> names;
+};
+
+Site EveryFieldSet(const std::string& name) {
+    Site s;
+    s.name = name.c_str();
+    s.host = "telnet.example.org";
+    s.ftpHost = "ftp.example.org";
+    s.login = "guest user";
+    s.password = " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~";  // every kind of printable
+    s.localDir = "D:\\Downloads\\Site";
+    s.remoteDir = "pub/incoming";
+    s.charset = "koi8-r";
+    s.ftp = 0;
+    s.telnet = 1;
+    s.port = 2323;
+    s.localEcho = 1;
+    s.mapCrToNl = 1;
+    s.mapBsToDel = 1;
+    s.normalColor = 0x1e;
+    s.reverseColor = 0xe1;
+    s.width = 132;
+    s.height = 43;
+    s.emulation = 1;
+    return s;
+}
+
+void ExpectSameSite(const Site& a, const Site& b) {
+    EXPECT_STREQ(a.name, b.name);
+    EXPECT_STREQ(a.host, b.host);
+    EXPECT_STREQ(a.ftpHost, b.ftpHost);
+    EXPECT_STREQ(a.login, b.login);
+    EXPECT_STREQ(a.password, b.password);
+    EXPECT_STREQ(a.localDir, b.localDir);
+    EXPECT_STREQ(a.remoteDir, b.remoteDir);
+    EXPECT_STREQ(a.charset, b.charset);
+    EXPECT_EQ(a.ftp, b.ftp);
+    EXPECT_EQ(a.telnet, b.telnet);
+    EXPECT_EQ(a.port, b.port);
+    EXPECT_EQ(a.localEcho, b.localEcho);
+    EXPECT_EQ(a.mapCrToNl, b.mapCrToNl);
+    EXPECT_EQ(a.mapBsToDel, b.mapBsToDel);
+    EXPECT_EQ(a.normalColor, b.normalColor);
+    EXPECT_EQ(a.reverseColor, b.reverseColor);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.emulation, b.emulation);
+}
+
+}  // namespace
+
+TEST_F(SiteTest, SaveAndLoadKeepEveryField) {
+    Site saved = EveryFieldSet(Name("full"));
+    saved.Save();
+    Site loaded;
+    loaded.Load(saved.name);
+    ExpectSameSite(saved, loaded);
+    // The password is not stored as it is.
+    std::string stored = RawText(std::string("Sites\\") + saved.name.Text(), "password");
+    EXPECT_EQ(std::string::npos, stored.find(saved.password.Text()));
+    EXPECT_FALSE(stored.empty());
+
+    // Saving again over the same section changes nothing.
+    loaded.Save();
+    Site again;
+    again.Load(saved.name);
+    ExpectSameSite(saved, again);
+
+    // Copy gives every field; texts are shared, not duplicated.
+    Site copy;
+    copy.Copy(saved);
+    ExpectSameSite(saved, copy);
+    EXPECT_EQ(saved.host.Text(), copy.host.Text());
+}
+
+TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
+    Site s;
+    s.host = "left alone";
+    s.Load(Name("never stored").c_str());
+    EXPECT_STREQ(Name("never stored").c_str(), s.name);
+    EXPECT_STREQ("", s.host);
+    EXPECT_STREQ("", s.ftpHost);
+    EXPECT_STREQ("", s.login);
+    EXPECT_STREQ("", s.password);
+    EXPECT_STREQ("", s.localDir);  // "C:\" is for new sites only
+    EXPECT_EQ(1, s.ftp);
+    EXPECT_EQ(1, s.telnet);
+    EXPECT_EQ(23, s.port);
+    EXPECT_EQ(localEchoOption.value, s.localEcho);
+    EXPECT_EQ(mapCrToNlOption.value, s.mapCrToNl);
+    EXPECT_EQ(mapBsToDelOption.value, s.mapBsToDel);
+    EXPECT_EQ(normalColorOption.value & 255, s.normalColor);
+    EXPECT_EQ(reverseColorOption.value & 255, s.reverseColor);
+    EXPECT_EQ(screenWidthOption.value, s.width);
+    EXPECT_EQ(screenHeightOption.value, s.height);
+    EXPECT_EQ(0, s.emulation);  // a stored site without emulation is ANSI
+}
+
+TEST_F(SiteTest, NewSiteValues) {
+    Site s;
+    s.host = "kept";
+    s.port = 99;
+    s.Load("");  // an empty name only initialises
+    EXPECT_STREQ("", s.name);
+    EXPECT_STREQ("kept", s.host);
+    EXPECT_STREQ("C:\\", s.localDir);
+    EXPECT_EQ(1, s.ftp);
+    EXPECT_EQ(1, s.telnet);
+    EXPECT_EQ(23, s.port);
+    EXPECT_EQ(emulationOption.value, s.emulation);
+    EXPECT_EQ(screenWidthOption.value, s.width);
+    EXPECT_EQ(screenHeightOption.value, s.height);
+    EXPECT_EQ(normalColorOption.value & 255, s.normalColor);
+}
+
+TEST_F(SiteTest, ListExistsAndRemove) {
+    std::string a = Name("alpha"), b = Name("beta");
+    EXPECT_FALSE(Site::Exists(a.c_str()));
+    Site site = EveryFieldSet(a);
+    site.Save();
+    EXPECT_FALSE(Site::Exists(a.c_str()));  // Save leaves the list alone
+    Site::AddToList(a.c_str());
+    Site::AddToList(b.c_str());
+    EXPECT_TRUE(Site::Exists(a.c_str()));
+    EXPECT_TRUE(Listed(a));
+    EXPECT_TRUE(Listed(b));
+    bool found = false;
+    EXPECT_EQ("", RawText("Profiles", a, &found));  // an empty text per site
+    EXPECT_TRUE(found);
+
+    Site::RemoveSite(a.c_str());
+    EXPECT_FALSE(Site::Exists(a.c_str()));
+    EXPECT_FALSE(Listed(a));
+    EXPECT_TRUE(Listed(b));
+    Site gone;
+    gone.Load(a.c_str());
+    EXPECT_STREQ("", gone.host);
+    EXPECT_EQ(23, gone.port);
+
+    // A site listed only in the fallback file exists too.
+    std::string c = Name("from ini");
+    WriteIni("Profiles", c, "");
+    EXPECT_TRUE(Site::Exists(c.c_str()));
+}
+
+TEST_F(SiteTest, RenameMovesTheSite) {
+    // As the site dialog renames: remove the old name, save, list the new.
+    std::string oldName = Name("old"), newName = Name("new");
+    Site s = EveryFieldSet(oldName);
+    s.Save();
+    Site::AddToList(oldName.c_str());
+    s.name = newName.c_str();
+    Site::RemoveSite(oldName.c_str());
+    s.Save();
+    Site::AddToList(newName.c_str());
+    EXPECT_FALSE(Site::Exists(oldName.c_str()));
+    Site loaded;
+    loaded.Load(newName.c_str());
+    ExpectSameSite(s, loaded);
+}
+
+TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
+    // Two sites in the older layout: their values directly below the product key.
+    std::string a = Name("old one"), b = Name("old two"), current = Name("current");
+    SetOption(a.c_str(), "host", "one.example.org");
+    SetOption(a.c_str(), "login", "root");
+    SetOption(a.c_str(), "password", ScramblePassword("sekrit"));
+    SetIntOption(a.c_str(), "port", 2300);
+    SetIntOption(a.c_str(), "emulation", 1);
+    SetOption(b.c_str(), "host", "two.example.org");
+    SetIntOption(b.c_str(), "ftp", 0);
+    Site::AddToList(a.c_str());
+    Site::AddToList(b.c_str());
+    // A site already in the current layout (a move cut short) stays as it is.
+    Site kept = EveryFieldSet(current);
+    kept.Save();
+    Site::AddToList(current.c_str());
+
+    int oldVersion = versionOption.value;
+    Site::MigrateSites();
+    EXPECT_EQ(256, versionOption.value);
+    EXPECT_EQ(1, versionOption.changed);
+
+    Site s;
+    s.Load(a.c_str());
+    EXPECT_STREQ("one.example.org", s.host);
+    EXPECT_STREQ("root", s.login);
+    EXPECT_STREQ("sekrit", s.password);
+    EXPECT_EQ(2300, s.port);
+    EXPECT_EQ(1, s.emulation);
+    EXPECT_EQ(1, s.ftp);
+    s.Load(b.c_str());
+    EXPECT_STREQ("two.example.org", s.host);
+    EXPECT_EQ(0, s.ftp);
+    EXPECT_EQ(0, s.emulation);
+    EXPECT_STREQ("", s.localDir);
+    // The old keys are gone and the list is as it was.
+    EXPECT_STREQ("gone", GetOption(a.c_str(), "host", "gone").Text());
+    EXPECT_EQ(-1, GetIntOption(b.c_str(), "ftp", -1));
+    EXPECT_TRUE(Listed(a));
+    EXPECT_TRUE(Listed(b));
+    Site k;
+    k.Load(current.c_str());
+    ExpectSameSite(kept, k);
+
+    // Running it again (as after a start that did not get to write
+    // "Version") loses nothing.
+    Site::MigrateSites();
+    s.Load(a.c_str());
+    EXPECT_STREQ("one.example.org", s.host);
+    EXPECT_STREQ("sekrit", s.password);
+
+    versionOption.value = oldVersion;
+    versionOption.changed = 0;
+}
+
+TEST_F(SiteTest, MigrationKeepsTheProgramsOwnSections) {
+    // An old-layout site named like one of the program's sections shared
+    // that key: its values move, the program's values stay.
+    std::string optionName = Name("option");
+    SetIntOption("Options", optionName.c_str(), 77);
+    SetOption("Options", "host", "options.example.org");
+    Site::AddToList("Options");
+    int oldVersion = versionOption.value;
+    Site::MigrateSites();
+    Site s;
+    s.Load("Options");
+    EXPECT_STREQ("options.example.org", s.host);
+    EXPECT_EQ(77, GetIntOption("Options", optionName.c_str(), 0));
+    EXPECT_STREQ("gone", GetOption("Options", "host", "gone").Text());
+    Site::RemoveSite("Options");
+    DeleteOption("Options", optionName.c_str());
+    versionOption.value = oldVersion;
+    versionOption.changed = 0;
+}
+
+TEST_F(SiteTest, SetAsDefaultsChangesTheOptions) {
+    IntOption* options[] = {&screenWidthOption, &screenHeightOption, &normalColorOption, &reverseColorOption,
+                            &mapCrToNlOption,   &mapBsToDelOption,   &localEchoOption,   &emulationOption};
+    int saved[8];
+    for (int i = 0; i < 8; i++) saved[i] = options[i]->value;
+
+    Site s = EveryFieldSet(Name("defaults"));
+    s.SetAsDefaults();
+    for (IntOption* o : options) EXPECT_EQ(1, o->changed) << o->name;
+    Site fresh;
+    fresh.Init();
+    EXPECT_EQ(132, fresh.width);
+    EXPECT_EQ(43, fresh.height);
+    EXPECT_EQ(0x1e, fresh.normalColor);
+    EXPECT_EQ(0xe1, fresh.reverseColor);
+    EXPECT_EQ(1, fresh.mapCrToNl);
+    EXPECT_EQ(1, fresh.mapBsToDel);
+    EXPECT_EQ(1, fresh.localEcho);
+    EXPECT_EQ(1, fresh.emulation);
+
+    for (int i = 0; i < 8; i++) {
+        options[i]->value = saved[i];
+        options[i]->changed = 0;  // leave the user's options as they were
+    }
+}

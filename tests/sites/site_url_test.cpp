@@ -1,0 +1,162 @@
+// Sites given as URLs, and the FTP host suggestion.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "app/sites/site_url.h"
+
+namespace {
+
+// One line per case: the text, the result, and the fields it leaves (a
+// field of "=" is unchanged from the starting record below).
+struct UrlCase {
+    const char* text;
+    int result;
+    int telnet, ftp;
+    const char* login;
+    const char* host;
+    const char* ftpHost;
+    int port;
+    const char* remoteDir;
+};
+
+const int U = -99;  // unchanged number
+const UrlCase urlCases[] = {
+    {"telnet://U@H:2323", 1, 1, 0, "U", "H", "=", 2323, "="},
+    {"ftp://H/pub/incoming", 1, 0, 1, "anonymous", "H", "", U, "pub/incoming"},
+    {"FTP://H", 1, 0, 1, "anonymous", "H", "", U, "="},
+    {"Telnet://host.example.org", 1, 1, 0, "=", "host.example.org", "=", U, "="},
+    {"telnet host.example.org", 1, 1, 0, "=", "host.example.org", "=", U, "="},
+    {"ftp ftp.example.org/", 1, 0, 1, "anonymous", "ftp.example.org", "", U, ""},
+    {"ftp.example.org", 1, 0, 1, "anonymous", "ftp.example.org", "", U, "="},
+    {"FTP.example.org:21/pub", 1, 0, 1, "anonymous", "FTP.example.org", "", 21, "pub"},
+    {"ftpserver", 1, 0, 1, "anonymous", "ftpserver", "", U, "="},
+    {"ftp://user@H:2121/", 1, 0, 1, "user", "H", "", 2121, ""},
+    {"ftp://user@H//abs/path", 1, 0, 1, "user", "H", "", U, "/abs/path"},
+    {"telnet://H:", 1, 1, 0, "=", "H", "=", 0, "="},            // no digits: port 0
+    {"telnet://H:/x", 1, 1, 0, "=", "H", "=", 0, "x"},          // a path for a Telnet site too
+    {"telnet://a@b@c", 1, 1, 0, "a", "b@c", "=", U, "="},
+    {"telnet://:23", 0, 1, 0, "=", "=", "=", U, "="},           // empty host
+    {"telnet://", 0, 1, 0, "=", "=", "=", U, "="},
+    {"ftp:///pub", 0, 0, 1, "=", "=", "=", U, "="},
+    {"telnet://U@", 0, 1, 0, "U", "=", "=", U, "="},            // empty host after the user
+    {"telnet://U@:23", 0, 1, 0, "U", "=", "=", U, "="},
+    {"telnet://H:23x", 0, 1, 0, "=", "H", "=", 23, "="},        // a letter after the port
+    {"ftp://U:P@H", 0, 0, 1, "anonymous", "U", "", 0, "="},     // there is no password part
+    {"H", 0, U, U, "=", "=", "=", U, "="},                      // a plain host is not a URL
+    {"www.example.org", 0, U, U, "=", "=", "=", U, "="},
+    {"", 0, U, U, "=", "=", "=", U, "="},
+    {"telnet:H", 0, U, U, "=", "=", "=", U, "="},
+    {"http://H", 0, U, U, "=", "=", "=", U, "="},
+};
+
+std::string Field(const char* expected, const char* original) {
+    return std::string(expected) == "=" ? original : expected;
+}
+
+}  // namespace
+
+TEST(SiteUrl, ParseTable) {
+    for (const UrlCase& c : urlCases) {
+        SCOPED_TRACE(c.text);
+        Site s;
+        s.telnet = U;
+        s.ftp = U;
+        s.login = "orig login";
+        s.password = "orig password";
+        s.host = "orig host";
+        s.ftpHost = "orig ftp";
+        s.port = U;
+        s.remoteDir = "orig dir";
+        EXPECT_EQ(c.result, ParseSiteUrl(c.text, s));
+        EXPECT_EQ(c.telnet, s.telnet);
+        EXPECT_EQ(c.ftp, s.ftp);
+        EXPECT_EQ(Field(c.login, "orig login"), s.login.Text());
+        EXPECT_EQ(Field(c.host, "orig host"), s.host.Text());
+        EXPECT_EQ(Field(c.ftpHost, "orig ftp"), s.ftpHost.Text());
+        EXPECT_EQ(c.port, s.port);
+        EXPECT_EQ(Field(c.remoteDir, "orig dir"), s.remoteDir.Text());
+        // The password is emptied once the host has been read.
+        bool hostRead = std::string(c.host) != "=";
+        EXPECT_STREQ(hostRead ? "" : "orig password", s.password);
+    }
+}
+
+TEST(SiteUrl, HugePortDoesNotOverflow) {
+    Site s;
+    EXPECT_EQ(1, ParseSiteUrl("telnet://H:99999999999999999999", s));
+    EXPECT_EQ(2147483647, s.port);
+}
+
+TEST(SiteUrl, Classify) {
+    struct {
+        const char* text;
+        int kind;
+    } cases[] = {
+        {"telnet://h", 1}, {"TELNET://h", 1}, {"ftp://h", 1}, {"Ftp://h", 1}, {"telnet h", 1}, {"ftp h", 1},
+        {"gopher://h", -1}, {"www://h", -1}, {"rlogin://h", -1}, {"news://news.example.org", -1},
+        {"NEWS://h", -1}, {"mailto://a@b", -1}, {"nntp:/x", -1}, {"wais:/x", -1}, {"WAIS:/", -1},
+        {"host.example.org", 0}, {"ftp.example.org", 0}, {"http://h", 0}, {"https://h", 0},
+        {"mailto:a@b", 0}, {"nntp:", 0}, {"telnet:", 0}, {"telnet", 0}, {"ftp", 0}, {"", 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.kind, ClassifyUrl(c.text)) << c.text;
+}
+
+namespace {
+struct Asked {
+    std::vector<std::string> questions;
+    int answer = 0;
+};
+int Ask(void* context, const char* question) {
+    Asked* a = static_cast<Asked*>(context);
+    a->questions.push_back(question);
+    return a->answer;
+}
+}  // namespace
+
+TEST(SiteUrl, FtpHostSuggestion) {
+    struct {
+        const char* host;
+        const char* ftpHost;
+        int answer;
+        const char* question;  // null: none asked
+        const char* result;
+    } cases[] = {
+        {"h", "www.example.org", 1, "Use \"ftp.example.org\" instead of \"www.example.org\" for FTP connections?",
+         "ftp.example.org"},
+        {"h", "WWW.Example.org", 0, "Use \"ftp.Example.org\" instead of \"WWW.Example.org\" for FTP connections?",
+         "WWW.Example.org"},
+        {"www.example.org", "www.example.org", 0, "Use \"ftp.example.org\" instead of \"www.example.org\" for FTP connections?",
+         ""},  // still the host: stored empty
+        {"ftp.example.org", "www.example.org", 1, "Use \"ftp.example.org\" instead of \"www.example.org\" for FTP connections?",
+         ""},  // the same as the host once replaced
+        {"Host.Example.org", "host.example.ORG", 0, nullptr, ""},
+        {"h", "wwwexample.org", 0, nullptr, "wwwexample.org"},
+        {"h", "", 0, nullptr, ""},
+        {"", "", 0, nullptr, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.ftpHost);
+        Site s;
+        s.host = c.host;
+        s.ftpHost = c.ftpHost;
+        Asked asked;
+        asked.answer = c.answer;
+        SuggestFtpHost(s, Ask, &asked);
+        if (c.question) {
+            ASSERT_EQ(1u, asked.questions.size());
+            EXPECT_EQ(c.question, asked.questions[0]);
+        } else {
+            EXPECT_TRUE(asked.questions.empty());
+        }
+        EXPECT_STREQ(c.result, s.ftpHost);
+        EXPECT_STREQ(c.host, s.host);
+    }
+    // A host name longer than a formatted line is asked about all the same.
+    Site s;
+    s.ftpHost = ("www." + std::string(2000, 'a')).c_str();
+    Asked asked;
+    asked.answer = 1;
+    SuggestFtpHost(s, Ask, &asked);
+    ASSERT_EQ(1u, asked.questions.size());
+    EXPECT_EQ(("ftp." + std::string(2000, 'a')).c_str(), std::string(s.ftpHost.Text()));
+}

@@ -1,0 +1,91 @@
+// Internet shortcut files as web browsers write them.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include "app/sites/url_shortcut.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    const char* content;
+    UrlShortcutResult result;
+    const char* url;
+    size_t length = 0;  // of content, when it holds NUL bytes
+};
+
+const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+
+const ShortcutCase shortcutCases[] = {
+    // Internet Explorer: a property section first, then the shortcut.
+    {"Example FTP.url",
+     "[{000214A0-0000-0000-C000-000000000046}]\r\n"
+     "Prop3=19,2\r\n"
+     "[InternetShortcut]\r\n"
+     "IDList=\r\n"
+     "URL=ftp://ftp.example.org/pub/\r\n"
+     "IconIndex=0\r\n"
+     "HotKey=0\r\n"
+     "IconFile=C:\\WINDOWS\\system32\\url.dll\r\n",
+     UrlShortcutRead, "ftp://ftp.example.org/pub/"},
+    // Firefox and Chrome: the section alone.
+    {"telnet host.URL", "[InternetShortcut]\r\nURL=telnet://guest@bbs.example.org:2323\r\n", UrlShortcutRead,
+     "telnet://guest@bbs.example.org:2323"},
+    {"lf.url", "[InternetShortcut]\nURL=ftp://h/\nIconIndex=0\n", UrlShortcutRead, "ftp://h/"},
+    {"no final line end.Url", "[InternetShortcut]\r\nURL=telnet://h", UrlShortcutRead, "telnet://h"},
+    {"case.url", "[internetshortcut]\r\nurl=telnet://h\r\n", UrlShortcutRead, "telnet://h"},
+    {"other keys.url", "[Other]\r\nURL=telnet://wrong\r\n[InternetShortcut]\r\nWorkingDirectory=C:\\\r\nURL=ftp://right\r\n"
+     "[DEFAULT]\r\nBASEURL=ftp://base\r\n",
+     UrlShortcutRead, "ftp://right"},
+    {"no url key.URL", "[InternetShortcut]\r\nIconIndex=0\r\n", UrlShortcutUnknownStructure, ""},
+    {"wrong section.url", "[DEFAULT]\r\nURL=ftp://h\r\n", UrlShortcutUnknownStructure, ""},
+    {"empty url.url", "[InternetShortcut]\r\nURL=\r\n", UrlShortcutUnknownStructure, ""},
+    {"empty.url", "", UrlShortcutUnknownStructure, ""},
+    {"binary.url", pngStart, UrlShortcutUnknownStructure, "", sizeof pngStart - 1},
+    {"notes.txt", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
+    {"url", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
+    {"a.urlx", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
+};
+
+std::string Write(const TempDir& dir, const ShortcutCase& c) {
+    std::string path = dir.File(c.name);
+    // The binary case holds NUL bytes: write the literal's full length.
+    size_t n = c.length ? c.length : strlen(c.content);
+    std::ofstream(path, std::ios::binary).write(c.content, long(n));
+    return path;
+}
+
+}  // namespace
+
+TEST(UrlShortcut, ReadsBrowserShortcutFiles) {
+    TempDir dir;
+    for (const ShortcutCase& c : shortcutCases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Write(dir, c);
+        SString url("stale");
+        EXPECT_EQ(c.result, ReadUrlShortcutFile(path.c_str(), url));
+        EXPECT_STREQ(c.url, url);
+#ifdef _WIN32
+        if (c.result != UrlShortcutNotShortcut) {
+            // The system's own reading of the same file agrees.
+            char buffer[4096];
+            GetPrivateProfileStringA("InternetShortcut", "URL", "", buffer, sizeof buffer, path.c_str());
+            EXPECT_STREQ(c.url, buffer) << "GetPrivateProfileStringA";
+        }
+#endif
+    }
+    SString url;
+    EXPECT_EQ(UrlShortcutUnknownStructure, ReadUrlShortcutFile(dir.File("missing.url").c_str(), url));
+    EXPECT_STREQ("The file isn't an URL shortcut.", UrlShortcutMessage(UrlShortcutNotShortcut));
+    EXPECT_STREQ("The file structure is unknown.", UrlShortcutMessage(UrlShortcutUnknownStructure));
+}
+
+TEST(UrlShortcut, LongAddressIsCut) {
+    TempDir dir;
+    std::string path = dir.File("long.url");
+    std::ofstream(path, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://" << std::string(5000, 'x') << "\r\n";
+    SString url;
+    EXPECT_EQ(UrlShortcutRead, ReadUrlShortcutFile(path.c_str(), url));
+    EXPECT_EQ(UrlShortcutMax, url.Length());
+}
