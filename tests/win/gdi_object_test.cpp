@@ -1,10 +1,14 @@
 // Pens, brushes, fonts and bitmaps with their masks.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commdlg.h>
 #include <string.h>
 #include "lib/win/bitmap_object.h"
 #include "lib/win/font_object.h"
 #include "lib/win/gdi_object.h"
 #include "lib/win/win_framework.h"
+#include "lib/settings/settings.h"
+#include <string>
 
 namespace {
 
@@ -76,6 +80,69 @@ TEST(FontObject, ANewDescriptionMakesANewFont) {
     font.Measure(dc);
     EXPECT_GT(font.Metrics().tmHeight, small);
     DeleteDC(dc);
+}
+
+// A font name of the section "Fonts" that only this test program uses.
+struct StoredFont : testing::Test {
+    std::string name = "ZvTest Font " + std::to_string(GetCurrentProcessId());
+    void TearDown() override { DeleteOption("Fonts", name.c_str()); }
+};
+
+TEST_F(StoredFont, ReadsItsDescriptionFromTheSettingsAndSavesItBack) {
+    {
+        FontObject font(name.c_str(), "-8 MS Sans Serif");
+        EXPECT_EQ(font.LogFont().lfHeight, -11);  // nothing stored: the default
+        EXPECT_STREQ(GetOption("Fonts", name.c_str(), "none").Text(), "none");  // and nothing written
+    }
+    SetOption("Fonts", name.c_str(), "-12B Arial");
+    FontObject font(name.c_str(), "-8 MS Sans Serif");
+    EXPECT_EQ(font.LogFont().lfHeight, -16);
+    EXPECT_EQ(font.LogFont().lfWeight, FW_BOLD);
+    EXPECT_STREQ(font.LogFont().lfFaceName, "Arial");
+    font.SetDescription("-9I Tahoma");  // I without B belongs to the face
+    font.Save();
+    EXPECT_STREQ(GetOption("Fonts", name.c_str(), "").Text(), "-9 (1)I Tahoma");
+}
+
+// Answers the font dialog from inside its own modal loop.
+UINT fontDialogButton;
+bool fontDialogSeen;
+BOOL CALLBACK PressFontDialog(HWND window, LPARAM) {
+    char cls[16];
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
+        fontDialogSeen = true;
+        PostMessageA(window, WM_COMMAND, fontDialogButton, 0);
+        return FALSE;
+    }
+    return TRUE;
+}
+void CALLBACK FontDialogTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &PressFontDialog, 0);
+    if (fontDialogSeen) KillTimer(nullptr, id);
+}
+
+TEST_F(StoredFont, ChooseRunsTheFontDialog) {
+    FontObject font(name.c_str(), "-10 Arial");
+    LOGFONTA before = font.LogFont();
+    fontDialogSeen = false;
+    fontDialogButton = IDCANCEL;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, &FontDialogTimer);
+    EXPECT_FALSE(font.Choose(nullptr, CF_SCREENFONTS));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(fontDialogSeen);
+    EXPECT_EQ(memcmp(&before, &font.LogFont(), sizeof before), 0);
+    EXPECT_STREQ(GetOption("Fonts", name.c_str(), "none").Text(), "none");
+
+    fontDialogSeen = false;
+    fontDialogButton = IDOK;
+    timer = SetTimer(nullptr, 0, 50, &FontDialogTimer);
+    EXPECT_TRUE(font.Choose(nullptr, CF_SCREENFONTS));
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(fontDialogSeen);
+    EXPECT_NE(font.Handle(), nullptr);
+    EXPECT_GT(font.Metrics().tmHeight, 0);  // measured at once
+    EXPECT_STREQ(GetOption("Fonts", name.c_str(), "").Text(), font.Description());
 }
 
 // A 24-bit memory canvas compatible with the screen.
