@@ -1,6 +1,7 @@
 // Saves what a window looks like on the screen, frame included, as a PNG
 // under the build tree ($ZV_BINARY_DIR/screenshots/<name>.png, or
-// ./screenshots without it), so that a person can look at what a test made.
+// ./screenshots without it; $ZV_SCREENSHOT_DIR chooses another folder), so
+// that a person can look at what a test made.
 // Windows builds only.
 #pragma once
 

@@ -52,8 +52,11 @@ std::vector<unsigned char> Stored(const std::vector<unsigned char>& raw) {
 }
 
 std::string Directory() {
+    const char* chosen = getenv("ZV_SCREENSHOT_DIR");
     const char* root = getenv("ZV_BINARY_DIR");
-    std::string dir = root && *root ? std::string(root) + "/screenshots" : "screenshots";
+    std::string dir = chosen && *chosen ? std::string(chosen)
+                      : root && *root   ? std::string(root) + "/screenshots"
+                                        : "screenshots";
     // A Unix path of the build tree is reached through Wine's drive Z:.
     if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir;
     for (char& c : dir)

@@ -1,5 +1,8 @@
 // Window objects: binding, subclassing, chains, auto-delete, classes.
 #include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 #include "lib/win/window_object.h"
 #include "tests/support/fatal_catcher.h"
@@ -182,6 +185,58 @@ TEST(WindowObject, RegisterWindowClassFillsTheHolder) {
     LOGBRUSH b;
     ASSERT_TRUE(GetObjectA(c.hbrBackground, sizeof b, &b));
     EXPECT_EQ(b.lbColor, GetSysColor(COLOR_WINDOW));
+}
+
+
+// Reads and answers a message box from inside its own modal loop.
+struct BoxSeen {
+    std::string caption, text;
+    HWND owner = nullptr;
+    UINT answer = IDOK;
+} box;
+
+BOOL CALLBACK BoxText(HWND child, LPARAM) {
+    char cls[16], text[256];
+    GetClassNameA(child, cls, sizeof cls);
+    GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(cls, "Static") == 0 && text[0]) box.text = text;
+    return TRUE;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM) {
+    char cls[16], caption[64];
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    GetWindowTextA(window, caption, sizeof caption);
+    box.caption = caption;
+    box.owner = GetWindow(window, GW_OWNER);
+    EnumChildWindows(window, &BoxText, 0);
+    PostMessageA(window, WM_COMMAND, box.answer, 0);
+    return FALSE;
+}
+
+void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &FindBox, 0);
+    if (!box.caption.empty()) KillTimer(nullptr, id);
+}
+
+TEST(Window, MessageShowsABoxCaptionedZavirevOverTheWindow) {
+    RecordingWindow w;
+    ASSERT_TRUE(w.CreateTopLevel("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    box = BoxSeen();
+    box.answer = IDNO;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, &BoxTimer);
+    int pressed = w.Message(MB_YESNO | MB_ICONQUESTION, "Delete %s (%d files) ?", "logs", 3);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(pressed, IDNO);
+    EXPECT_EQ(box.caption, "Zavirev");
+    EXPECT_EQ(box.text, "Delete logs (3 files) ?");
+    EXPECT_EQ(box.owner, w.Handle());
+    EXPECT_EQ(w.SetTitle("%s - %d", "Site", 2), 8);
+    char title[32];
+    GetWindowTextA(w.Handle(), title, sizeof title);
+    EXPECT_STREQ(title, "Site - 2");
+    DestroyWindow(w.Handle());
 }
 
 }  // namespace
