@@ -154,6 +154,30 @@ TEST(WindowObject, ASubclassingObjectLeavesTheWindowAtDestruction) {
     DestroyWindow(parent.Handle());
 }
 
+TEST(WindowObject, AnOlderObjectLeavesTheChainUnderANewerOne) {
+    RecordingWindow parent;
+    ASSERT_TRUE(parent.CreateTopLevel());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
+                                ModuleInstance, nullptr);
+    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    int before = LiveWindowCount;
+    UpperEdit* older = new UpperEdit;
+    older->Attach(edit);
+    RecordingWindow newer;
+    newer.Attach(edit);
+    delete older;  // the subclassing one goes first
+    EXPECT_EQ(WindowObject::FromWindow(edit), &newer);
+    SendMessageA(edit, WM_CHAR, 'q', 1);
+    char text[16];
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "q");  // the edit's own procedure still answers, unchanged by the older one
+    EXPECT_EQ(LiveWindowCount, before + 1);
+    newer.Detach();  // now restores the edit's procedure
+    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(LiveWindowCount, before);
+    DestroyWindow(parent.Handle());
+}
+
 TEST(WindowObject, DetachWithoutAnythingToRestoreIsAnAssertion) {
     RecordingWindow w;
     ASSERT_TRUE(w.CreateTopLevel());
