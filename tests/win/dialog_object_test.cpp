@@ -86,6 +86,18 @@ TEST(DialogObject, ModelessDialogsEndAndAutoDelete) {
     EXPECT_EQ(LiveDialogCount, 0);
 }
 
+TEST(DialogObject, AnInitRecordWithoutObjectIsAnAssertion) {
+    FieldsDialog d;
+    ASSERT_TRUE(d.Create(nullptr));
+    DialogObject::InitRecord record = {nullptr, 0};
+    int before = LiveDialogCount;
+    EXPECT_EQ(FatalMessageOf([&] { DialogObject::DialogProc(d.Handle(), WM_INITDIALOG, 0, (LPARAM)&record); }),
+              "Assertion failed: d!=0, file WINOBJ, line 856");
+    EXPECT_EQ(LiveDialogCount, before);
+    EXPECT_EQ(DialogObject::FromWindow(d.Handle()), &d);
+    d.End(0);
+}
+
 struct OpenFields : testing::Test {
     FieldsDialog d;
     void SetUp() override { ASSERT_TRUE(d.Create(nullptr)); }
