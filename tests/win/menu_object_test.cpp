@@ -14,9 +14,8 @@ struct MenuOwner : RecordingWindow {
         if (m == WM_ENTERIDLE && wp == MSGF_MENU && !keysSent) {
             keysSent = true;
             HWND menuWindow = (HWND)lp;
-            PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
-            PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
-            PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+            // The mnemonic of "&Second": whatever the mouse points at.
+            PostMessageA(menuWindow, WM_CHAR, 's', 0);
         }
         return RecordingWindow::HandleMessage(m, wp, lp);
     }
