@@ -1,5 +1,6 @@
 #include "lib/win/dialog_object.h"
 #include "lib/base/text.h"
+#include "lib/win/list_walk.h"
 #include "lib/win/tabbed_dialog.h"
 #include "lib/win/win_framework.h"
 #include <stdarg.h>
@@ -93,6 +94,7 @@ DialogObject::DialogObject(const char* templateName)
     : SClassList<DialogObject>(this), templateName(templateName), modal(0), autoDelete(0) {}
 
 DialogObject::~DialogObject() {
+    ListWalk<DialogObject>::Leaving(this);
     if (hwnd) {
         HWND dialog = hwnd;
         autoDelete = 0;

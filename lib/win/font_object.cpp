@@ -1,6 +1,7 @@
 #include "lib/win/font_object.h"
 #include "lib/win/font_description.h"
 #include "lib/base/sstring.h"
+#include "lib/settings/settings.h"
 #include <commdlg.h>
 #include <string.h>
 
@@ -35,10 +36,7 @@ void FromLogFont(const LOGFONTA& f, FontDescription& d) {
     memcpy(d.faceName, f.lfFaceName, sizeof d.faceName);
 }
 
-// The settings store is not part of the build yet: fonts take their
-// default description and saving keeps nothing.
-SString ReadFontSetting(const char* name, const char* def) { return SString(def); }
-void WriteFontSetting(const char* name, const char* text) {}
+const char FontsSection[] = "Fonts";
 
 }  // namespace
 
@@ -46,7 +44,7 @@ FontObject::FontObject(const char* settingsName, const char* defaultDescription)
     : settingsName(settingsName), font(nullptr) {
     memset(&logFont, 0, sizeof logFont);
     memset(&metrics, 0, sizeof metrics);
-    SString text = ReadFontSetting(settingsName, defaultDescription);
+    SString text = GetOption(FontsSection, settingsName, defaultDescription);
     SetDescription(text);
 }
 
@@ -75,7 +73,7 @@ const char* FontObject::Description() const {
 }
 
 void FontObject::Save() const {
-    WriteFontSetting(settingsName, Description());
+    SetOption(FontsSection, settingsName, Description());
 }
 
 bool FontObject::Choose(HWND owner, DWORD flags) {

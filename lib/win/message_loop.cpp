@@ -1,59 +1,30 @@
 #include "lib/win/message_loop.h"
 #include "lib/win/dialog_object.h"
+#include "lib/win/list_walk.h"
 #include "lib/win/win_framework.h"
 
-namespace {
-
-// A walk over a class-wide list that survives the visited object destroying
-// itself or any other member: the successor is taken before each visit, and
-// a member that is destroyed while it is some walk's successor moves that
-// walk on. Walks nest (a Tick may run a modal loop that ticks again).
-template <class T>
-struct Walk {
-    T* next;
-    Walk* outer;
-    static Walk* innermost;
-
-    Walk() : next(SClassList<T>::First()), outer(innermost) { innermost = this; }
-    ~Walk() { innermost = outer; }
-    T* Take() {
-        T* t = next;
-        if (t) next = t->SClassList<T>::next;
-        return t;
-    }
-    // Called by a member of the list as it leaves it.
-    static void Leaving(T* t) {
-        for (Walk* w = innermost; w; w = w->outer)
-            if (w->next == t) w->next = t->SClassList<T>::next;
-    }
-};
-template <class T>
-Walk<T>* Walk<T>::innermost = nullptr;
-
-}  // namespace
-
 Timer::~Timer() {
-    Walk<Timer>::Leaving(this);
+    ListWalk<Timer>::Leaving(this);
 }
 
 MessageTranslator::~MessageTranslator() {
-    Walk<MessageTranslator>::Leaving(this);
+    ListWalk<MessageTranslator>::Leaving(this);
 }
 
 void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time) {
-    Walk<Timer> walk;
+    ListWalk<Timer> walk;
     while (Timer* t = walk.Take()) t->Tick(time);
 }
 
 void ProcessMessage(MSG& message) {
     {
-        Walk<MessageTranslator> walk;
+        ListWalk<MessageTranslator> walk;
         while (MessageTranslator* t = walk.Take())
             if (t->Translate(message)) return;
     }
-    for (DialogObject* d = SClassList<DialogObject>::First(); d; d = d->SClassList<DialogObject>::next) {
+    ListWalk<DialogObject> dialogs;
+    while (DialogObject* d = dialogs.Take())
         if (d->Handle() && !d->IsModal() && IsDialogMessageA(d->Handle(), &message)) return;
-    }
     TranslateMessage(&message);
     DispatchMessageA(&message);
 }

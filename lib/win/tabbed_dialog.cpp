@@ -173,8 +173,10 @@ void PreparePages(HWND dialog, int firstPage) {
                                    area.top, area.right - area.left, area.bottom - area.top, dialog,
                                    (HMENU)(INT_PTR)PageTabControl, ModuleInstance, nullptr);
         if (walk.tab) {
-            // Behind the page controls, which draw over it.
-            SetWindowPos(walk.tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            // Just above the frame and below the page controls, which draw
+            // over it.
+            HWND above = GetWindow(frame, GW_HWNDPREV);
+            SetWindowPos(walk.tab, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SendMessageA(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
         }
     }

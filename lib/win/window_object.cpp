@@ -31,26 +31,41 @@ ATOM RegisterWindowClass(WindowClass& holder, const char* name, UINT classStyle,
     c.lpszClassName = name;
     holder.atom = RegisterClassA(&c);
     holder.name = holder.atom ? name : nullptr;
+    if (!holder.atom && background == DEFAULT_BACKGROUND && c.hbrBackground) DeleteObject(c.hbrBackground);
     return holder.atom;
 }
 
 WindowObject::WindowObject()
     : SClassList<WindowObject>(this), winproc(nullptr), winobj(nullptr), autoDelete(0) {}
 
+// An object bound later than this one still passes messages on to it:
+// it takes over what this one passed on to.
+void WindowObject::LeaveChain() {
+    for (WindowObject* o = FromWindow(hwnd); o && o != this; o = IsLive(o->winobj) ? o->winobj : nullptr) {
+        if (o->winobj == this) {
+            o->winobj = winobj;
+            if (!winobj) o->winproc = winproc;
+            return;
+        }
+    }
+}
+
 WindowObject::~WindowObject() {
     if (hwnd) {
-        if (winobj) {
-            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
-        } else if (winproc) {
-            Unbind();
-        } else {
-            // The window's last messages reach this base's handler: the
-            // derived part is already gone.
+        if (!winobj && !winproc) {
+            // The window is this object's own. Its last messages reach this
+            // base's handler: the derived part is already gone.
             autoDelete = 0;
             DestroyWindow(hwnd);
             // A window of another thread cannot be destroyed from here; it
             // must not find this object any more.
             if (hwnd && IsWindow(hwnd) && FromWindow(hwnd) == this) RemovePropA(hwnd, WindowObjectAtom.Name());
+        } else if (FromWindow(hwnd) != this) {
+            LeaveChain();
+        } else if (winobj) {
+            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
+        } else {
+            Unbind();
         }
         hwnd = nullptr;
     }
@@ -92,10 +107,13 @@ void WindowObject::Unbind() {
 void WindowObject::Detach() {
     WINOBJ_ASSERT(winobj != 0 || winproc != 0, 1036, "winobj!=0 || winproc!=0");
     if (hwnd) {
-        if (winobj)
+        if (FromWindow(hwnd) != this) {
+            LeaveChain();
+        } else if (winobj) {
             SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
-        else
+        } else {
             Unbind();
+        }
     }
     winobj = nullptr;
     winproc = nullptr;

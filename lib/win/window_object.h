@@ -71,6 +71,7 @@ public:
 
 private:
     void Unbind();
+    void LeaveChain();
 
     WNDPROC winproc;
     WindowObject* winobj;

@@ -1,5 +1,8 @@
 // Window objects: binding, subclassing, chains, auto-delete, classes.
 #include <gtest/gtest.h>
+#include <string.h>
+#include <string>
+#include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 #include "lib/win/window_object.h"
 #include "tests/support/fatal_catcher.h"
@@ -151,6 +154,30 @@ TEST(WindowObject, ASubclassingObjectLeavesTheWindowAtDestruction) {
     DestroyWindow(parent.Handle());
 }
 
+TEST(WindowObject, AnOlderObjectLeavesTheChainUnderANewerOne) {
+    RecordingWindow parent;
+    ASSERT_TRUE(parent.CreateTopLevel());
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
+                                ModuleInstance, nullptr);
+    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    int before = LiveWindowCount;
+    UpperEdit* older = new UpperEdit;
+    older->Attach(edit);
+    RecordingWindow newer;
+    newer.Attach(edit);
+    delete older;  // the subclassing one goes first
+    EXPECT_EQ(WindowObject::FromWindow(edit), &newer);
+    SendMessageA(edit, WM_CHAR, 'q', 1);
+    char text[16];
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "q");  // the edit's own procedure still answers, unchanged by the older one
+    EXPECT_EQ(LiveWindowCount, before + 1);
+    newer.Detach();  // now restores the edit's procedure
+    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(LiveWindowCount, before);
+    DestroyWindow(parent.Handle());
+}
+
 TEST(WindowObject, DetachWithoutAnythingToRestoreIsAnAssertion) {
     RecordingWindow w;
     ASSERT_TRUE(w.CreateTopLevel());
@@ -182,6 +209,58 @@ TEST(WindowObject, RegisterWindowClassFillsTheHolder) {
     LOGBRUSH b;
     ASSERT_TRUE(GetObjectA(c.hbrBackground, sizeof b, &b));
     EXPECT_EQ(b.lbColor, GetSysColor(COLOR_WINDOW));
+}
+
+
+// Reads and answers a message box from inside its own modal loop.
+struct BoxSeen {
+    std::string caption, text;
+    HWND owner = nullptr;
+    UINT answer = IDOK;
+} box;
+
+BOOL CALLBACK BoxText(HWND child, LPARAM) {
+    char cls[16], text[256];
+    GetClassNameA(child, cls, sizeof cls);
+    GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(cls, "Static") == 0 && text[0]) box.text = text;
+    return TRUE;
+}
+
+BOOL CALLBACK FindBox(HWND window, LPARAM) {
+    char cls[16], caption[64];
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    GetWindowTextA(window, caption, sizeof caption);
+    box.caption = caption;
+    box.owner = GetWindow(window, GW_OWNER);
+    EnumChildWindows(window, &BoxText, 0);
+    PostMessageA(window, WM_COMMAND, box.answer, 0);
+    return FALSE;
+}
+
+void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
+    EnumThreadWindows(GetCurrentThreadId(), &FindBox, 0);
+    if (!box.caption.empty()) KillTimer(nullptr, id);
+}
+
+TEST(Window, MessageShowsABoxCaptionedZavirevOverTheWindow) {
+    RecordingWindow w;
+    ASSERT_TRUE(w.CreateTopLevel("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    box = BoxSeen();
+    box.answer = IDNO;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, &BoxTimer);
+    int pressed = w.Message(MB_YESNO | MB_ICONQUESTION, "Delete %s (%d files) ?", "logs", 3);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(pressed, IDNO);
+    EXPECT_EQ(box.caption, "Zavirev");
+    EXPECT_EQ(box.text, "Delete logs (3 files) ?");
+    EXPECT_EQ(box.owner, w.Handle());
+    EXPECT_EQ(w.SetTitle("%s - %d", "Site", 2), 8);
+    char title[32];
+    GetWindowTextA(w.Handle(), title, sizeof title);
+    EXPECT_STREQ(title, "Site - 2");
+    DestroyWindow(w.Handle());
 }
 
 }  // namespace
