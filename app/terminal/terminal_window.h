@@ -78,9 +78,11 @@ public:
     HistoryOffsets historyOffsets;
     unsigned char blankAttribute = 7;
 
-protected:
     // Writes the buffered history records to the file; false on failure.
+    // Reading never needs it: FetchRow also reads records still buffered.
     bool FlushHistory();
+
+protected:
     bool Clip(const TermRect& rect, TermRect& out) const;
 
     TerminalView* view;
