@@ -21,7 +21,7 @@ public:
 NullTerminalView nullView;
 
 // Buffered history records go to the file once this much has gathered.
-const int HistoryFlushSize = 32768;
+const int HistoryFlushSize = 1 << 18;
 // The longest record: two parts of a 3-byte header and 2 bytes per cell.
 const int MaxRecordSize = 2 * (3 + 2 * 256);
 
@@ -174,13 +174,31 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
 
 int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out) {
     int o = 0;
-    for (int i = 0; i < n;) {
+    int i = 0;
+    while (i < n) {
+        // Text is mostly bytes that differ from the next one: copy such a
+        // stretch at once (a run of 2 or 3 is written as it is anyway).
+        int j = i;
+        while (j + 1 < n && row[j] != 0 && row[j] != row[j + 1]) j++;
+        if (j + 1 == n && row[j] != 0) j = n;
+        if (j > i) {
+            memcpy(out + o, row + i, size_t(j - i));
+            o += j - i;
+            i = j;
+            continue;
+        }
         unsigned char c = row[i];
+        int limit = n - i < 255 ? n - i : 255;
         int run = 1;
-        while (i + run < n && row[i + run] == c && run < 255) run++;
-        if (run == 1 && c != 0) {
-            out[o++] = c;
-        } else if (run == 1) {
+        uint64_t pattern = 0x0101010101010101ull * c;
+        while (run + 8 <= limit) {
+            uint64_t word;
+            memcpy(&word, row + i + run, 8);
+            if (word != pattern) break;
+            run += 8;
+        }
+        while (run < limit && row[i + run] == c) run++;
+        if (run == 1) {
             out[o++] = 0;
             out[o++] = 0;
         } else if (run <= 3 && c != 0) {
@@ -221,31 +239,28 @@ int DecodeHistoryRun(const unsigned char* code, int n, unsigned char* row, int w
 // A part of a record: its length in one byte, or, for an encoding longer
 // than 255 bytes (only possible on wide rows with few runs), a 0 byte and
 // the length in two bytes, low byte first. No row encodes to nothing, so the
-// 0 byte cannot be taken for an empty part.
-static void AppendPart(SBuffer& to, const unsigned char* code, int n) {
-    unsigned char header[3];
+// 0 byte cannot be taken for an empty part. Returns the bytes written.
+static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
+    int n = EncodeHistoryRun(row, w, out + 1);
     if (n <= 255) {
-        header[0] = static_cast<unsigned char>(n);
-        to.Write(header, 1);
-    } else {
-        header[0] = 0;
-        header[1] = static_cast<unsigned char>(n & 0xFF);
-        header[2] = static_cast<unsigned char>(n >> 8);
-        to.Write(header, 3);
+        out[0] = static_cast<unsigned char>(n);
+        return n + 1;
     }
-    to.Write(code, n);
+    memmove(out + 3, out + 1, size_t(n));
+    out[0] = 0;
+    out[1] = static_cast<unsigned char>(n & 0xFF);
+    out[2] = static_cast<unsigned char>(n >> 8);
+    return n + 3;
 }
 
 void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
     int offset = historyWritten + historyPending.Length();
     if (offset < historyWritten) return;  // past what an offset can hold
-    // The scratch rows after the line that FetchRow fills hold the codes.
-    unsigned char* code = characters + (height + 1) * width;
-    int n = EncodeHistoryRun(characters + row * width, width, code);
-    AppendPart(historyPending, code, n);
-    n = EncodeHistoryRun(attributes + row * width, width, code);
-    AppendPart(historyPending, code, n);
+    unsigned char record[MaxRecordSize];
+    int n = EncodePart(characters + row * width, width, record);
+    n += EncodePart(attributes + row * width, width, record + n);
+    historyPending.Write(record, n);
     historyOffsets.Add(offset);
     if (historyPending.Length() >= HistoryFlushSize) FlushHistory();
     view->HistoryChanged(historyOffsets.Count());
