@@ -91,5 +91,5 @@ private:
     void StartSequence();
     void Send(const char* bytes, int n, int repeat);
     void KeepTyped(unsigned char sent, int repeat);
-    void ChooseFromHistory(bool dropDown);
+    bool ChooseFromHistory(bool dropDown);
 };

@@ -27,10 +27,8 @@ void Terminal::Send(const char* bytes, int n, int repeat) {
 bool Terminal::OnKeyDown(int key, bool alt, int repeat) {
     if (keyboardLocked) return false;
     if (alt) {
-        if (key == termkey::Down || key == termkey::Up) {
-            ChooseFromHistory(key == termkey::Down);
-            return true;
-        }
+        // The history dialog; with an empty history none opens.
+        if (key == termkey::Down || key == termkey::Up) return ChooseFromHistory(key == termkey::Down);
         if (key != termkey::F10) return false;
     }
     char seq[4] = {0x1B, 0, 0, 0};
@@ -103,12 +101,14 @@ bool Terminal::OnKeyDown(int key, bool alt, int repeat) {
     return true;
 }
 
-void Terminal::ChooseFromHistory(bool dropDown) {
-    if (commandHistory.Count() == 0) return;
+bool Terminal::ChooseFromHistory(bool dropDown) {
+    if (commandHistory.Count() == 0) return false;
     SString chosen = view->ChooseHistory(commandHistory, dropDown);
-    if (chosen.IsEmpty()) return;
-    SendText(chosen);
-    OnChar('\r', 1);
+    if (!chosen.IsEmpty()) {
+        SendText(chosen);
+        OnChar('\r', 1);
+    }
+    return true;
 }
 
 bool Terminal::OnChar(int character, int repeat) {

@@ -180,7 +180,7 @@ TEST(Chars, HistoryCommandsAndDialog) {
     EXPECT_FALSE(t.view.lastDropDown);
     EXPECT_EQ("", t.sent.text);
     TestTerminal empty(80, 25, true);
-    EXPECT_TRUE(empty.term.OnKeyDown(Down, true, 1));
+    EXPECT_FALSE(empty.term.OnKeyDown(Down, true, 1));
     EXPECT_EQ(0, empty.view.historyChoices);  // no dialog for an empty history
 }
 
