@@ -43,8 +43,8 @@ std::vector<std::string> Lines(const std::string& text, size_t count) {
     return lines;
 }
 
-std::vector<std::string> Replay(const std::string& bytes, int chunk) {
-    TestTerminal t(80, 24, true);
+std::vector<std::string> Replay(const std::string& bytes, int chunk, bool vt100 = true) {
+    TestTerminal t(80, 24, vt100);
     for (size_t at = 0; at < bytes.size(); at += size_t(chunk))
         t.term.Write(bytes.data() + at, int(std::min(bytes.size() - at, size_t(chunk))));
     return t.Rows();
@@ -62,6 +62,21 @@ TEST(Recordings, AgreeWithTmuxWholeAndInChunks) {
         std::vector<std::string> whole = Replay(bytes, int(bytes.size()));
         EXPECT_EQ(Lines(tmux, 24), whole);
         for (int chunk : {1, 2, 3, 7, 64}) EXPECT_EQ(whole, Replay(bytes, chunk)) << "chunk " << chunk;
+    }
+}
+
+TEST(Recordings, AnsiEmulationAgreesWhereNoRowIsFilled) {
+    // vim and less never fill the last column, so the immediate wrap of the
+    // ANSI emulation changes nothing. top fills whole rows and counts on the
+    // deferred wrap of a vt100, so there the ANSI screen scrolls; it still
+    // comes out the same in every chunking.
+    for (const char* name : {"vim", "less", "top"}) {
+        SCOPED_TRACE(name);
+        std::string bytes = ReadFile(DataPath(std::string(name) + ".rec"));
+        ASSERT_FALSE(bytes.empty());
+        std::vector<std::string> whole = Replay(bytes, int(bytes.size()), false);
+        if (std::string(name) != "top") EXPECT_EQ(Lines(ReadFile(DataPath(std::string(name) + ".tmux.txt")), 24), whole);
+        for (int chunk : {1, 5}) EXPECT_EQ(whole, Replay(bytes, chunk, false)) << "chunk " << chunk;
     }
 }
 
