@@ -75,7 +75,9 @@ TEST(Recordings, AnsiEmulationAgreesWhereNoRowIsFilled) {
         std::string bytes = ReadFile(DataPath(std::string(name) + ".rec"));
         ASSERT_FALSE(bytes.empty());
         std::vector<std::string> whole = Replay(bytes, int(bytes.size()), false);
-        if (std::string(name) != "top") EXPECT_EQ(Lines(ReadFile(DataPath(std::string(name) + ".tmux.txt")), 24), whole);
+        if (std::string(name) != "top") {
+            EXPECT_EQ(Lines(ReadFile(DataPath(std::string(name) + ".tmux.txt")), 24), whole);
+        }
         for (int chunk : {1, 5}) EXPECT_EQ(whole, Replay(bytes, chunk, false)) << "chunk " << chunk;
     }
 }
