@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <vterm.h>
 #include <map>
+#include <vector>
 #include <string>
 #include "app/telnet/telnet_protocol.h"
 #include "app/terminal/headless_terminal_view.h"
@@ -127,13 +128,21 @@ BENCHMARK(Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Libvterm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TelnetReceive)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's rate for the ratios printed at the end.
+// Keeps each benchmark's best rate over its repetitions for the ratios
+// printed at the end (the best of several runs is the least disturbed by
+// other work on the machine, and both sides are treated alike).
 class RateReporter : public benchmark::ConsoleReporter {
 public:
+    RateReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
             auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end()) rates[r.benchmark_name()] = it->second.value;
+            if (it == r.counters.end()) continue;
+            std::string name = r.run_name.function_name;
+            if (!r.run_name.args.empty()) name += "/" + r.run_name.args;
+            double& best = rates[name];
+            if (it->second.value > best) best = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -175,12 +184,21 @@ void MillionLines() {
 int main(int argc, char** argv) {
     Stream(0);
     Stream(1);
-    benchmark::Initialize(&argc, argv);
+    // Five repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    bool given = false;
+    for (int i = 1; i < argc; i++) given |= std::string(argv[i]).find("--benchmark_repetitions") == 0;
+    if (!given) args.insert(args.begin() + 1, repetitions);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto rate = [&](const char* name) { return reporter.rates.count(name) ? reporter.rates[name] : 0.0; };
     double oa = rate("Ours/0"), ob = rate("Ours/1"), va = rate("Libvterm/0"), vb = rate("Libvterm/1");
     double tr = rate("TelnetReceive");
+    printf("\nbest of the repetitions, 80x25, 4 KiB writes:\n");
     if (va > 0) printf("(a) plain text scrolling: %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", oa / 1e6, va / 1e6, oa / va);
     if (vb > 0) printf("(b) colour redraws:       %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", ob / 1e6, vb / 1e6, ob / vb);
     if (tr > 0) printf("Telnet receive loop on (a) framed: %.1f MB/s (%.2f of Terminal::Write alone)\n", tr / 1e6, oa > 0 ? tr / oa : 0);
