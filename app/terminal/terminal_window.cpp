@@ -172,6 +172,10 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     view->ScrollCells(r, -n, 0);
 }
 
+static inline bool HasZeroByte(uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
 int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out) {
     int o = 0;
     int i = 0;
@@ -179,6 +183,14 @@ int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out) {
         // Text is mostly bytes that differ from the next one: copy such a
         // stretch at once (a run of 2 or 3 is written as it is anyway).
         int j = i;
+        while (j + 9 <= n) {
+            // Eight at a time while no byte is 0 or equal to the next.
+            uint64_t x, y;
+            memcpy(&x, row + j, 8);
+            memcpy(&y, row + j + 1, 8);
+            if (HasZeroByte(x) || HasZeroByte(x ^ y)) break;
+            j += 8;
+        }
         while (j + 1 < n && row[j] != 0 && row[j] != row[j + 1]) j++;
         if (j + 1 == n && row[j] != 0) j = n;
         if (j > i) {

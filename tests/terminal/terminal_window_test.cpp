@@ -63,6 +63,40 @@ TEST(HistoryRun, EncodingCases) {
     }
 }
 
+// The record coding as documented, one run at a time, for runs up to 255.
+static std::vector<unsigned char> DocumentedCode(const std::vector<unsigned char>& row) {
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i < row.size();) {
+        size_t n = 1;
+        while (i + n < row.size() && row[i + n] == row[i] && n < 255) n++;
+        unsigned char c = row[i];
+        if (n == 1 && c != 0) out.push_back(c);
+        else if (n == 1) out.insert(out.end(), {0, 0});
+        else if (n <= 3 && c != 0) out.insert(out.end(), n, c);
+        else out.insert(out.end(), {0, static_cast<unsigned char>(n), c});
+        i += n;
+    }
+    return out;
+}
+
+TEST(HistoryRun, RandomRowsMatchTheDocumentedCodingAndRoundTrip) {
+    unsigned seed = 99;
+    auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int k = 0; k < 3000; k++) {
+        int w = 1 + int(next() % 256);
+        int alphabet = 1 + int(next() % 6);  // few values: long runs; 0 among them
+        bool text = next() % 2;
+        std::vector<unsigned char> row(static_cast<size_t>(w), 0);
+        for (auto& b : row) b = text && next() % 3 ? static_cast<unsigned char>('a' + next() % 26)
+                                                   : static_cast<unsigned char>(next() % unsigned(alphabet) * 37);
+        EXPECT_EQ(DocumentedCode(row), Encode(row));
+        std::vector<unsigned char> code = Encode(row), back(size_t(w), 0xEE);
+        EXPECT_EQ(w, DecodeHistoryRun(code.data(), int(code.size()), back.data(), w));
+        EXPECT_EQ(row, back);
+        if (HasFailure()) return;
+    }
+}
+
 TEST(HistoryRun, DecodingNeverWritesPastTheRow) {
     const unsigned char code[] = {0, 200, 'a', 'b', 0};  // a run longer than the row, a cut pair
     unsigned char row[10];
