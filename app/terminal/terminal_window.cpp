@@ -1,4 +1,5 @@
 #include "app/terminal/terminal_window.h"
+#include <limits.h>
 #include <string.h>
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
@@ -267,8 +268,9 @@ static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
 
 void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
+    // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
+    if (historyWritten > INT_MAX - MaxRecordSize - historyPending.Length()) return;
     int offset = historyWritten + historyPending.Length();
-    if (offset < historyWritten) return;  // past what an offset can hold
     unsigned char record[MaxRecordSize];
     int n = EncodePart(characters + row * width, width, record);
     n += EncodePart(attributes + row * width, width, record + n);
