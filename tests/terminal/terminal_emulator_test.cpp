@@ -223,3 +223,21 @@ TEST(Emulator, WriteEndsTheSelectionLogsAndRepaints) {
     EXPECT_EQ(1, t.view.cursorColumn);
     EXPECT_EQ(3, t.term.Write("xyz", 3));
 }
+
+TEST(Emulator, ViewNoticesOfAScroll) {
+    TestTerminal t(10, 4, true);
+    t.Feed("\x1b[2;4r\x1b[4;1H");
+    t.view.Clear();
+    t.Feed("x\n");
+    EXPECT_EQ(1, t.view.scrolls);
+    EXPECT_EQ(-1, t.view.lastScrollDy);  // the displayed rows move up one
+    EXPECT_EQ(1, t.view.lastScroll.top);
+    EXPECT_EQ(4, t.view.lastScroll.bottom);
+    EXPECT_EQ(0, t.view.historyChanges);  // the region does not start at row 0
+    EXPECT_EQ(1, t.view.cursorColumn);
+    EXPECT_EQ(3, t.view.cursorRow);
+    EXPECT_EQ(2, t.view.updates);  // after the line feed, and at the end of the write
+    t.Feed("\x1b[r\x1b[4;1H\n");
+    EXPECT_EQ(1, t.view.historyChanges);
+    EXPECT_EQ(1, t.view.lastHistoryLength);
+}
