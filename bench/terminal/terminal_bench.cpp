@@ -124,13 +124,21 @@ void TelnetReceive(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
 }
 
-BENCHMARK(Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Libvterm)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(TelnetReceive)->Unit(benchmark::kMillisecond);
+// Registered in rounds that alternate between the two sides, so a burst of
+// other work on the machine does not fall on one side only.
+void RegisterRounds(int rounds) {
+    for (int i = 0; i < rounds; i++) {
+        for (int stream = 0; stream < 2; stream++) {
+            benchmark::RegisterBenchmark("Ours", Ours)->Arg(stream)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("Libvterm", Libvterm)->Arg(stream)->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark("TelnetReceive", TelnetReceive)->Unit(benchmark::kMillisecond);
+    }
+}
 
-// Keeps each benchmark's best rate over its repetitions for the ratios
-// printed at the end (the best of several runs is the least disturbed by
-// other work on the machine, and both sides are treated alike).
+// Keeps each benchmark's best rate over its rounds for the ratios printed
+// at the end (the best of several runs is the least disturbed by other work
+// on the machine, and both sides are treated alike).
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     RateReporter() : ConsoleReporter(OO_Tabular) {}
@@ -184,21 +192,14 @@ void MillionLines() {
 int main(int argc, char** argv) {
     Stream(0);
     Stream(1);
-    // Five repetitions unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    bool given = false;
-    for (int i = 1; i < argc; i++) given |= std::string(argv[i]).find("--benchmark_repetitions") == 0;
-    if (!given) args.insert(args.begin() + 1, repetitions);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
+    RegisterRounds(5);
+    benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto rate = [&](const char* name) { return reporter.rates.count(name) ? reporter.rates[name] : 0.0; };
     double oa = rate("Ours/0"), ob = rate("Ours/1"), va = rate("Libvterm/0"), vb = rate("Libvterm/1");
     double tr = rate("TelnetReceive");
-    printf("\nbest of the repetitions, 80x25, 4 KiB writes:\n");
+    printf("\nbest of 5 alternating rounds, 80x25, 4 KiB writes:\n");
     if (va > 0) printf("(a) plain text scrolling: %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", oa / 1e6, va / 1e6, oa / va);
     if (vb > 0) printf("(b) colour redraws:       %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", ob / 1e6, vb / 1e6, ob / vb);
     if (tr > 0) printf("Telnet receive loop on (a) framed: %.1f MB/s (%.2f of Terminal::Write alone)\n", tr / 1e6, oa > 0 ? tr / oa : 0);
