@@ -14,5 +14,9 @@ int SetEnd(int handle);                                  // end of file at the p
 int Lock(int handle, unsigned offset, unsigned count, bool lock);
 int Close(int handle);                                   // nonzero on success
 int Remove(const char* path);                            // nonzero on success
+// Creates a new, empty file with a unique name that starts with prefix in the
+// system's temporary directory, open for reading and writing; its full name
+// goes to path (size bytes). Returns the handle or -1.
+int CreateTemp(const char* prefix, char* path, int size);
 
 }  // namespace fileplatform

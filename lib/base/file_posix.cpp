@@ -2,6 +2,8 @@
 #include "lib/base/sfile.h"
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,19 @@ int Close(int handle) {
 
 int Remove(const char* path) {
     return unlink(path) == 0;
+}
+
+int CreateTemp(const char* prefix, char* path, int size) {
+    const char* dir = getenv("TMPDIR");
+    if (!dir || !*dir) dir = "/tmp";
+    int n = snprintf(path, size_t(size), "%s/%sXXXXXX", dir, prefix);
+    if (n < 0 || n >= size) {
+        if (size > 0) path[0] = 0;
+        return -1;
+    }
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) path[0] = 0;
+    return fd < 0 ? -1 : fd;
 }
 
 }  // namespace fileplatform

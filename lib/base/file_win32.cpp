@@ -67,4 +67,24 @@ int Remove(const char* path) {
     return DeleteFileA(path) != 0;
 }
 
+int CreateTemp(const char* prefix, char* path, int size) {
+    // GetTempFileNameA with 0 creates the file, so the name is ours.
+    char dir[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof dir, dir);
+    if (n == 0 || n > MAX_PATH || !GetTempFileNameA(dir, prefix, 0, name) ||
+        lstrlenA(name) >= size) {
+        if (size > 0) path[0] = 0;
+        return -1;
+    }
+    lstrcpyA(path, name);
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileA(name);
+        path[0] = 0;
+        return -1;
+    }
+    return static_cast<int>(reinterpret_cast<INT_PTR>(h));
+}
+
 }  // namespace fileplatform

@@ -8,6 +8,12 @@ int SFile::Open(const char* path, Mode mode) {
     return handle != -1;
 }
 
+int SFile::OpenTemp(const char* prefix, char* path, int size) {
+    if (handle != -1 || !prefix || !path || size <= 0) return 0;
+    handle = fileplatform::CreateTemp(prefix, path, size);
+    return handle != -1;
+}
+
 int SFile::Read(void* buffer, int count) {
     if (handle == -1 || count < 0) return -1;
     return fileplatform::Read(handle, buffer, count);

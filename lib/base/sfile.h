@@ -20,6 +20,11 @@ public:
     // Opens path in the given mode; nonzero on success. An open stream is
     // left as it is and the call fails.
     int Open(const char* path, Mode mode);
+    // Creates a new empty file with a unique name beginning with prefix in
+    // the temporary directory, open for reading and writing, and stores its
+    // full name in path (size bytes); nonzero on success. The owner removes
+    // the file when done with it.
+    int OpenTemp(const char* prefix, char* path, int size);
     bool IsOpen() const { return handle != -1; }
 
     int Read(void* buffer, int count) override;

@@ -94,3 +94,29 @@ TEST(SFile, AppendOpenExistingAndRemove) {
     EXPECT_FALSE(RemoveFile(path.c_str()));
     EXPECT_FALSE(f.Open(path.c_str(), SFile::OpenReadWrite));
 }
+
+TEST(SFile, OpenTempMakesUniqueEmptyFiles) {
+    SFile a, b;
+    char pathA[300], pathB[300];
+    ASSERT_TRUE(a.OpenTemp("scr", pathA, sizeof pathA));
+    ASSERT_TRUE(b.OpenTemp("scr", pathB, sizeof pathB));
+    EXPECT_STRNE(pathA, pathB);
+    std::string nameA = pathA;
+    std::string base = nameA.substr(nameA.find_last_of("/\\") + 1);
+    EXPECT_EQ(0u, base.find("scr")) << pathA;
+    EXPECT_EQ(0, a.Size());
+    EXPECT_EQ(4, a.Write("abcd", 4));
+    EXPECT_EQ(0, a.Seek(0, 0));
+    EXPECT_EQ("abcd", ReadAll(a));
+    EXPECT_FALSE(a.OpenTemp("scr", pathB, sizeof pathB));  // already open
+    char tiny[4];
+    SFile c;
+    EXPECT_FALSE(c.OpenTemp("scr", tiny, sizeof tiny));  // the name does not fit
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_EQ(1, a.Close());
+    EXPECT_EQ(1, b.Close());
+    EXPECT_TRUE(RemoveFile(pathA));
+    EXPECT_TRUE(RemoveFile(pathB));
+    SFile gone;
+    EXPECT_FALSE(gone.Open(pathA, SFile::OpenRead));
+}

@@ -1,0 +1,155 @@
+#include "app/telnet/telnet_protocol.h"
+#include <string.h>
+#include "app/telnet/telnet_trace.h"
+
+namespace telnet {
+
+const char* CommandName(int command) {
+    static const char* const names[16] = {
+        "SE", "NOP", "DMARK", "BRK", "IP", "AO", "AYT", "EC",
+        "EL", "GA", "SB", "WILL", "WONT", "DO", "DONT", "IAC",
+    };
+    return command >= 240 && command <= 255 ? names[command - 240] : "?";
+}
+
+SString OptionName(int option) {
+    static const char* const names[39] = {
+        "BINARY", "ECHO", "RCP", "SUPPRESS GO AHEAD", "NAME", "STATUS", "TIMING MARK", "RCTE",
+        "NAOL", "NAOP", "NAOCRD", "NAOHTS", "NAOHTD", "NAOFFD", "NAOVTS", "NAOVTD",
+        "NAOLFD", "EXTEND ASCII", "LOGOUT", "BYTE MACRO", "DATA ENTRY TERMINAL", "SUPDUP",
+        "SUPDUP OUTPUT", "SEND LOCATION", "TERMINAL TYPE", "END OF RECORD", "TACACS UID",
+        "OUTPUT MARKING", "TTYLOC", "3270 REGIME", "X.3 PAD", "NAWS", "TSPEED", "LFLOW",
+        "LINEMODE", "?1", "?2", "?3", "?4",
+    };
+    if (option >= 0 && option < 39) return SString(names[option]);
+    SString s;
+    s.Format("%d", option);
+    return s;
+}
+
+}  // namespace telnet
+
+using namespace telnet;
+
+TelnetProtocol::TelnetProtocol(SOStream* output, SOStream* terminal, TelnetDataWatcher* watcher)
+    : output(output), terminal(terminal), watcher(watcher) {}
+
+void TelnetProtocol::SendOption(int command, int option) {
+    unsigned char b[3] = {IAC, static_cast<unsigned char>(command), static_cast<unsigned char>(option)};
+    if (output) output->Write(b, 3);
+    if (TelnetTraceOpen())
+        TelnetTrace("Telnet send option: %s -> %s\r\n", OptionName(option).Text(), CommandName(command));
+}
+
+void TelnetProtocol::SendTerminalType() {
+    if (!output) return;
+    static const unsigned char head[4] = {IAC, SB, OptionTerminalType, 0};
+    static const unsigned char tail[2] = {IAC, SE};
+    output->Write(head, 4);
+    output->Write(terminalType.Text(), terminalType.Length());
+    output->Write(tail, 2);
+}
+
+void TelnetProtocol::Negotiate(int command, int option) {
+    bool& r = hostDoesNotEcho;
+    if (option == OptionEcho) {
+        switch (command) {
+        case WILL:
+            if (r) {
+                r = false;
+                SendOption(DO, OptionEcho);
+            }
+            break;
+        case WONT:
+            if (!r) {
+                r = true;
+                SendOption(DONT, OptionEcho);
+            }
+            break;
+        case DO:
+            SendOption(WONT, OptionEcho);
+            SendOption(DO, OptionEcho);
+            r = false;
+            break;
+        case DONT:
+            SendOption(WONT, OptionEcho);
+            r = false;
+            break;
+        }
+    } else if (option == OptionSuppressGoAhead) {
+        if (command == WILL && r) {
+            SendOption(DO, OptionSuppressGoAhead);
+            SendOption(DO, OptionEcho);
+        } else if (command == WONT && !r) {
+            r = true;
+            SendOption(DONT, OptionSuppressGoAhead);
+        }
+    } else if (option == OptionTerminalType) {
+        if (command == DO) SendOption(WILL, OptionTerminalType);
+    } else {
+        switch (command) {
+        case WILL: SendOption(DONT, option); break;
+        case DO:
+            SendOption(WONT, option);
+            SendOption(DONT, option);
+            break;
+        case DONT: SendOption(WONT, option); break;
+        }
+    }
+}
+
+void TelnetProtocol::Receive(SBuffer& in) {
+    while (in.Length() > 0) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(in.Data());
+        int n = in.Length();
+        if (p[0] != IAC) {
+            const void* iac = memchr(p, IAC, size_t(n));
+            int k = iac ? int(static_cast<const unsigned char*>(iac) - p) : n;
+            if (terminal) terminal->Write(p, k);
+            if (watcher) watcher->DataReceived(reinterpret_cast<const char*>(p), k);
+            in.Read(nullptr, k);
+            continue;
+        }
+        if (n < 2) return;
+        int command = p[1];
+        if (command == IAC) {
+            static const unsigned char one = IAC;
+            if (terminal) terminal->Write(&one, 1);
+            if (watcher) watcher->DataReceived(reinterpret_cast<const char*>(&one), 1);
+            in.Read(nullptr, 2);
+        } else if (command >= WILL && command <= DONT) {
+            if (n < 3) return;
+            int option = p[2];
+            if (TelnetTraceOpen())
+                TelnetTrace("Telnet option: %s -> %s\r\n", OptionName(option).Text(), CommandName(command));
+            Negotiate(command, option);
+            in.Read(nullptr, 3);
+        } else if (command == SB) {
+            if (n < 3) return;
+            static const unsigned char end[2] = {IAC, SE};
+            int at = in.Find(end, 2, 2);
+            if (at < 0) return;
+            int option = p[2];
+            if (TelnetTraceOpen())
+                TelnetTrace("Telnet option: %s -> %s\r\n", OptionName(option).Text(), CommandName(SB));
+            if (option == OptionTerminalType && at > 3 && p[3] == 1) SendTerminalType();
+            in.Read(nullptr, at + 2);
+        } else {
+            in.Read(nullptr, 2);
+        }
+    }
+}
+
+int TelnetDataStream::Write(const void* bytes, int n) {
+    if (n < 0) return -1;
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    int start = 0;
+    for (int i = 0; i < n; i++) {
+        if (p[i] != IAC) continue;
+        // The 255 goes out with the run before it, then once more.
+        socket->Write(p + start, i + 1 - start);
+        start = i;
+    }
+    if (start < n) socket->Write(p + start, n - start);
+    return n;
+}

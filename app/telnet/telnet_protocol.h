@@ -1,0 +1,67 @@
+// The Telnet layer of a session: RFC 854 framing, answers to option
+// negotiation (RFC 855) and the terminal-type option (RFC 1091). It parses
+// the session's receive buffer in place, hands the data bytes to the
+// terminal and answers on the session's output. It never opens a
+// negotiation itself.
+#pragma once
+#include "lib/base/sbuffer.h"
+#include "lib/base/sstring.h"
+
+namespace telnet {
+enum : unsigned char {
+    SE = 240, NOP = 241, DMARK = 242, BRK = 243, IP = 244, AO = 245, AYT = 246, EC = 247,
+    EL = 248, GA = 249, SB = 250, WILL = 251, WONT = 252, DO = 253, DONT = 254, IAC = 255,
+};
+enum : unsigned char {
+    OptionEcho = 1,
+    OptionSuppressGoAhead = 3,
+    OptionTerminalType = 24,
+    OptionNAWS = 31,
+};
+// The names written to the trace; an option without a name shows its number.
+const char* CommandName(int command);
+SString OptionName(int option);
+}  // namespace telnet
+
+// Receives each piece of data the loop gives the terminal (the automatic
+// login watches these).
+class TelnetDataWatcher {
+public:
+    virtual void DataReceived(const char* data, int n) = 0;
+protected:
+    ~TelnetDataWatcher() {}
+};
+
+class TelnetProtocol {
+public:
+    // output: the session's socket (raw bytes); terminal: where data goes.
+    TelnetProtocol(SOStream* output, SOStream* terminal, TelnetDataWatcher* watcher = nullptr);
+
+    // A new connection: the host is taken not to echo.
+    void Connected() { hostDoesNotEcho = true; }
+    // Handles every complete unit at the front of the buffer and removes
+    // it; an incomplete one stays for the next call.
+    void Receive(SBuffer& readBuffer);
+    void SendOption(int command, int option);
+    void SendTerminalType();
+
+    bool hostDoesNotEcho = true;
+    SString terminalType = "vt100";
+
+private:
+    void Negotiate(int command, int option);
+
+    SOStream* output;
+    SOStream* terminal;
+    TelnetDataWatcher* watcher;
+};
+
+// The terminal's output stream over a session's socket: data bytes, with
+// every 255 doubled so the host does not take it for a command.
+class TelnetDataStream : public SOStream {
+public:
+    explicit TelnetDataStream(SOStream* socket) : socket(socket) {}
+    int Write(const void* bytes, int n) override;
+private:
+    SOStream* socket;
+};

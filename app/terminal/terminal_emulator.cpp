@@ -1,0 +1,425 @@
+// The interpreter half of Terminal: construction, reset, the log file and
+// the byte stream from the host.
+#include "app/terminal/terminal.h"
+#include <string.h>
+
+namespace {
+
+// OEM box-drawing codes shown for 0x60 .. 0x7F in the line-drawing set.
+const unsigned char LineDrawing[32] = {
+    0xF9, 0xB0, 0xFE, 0xFE, 0xFE, 0xFE, 0xF8, 0xFE, 0xFE, 0xFE, 0xD9, 0xBF, 0xDA, 0xC0, 0xC5, 0xDF,
+    0xDF, 0xC4, 0xDC, 0xDC, 0xC3, 0xB4, 0xC1, 0xC2, 0xB3, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFA, 0xB2,
+};
+
+// ANSI colour numbers 0..7 in palette order.
+const unsigned char AnsiToPalette[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+}  // namespace
+
+Terminal::Terminal(SOStream* output, int controlId, int w, int h, TerminalView* view)
+    : TerminalWindow(controlId, view), output(output) {
+    Resize(w, h);
+    regionTop = requestedTop = 0;
+    regionBottom = requestedBottom = h - 1;
+    currentAttribute = normalColour;
+}
+
+Terminal::~Terminal() {
+    commandHistory.Clear();
+    savedCursors.Clear();
+    logFile.Close();
+}
+
+void Terminal::SelectionChanged() {
+    view->NotifyParent();
+}
+
+void Terminal::ResizeTerminal(int w, int h) {
+    Resize(w, h);
+    regionTop = requestedTop = 0;
+    regionBottom = requestedBottom = h - 1;
+}
+
+void Terminal::SetLogFile(const char* path) {
+    logFile.Close();
+    if (!path || !*path) return;
+    // Appends to an existing log; a file that cannot be opened leaves none.
+    logFile.Open(path, SFile::OpenAppend);
+}
+
+void Terminal::ResetTerminal() {
+    parserState = Ground;
+    parameterIndex = 0;
+    charsetMode = 0;
+    g0Mode = 0;
+    g1Mode = 3;
+    keyboardLocked = false;
+    noWrap = vt100;
+    currentAttribute = normalColour;
+    anchorColumn = anchorRow = endColumn = endRow = 0;
+    selectionDirection = 0;
+    ClearRect(TermRect{0, 0, width, height}, normalColour);
+    SetCursor(0, 0);
+    cursorKeysApplication = false;
+    keypadApplication = false;
+    regionEnabled = true;
+    regionTop = requestedTop = 0;
+    regionBottom = requestedBottom = height - 1;
+    savedCursors.Clear();
+}
+
+void Terminal::Place(int column, int row) {
+    SetCursor(Clamp(column, 0, width - 1), Clamp(row, 0, height - 1));
+}
+
+void Terminal::Move(int column, int row) {
+    if (column < 0) {
+        column = 0;
+        if (!noWrap) {
+            row--;
+            column = width - 1;
+        }
+    } else if (column >= width) {
+        if (noWrap) {
+            column = width - 1;
+        } else {
+            column = 0;
+            row++;
+        }
+    }
+    int top = regionTop, bottom = regionBottom, y = cursorRow;
+    TermRect region{0, top, width, bottom + 1};
+    if (row < top && y >= top) {
+        ScrollRows(region, row - top, currentAttribute);
+        SetCursor(column, top);
+    } else if (row > bottom && y <= bottom) {
+        if (top == 0) SaveRowToHistory(0);
+        ScrollRows(region, row - bottom, currentAttribute);
+        SetCursor(column, bottom);
+    } else {
+        // Outside the region the cursor still stays on the screen, so text
+        // after a line feed on the last row is not lost.
+        SetCursor(column, Clamp(row, 0, height - 1));
+    }
+}
+
+void Terminal::PutChar(unsigned char c) {
+    if (charsetMode == 2) c |= 0x80;
+    PutText(cursorColumn, cursorRow, reinterpret_cast<const char*>(&c), 1, currentAttribute);
+    Move(cursorColumn + 1, cursorRow);
+}
+
+int Terminal::GroundText(const unsigned char* p, int n) {
+    int room = width - cursorColumn;
+    if (room < 1) room = 1;
+    if (n > room) n = room;
+    int run = 0;
+    if (charsetMode == 1) {
+        while (run < n && p[run] != 0x1B && p[run] != 0x9B) run++;
+    } else {
+        while (run < n && p[run] >= 0x20) run++;
+    }
+    if (run == 0) {
+        Control(p[0]);
+        return 1;
+    }
+    const char* text = reinterpret_cast<const char*>(p);
+    char mapped[256];
+    if (charsetMode == 2 || charsetMode == 3) {
+        for (int i = 0; i < run; i++) {
+            unsigned char c = p[i];
+            if (charsetMode == 2) c |= 0x80;
+            else if (c >= 0x60 && c <= 0x7F) c = LineDrawing[c - 0x60];
+            mapped[i] = char(c);
+        }
+        text = mapped;
+    }
+    PutText(cursorColumn, cursorRow, text, run, currentAttribute);
+    Move(cursorColumn + run, cursorRow);
+    return run;
+}
+
+void Terminal::Control(unsigned char c) {
+    if (charsetMode == 1) {
+        // Only ESC and 0x9B end a run of control glyphs.
+        if (c == 0x1B) parserState = Escape;
+        else StartSequence();
+        return;
+    }
+    switch (c) {
+    case 0x00: break;
+    case 0x07: view->Bell(); break;
+    case 0x08: Move(cursorColumn - 1, cursorRow); break;
+    case 0x09: Place((cursorColumn + 8) / 8 * 8, cursorRow); break;
+    case 0x0A:
+    case 0x0B:
+        Move(cursorColumn, cursorRow + 1);
+        view->Update();
+        break;
+    case 0x0C:
+        if (vt100) {
+            Move(cursorColumn, cursorRow + 1);
+            view->Update();
+        } else {
+            ClearRect(TermRect{0, 0, width, height}, currentAttribute);
+            Place(0, 0);
+        }
+        break;
+    case 0x0D: Move(0, cursorRow); break;
+    case 0x0E:
+        if (vt100) charsetMode = g1Mode; else PutChar(c);
+        break;
+    case 0x0F:
+        if (vt100) charsetMode = g0Mode; else PutChar(c);
+        break;
+    case 0x1B: parserState = Escape; break;
+    default: PutChar(c); break;
+    }
+}
+
+void Terminal::StartSequence() {
+    for (int i = 0; i < MaxParameters; i++) parameters[i] = 0;
+    parameterIndex = 0;
+    marker = 0;
+    parserState = SequenceStart;
+}
+
+void Terminal::EscapeByte(unsigned char c) {
+    parserState = Ground;
+    switch (c) {
+    case '[': StartSequence(); break;
+    case '(':
+    case ')':
+        marker = c;
+        parserState = Designation;
+        break;
+    case '#': parserState = LineAttribute; break;
+    case '7': savedCursors.Add(TermPoint{cursorColumn, cursorRow}); break;
+    case '8':
+        if (savedCursors.Count() > 0) {
+            TermPoint p = savedCursors[savedCursors.Count() - 1];
+            savedCursors.RemoveAt(savedCursors.Count() - 1);
+            Place(p.column, p.row);
+        }
+        break;
+    case '=': keypadApplication = true; break;
+    case '>': keypadApplication = false; break;
+    case 'D': Move(cursorColumn, cursorRow + 1); break;
+    case 'E':
+        Move(0, cursorRow + 1);
+        view->Update();
+        break;
+    case 'M': Move(cursorColumn, cursorRow - 1); break;
+    case 'H': case 'N': case 'O': case 'Z': break;
+    case 'Q':
+        StartSequence();
+        keyDefinitionIndex = 0;
+        keyDefinitionDelimiter = 0;
+        parserState = KeyDefinitionNumber;
+        break;
+    case 'c': ResetTerminal(); break;
+    default: PutChar(c); break;
+    }
+}
+
+void Terminal::Erase(int left, int top, int right, int bottom) {
+    ClearRect(TermRect{left, top, right, bottom}, currentAttribute);
+}
+
+void Terminal::SelectGraphics() {
+    for (int i = 0; i <= parameterIndex; i++) {
+        int v = parameters[i];
+        if (v == 0) currentAttribute = normalColour;
+        else if (v == 1) currentAttribute |= 0x08;
+        else if (v == 7) currentAttribute = reverseColour;
+        else if (v == 8) currentAttribute = 0;
+        else if (v >= 10 && v <= 13) charsetMode = v - 10;
+        else if (v >= 30 && v <= 37) currentAttribute = (currentAttribute & ~0x07) | AnsiToPalette[v - 30];
+        else if (v >= 40 && v <= 47) currentAttribute = (currentAttribute & ~0x70) | (AnsiToPalette[v - 40] << 4);
+    }
+}
+
+void Terminal::PrivateMode(bool set) {
+    switch (parameters[0]) {
+    case 1: cursorKeysApplication = set; break;
+    case 3: {
+        int w = set ? 132 : 80;
+        if (w != width) Resize(w, height);
+        break;
+    }
+    case 6:
+        regionEnabled = set;
+        if (set) {
+            regionTop = requestedTop;
+            regionBottom = requestedBottom;
+        } else {
+            regionTop = 0;
+            regionBottom = height - 1;
+        }
+        break;
+    case 7: noWrap = !set; break;
+    case 99: vt100 = set; break;
+    default: break;
+    }
+}
+
+void Terminal::ColourSetting(unsigned char final) {
+    int n = parameters[0];
+    switch (final) {
+    case 'D':
+        if (n) currentAttribute |= 0x80; else currentAttribute &= 0x7F;
+        break;
+    case 'F': normalColour = (normalColour & ~0x07) | (n & 7); break;
+    case 'G': normalColour = (normalColour & ~0x70) | ((n & 7) << 4); break;
+    case 'H': reverseColour = (reverseColour & ~0x07) | (n & 7); break;
+    case 'I': reverseColour = (reverseColour & ~0x70) | ((n & 7) << 4); break;
+    default: break;
+    }
+}
+
+void Terminal::Dispatch(unsigned char final) {
+    parserState = Ground;
+    if (marker == '?') {
+        if (final == 'h' || final == 'l') PrivateMode(final == 'h');
+        return;
+    }
+    if (marker == '=') {
+        ColourSetting(final);
+        return;
+    }
+    int p = parameters[0];
+    int n = p ? p : 1;  // the count of sequences that default to 1
+    int x = cursorColumn, y = cursorRow;
+    switch (final) {
+    case '@': ShiftCells(TermRect{x, y, width, y + 1}, -n, currentAttribute); break;
+    case 'A': Place(x, y - n); break;
+    case 'B': case 'e': Place(x, y + n); break;
+    case 'C': case 'a': Place(x + n, y); break;
+    case 'D': Place(x - n, y); break;
+    case 'E': Move(0, y + n); break;
+    case 'F': Move(0, y - n); break;
+    case 'G': case '`': Move(n - 1, y); break;
+    case 'H': case 'f': {
+        int column = parameters[1] ? parameters[1] : 1;
+        Place(column - 1, n - 1);
+        break;
+    }
+    case 'J':
+        if (p == 0) {
+            Erase(x, y, width, y + 1);
+            Erase(0, y + 1, width, height);
+        } else if (p == 1) {
+            Erase(0, 0, width, y);
+            Erase(0, y, x, y + 1);
+        } else if (p == 2) {
+            Erase(0, 0, width, height);
+        }
+        break;
+    case 'K':
+        if (p == 0) Erase(x, y, width, y + 1);
+        else if (p == 1) Erase(0, y, x, y + 1);
+        else if (p == 2) Erase(0, y, width, y + 1);
+        break;
+    case 'L': ScrollRows(TermRect{0, y, width, height}, -n, currentAttribute); break;
+    case 'M': ScrollRows(TermRect{0, y, width, height}, n, currentAttribute); break;
+    case 'P': ShiftCells(TermRect{x, y, width, y + 1}, n, currentAttribute); break;
+    case 'S': ScrollRows(TermRect{0, 0, width, height}, n, currentAttribute); break;
+    case 'T': ScrollRows(TermRect{0, 0, width, height}, -n, currentAttribute); break;
+    case 'X': Erase(x, y, x + n, y + 1); break;
+    case 'Z':
+        for (int i = 0; i < n && x > 0; i++) x = (x - 1) / 8 * 8;
+        Move(x, y);
+        break;
+    case 'd': Move(x, n - 1); break;
+    case 'h': if (p == 2) keyboardLocked = true; break;
+    case 'l': if (p == 2) keyboardLocked = false; break;
+    case 'm': SelectGraphics(); break;
+    case 'r':
+        requestedTop = Clamp(p - 1, 0, height - 1);
+        requestedBottom = parameters[1] == 0 ? height - 1 : Clamp(parameters[1] - 1, 0, height - 1);
+        if (regionEnabled) {
+            regionTop = requestedTop;
+            regionBottom = requestedBottom;
+        }
+        break;
+    default: break;  // "i" (media copy) and everything unknown
+    }
+}
+
+int Terminal::Write(const void* bytes, int n) {
+    if (n < 0) return -1;
+    if (!bytes || n == 0) return 0;
+    if (logFile.IsOpen()) logFile.Write(bytes, n);
+    anchorColumn = anchorRow = endColumn = endRow = 0;
+    selectionDirection = 0;
+    SelectionChanged();
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    int i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        switch (parserState) {
+        case Ground:
+            i += GroundText(p + i, n - i);
+            continue;
+        case Escape:
+            EscapeByte(c);
+            break;
+        case LineAttribute:
+            parserState = Ground;
+            break;
+        case Designation: {
+            int mode = c == '0' ? 3 : (c == 'A' || c == 'B') ? 0 : -1;
+            if (mode >= 0) {
+                if (marker == '(') g0Mode = mode; else g1Mode = mode;
+            }
+            marker = 0;
+            parserState = Ground;
+            break;
+        }
+        case KeyDefinitionNumber:
+            // Pairs of bytes: the first is dropped, a digit as the second
+            // adds to the key number, anything else is the delimiter.
+            if (keyDefinitionIndex++ & 1) {
+                if (c >= '0' && c <= '9') {
+                    if (parameters[0] <= (ParameterLimit - 9) / 10) parameters[0] = parameters[0] * 10 + (c - '0');
+                } else {
+                    keyDefinitionDelimiter = c;
+                    keyDefinitionIndex = 0;
+                    parserState = KeyDefinitionText;
+                }
+            }
+            break;
+        case KeyDefinitionText:
+            if (c == keyDefinitionDelimiter || keyDefinitionIndex >= int(sizeof keyDefinitionText)) {
+                parserState = Ground;  // the definition is read and dropped
+            } else {
+                keyDefinitionText[keyDefinitionIndex++] = c;
+            }
+            break;
+        case SequenceStart:
+            if (c == '?' || c == '=') {
+                marker = c;
+                parserState = SequenceParameters;
+                break;
+            }
+            parserState = SequenceParameters;
+            [[fallthrough]];
+        case SequenceParameters:
+            if (c >= '0' && c <= '9') {
+                int& v = parameters[parameterIndex];
+                v = v <= (ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : ParameterLimit;
+            } else if (c == ';') {
+                if (parameterIndex + 1 >= MaxParameters) parserState = Ground;  // too many: dropped
+                else parameters[++parameterIndex] = 0;
+            } else {
+                Dispatch(c);
+            }
+            break;
+        }
+        i++;
+    }
+    view->Update();
+    return n;
+}

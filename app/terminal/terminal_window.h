@@ -1,0 +1,103 @@
+// TerminalWindow: the screen model. A grid of W x H character cells with one
+// attribute byte each, the cursor, the visible part of the grid, the mouse
+// selection, and the scroll-back history of rows that left the top of the
+// screen, kept run-length encoded in a temporary file.
+//
+// Every effect on a window goes through the TerminalView given at
+// construction; the model itself needs no window.
+#pragma once
+#include <stdint.h>
+#include "app/terminal/terminal_view.h"
+#include "lib/base/sarray.h"
+#include "lib/base/sfile.h"
+#include "lib/base/sstring.h"
+
+// The history offsets grow in large steps: a long session saves millions
+// of rows and each costs only its four bytes here.
+class HistoryOffsets : public SArray<int32_t> {
+public:
+    ~HistoryOffsets() { Clear(); }
+    int BlockSize() override { return 1 << 16; }
+};
+
+class TerminalWindow {
+public:
+    // view: where the window notices go (null: nowhere).
+    explicit TerminalWindow(int controlId, TerminalView* view = nullptr);
+    virtual ~TerminalWindow();
+    TerminalWindow(const TerminalWindow&) = delete;
+    TerminalWindow& operator=(const TerminalWindow&) = delete;
+
+    virtual void SelectionChanged() {}
+    virtual int OnCommand(int id) { return 0; }
+    virtual bool OnChar(int character, int repeat) { return false; }
+    virtual bool OnKeyDown(int virtualKey, bool alt, int repeat) { return false; }
+
+    // New blank grids of W x H (1 to 256 each); the history is emptied.
+    void Resize(int w, int h);
+    void PutText(int column, int row, const char* bytes, int n, unsigned char attribute);
+    void ClearRect(const TermRect& rect, unsigned char attribute);
+    // n > 0 moves the rows up by n, n < 0 down by -n, blanking what is uncovered.
+    void ScrollRows(const TermRect& rect, int n, unsigned char attribute);
+    // n > 0 moves the cells of each row left by n, n < 0 right by -n.
+    void ShiftCells(const TermRect& rect, int n, unsigned char attribute);
+    void SaveRowToHistory(int row);
+    // Makes the row (-HistoryLength() .. H - 1) available in FetchedChars and
+    // FetchedAttributes; false for a row outside that range or unreadable.
+    bool FetchRow(int row);
+    const unsigned char* FetchedChars() const { return characters + width * height; }
+    const unsigned char* FetchedAttributes() const { return attributes + width * height; }
+    void SetCursor(int column, int row);
+    // Every history row, oldest first, then the screen, each without its
+    // trailing spaces and ended by CR LF; false on a short write.
+    bool SaveAsText(SOStream& file);
+    SString GetSelectionText();
+    int HistoryLength() const { return historyOffsets.Count(); }
+
+    // Cell access for the view, the tools and the tests.
+    const unsigned char* CharRow(int row) const { return characters + row * width; }
+    const unsigned char* AttributeRow(int row) const { return attributes + row * width; }
+    TerminalView* View() const { return view; }
+    int ControlId() const { return controlId; }
+
+    int width = 0, height = 0;
+    int cellWidth = 0, cellHeight = 0;
+    intptr_t font = 0;
+    int fontCharSet = 0;
+    unsigned char* characters = nullptr;  // W x (H + 4): the screen, then scratch rows
+    unsigned char* attributes = nullptr;
+    int visibleColumns = 0, visibleRows = 0;
+    int firstVisibleColumn = 0, firstVisibleRow = 0;
+    int cursorColumn = 0, cursorRow = 0;
+    bool caretCreated = false, caretShown = false;
+    int anchorColumn = 0, anchorRow = 0, endColumn = 0, endRow = 0;
+    int selectionDirection = 0;
+    bool tracking = false;
+    SString historyPath;
+    SFile historyFile;
+    HistoryOffsets historyOffsets;
+    unsigned char blankAttribute = 7;
+
+    // Writes the buffered history records to the file; false on failure.
+    // Reading never needs it: FetchRow also reads records still buffered.
+    bool FlushHistory();
+
+protected:
+    bool Clip(const TermRect& rect, TermRect& out) const;
+
+    TerminalView* view;
+    int controlId;
+    // History records not yet in the file, and how long the file is.
+    SBuffer historyPending;
+    int historyWritten = 0;
+};
+
+// Run-length coding of one row for the history file. Encode returns the
+// number of bytes written to out (at most 2 * n); Decode fills at most w
+// bytes of row from the n bytes of code and returns how many it filled.
+int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out);
+int DecodeHistoryRun(const unsigned char* code, int n, unsigned char* row, int w);
+
+// Reports a programming error of the terminal and ends the program.
+[[noreturn]] void TerminalAssertFailed(int line);
+#define TERMINAL_ASSERT(condition) ((condition) ? (void)0 : TerminalAssertFailed(__LINE__))

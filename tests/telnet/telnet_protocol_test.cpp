@@ -1,0 +1,205 @@
+// The Telnet receive loop, its answers to negotiation, the data stream
+// with doubled 255 and the automatic login.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "app/telnet/telnet_login.h"
+#include "app/telnet/telnet_protocol.h"
+#include "app/telnet/telnet_trace.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class Capture : public SOStream {
+public:
+    int Write(const void* b, int n) override {
+        text.append(static_cast<const char*>(b), size_t(n));
+        return n;
+    }
+    std::string text;
+};
+
+class Pieces : public TelnetDataWatcher {
+public:
+    void DataReceived(const char* d, int n) override { pieces.emplace_back(d, size_t(n)); }
+    std::vector<std::string> pieces;
+};
+
+struct Session {
+    Session() : protocol(&socket, &terminal, &watcher) { protocol.Connected(); }
+    void Receive(const std::string& bytes) {
+        buffer.Write(bytes.data(), int(bytes.size()));
+        protocol.Receive(buffer);
+    }
+    Capture socket, terminal;
+    Pieces watcher;
+    SBuffer buffer;
+    TelnetProtocol protocol;
+};
+
+struct Case {
+    std::string received;
+    std::string replies;
+    std::string data;  // what reaches the terminal
+};
+
+const Case cases[] = {
+    {"\xff\xfb\x01"s, "\xff\xfd\x01"s, ""},                          // WILL ECHO
+    {"\xff\xfb\x01\xff\xfb\x01"s, "\xff\xfd\x01"s, ""},              // the same again: no reply
+    {"\xff\xfb\x03"s, "\xff\xfd\x03\xff\xfd\x01"s, ""},              // WILL SUPPRESS GO AHEAD
+    {"\xff\xfb\x01\xff\xfb\x03"s, "\xff\xfd\x01"s, ""},              // SGA after ECHO: already agreed
+    {"\xff\xfc\x01"s, ""s, ""},                                      // WONT ECHO while not echoing
+    {"\xff\xfb\x01\xff\xfc\x01"s, "\xff\xfd\x01\xff\xfe\x01"s, ""},  // echo on, then off
+    {"\xff\xfd\x01"s, "\xff\xfc\x01\xff\xfd\x01"s, ""},              // DO ECHO
+    {"\xff\xfe\x01"s, "\xff\xfc\x01"s, ""},                          // DONT ECHO
+    {"\xff\xfb\x01\xff\xfc\x03"s, "\xff\xfd\x01\xff\xfe\x03"s, ""},  // WONT SGA while echoing
+    {"\xff\xfc\x03"s, ""s, ""},
+    {"\xff\xfd\x03\xff\xfe\x03"s, ""s, ""},
+    {"\xff\xfd\x18"s, "\xff\xfb\x18"s, ""},                          // DO TERMINAL TYPE
+    {"\xff\xfb\x18\xff\xfc\x18\xff\xfe\x18"s, ""s, ""},
+    {"\xff\xfa\x18\x01\xff\xf0"s, "\xff\xfa\x18\x00vt100\xff\xf0"s, ""},
+    {"\xff\xfa\x18\x00xyz\xff\xf0"s, ""s, ""},                       // not SEND: unanswered
+    {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ok"s, ""s, "ok"},          // other subnegotiation
+    {"\xff\xfd\x1f"s, "\xff\xfc\x1f\xff\xfe\x1f"s, ""},              // DO NAWS
+    {"\xff\xfb\x22"s, "\xff\xfe\x22"s, ""},                          // WILL LINEMODE
+    {"\xff\xfe\x22"s, "\xff\xfc\x22"s, ""},
+    {"\xff\xfc\x22"s, ""s, ""},
+    {"\xff\xfb\xc8"s, "\xff\xfe\xc8"s, ""},                          // an option without a name
+    {"ab\xff\xff" "cd"s, ""s, "ab\xff" "cd"s},
+    {"\xff\xf9x"s, ""s, "x"},                                        // GA
+    {"\xff\xf1\xff\xf3y\xff\xf0z"s, ""s, "yz"},                      // NOP, BRK, a stray SE
+    {"login: \xff\xfd\x18" "more"s, "\xff\xfb\x18"s, "login: more"},
+};
+
+}  // namespace
+
+TEST(TelnetReceive, CasesWholeAndSplitAnywhere) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.received));
+        Session whole;
+        whole.Receive(c.received);
+        EXPECT_EQ(c.replies, whole.socket.text);
+        EXPECT_EQ(c.data, whole.terminal.text);
+        EXPECT_EQ(0, whole.buffer.Length());
+        for (size_t cut = 1; cut < c.received.size(); cut++) {
+            Session split;
+            split.Receive(c.received.substr(0, cut));
+            split.Receive(c.received.substr(cut));
+            EXPECT_EQ(c.replies, split.socket.text) << "cut at " << cut;
+            EXPECT_EQ(c.data, split.terminal.text) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(TelnetReceive, IncompleteUnitsWait) {
+    Session s;
+    s.Receive("\xff\xfb"s);
+    EXPECT_EQ("", s.socket.text);
+    EXPECT_EQ(2, s.buffer.Length());
+    s.Receive("\x01"s);
+    EXPECT_EQ("\xff\xfd\x01"s, s.socket.text);
+    s.Receive("\xff\xfa\x18\x01\xff"s);  // no IAC SE yet: nothing is dropped
+    EXPECT_EQ(5, s.buffer.Length());
+    s.Receive("\xf0"s);
+    EXPECT_EQ("\xff\xfd\x01\xff\xfa\x18\x00vt100\xff\xf0"s, s.socket.text);
+    s.Receive("\xff"s);
+    EXPECT_EQ(1, s.buffer.Length());
+    s.protocol.terminalType = "ansi";
+    s.Receive("\xfa\x18\x01\xff\xf0"s);
+    EXPECT_NE(std::string::npos, s.socket.text.find("\xff\xfa\x18\x00" "ansi\xff\xf0"s));
+}
+
+TEST(TelnetReceive, DataPiecesGoToTheWatcher) {
+    Session s;
+    s.Receive("log\xff\xfb\x01in: \xff\xff!"s);
+    EXPECT_EQ((std::vector<std::string>{"log", "in: ", "\xff"s, "!"}), s.watcher.pieces);
+}
+
+static std::vector<std::string> traced;
+static void Trace(const char* line) { traced.push_back(line); }
+
+TEST(TelnetReceive, TraceLinesOnlyWhileALogIsOpen) {
+    traced.clear();
+    TelnetTraceFunction old = SetTelnetTrace(&Trace);
+    Session s;
+    s.Receive("\xff\xfd\x1f\xff\xfa\x18\x01\xff\xf0\xff\xfb\xc8"s);
+    SetTelnetTrace(old);
+    std::vector<std::string> expected = {
+        "Telnet option: NAWS -> DO\r\n",
+        "Telnet send option: NAWS -> WONT\r\n",
+        "Telnet send option: NAWS -> DONT\r\n",
+        "Telnet option: TERMINAL TYPE -> SB\r\n",
+        "Telnet option: 200 -> WILL\r\n",
+        "Telnet send option: 200 -> DONT\r\n",
+    };
+    EXPECT_EQ(expected, traced);
+    traced.clear();
+    Session quiet;
+    quiet.Receive("\xff\xfd\x1f"s);
+    EXPECT_TRUE(traced.empty());
+}
+
+TEST(TelnetDataStream, Doubles255) {
+    Capture socket;
+    TelnetDataStream out(&socket);
+    EXPECT_EQ(7, out.Write("a\xff\xff" "b\xff" "cd", 7));
+    EXPECT_EQ("a\xff\xff\xff\xff" "b\xff\xff" "cd"s, socket.text);
+    socket.text.clear();
+    out.Write("\xff", 1);
+    EXPECT_EQ("\xff\xff"s, socket.text);
+}
+
+TEST(AutoLogin, UserAndPassword) {
+    Capture socket;
+    AutoLogin login(&socket);
+    login.SetAccount("alice", "s3cret");
+    int state = login.StateAfterConnect();
+    EXPECT_EQ(4, state);
+    state = login.Offer(state, "Debian GNU/Linux\r\nlog", 21);
+    EXPECT_EQ(4, state);
+    EXPECT_EQ("", socket.text);
+    state = login.Offer(state, "in: ", 4);  // the prompt split after three letters
+    EXPECT_EQ(5, state);
+    EXPECT_EQ("alice\r\n", socket.text);
+    state = login.Offer(state, "alice\r\nPass", 11);
+    EXPECT_EQ(5, state);
+    state = login.Offer(state, "word: ", 6);
+    EXPECT_EQ(3, state);
+    EXPECT_EQ("alice\r\ns3cret\r\n", socket.text);
+    state = login.Offer(state, "Last login: today\r\nlogin: password:", 36);
+    EXPECT_EQ(3, state);
+    EXPECT_EQ("alice\r\ns3cret\r\n", socket.text);
+}
+
+TEST(AutoLogin, EmptyPasswordAndNoUser) {
+    Capture socket;
+    AutoLogin login(&socket);
+    login.SetAccount("bob", "");
+    int state = login.StateAfterConnect();
+    state = login.Offer(state, "Login:", 6);
+    EXPECT_EQ(3, state);
+    state = login.Offer(state, "Password:", 9);
+    EXPECT_EQ("bob\r\n", socket.text);
+
+    AutoLogin none(&socket);
+    none.SetAccount("", "pw");
+    state = none.StateAfterConnect();
+    EXPECT_EQ(3, state);
+    EXPECT_EQ(3, none.Offer(state, "login:", 6));
+    EXPECT_EQ(0, none.Offer(0, "login:", 6));
+    EXPECT_EQ("bob\r\n", socket.text);
+}
+
+TEST(AutoLogin, LongTextBeforeThePromptIsNotKept) {
+    Capture socket;
+    AutoLogin login(&socket);
+    login.SetAccount("u", "p");
+    int state = login.StateAfterConnect();
+    std::string noise(100000, 'x');
+    noise += "lo";
+    state = login.Offer(state, noise.data(), int(noise.size()));
+    EXPECT_LE(login.Buffer().Length(), 4);
+    state = login.Offer(state, "gin:", 4);
+    EXPECT_EQ(5, state);
+}

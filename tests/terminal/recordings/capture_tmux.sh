@@ -1,0 +1,11 @@
+#!/bin/sh
+# Plays a recording into an 80x24 tmux pane and prints the pane's text
+# (tmux capture-pane), the independent reference for the replay tests.
+#   capture_tmux.sh FILE.rec > FILE.tmux.txt
+set -e
+rec=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+sock=zvcap$$
+tmux -L $sock -f /dev/null new-session -d -x 80 -y 24 "stty raw -echo; cat '$rec'; sleep 30"
+sleep 2
+tmux -L $sock capture-pane -p -t 0
+tmux -L $sock kill-server
