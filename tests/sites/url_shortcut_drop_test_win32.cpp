@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <atomic>
+#include <mutex>
 #include <vector>
 #include "app/sites/url_shortcut.h"
 #include "tests/support/temp_dir.h"
@@ -30,7 +31,8 @@ HDROP MakeDrop(const std::vector<std::string>& files) {
     return static_cast<HDROP>(h);
 }
 
-// Waits for message boxes titled "Zavirev", notes their text and closes them.
+// Waits for message boxes titled "Zavirev" of this process (other test
+// programs share the display), notes their text and closes them.
 class BoxWatcher {
 public:
     BoxWatcher() : thread([this] { Run(); }) {}
@@ -40,6 +42,7 @@ public:
     }
     std::vector<std::string> Texts() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> hold(lock);
         return texts;
     }
 
@@ -62,13 +65,25 @@ private:
         }
         return TRUE;
     }
+    static HWND OwnBox() {
+        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Zavirev"); w;
+             w = FindWindowExA(nullptr, w, "#32770", "Zavirev")) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == GetCurrentProcessId()) return w;
+        }
+        return nullptr;
+    }
     void Run() {
         while (!stop) {
-            HWND box = FindWindowA("#32770", "Zavirev");
+            HWND box = OwnBox();
             if (box && IsWindowVisible(box)) {
                 Box found;
                 EnumChildWindows(box, Child, reinterpret_cast<LPARAM>(&found));
-                texts.push_back(found.text + (found.warningIcon ? " (warning)" : " (no warning icon)"));
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    texts.push_back(found.text + (found.warningIcon ? " (warning)" : " (no warning icon)"));
+                }
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
                 while (!stop && IsWindow(box)) Sleep(10);
             }
@@ -76,6 +91,7 @@ private:
         }
     }
     std::atomic<bool> stop{false};
+    std::mutex lock;
     std::vector<std::string> texts;
     std::thread thread;
 };
