@@ -111,6 +111,12 @@ function(zv_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "ZV_SOURCE_DIR=${ZV_ROOT};ZV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if("gui" IN_LIST A_LABELS)
+    # Windows on one display take focus and activation from each other (a
+    # popup menu closes when another program's window comes forward), so
+    # GUI tests take turns; the others still run beside them.
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK zavirev_display)
+  endif()
 endfunction()
 
 function(zv_add_fuzzer name)
