@@ -1,4 +1,5 @@
 #include "app/sites/site.h"
+#include "lib/base/text.h"
 #include <string.h>
 #include "app/sites/site_password.h"
 #include "lib/settings/program_options.h"
@@ -12,16 +13,6 @@ const char* const siteValueNames[] = {
     "port", "local echo", "map cr to nl", "map bs to del", "normal color", "reverse color",
     "width", "height", "emulation",
 };
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        int x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
 
 // Sections of the program itself. An old-layout site of such a name shared
 // its key with the program's own values, so migration must not delete it.

@@ -1,4 +1,5 @@
 #include "app/sites/site_url.h"
+#include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
 
@@ -12,13 +13,6 @@ bool StartsNoCase(const char* text, const char* prefix) {
     for (; *prefix; text++, prefix++)
         if (Lower((unsigned char)*text) != Lower((unsigned char)*prefix)) return false;
     return true;
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        if (Lower((unsigned char)*a) != Lower((unsigned char)*b)) return false;
-        if (!*a) return true;
-    }
 }
 
 }  // namespace

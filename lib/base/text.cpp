@@ -33,3 +33,13 @@ int CompressSpaces(char* text) {
     *out = 0;
     return int(out - text);
 }
+
+bool EqualNoCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        int x = (unsigned char)*a, y = (unsigned char)*b;
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+        if (!x) return true;
+    }
+}

@@ -1,4 +1,5 @@
 #include "lib/settings/settings.h"
+#include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
 #include "lib/base/fatal.h"
@@ -24,16 +25,6 @@ void RestoreInto(const char* raw, char* out) {
         }
     }
     out[n] = 0;
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        int x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-        if (!x) return true;
-    }
 }
 
 }  // namespace

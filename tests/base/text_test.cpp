@@ -40,3 +40,12 @@ TEST(SplitString, Cases) {
         for (int i = 0; i < n; i++) EXPECT_EQ(c.pieces[size_t(i)], pieces[i]) << c.in;
     }
 }
+
+TEST(EqualNoCase, FoldsAsciiLettersOnly) {
+    struct { const char* a; const char* b; bool equal; } cases[] = {
+        {"Options", "OPTIONS", true}, {"", "", true}, {"ftp.Host", "FTP.host", true},
+        {"abc", "abcd", false}, {"abcd", "abc", false}, {"\xc9t\xe9", "\xe9t\xe9", false},
+        {"[", "{", false},  // not letters: 0x5b and 0x7b differ by 32 but do not fold
+    };
+    for (auto c : cases) EXPECT_EQ(c.equal, EqualNoCase(c.a, c.b)) << c.a << " / " << c.b;
+}
