@@ -67,6 +67,9 @@ private:
 class ApplicationWindow : public WindowObjectGroup {
 public:
     explicit ApplicationWindow(const char* name = nullptr) : name(name) {}
+    // A window destroyed with its object never shows WM_DESTROY to this
+    // class, so the placement is saved here first.
+    ~ApplicationWindow() override { SavePlacement(); }
 
     using WindowObjectGroup::Create;
     // Creates the window at its stored placement, or at its preferred size

@@ -661,6 +661,14 @@ TEST(ApplicationWindowTest, StoredPlacementsAndFallbacks) {
         DestroyWindow(w.Handle());
     }
     EXPECT_STREQ(GetOption("Windows", "ZvLayoutF", ""), "33 44 280 190");
+    // Also when the object goes first and takes its window with it.
+    {
+        TestWindow w("ZvLayoutF");
+        w.SetCell(0, 0, Owned(new RoomyArea));
+        ASSERT_TRUE(w.Create(WindowClassName(), "Placement", WS_OVERLAPPEDWINDOW, 0, nullptr, nullptr));
+        SetWindowPos(w.Handle(), nullptr, 55, 66, 290, 180, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    EXPECT_STREQ(GetOption("Windows", "ZvLayoutF", ""), "55 66 290 180");
     DeleteOption("Windows", "ZvLayoutF");
 }
 
