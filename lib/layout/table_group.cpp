@@ -51,6 +51,8 @@ void TableGroup::SetSize(int newColumns, int newRows) {
         RemoveAll();
         return;
     }
+    // A grid whose cell count does not fit the counters cannot be held.
+    if (int64_t(newColumns) * newRows > 0x7FFFFFF) Fatal("No memory");
     // Let go of the areas that fall outside. Releasing an owned area runs
     // its destructor, which must find the table consistent: each cell is
     // emptied before its area hears of it.
@@ -93,8 +95,8 @@ void TableGroup::SetCell(int column, int row, Area* area, int columnSpan, int ro
         cell.columnSpan = cell.rowSpan = 0;
         return;
     }
-    cell.columnSpan = int16_t(columnSpan < 1 ? 1 : columnSpan);
-    cell.rowSpan = int16_t(rowSpan < 1 ? 1 : rowSpan);
+    cell.columnSpan = int16_t(columnSpan < 1 ? 1 : columnSpan > 32767 ? 32767 : columnSpan);
+    cell.rowSpan = int16_t(rowSpan < 1 ? 1 : rowSpan > 32767 ? 32767 : rowSpan);
     area->SetParent(this);
 }
 

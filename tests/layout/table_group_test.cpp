@@ -4,6 +4,7 @@
 #include "lib/layout/table_group.h"
 #include "lib/layout/space_area.h"
 #include "tests/layout/layout_fixtures.h"
+#include "tests/support/fatal_catcher.h"
 
 namespace {
 
@@ -310,6 +311,17 @@ TEST(TableGroupCells, OwnershipAndDetaching) {
         t.SetCell(1, 0, &kept);
     }
     EXPECT_EQ(kept.Parent(), nullptr);
+}
+
+TEST(TableGroupCells, AGridTooLargeToHoldIsFatal) {
+    TableGroup t;
+    FixedArea a(1, 1);
+    t.SetCell(1, 1, &a);
+    EXPECT_EQ(FatalMessageOf([&] { t.SetSize(1 << 16, 1 << 16); }), "No memory");
+    EXPECT_EQ(FatalMessageOf([&] { t.SetCell(0, 1 << 28, &a); }), "No memory");
+    EXPECT_EQ(t.Count(), 4);  // unchanged
+    EXPECT_EQ(t.ChildAt(3), &a);
+    t.RemoveAll();
 }
 
 TEST(TableGroupCells, BackgroundColourComesFromTheCellOrAbove) {
