@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 #include "lib/layout/display_areas.h"
@@ -493,6 +494,54 @@ TEST(ButtonAreaTest, ClicksOnlyWhenReleasedInsideAndFollowsThePointer) {
     UpdateWindow(w.Handle());
     SaveScreenshot("layout_buttons_enabled_disabled", {w.Handle()});
     DeleteOption("Windows", "ZvLayoutD");
+}
+
+// Samples of the tooltip's state taken while the message loop runs.
+struct LoopSample {
+    DWORD elapsed;
+    bool shown;
+};
+std::vector<LoopSample> loopSamples;
+DWORD loopStart;
+HWND loopWindow;
+
+void CALLBACK SampleTip(HWND, UINT, UINT_PTR id, DWORD) {
+    DWORD elapsed = GetTickCount() - loopStart;
+    loopSamples.push_back({elapsed, TipWindow.Handle() != nullptr && strcmp(TipWindow.Text(), "Loop tip") == 0});
+    if (elapsed > 2600) {
+        KillTimer(nullptr, id);
+        DestroyWindow(loopWindow);  // the last window: the loop ends
+    }
+}
+
+TEST(TooltipTest, TheMessageLoopShowsTheTipAfterASecondAtRest) {
+    TestWindow* w = new TestWindow("");
+    w->SetAutoDelete(1);
+    ButtonArea* button = Owned(new ButtonArea(401, "Rest here", "Loop tip"));
+    w->SetCell(0, 0, button);
+    ASSERT_TRUE(w->Create(WindowClassName(), "Loop", WS_POPUP, 0, nullptr, nullptr));
+    ShowWindow(w->Handle(), SW_SHOW);
+    UpdateWindow(w->Handle());
+    Pump();
+    HideTip();
+    Rect r = button->Bounds();
+    POINT p = w->ScreenPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SetCursorPos(p.x, p.y);
+    loopWindow = w->Handle();
+    loopSamples.clear();
+    loopStart = GetTickCount();
+    SetTimer(nullptr, 0, 200, SampleTip);
+    RunMessageLoop(500);
+    ASSERT_FALSE(loopSamples.empty());
+    bool shownLate = false;
+    for (const LoopSample& s : loopSamples) {
+        if (s.elapsed < 900) {
+            EXPECT_FALSE(s.shown) << s.elapsed;  // still within the rest
+        }
+        if (s.elapsed >= 2000 && s.shown) shownLate = true;
+    }
+    EXPECT_TRUE(shownLate);
+    EXPECT_TRUE(TipWindow.Handle() == nullptr);  // went with its owner
 }
 
 TEST(TooltipTest, AppearsAfterRestFollowsPointerAndHides) {
