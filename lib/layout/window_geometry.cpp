@@ -9,7 +9,8 @@ static int ReadNumber(const char* p) {
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     unsigned v = 0;
     while (*p >= '0' && *p <= '9') v = v * 10 + unsigned(*p++ - '0');
-    return negative ? -int(v) : int(v);
+    // Negated as unsigned: "-2147483648" must not overflow a signed negation.
+    return negative ? int(0u - v) : int(v);
 }
 
 Placement ParsePlacement(const char* text, int screenWidth, int screenHeight) {

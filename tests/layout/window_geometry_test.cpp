@@ -19,6 +19,7 @@ TEST(ParsePlacementTest, StoredTexts) {
         {"", {D, D, D, D}},
         {"x y w h", {0, 0, 0, 0}},              // no digits read as 0
         {"12abc 7 40 50", {12, 7, 40, 50}},
+        {"-2147483648 7 -2147483648 50", {0, 7, int(0x80000000), 50}},
     };
     for (const Case& c : cases) {
         Placement p = ParsePlacement(c.text, 1024, 768);
