@@ -67,7 +67,7 @@ Extent TextArea::Size(AreaDC dc, int) {
     if (text.IsEmpty()) return Extent{0, 0};
     RECT r{0, 0, wrapWidth, 0};
     HGDIOBJ old = SelectObject(dc, font);
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | format);
+    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
     SelectObject(dc, old);
     return Extent{int(r.right), int(r.bottom)};
 }

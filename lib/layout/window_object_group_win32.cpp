@@ -364,7 +364,9 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
 
 HWND ApplicationWindow::Create(const char* className, const char* title, DWORD style, DWORD exStyle, HMENU menu,
                                HWND parent) {
-    SString stored = GetOption("Windows", name, "");
+    // A window without a name has no placement (an empty value name would
+    // read the key's default value).
+    SString stored = name.IsEmpty() ? SString() : GetOption("Windows", name, "");
     Placement p{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
     if (!stored.IsEmpty()) {
         p = ParsePlacement(stored, ScreenWidth, ScreenHeight);
