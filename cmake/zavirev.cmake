@@ -46,7 +46,7 @@ endif()
 
 macro(zv_add_module_dirs)
   foreach(top ${ARGN})
-    file(GLOB _zv_dirs LIST_DIRECTORIES true ${ZV_ROOT}/${top}/*)
+    file(GLOB _zv_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${ZV_ROOT}/${top}/*)
     list(SORT _zv_dirs)
     foreach(dir ${_zv_dirs})
       if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
