@@ -19,13 +19,22 @@ user=zvftp
 readuser=zvread
 denied=zvdenied
 
+# A server that has ended but is not yet reaped (its parent, the start
+# script, is gone) counts as stopped.
+alive() {
+  [ -r "/proc/$1/stat" ] && ! sed 's/^.*) //' "/proc/$1/stat" | grep -q '^Z'
+}
+
 stop() {
   [ -d "$dir" ] || return 0
+  local pids=()
   for pidfile in "$dir"/*.pid; do
     [ -e "$pidfile" ] || continue
-    pid=$(cat "$pidfile")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    pids+=("$(cat "$pidfile")")
+  done
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   done
   rm -rf "$dir"

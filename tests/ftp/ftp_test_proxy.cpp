@@ -68,8 +68,17 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
                 fire = true;
             }
         } else {
+            size_t before = seen.size();
             seen.append(buf, got);
-            if (seen.find(trigger) != std::string::npos) fire = true;
+            size_t at = seen.find(trigger);
+            if (at != std::string::npos) {
+                // Pass on the reply line that holds the trigger and nothing
+                // after it, even when the server sent more in the same chunk.
+                size_t nl = seen.find('\n', at + trigger.size());
+                size_t end = nl == std::string::npos ? seen.size() : nl + 1;
+                pass = end > before ? end - before : 0;
+                fire = true;
+            }
         }
         if (pass && client->SendAll(buf, pass, 2000) != ftpnet::Ok) break;
         passed += pass;
