@@ -325,13 +325,18 @@ struct Connection : Handle {
 
     // Sends the command that starts a transfer over the open data
     // connection and reads its preliminary reply.
-    bool StartTransfer(const std::string& command) {
+    // *finished: the server answered with its final reply at once (some
+    // send 226 for an empty file without any preliminary reply).
+    bool StartTransfer(const std::string& command, bool* finished) {
+        *finished = false;
         FtpReply reply;
         if (!Command(command, &reply)) return false;
         if (reply.code >= 100 && reply.code < 200) return true;
         CloseData();
-        // A 2xx here means the server sent nothing and is done already.
-        if (reply.code >= 200 && reply.code < 300) return true;
+        if (reply.code >= 200 && reply.code < 300) {
+            *finished = true;
+            return true;
+        }
         return Fail(ERROR_INTERNET_EXTENDED_ERROR);
     }
 
@@ -368,8 +373,10 @@ struct Find : Handle {
 
 bool Connection::ReadListing(const std::string& command, std::string* out) {
     out->clear();
+    bool finished;
     if (!OpenData()) return false;
-    if (!StartTransfer(command)) return false;
+    if (!StartTransfer(command, &finished)) return false;
+    if (finished) return true;
     char buf[65536];
     for (;;) {
         size_t got = 0;
@@ -832,19 +839,19 @@ BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFil
         }
     } cleanup{file, temp};
 
+    bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
-        !c->StartTransfer(std::string("RETR ") + remoteFile))
+        !c->StartTransfer(std::string("RETR ") + remoteFile, &finished))
         return FALSE;
     std::vector<char> buf(kTransferBuffer);
     bool pendingCR = false;  // text mode: a CR at the end of the last block
     uint32_t localError = 0;
-    for (;;) {
+    while (!finished) {
         size_t got = 0;
         ftpnet::Result r = c->data.Receive(buf.data(), buf.size(), &got, c->timeouts.dataReceive);
         if (r == ftpnet::Closed) break;
         if (r != ftpnet::Ok) return c->SocketFail(r);
         c->StatusCount(INTERNET_STATUS_RESPONSE_RECEIVED, got, context);
-        if (localError) continue;  // drain to keep the control connection in step
         const char* out = buf.data();
         size_t n = got;
         if (ascii && kConvertText) {
@@ -879,7 +886,7 @@ BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFil
     }
     c->CloseData();
     if (pendingCR && !localError) file.WriteAll("\r", 1, &localError);
-    bool done = c->FinishTransfer();
+    bool done = finished || c->FinishTransfer();
     if (localError) return Fail(localError);
     if (!done) return FALSE;
     if (!file.Close(&error)) return Fail(error);
@@ -901,9 +908,12 @@ BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemo
     if (!file.OpenRead(localFile, &error)) return Fail(error);
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
     c->cache.clear();
+    bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
-        !c->StartTransfer(std::string("STOR ") + newRemoteFile))
+        !c->StartTransfer(std::string("STOR ") + newRemoteFile, &finished))
         return FALSE;
+    // A server that is done before any data came has refused it after all.
+    if (finished) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
     std::vector<char> buf(kTransferBuffer);
     std::vector<char> text;
     bool lastCR = false;

@@ -142,6 +142,23 @@ TEST_P(FtpFaultTest, CloseFromAnotherThreadAbortsTheCall) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+// The PASV reply names 0.0.0.0, which the client replaces by the control
+// connection's address (on Linux 0.0.0.0 would reach the loopback anyway).
+TEST_P(FtpFaultTest, PassiveModeWhenEpsvIsRefused) {
+    FtpFaultProxy proxy(server->port, FtpFaultProxy::Pass, "");
+    proxy.HidePassiveAddress();
+    conn = Connect(proxy.Port());
+    ASSERT_NE(conn, nullptr);
+    FIND_DATA fd;
+    HINTERNET find = FtpFindFirstFile(conn, "docs", &fd, INTERNET_FLAG_RAW_DATA, 0);
+    ASSERT_NE(find, nullptr) << LastError();
+    EXPECT_STREQ(fd.cFileName, "a.txt");
+    InternetCloseHandle(find);
+    TempDir tmp;
+    ASSERT_TRUE(FtpGetFile(conn, "binary.bin", tmp.File("b").c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(ReadWholeFile(tmp.File("b")), ReadWholeFile(JoinLocal(server->root, "binary.bin")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpFaultTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -210,7 +210,9 @@ TEST_P(FtpServerTest, DownloadsByteExactInBothTypes) {
         {"readme.txt", FTP_TRANSFER_TYPE_ASCII, LocalText(text)},
         {"/docs/a.txt", FTP_TRANSFER_TYPE_ASCII, LocalText("inside docs\n")},
         {"name with spaces.txt", FTP_TRANSFER_TYPE_BINARY, "spaces\n"},
+        {"work/zero.bin", FTP_TRANSFER_TYPE_BINARY, ""},
     };
+    WriteWholeFile(Served("work/zero.bin"), "");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.remote) + " type " + std::to_string(c.type));
@@ -219,7 +221,7 @@ TEST_P(FtpServerTest, DownloadsByteExactInBothTypes) {
             << LastError() << " " << LastResponse();
         EXPECT_EQ(ReadWholeFile(local), c.want);
     }
-    EXPECT_EQ(DirectoryNames(tmp.Path()).size(), 5u);  // no temporary file left
+    EXPECT_EQ(DirectoryNames(tmp.Path()).size(), 6u);  // no temporary file left
 }
 
 TEST_P(FtpServerTest, ExistingLocalFilesSurviveRefusedDownloads) {

@@ -45,7 +45,13 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
             size_t got = 0;
             ftpnet::Result r = client->Receive(buf, sizeof buf, &got, 100);
             if (r == ftpnet::TimedOut) continue;
-            if (r != ftpnet::Ok || server.SendAll(buf, got, 2000) != ftpnet::Ok) break;
+            if (r != ftpnet::Ok) break;
+            if (hidePassive && got >= 4 && std::string(buf, 4) == "EPSV") {
+                const char refusal[] = "502 EPSV not implemented.\r\n";
+                if (client->SendAll(refusal, sizeof refusal - 1, 2000) != ftpnet::Ok) break;
+                continue;
+            }
+            if (server.SendAll(buf, got, 2000) != ftpnet::Ok) break;
         }
         done = true;
         server.Shutdown();
@@ -60,9 +66,21 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
         if (r == ftpnet::TimedOut) continue;
         if (r != ftpnet::Ok) break;
         if (stalled) continue;
+        if (hidePassive && got >= 4 && std::string(buf, 4) == "227 ") {
+            std::string reply(buf, got);
+            size_t open = reply.find('(');
+            size_t comma = open;
+            for (int i = 0; i < 4 && comma != std::string::npos; i++) comma = reply.find(',', comma + 1);
+            if (open != std::string::npos && comma != std::string::npos) {
+                reply.replace(open + 1, comma - open - 1, "0,0,0,0");
+                if (client->SendAll(reply.data(), reply.size(), 2000) != ftpnet::Ok) break;
+                continue;
+            }
+        }
         size_t pass = got;
         bool fire = false;
-        if (trigger.empty()) {
+        if (action == Pass) {
+        } else if (trigger.empty()) {
             if (passed + got >= count) {
                 pass = count - passed;
                 fire = true;

@@ -13,13 +13,17 @@
 
 class FtpFaultProxy {
 public:
-    enum Action { Cut, Stall };
+    enum Action { Cut, Stall, Pass };
 
     // trigger: text seen in the server's replies ("" = after count bytes).
     FtpFaultProxy(unsigned short serverPort, Action action, const std::string& trigger, size_t count = 0);
     ~FtpFaultProxy();
     unsigned short Port() const { return port; }
     bool Triggered() const { return triggered; }
+    // Answers EPSV itself with a refusal, as a server without it would, and
+    // turns the address of PASV replies into 0.0.0.0, as a server behind NAT
+    // that does not know its own address may.
+    void HidePassiveAddress() { hidePassive = true; }
 
 private:
     void Run();
@@ -32,5 +36,6 @@ private:
     unsigned short port = 0;
     std::atomic<bool> stop{false};
     std::atomic<bool> triggered{false};
+    std::atomic<bool> hidePassive{false};
     std::thread thread;
 };
