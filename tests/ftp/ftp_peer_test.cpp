@@ -66,7 +66,8 @@ protected:
                                INTERNET_SERVICE_FTP, 0, context);
     }
     bool IsVsftpd() const { return GetParam() == "vsftpd"; }
-    bool IsMlsd() const { return GetParam() == "pyftpdlib"; }
+    bool IsPyftpdlib() const { return GetParam().compare(0, 9, "pyftpdlib") == 0; }
+    bool IsMlsd() const { return GetParam() == "pyftpdlib" || GetParam() == "pure-ftpd"; }
 
     // Every item of a listing by name; *error gets the failure of the first call.
     std::map<std::string, Item> List(const char* path, DWORD flags = INTERNET_FLAG_RAW_DATA,
@@ -307,7 +308,7 @@ TEST_P(FtpServerTest, RefusesLineBreaksBeforeSending) {
 TEST_P(FtpServerTest, RefusedAccess) {
     TempDir tmp;
     WriteWholeFile(tmp.File("f"), "data");
-    if (IsVsftpd()) {
+    if (!IsPyftpdlib()) {
         // The session runs as the test account, which may not write there.
         EXPECT_FALSE(FtpPutFile(conn, tmp.File("f").c_str(), "locked/new.txt", FTP_TRANSFER_TYPE_BINARY, 0));
         EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_EXTENDED_ERROR));
@@ -330,20 +331,37 @@ TEST_P(FtpServerTest, RefusedAccess) {
 }
 
 TEST_P(FtpServerTest, LoginFailuresToldApart) {
-    EXPECT_EQ(Connect(FtpLogin().user, "wrong password"), nullptr);
-    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_INCORRECT_PASSWORD));
-    // Neither server tells an unknown user before the password.
-    EXPECT_EQ(Connect("nosuchuser", "x"), nullptr);
-    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_INCORRECT_PASSWORD));
-    if (IsVsftpd()) {
-        // vsftpd's user list refuses the name itself.
-        EXPECT_EQ(Connect(FtpLogin().deniedUser, "x"), nullptr);
-        EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_INCORRECT_USER_NAME));
-    } else {
-        // Empty user and password: an anonymous login.
-        HINTERNET anon = Connect("", "");
-        ASSERT_NE(anon, nullptr) << LastError();
-        InternetCloseHandle(anon);
+    // Some servers wait seconds before refusing a login: the attempts run
+    // side by side, each on its own thread with its own last error.
+    struct Attempt {
+        std::string user, password;
+        DWORD want;  // 0: the login succeeds
+        DWORD got = 0;
+        bool connected = false;
+    };
+    std::vector<Attempt> attempts = {
+        {FtpLogin().user, "wrong password", ERROR_INTERNET_INCORRECT_PASSWORD},
+        // None of these servers tells an unknown user before the password.
+        {"nosuchuser", "x", ERROR_INTERNET_INCORRECT_PASSWORD},
+    };
+    // vsftpd's user list refuses the name itself.
+    if (IsVsftpd()) attempts.push_back({FtpLogin().deniedUser, "x", ERROR_INTERNET_INCORRECT_USER_NAME});
+    // Empty user and password: an anonymous login.
+    if (IsPyftpdlib()) attempts.push_back({"", "", 0});
+    std::vector<std::thread> threads;
+    for (Attempt& a : attempts) {
+        threads.emplace_back([this, &a] {
+            HINTERNET c = Connect(a.user, a.password);
+            a.got = c ? 0 : LastError();
+            a.connected = c != nullptr;
+            if (c) InternetCloseHandle(c);
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE("user \"" + a.user + "\"");
+        EXPECT_EQ(a.connected, a.want == 0);
+        EXPECT_EQ(a.got, a.want);
     }
 }
 
@@ -417,7 +435,7 @@ TEST_P(FtpServerTest, ConnectionsOnSeveralThreads) {
     EXPECT_EQ(ok, (std::vector<int>{5, 5, 5, 5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos"),
+INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;
                              std::replace(n.begin(), n.end(), '-', '_');

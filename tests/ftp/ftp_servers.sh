@@ -163,6 +163,55 @@ start_pyftpd() {  # name [--dos]
   echo "$name $(cat "$dir/$name.port") $root" >>"$dir/servers.tmp"
 }
 
+# pure-ftpd conflicts with vsftpd as a package: its program is unpacked from
+# the Debian archive into a cache once (apt-get download, dpkg -x) and run
+# from there, with its own user database for the test account.
+pureftpd_program() {
+  local cache=/var/cache/zavirev-ftptest
+  mkdir -p "$cache"
+  (
+    flock 9
+    if [ ! -x "$cache/pure-ftpd/usr/sbin/pure-ftpd" ]; then
+      rm -rf "$cache/download" "$cache/pure-ftpd"
+      mkdir -p "$cache/download"
+      (cd "$cache/download" && apt-get download -q pure-ftpd >/dev/null 2>&1) || exit 1
+      dpkg -x "$cache"/download/pure-ftpd_*.deb "$cache/pure-ftpd" || exit 1
+      rm -rf "$cache/download"
+    fi
+  ) 9>"$cache/lock" || return 1
+  echo "$cache/pure-ftpd/usr"
+}
+
+start_pureftpd() {
+  local usr
+  if ! usr=$(pureftpd_program) || ! "$usr/sbin/pure-ftpd" --help >/dev/null 2>&1; then
+    echo "absent pure-ftpd" >>"$dir/servers.tmp"
+    return 0
+  fi
+  local root=$dir/pure-ftpd
+  make_tree "$root"
+  # pure-pw would hash with argon2 and make every login take a second and a
+  # half: the entry gets a SHA-512 crypt hash instead.
+  local hash
+  hash=$("$python" -W ignore -c 'import crypt, sys; print(crypt.crypt(sys.argv[1], crypt.mksalt(crypt.METHOD_SHA512)))' "$password")
+  (umask 077; echo "$user:$hash:$(id -u "$user"):$(id -g "$user")::$root/./::::::::::::" >"$dir/pure-ftpd.passwd")
+  "$usr/bin/pure-pw" mkdb "$dir/pure-ftpd.pdb" -f "$dir/pure-ftpd.passwd" >/dev/null
+  local port
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    "$usr/sbin/pure-ftpd" -l "puredb:$dir/pure-ftpd.pdb" -S "127.0.0.1,$port" -E -H -A >"$dir/pure-ftpd.out" 2>&1 &
+    echo $! >"$dir/pure-ftpd.pid"
+    if wait_port "$port" && kill -0 "$(cat "$dir/pure-ftpd.pid")" 2>/dev/null; then
+      echo "pure-ftpd $port $root" >>"$dir/servers.tmp"
+      return 0
+    fi
+    kill "$(cat "$dir/pure-ftpd.pid")" 2>/dev/null || true
+    rm -f "$dir/pure-ftpd.pid"
+  done
+  echo "pure-ftpd did not start: $(cat "$dir/pure-ftpd.out")" >&2
+  return 1
+}
+
 case $cmd in
 start)
   stop
@@ -180,6 +229,7 @@ start)
     echo "absent pyftpdlib" >>"$dir/servers.tmp"
     echo "absent pyftpdlib-dos" >>"$dir/servers.tmp"
   fi
+  start_pureftpd
   mv "$dir/servers.tmp" "$dir/servers.txt"
   ;;
 stop)
