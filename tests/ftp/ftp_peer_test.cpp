@@ -67,7 +67,7 @@ protected:
     }
     bool IsVsftpd() const { return GetParam() == "vsftpd"; }
     bool IsPyftpdlib() const { return GetParam().compare(0, 9, "pyftpdlib") == 0; }
-    bool IsMlsd() const { return GetParam() == "pyftpdlib" || GetParam() == "pure-ftpd"; }
+    bool IsMlsd() const { return GetParam() == "pyftpdlib" || GetParam() == "pure-ftpd" || GetParam() == "proftpd"; }
 
     // Every item of a listing by name; *error gets the failure of the first call.
     std::map<std::string, Item> List(const char* path, DWORD flags = INTERNET_FLAG_RAW_DATA,
@@ -435,7 +435,7 @@ TEST_P(FtpServerTest, ConnectionsOnSeveralThreads) {
     EXPECT_EQ(ok, (std::vector<int>{5, 5, 5, 5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd"),
+INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd", "proftpd"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n = info.param;
                              std::replace(n.begin(), n.end(), '-', '_');

@@ -212,6 +212,76 @@ start_pureftpd() {
   return 1
 }
 
+# proftpd likewise, with the libraries it needs that are not installed here
+# unpacked beside it; it checks the test account's system password.
+proftpd_program() {
+  local cache=/var/cache/zavirev-ftptest
+  mkdir -p "$cache"
+  (
+    flock 9
+    if [ ! -x "$cache/proftpd/usr/sbin/proftpd" ]; then
+      rm -rf "$cache/download" "$cache/proftpd"
+      mkdir -p "$cache/download"
+      (cd "$cache/download" &&
+        apt-get download -q proftpd-core libmemcached11 libmemcachedutil2 libhashkit2 libpcre2-posix3 \
+          >/dev/null 2>&1) || exit 1
+      for deb in "$cache"/download/*.deb; do dpkg -x "$deb" "$cache/proftpd" || exit 1; done
+      rm -rf "$cache/download"
+    fi
+  ) 9>"$cache/lock" || return 1
+  echo "$cache/proftpd/usr"
+}
+
+start_proftpd() {
+  local usr
+  if ! usr=$(proftpd_program) ||
+    ! LD_LIBRARY_PATH=$usr/lib/x86_64-linux-gnu "$usr/sbin/proftpd" -v >/dev/null 2>&1; then
+    echo "absent proftpd" >>"$dir/servers.tmp"
+    return 0
+  fi
+  local root=$dir/proftpd
+  make_tree "$root"
+  local port
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    cat >"$dir/proftpd.conf" <<CONF
+ServerName "Zavirev test"
+ServerType standalone
+Port $port
+DefaultAddress 127.0.0.1
+SocketBindTight on
+UseIPv6 off
+User nobody
+Group nogroup
+Umask 022
+MaxInstances 50
+DefaultRoot $root
+PidFile $dir/proftpd.pidfile
+ScoreboardFile $dir/proftpd.scoreboard
+DelayTable none
+DelayEngine off
+WtmpLog off
+UseReverseDNS off
+RequireValidShell off
+AuthOrder mod_auth_unix.c
+AuthPAM off
+TransferLog none
+SystemLog $dir/proftpd.log
+AllowOverwrite on
+CONF
+    LD_LIBRARY_PATH=$usr/lib/x86_64-linux-gnu "$usr/sbin/proftpd" -n -c "$dir/proftpd.conf" >"$dir/proftpd.out" 2>&1 &
+    echo $! >"$dir/proftpd.pid"
+    if wait_port "$port" && kill -0 "$(cat "$dir/proftpd.pid")" 2>/dev/null; then
+      echo "proftpd $port $root" >>"$dir/servers.tmp"
+      return 0
+    fi
+    kill "$(cat "$dir/proftpd.pid")" 2>/dev/null || true
+    rm -f "$dir/proftpd.pid"
+  done
+  echo "proftpd did not start: $(cat "$dir/proftpd.out")" >&2
+  return 1
+}
+
 case $cmd in
 start)
   stop
@@ -230,6 +300,7 @@ start)
     echo "absent pyftpdlib-dos" >>"$dir/servers.tmp"
   fi
   start_pureftpd
+  start_proftpd
   mv "$dir/servers.tmp" "$dir/servers.txt"
   ;;
 stop)
