@@ -299,6 +299,10 @@ TEST_P(FtpServerTest, RefusesLineBreaksBeforeSending) {
     EXPECT_FALSE(FtpRenameFile(conn, "readme.txt", "a\rb"));
     EXPECT_EQ(LastError(), DWORD(ERROR_INVALID_PARAMETER));
     EXPECT_TRUE(PathExists(Served("readme.txt")));
+    EXPECT_EQ(Connect("user\r\nDELE readme.txt", "x"), nullptr);
+    EXPECT_EQ(LastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Connect(FtpLogin().user, "x\nDELE readme.txt"), nullptr);
+    EXPECT_EQ(LastError(), DWORD(ERROR_INVALID_PARAMETER));
     char dir[260];
     DWORD len = sizeof dir;
     ASSERT_TRUE(FtpGetCurrentDirectory(conn, dir, &len));  // the connection is still in step

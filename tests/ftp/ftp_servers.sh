@@ -174,7 +174,7 @@ pureftpd_program() {
     if [ ! -x "$cache/pure-ftpd/usr/sbin/pure-ftpd" ]; then
       rm -rf "$cache/download" "$cache/pure-ftpd"
       mkdir -p "$cache/download"
-      (cd "$cache/download" && apt-get download -q pure-ftpd >/dev/null 2>&1) || exit 1
+      (cd "$cache/download" && timeout 120 apt-get download -q pure-ftpd >/dev/null 2>&1) || exit 1
       dpkg -x "$cache"/download/pure-ftpd_*.deb "$cache/pure-ftpd" || exit 1
       rm -rf "$cache/download"
     fi
@@ -223,7 +223,7 @@ proftpd_program() {
       rm -rf "$cache/download" "$cache/proftpd"
       mkdir -p "$cache/download"
       (cd "$cache/download" &&
-        apt-get download -q proftpd-core libmemcached11 libmemcachedutil2 libhashkit2 libpcre2-posix3 \
+        timeout 120 apt-get download -q proftpd-core libmemcached11 libmemcachedutil2 libhashkit2 libpcre2-posix3 \
           >/dev/null 2>&1) || exit 1
       for deb in "$cache"/download/*.deb; do dpkg -x "$deb" "$cache/proftpd" || exit 1; done
       rm -rf "$cache/download"
@@ -287,7 +287,11 @@ start)
   stop
   mkdir -p "$dir"
   chmod 755 "$dir"
+  # Several test runs may start at once; the account is made by one.
+  exec 8>/etc/zavirev-ftptest.lock
+  flock 8
   account
+  flock -u 8
   : >"$dir/servers.tmp"
   chmod 600 "$dir/servers.tmp"
   echo "login $user $password $readuser $denied" >>"$dir/servers.tmp"
