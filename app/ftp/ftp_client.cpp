@@ -114,12 +114,16 @@ struct Timeouts {
     }
 };
 
+struct Connection;
+
 struct Session : Handle {
     Session() : Handle(kSession) {}
     std::string agent;
     std::mutex mutex;  // guards timeouts and callback
     Timeouts timeouts;
     INTERNET_STATUS_CALLBACK callback = nullptr;
+    // Connections still logging in: closing the session aborts them.
+    std::set<Connection*> connecting;
 };
 
 struct Find;
@@ -632,6 +636,18 @@ HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short 
         c->callback = s->callback;
     }
     c->context = context;
+    struct Pending {
+        Session* s;
+        Connection* c;
+        Pending(Session* session, Connection* conn) : s(session), c(conn) {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->connecting.insert(c);
+        }
+        ~Pending() {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->connecting.erase(c);
+        }
+    } pending(s.p, c.get());
     if (port == 0) port = INTERNET_DEFAULT_FTP_PORT;
     std::string name = server;
 
@@ -657,7 +673,9 @@ HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short 
         }
     }
     if (r != ftpnet::Ok) {
-        Fail(r == ftpnet::TimedOut ? ERROR_INTERNET_TIMEOUT : ERROR_INTERNET_CANNOT_CONNECT);
+        Fail(r == ftpnet::Aborted  ? ERROR_INTERNET_OPERATION_CANCELLED
+             : r == ftpnet::TimedOut ? ERROR_INTERNET_TIMEOUT
+                                     : ERROR_INTERNET_CANNOT_CONNECT);
         return nullptr;
     }
 
@@ -741,6 +759,11 @@ BOOL InternetCloseHandle(HINTERNET handle) {
             c->Abort();
         }
         c->Status(INTERNET_STATUS_CONNECTION_CLOSED, nullptr, 0, ctx);
+    }
+    if (h->type == kSession) {
+        Session* s = static_cast<Session*>(h);
+        std::lock_guard<std::mutex> lock(s->mutex);
+        for (Connection* c : s->connecting) c->Abort();
     }
     Release(h);
     return TRUE;

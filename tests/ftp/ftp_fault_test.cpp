@@ -159,6 +159,24 @@ TEST_P(FtpFaultTest, PassiveModeWhenEpsvIsRefused) {
     EXPECT_EQ(ReadWholeFile(tmp.File("b")), ReadWholeFile(JoinLocal(server->root, "binary.bin")));
 }
 
+TEST_P(FtpFaultTest, ClosingTheSessionAbortsALoginUnderWay) {
+    FtpFaultProxy mute(server->port, FtpFaultProxy::Stall, "", 0);  // no greeting ever
+    HINTERNET result = nullptr;
+    DWORD error = 0;
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        result = Connect(mute.Port());
+        error = LastError();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(InternetCloseHandle(session));
+    session = nullptr;
+    worker.join();
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(error, DWORD(ERROR_INTERNET_OPERATION_CANCELLED));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpFaultTest, ::testing::Values("vsftpd", "pyftpdlib"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
