@@ -1,0 +1,157 @@
+// The FTP client: the operations, arguments, results and error numbers of
+// the platform's FTP client functions, built on our own sockets. Callers read
+// as they would with the platform's functions, from namespace zinet.
+//
+// Every call blocks. A failure is a false or null result with the reason in
+// the calling thread's last-error code: ::GetLastError() in the Windows
+// build, zinet::LastError() in both. A connection is used by one thread at a
+// time; InternetCloseHandle from any other thread aborts the call that runs
+// on that handle (it fails at once with ERROR_INTERNET_OPERATION_CANCELLED).
+#pragma once
+#include <stdint.h>
+
+#ifdef _WIN32
+#include <windows.h>
+namespace zinet {
+using ::BOOL;
+using ::DWORD;
+using ::DWORD_PTR;
+using ::FILETIME;
+typedef ::WIN32_FIND_DATAA FIND_DATA;
+}  // namespace zinet
+#else
+namespace zinet {
+typedef int BOOL;
+typedef uint32_t DWORD;
+typedef uintptr_t DWORD_PTR;
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+// The platform's find record, field for field.
+struct FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[260];
+    char cAlternateFileName[14];
+};
+enum : DWORD {
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NO_MORE_FILES = 18,
+    ERROR_FILE_EXISTS = 80,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_INSUFFICIENT_BUFFER = 122,
+    FILE_ATTRIBUTE_DIRECTORY = 0x10,
+    FILE_ATTRIBUTE_NORMAL = 0x80,
+    FILE_FLAG_WRITE_THROUGH = 0x80000000u,
+};
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+}  // namespace zinet
+#endif
+
+namespace zinet {
+
+typedef void* HINTERNET;
+typedef void (*INTERNET_STATUS_CALLBACK)(HINTERNET handle, DWORD_PTR context, DWORD status, void* information,
+                                         DWORD informationLength);
+
+enum : DWORD {
+    INTERNET_OPEN_TYPE_PRECONFIG = 0,
+    INTERNET_OPEN_TYPE_DIRECT = 1,
+    INTERNET_SERVICE_FTP = 1,
+    INTERNET_DEFAULT_FTP_PORT = 21,
+    INTERNET_FLAG_RELOAD = 0x80000000u,
+    INTERNET_FLAG_RAW_DATA = 0x40000000u,
+    INTERNET_FLAG_PASSIVE = 0x08000000u,
+    FTP_TRANSFER_TYPE_ASCII = 1,
+    FTP_TRANSFER_TYPE_BINARY = 2,
+
+    // Options for InternetSetOption and InternetQueryOption, in milliseconds.
+    INTERNET_OPTION_CONNECT_TIMEOUT = 2,
+    INTERNET_OPTION_SEND_TIMEOUT = 5,
+    INTERNET_OPTION_RECEIVE_TIMEOUT = 6,
+    INTERNET_OPTION_DATA_SEND_TIMEOUT = 7,
+    INTERNET_OPTION_DATA_RECEIVE_TIMEOUT = 8,
+
+    // Status codes for the status callback.
+    INTERNET_STATUS_RESOLVING_NAME = 10,
+    INTERNET_STATUS_NAME_RESOLVED = 11,
+    INTERNET_STATUS_CONNECTING_TO_SERVER = 20,
+    INTERNET_STATUS_CONNECTED_TO_SERVER = 21,
+    INTERNET_STATUS_REQUEST_SENT = 31,
+    INTERNET_STATUS_RESPONSE_RECEIVED = 41,
+    INTERNET_STATUS_CLOSING_CONNECTION = 50,
+    INTERNET_STATUS_CONNECTION_CLOSED = 51,
+    INTERNET_STATUS_HANDLE_CLOSING = 70,
+    INTERNET_STATUS_REQUEST_COMPLETE = 100,
+    INTERNET_STATUS_REDIRECT = 110,
+
+    // Error numbers.
+    ERROR_INTERNET_OUT_OF_HANDLES = 12001,
+    ERROR_INTERNET_TIMEOUT = 12002,
+    ERROR_INTERNET_EXTENDED_ERROR = 12003,
+    ERROR_INTERNET_INTERNAL_ERROR = 12004,
+    ERROR_INTERNET_NAME_NOT_RESOLVED = 12007,
+    ERROR_INTERNET_INVALID_OPTION = 12009,
+    ERROR_INTERNET_BAD_OPTION_LENGTH = 12010,
+    ERROR_INTERNET_INCORRECT_USER_NAME = 12013,
+    ERROR_INTERNET_INCORRECT_PASSWORD = 12014,
+    ERROR_INTERNET_LOGIN_FAILURE = 12015,
+    ERROR_INTERNET_OPERATION_CANCELLED = 12017,
+    ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018,
+    ERROR_INTERNET_CANNOT_CONNECT = 12029,
+    ERROR_INTERNET_CONNECTION_ABORTED = 12030,
+    ERROR_INTERNET_CONNECTION_RESET = 12031,
+    ERROR_FTP_TRANSFER_IN_PROGRESS = 12110,
+    ERROR_FTP_DROPPED = 12111,
+};
+
+HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
+                       DWORD flags);
+// Connects and logs in; the handle exists only after a completed login.
+// Empty user and password log in as "anonymous".
+HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
+                          const char* password, DWORD service, DWORD flags, DWORD_PTR context);
+// Returns the previous callback. Set on a session, it is inherited by the
+// connections made from it afterwards.
+INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);
+// The calling thread's last server reply; *length is the buffer size in and
+// the text length out.
+BOOL InternetGetLastResponseInfo(DWORD* error, char* buffer, DWORD* length);
+BOOL InternetSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD length);
+BOOL InternetQueryOption(HINTERNET handle, DWORD option, void* buffer, DWORD* length);
+BOOL InternetCloseHandle(HINTERNET handle);
+
+// One item per call; ERROR_NO_MORE_FILES at the end. One listing may be open
+// on a connection at a time. INTERNET_FLAG_RELOAD skips the listing cache.
+HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
+                           DWORD_PTR context);
+BOOL InternetFindNextFile(HINTERNET find, void* data);
+BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
+BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
+// The local file appears only complete: the data goes to a temporary file
+// beside it that replaces it at the end.
+BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                DWORD attributes, DWORD flags, DWORD_PTR context);
+BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
+                DWORD_PTR context);
+BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);
+BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory);
+BOOL FtpDeleteFile(HINTERNET connection, const char* fileName);
+BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName);
+
+// The calling thread's last-error code as the calls above left it.
+DWORD LastError();
+
+}  // namespace zinet

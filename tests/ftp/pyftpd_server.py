@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""A pyftpdlib server for the FTP tests: binds 127.0.0.1 on a free port,
+writes the port to a file and serves until killed.
+
+  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos]
+
+USER may read and write, READUSER only read; anonymous logins read ROOT.
+--dos lists in the DOS/IIS form and offers no MLSD, like an IIS server.
+"""
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class DosFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for name in listing:
+            path = os.path.join(basedir, name)
+            try:
+                st = self.stat(path)  # links show what they point to, as on IIS
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            t = time.gmtime(st.st_mtime)
+            stamp = time.strftime("%m-%d-%y  %I:%M%p", t)
+            if self.isdir(path):
+                line = "%s       <DIR>          %s\r\n" % (stamp, name)
+            else:
+                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
+def main():
+    root, port_file, user, password, read_user = sys.argv[1:6]
+    dos = "--dos" in sys.argv[6:]
+    auth = DummyAuthorizer()
+    auth.add_user(user, password, root, perm="elradfmwMT")
+    auth.add_user(read_user, password, root, perm="elr")
+    auth.add_anonymous(root)
+
+    class Handler(FTPHandler):
+        pass
+
+    Handler.authorizer = auth
+    Handler.auth_failed_timeout = 0
+    Handler.banner = "pyftpdlib ready."
+    Handler.passive_ports = None
+    if dos:
+        Handler.abstracted_fs = DosFS
+        Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
+    server = FTPServer(("127.0.0.1", 0), Handler)
+    with open(port_file + ".tmp", "w") as f:
+        f.write(str(server.address[1]))
+    os.rename(port_file + ".tmp", port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

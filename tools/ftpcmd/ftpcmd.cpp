@@ -1,0 +1,125 @@
+// ftpcmd: one FTP operation from the command line, through the program's
+// FTP client, for tests and debugging.
+//
+//   ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT] COMMAND [ARGS]
+//
+// Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
+// put LOCAL REMOTE, mkdir DIR, rmdir DIR, rm FILE, mv OLD NEW. Exits 0 on
+// success; otherwise prints "error N" (and the server's reply for 12003).
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <vector>
+#include "app/ftp/ftp_client.h"
+#include "app/ftp/ftp_listing.h"
+
+using namespace zinet;
+
+namespace {
+
+int Usage() {
+    fprintf(stderr,
+            "usage: ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT] COMMAND [ARGS]\n"
+            "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
+            "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
+    return 2;
+}
+
+int Failed() {
+    DWORD e = LastError();
+    printf("error %u\n", static_cast<unsigned>(e));
+    if (e == ERROR_INTERNET_EXTENDED_ERROR) {
+        char text[4096];
+        DWORD code = 0, len = sizeof text;
+        if (InternetGetLastResponseInfo(&code, text, &len)) fputs(text, stdout);
+    }
+    return 1;
+}
+
+int PrintDirectory(HINTERNET conn) {
+    char dir[260];
+    DWORD len = sizeof dir;
+    if (!FtpGetCurrentDirectory(conn, dir, &len)) return Failed();
+    printf("%s\n", dir);
+    return 0;
+}
+
+int List(HINTERNET conn, const char* dir) {
+    FIND_DATA fd;
+    HINTERNET find = FtpFindFirstFile(conn, dir, &fd, INTERNET_FLAG_RAW_DATA | INTERNET_FLAG_RELOAD, 0);
+    if (!find) return LastError() == ERROR_NO_MORE_FILES ? 0 : Failed();
+    do {
+        uint64_t size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        uint64_t t = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
+        int y, mo, d, h, mi;
+        FtpSplitFileTime(t, &y, &mo, &d, &h, &mi);
+        printf("%c %llu %04d-%02d-%02d %02d:%02d %s\n", (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 'd' : 'f',
+               static_cast<unsigned long long>(size), y, mo, d, h, mi, fd.cFileName);
+    } while (InternetFindNextFile(find, &fd));
+    DWORD e = LastError();
+    InternetCloseHandle(find);
+    if (e != ERROR_NO_MORE_FILES) {
+        printf("error %u\n", static_cast<unsigned>(e));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string user, password;
+    bool ascii = false;
+    int i = 1;
+    for (; i < argc && strncmp(argv[i], "--", 2) == 0; i++) {
+        if (!strcmp(argv[i], "--user") && i + 1 < argc) user = argv[++i];
+        else if (!strcmp(argv[i], "--password") && i + 1 < argc) password = argv[++i];
+        else if (!strcmp(argv[i], "--ascii")) ascii = true;
+        else return Usage();
+    }
+    if (argc - i < 2) return Usage();
+    std::string host = argv[i++];
+    unsigned long port = INTERNET_DEFAULT_FTP_PORT;
+    size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(':') == colon) {
+        port = strtoul(host.c_str() + colon + 1, nullptr, 10);
+        host.resize(colon);
+        if (port == 0 || port > 65535) return Usage();
+    }
+    std::string cmd = argv[i++];
+    std::vector<const char*> args(argv + i, argv + argc);
+    struct Arity {
+        const char* name;
+        size_t min, max;
+    } table[] = {{"ls", 0, 1},  {"pwd", 0, 0},   {"cd", 1, 1},    {"get", 2, 2}, {"get-new", 2, 2},
+                 {"put", 2, 2}, {"mkdir", 1, 1}, {"rmdir", 1, 1}, {"rm", 1, 1},  {"mv", 2, 2}};
+    bool known = false;
+    for (const Arity& a : table)
+        if (cmd == a.name) {
+            if (args.size() < a.min || args.size() > a.max) return Usage();
+            known = true;
+        }
+    if (!known) return Usage();
+
+    HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!session) return Failed();
+    HINTERNET conn = InternetConnect(session, host.c_str(), static_cast<unsigned short>(port), user.c_str(),
+                                     password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+    if (!conn) return Failed();
+    DWORD type = ascii ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY;
+    int rc = 0;
+    if (cmd == "ls") rc = List(conn, args.empty() ? "" : args[0]);
+    else if (cmd == "pwd") rc = PrintDirectory(conn);
+    else if (cmd == "cd") rc = FtpSetCurrentDirectory(conn, args[0]) ? PrintDirectory(conn) : Failed();
+    else if (cmd == "get") rc = FtpGetFile(conn, args[0], args[1], FALSE, 0, type, 0) ? 0 : Failed();
+    else if (cmd == "get-new") rc = FtpGetFile(conn, args[0], args[1], TRUE, 0, type, 0) ? 0 : Failed();
+    else if (cmd == "put") rc = FtpPutFile(conn, args[0], args[1], type, 0) ? 0 : Failed();
+    else if (cmd == "mkdir") rc = FtpCreateDirectory(conn, args[0]) ? 0 : Failed();
+    else if (cmd == "rmdir") rc = FtpRemoveDirectory(conn, args[0]) ? 0 : Failed();
+    else if (cmd == "rm") rc = FtpDeleteFile(conn, args[0]) ? 0 : Failed();
+    else if (cmd == "mv") rc = FtpRenameFile(conn, args[0], args[1]) ? 0 : Failed();
+    InternetCloseHandle(conn);
+    InternetCloseHandle(session);
+    return rc;
+}
