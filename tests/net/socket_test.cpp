@@ -1,0 +1,166 @@
+// Buffered sockets against peers on 127.0.0.1: each test starts a listener
+// inside the test program (a thread with blocking calls) on a free port.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <atomic>
+#include "tests/net/net_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Winsock.Start();
+        ASSERT_EQ(Winsock.started, 1);
+    }
+    void TearDown() override {
+        Winsock.Cleanup();
+        Winsock.CloseLog();
+    }
+    // Connects s to the peer and pumps until it is connected.
+    void ConnectTo(Socket& s, Peer& peer) {
+        ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+        ASSERT_TRUE(PumpUntil([&] { return s.state != Socket::StateConnecting; }));
+        ASSERT_EQ(s.state, Socket::StateConnected);
+    }
+};
+
+std::string Pattern(size_t n) {
+    std::string s(n, 0);
+    unsigned x = 12345;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s[i] = char(x >> 16);
+    }
+    return s;
+}
+
+std::string ReadFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+TEST_F(SocketTest, BytesWrittenBeforeAndWhileConnectingGoOutAfterConnected) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) {
+        char buf[64];
+        size_t want = strlen("before-during");
+        while (got.size() < want) {
+            int n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, n);
+        }
+    });
+    RecordingSocket s;
+    EXPECT_EQ(s.Write("before-", 7), 7);  // no socket yet
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    EXPECT_EQ(s.Write("during", 6), 6);   // still connecting
+    ASSERT_TRUE(PumpUntil([&] { return s.sent > 0; }));
+    EXPECT_EQ(s.events.front(), "Connected");
+    EXPECT_EQ(s.peerAddress, Loopback());
+    EXPECT_EQ(s.peerPort, peer.Port());
+    peer.Join();
+    EXPECT_EQ(got, "before-during");
+    EXPECT_EQ(s.bytesWritten, 13);
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+}
+
+TEST_F(SocketTest, PeerThatSendsAndClosesGivesReceivedEndOfInputClosed) {
+    const std::string data = Pattern(5000);
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, data); });
+    RecordingSocket s;
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    // All the bytes, each Received before the end, then the end, then Closed.
+    ASSERT_GE(s.events.size(), 4u);
+    EXPECT_EQ(s.events[0], "Connected");
+    long total = 0;
+    size_t i = 1;
+    for (; i < s.events.size() && s.events[i].rfind("Received ", 0) == 0; i++)
+        total += atol(s.events[i].c_str() + 9);
+    EXPECT_EQ(total, long(data.size()));
+    ASSERT_EQ(s.events.size(), i + 2);
+    EXPECT_EQ(s.events[i], "EndOfInput");
+    EXPECT_EQ(s.events[i + 1], "Closed");
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    EXPECT_EQ(s.bytesRead, long(data.size()));
+    EXPECT_EQ(s.endOfInput, 1);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    // The owner takes the bytes like from any stream.
+    char first[4];
+    EXPECT_EQ(s.Read(first, 4), 4);
+    EXPECT_EQ(std::string(first, 4), data.substr(0, 4));
+    EXPECT_EQ(s.readBuffer.Length(), int(data.size()) - 4);
+}
+
+TEST_F(SocketTest, RefusedConnectionEndsInClosedWithTheError) {
+    RecordingSocket s;
+    int port = FreePort();
+    int r = s.Connect(Loopback(), port);
+    ASSERT_EQ(r, 1) << "error " << s.error;
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    EXPECT_EQ(s.error, WSAECONNREFUSED);
+    EXPECT_FALSE(s.Has("Connected"));
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+}
+
+TEST_F(SocketTest, ResetAfterDataStillDeliversTheData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> go(false), reset(false);
+    peer.Serve([&](SOCKET& c) {
+        while (!go) Sleep(5);
+        SendAll(c, data);
+        Sleep(100);
+        linger hard = {1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
+        closesocket(c);
+        c = INVALID_SOCKET;
+        reset = true;
+    });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);  // the first read pass finds nothing yet
+    go = true;
+    // The data and the reset are both in before the next event is handled.
+    while (!reset) Sleep(5);
+    Sleep(100);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    ASSERT_GE(s.events.size(), 3u);
+    EXPECT_EQ(s.events[1], "Received 3000");
+    EXPECT_EQ(s.events.back(), "Closed");
+}
+
+TEST_F(SocketTest, LargeWriteArrivesCompleteAndInOrder) {
+    const std::string data = Pattern(8 << 20);
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(s.Write(data.data(), int(data.size())), int(data.size()));
+    ASSERT_TRUE(PumpUntil([&] { return s.writeBuffer.IsEmpty(); }, 30000))
+        << "pending " << s.writeBuffer.Length();
+    printf("8 MB in %lu ms\n", GetTickCount() - t0);
+    EXPECT_GE(s.sent, 1);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
+    EXPECT_EQ(s.bytesWritten, long(data.size()));
+}
+
+}  // namespace
