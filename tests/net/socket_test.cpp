@@ -163,4 +163,230 @@ TEST_F(SocketTest, LargeWriteArrivesCompleteAndInOrder) {
     EXPECT_EQ(s.bytesWritten, long(data.size()));
 }
 
+// The socket messages waiting in the queue for the event window, taken out
+// of it (they are dispatched again by the caller if it wants).
+std::vector<MSG> TakeSocketMessages() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessageA(&m, Winsock.window, WM_WINSOCK_SELECT, WM_WINSOCK_SELECT, PM_REMOVE))
+        out.push_back(m);
+    return out;
+}
+
+int CountEvents(const std::vector<MSG>& ms, SOCKET h, int event) {
+    int n = 0;
+    for (const MSG& m : ms)
+        if (SOCKET(m.wParam) == h && WSAGETSELECTEVENT(m.lParam) == event) n++;
+    return n;
+}
+
+TEST_F(SocketTest, WriteIntoAnEmptyBufferPostsOneWriteEvent) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    s.Write("abc", 3);
+    s.Write("def", 3);
+    s.Write("ghi", 3);
+    std::vector<MSG> queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    EXPECT_EQ(s.writeBuffer.Length(), 9);
+    for (MSG& m : queued) DispatchMessageA(&m);
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+    // A write after the pass emptied the buffer schedules the next one.
+    s.Write("jkl", 3);
+    queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    for (MSG& m : queued) DispatchMessageA(&m);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got, "abcdefghijkl");
+}
+
+// Fault injection through the binding table: the socket reaches the library
+// only through it.
+std::vector<int> offers;
+int(PASCAL* realSend)(SOCKET, const char*, int, int);
+int PASCAL RecordingSend(SOCKET h, const char* p, int n, int flags) {
+    offers.push_back(n);
+    return realSend(h, p, n, flags);
+}
+
+TEST_F(SocketTest, SendOffersAtMost65536BytesWhileMoreArePending) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    offers.clear();
+    realSend = Winsock.table.send;
+    Winsock.table.send = RecordingSend;
+    const std::string data = Pattern(70000);
+    s.Write(data.data(), int(data.size()));
+    EXPECT_TRUE(PumpUntil([&] { return s.writeBuffer.IsEmpty(); }));
+    Winsock.table.send = realSend;
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(offers, (std::vector<int>{65536, 70000 - 65536}));
+    EXPECT_TRUE(got == data);
+}
+
+// Sends data that the client has not read yet; returns when it is there.
+void SendAndSettle(Peer& peer, const std::string& data, std::atomic<bool>& done) {
+    peer.Serve([&](SOCKET& c) {
+        SendAll(c, data);
+        done = true;
+        char b;
+        recv(c, &b, 1, 0);  // until the client closes
+    });
+}
+
+TEST_F(SocketTest, ResetReportedWithCloseStillDeliversWaitingData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    while (!sent) Sleep(5);
+    Sleep(100);
+    TakeSocketMessages();  // the library's own read event stays unhandled
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Received 3000", "Closed"}));
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    peer.Join();
+}
+
+TEST_F(SocketTest, ResetReportedWithAnotherEventClosesAtOnce) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    while (!sent) Sleep(5);
+    Sleep(100);
+    TakeSocketMessages();
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Closed"}));
+    EXPECT_EQ(s.readBuffer.Length(), 0);
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    peer.Join();
+}
+
+int(PASCAL* realRecv)(SOCKET, char*, int, int);
+int recvCalls;
+int PASCAL RecvThenReset(SOCKET h, char* p, int n, int flags) {
+    if (recvCalls++ == 0) return realRecv(h, p, n, flags);
+    Winsock.table.WSASetLastError(WSAECONNRESET);
+    return SOCKET_ERROR;
+}
+
+TEST_F(SocketTest, ReceiveFailureAfterDataStillReportsTheData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    while (!sent) Sleep(5);
+    Sleep(100);
+    TakeSocketMessages();
+    recvCalls = 0;
+    realRecv = Winsock.table.recv;
+    Winsock.table.recv = RecvThenReset;
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_READ, 0));
+    Winsock.table.recv = realRecv;
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Received 3000", "Closed"}));
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    peer.Join();
+}
+
+TEST_F(SocketTest, TimeOutWatchFollowsTheClockGiven) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket s;
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    ASSERT_EQ(s.state, Socket::StateConnecting);
+    ASSERT_NE(s.activity, 0u);
+    // An attempt with no answer handled yet: 300000 ms pass, then one more.
+    s.Tick(s.activity + 300000);
+    EXPECT_EQ(s.state, Socket::StateConnecting);
+    EXPECT_TRUE(s.events.empty());
+    s.Tick(s.activity + 300001);
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Closed"}));
+    EXPECT_EQ(s.error, WSAETIMEDOUT);
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    // Later ticks leave a closed socket's error alone.
+    s.error = 0;
+    s.Tick(s.activity + 400000);
+    EXPECT_EQ(s.error, 0);
+    peer.Join();
+}
+
+TEST_F(SocketTest, TimeOutWatchSurvivesTheTickCountWrap) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    s.activity = 0xFFFFFF00u;
+    s.Tick(0x100);  // 512 ms later, across the wrap
+    EXPECT_EQ(s.state, Socket::StateConnected);
+    // A connected socket looks for work on every tick.
+    s.Write("x", 1);
+    TakeSocketMessages();
+    s.Tick(0x200);
+    std::vector<MSG> queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_READ), 1);
+    s.Tick(0xFFFFFF00u + 300001);
+    EXPECT_EQ(s.error, WSAETIMEDOUT);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    peer.Join();
+}
+
+TEST_F(SocketTest, ConnectOnAnOpenSocketChangesNothing) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, "hello"); ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(PumpUntil([&] { return s.readBuffer.Length() == 5; }));
+    SOCKET h = s.handle;
+    EXPECT_EQ(s.Connect(Loopback(), peer.Port() + 1), 0);
+    EXPECT_EQ(s.handle, h);
+    EXPECT_EQ(s.state, Socket::StateConnected);
+    EXPECT_EQ(s.readBuffer.Length(), 5);
+    EXPECT_EQ(s.bytesRead, 5);
+    EXPECT_EQ(s.peerPort, peer.Port());
+    s.Disconnect();
+    peer.Join();
+}
+
+TEST_F(SocketTest, CleanupClosesEverySocketWithItsEvent) {
+    Peer p1, p2;
+    p1.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    p2.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket a, b, idle;
+    ConnectTo(a, p1);
+    ConnectTo(b, p2);
+    a.Write("unsent", 6);
+    Winsock.Cleanup();
+    EXPECT_EQ(a.events.back(), "Closed");
+    EXPECT_EQ(b.events.back(), "Closed");
+    EXPECT_TRUE(idle.events.empty());
+    EXPECT_EQ(a.handle, INVALID_SOCKET);
+    EXPECT_EQ(b.state, Socket::StateClosed);
+    EXPECT_TRUE(a.writeBuffer.IsEmpty());
+    p1.Join();
+    p2.Join();
+}
+
 }  // namespace
