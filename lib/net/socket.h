@@ -2,14 +2,16 @@
 // It connects asynchronously, collects what the peer sends in readBuffer,
 // queues what its owner writes in writeBuffer and sends it as the network
 // takes it, and tells its owner what happened through the virtual events.
-// Every event arrives as a message on the event window of Winsock.
+// Every event arrives as a message on the event window of Winsock; the
+// application timer ticks it to re-poll and to watch for a time-out.
 #pragma once
 #include <winsock2.h>
 #include "lib/base/sbuffer.h"
 #include "lib/base/sclasslist.h"
 #include "lib/base/sstream.h"
+#include "lib/win/message_loop.h"
 
-class Socket : public SClassList<Socket>, public SIStream, public SOStream {
+class Socket : public SClassList<Socket>, public SIStream, public SOStream, public Timer {
 public:
     enum State { StateIdle = 0, StateConnecting = 1, StateConnected = 2, StateDisconnecting = 4, StateClosed = 5 };
     // A connection with no event for this long is given up.
@@ -23,7 +25,7 @@ public:
 
     // Every tick of the application timer: the time-out watch, and a fresh
     // look for data to send and to read.
-    virtual void Tick(unsigned long now);
+    void Tick(DWORD now) override;
     virtual void Connected();
     virtual void Received(int count);
     virtual void Sent();

@@ -244,7 +244,7 @@ void Socket::CloseProcessing(bool drain) {
     Closed();
 }
 
-void Socket::Tick(unsigned long now) {
+void Socket::Tick(DWORD now) {
     // Elapsed time, so that the watch survives the tick count's wrap.
     if (activity && handle != INVALID_SOCKET && now - activity > TimeoutMs) {
         Disconnect();
@@ -260,7 +260,7 @@ void Socket::Tick(unsigned long now) {
 void Socket::ShutdownAll() {
     WinsockTable& ws = Winsock.table;
     Socket* next;
-    for (Socket* s = first; s; s = next) {
+    for (Socket* s = SClassList<Socket>::first; s; s = next) {
         next = s->SClassList<Socket>::next;
         if (s->handle == INVALID_SOCKET) continue;
         ws.WSAAsyncSelect(s->handle, Winsock.window, 0, 0);

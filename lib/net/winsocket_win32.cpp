@@ -133,7 +133,7 @@ LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_WINSOCK_SELECT: {
         NETLOG("WM_SOCKET: %d %lx", int(wParam), (unsigned long)lParam);
         if (int(wParam) < 0) return 0;
-        for (Socket* s = Socket::first; s; s = s->SClassList<Socket>::next) {
+        for (Socket* s = SClassList<Socket>::first; s; s = s->SClassList<Socket>::next) {
             if (s->handle == SOCKET(wParam)) {
                 s->Event(lParam);
                 break;

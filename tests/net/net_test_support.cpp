@@ -19,6 +19,15 @@ void PumpFor(int ms) {
     PumpUntil([] { return false; }, ms);
 }
 
+bool WaitFor(const std::atomic<bool>& flag, int ms) {
+    DWORD start = GetTickCount();
+    while (!flag) {
+        if (GetTickCount() - start > DWORD(ms)) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
 bool RecordingSocket::Has(const std::string& e) const {
     for (const auto& x : events)
         if (x == e) return true;
@@ -54,8 +63,10 @@ Peer::Peer() : listener(INVALID_SOCKET), port(0) {
 }
 
 Peer::~Peer() {
-    Join();
+    // Closing the listener first ends an accept that never got its client
+    // (a test that failed early), so that the join cannot hang.
     closesocket(listener);
+    Join();
 }
 
 void Peer::Serve(std::function<void(SOCKET&)> script) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,9 @@
 bool PumpUntil(const std::function<bool()>& done, int ms = 10000);
 // Dispatches what is queued now and for ms more.
 void PumpFor(int ms);
+
+// Waits (without dispatching) until flag is set; false after ms.
+bool WaitFor(const std::atomic<bool>& flag, int ms = 10000);
 
 // Records every event as a word ("Connected", "Received 12", ...).
 class RecordingSocket : public Socket {

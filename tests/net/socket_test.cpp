@@ -120,7 +120,7 @@ TEST_F(SocketTest, ResetAfterDataStillDeliversTheData) {
     Peer peer;
     std::atomic<bool> go(false), reset(false);
     peer.Serve([&](SOCKET& c) {
-        while (!go) Sleep(5);
+        WaitFor(go);
         SendAll(c, data);
         Sleep(100);
         linger hard = {1, 0};
@@ -134,7 +134,7 @@ TEST_F(SocketTest, ResetAfterDataStillDeliversTheData) {
     PumpFor(50);  // the first read pass finds nothing yet
     go = true;
     // The data and the reset are both in before the next event is handled.
-    while (!reset) Sleep(5);
+    ASSERT_TRUE(WaitFor(reset));
     Sleep(100);
     ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
     EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
@@ -252,7 +252,7 @@ TEST_F(SocketTest, ResetReportedWithCloseStillDeliversWaitingData) {
     SendAndSettle(peer, data, sent);
     RecordingSocket s;
     ConnectTo(s, peer);
-    while (!sent) Sleep(5);
+    ASSERT_TRUE(WaitFor(sent));
     Sleep(100);
     TakeSocketMessages();  // the library's own read event stays unhandled
     SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
@@ -269,7 +269,7 @@ TEST_F(SocketTest, ResetReportedWithAnotherEventClosesAtOnce) {
     SendAndSettle(peer, data, sent);
     RecordingSocket s;
     ConnectTo(s, peer);
-    while (!sent) Sleep(5);
+    ASSERT_TRUE(WaitFor(sent));
     Sleep(100);
     TakeSocketMessages();
     SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET));
@@ -295,7 +295,7 @@ TEST_F(SocketTest, ReceiveFailureAfterDataStillReportsTheData) {
     SendAndSettle(peer, data, sent);
     RecordingSocket s;
     ConnectTo(s, peer);
-    while (!sent) Sleep(5);
+    ASSERT_TRUE(WaitFor(sent));
     Sleep(100);
     TakeSocketMessages();
     recvCalls = 0;
@@ -319,7 +319,8 @@ TEST_F(SocketTest, TimeOutWatchFollowsTheClockGiven) {
     s.Tick(s.activity + 300000);
     EXPECT_EQ(s.state, Socket::StateConnecting);
     EXPECT_TRUE(s.events.empty());
-    s.Tick(s.activity + 300001);
+    // The application timer's beat reaches the socket like any Timer.
+    TimerProc(nullptr, WM_TIMER, 0, s.activity + 300001);
     EXPECT_EQ(s.events, (std::vector<std::string>{"Closed"}));
     EXPECT_EQ(s.error, WSAETIMEDOUT);
     EXPECT_EQ(s.handle, INVALID_SOCKET);
