@@ -8,6 +8,16 @@ char ReceiveArea[Socket::ReceiveSize];
 // A reset that the library reports together with FD_CLOSE still lets the
 // remaining data be read.
 const LPARAM ResetWithClose = 0x27460020;
+// Makes room for n more bytes by doubling the storage: a buffer that grows
+// block by block would copy everything it holds at every piece of a long
+// pass. The content is unchanged; only the capacity grows.
+void Reserve(SBuffer& b, int n) {
+    int len = b.Length();
+    if (b.ReadPosition() + len + n < b.Capacity()) return;
+    int extra = len > n ? len : n;
+    b.Write(nullptr, extra);
+    b.Truncate(len);
+}
 }  // namespace
 
 Socket::Socket()
@@ -139,6 +149,7 @@ void Socket::ReadPass() {
         int n = ws.recv(handle, ReceiveArea, ReceiveSize, 0);
         if (n > 0) {
             NETLOG("Sock %d recv %d", int(handle), n);
+            Reserve(readBuffer, n);
             readBuffer.Write(ReceiveArea, n);
             bytesRead += n;
             total += n;
@@ -172,12 +183,18 @@ void Socket::WritePass() {
     if (handle == INVALID_SOCKET || state != StateConnected) return;
     WinsockTable& ws = Winsock.table;
     NETLOG("Sock %d do_write", int(handle));
-    while (!writeBuffer.IsEmpty()) {
-        long pending = writeBuffer.Length();
+    // The bytes taken are removed from the buffer once, when the pass ends:
+    // removing each piece at once would move the whole rest every time.
+    long taken = 0;
+    for (;;) {
+        long pending = writeBuffer.Length() - taken;
+        if (pending <= 0) break;
+        // Past 65536 pending bytes each call offers 65536 of them.
         int offer = pending > SendLimit ? SendLimit : int(pending);
-        int n = ws.send(handle, writeBuffer.Data(), offer, 0);
+        int n = ws.send(handle, writeBuffer.Data() + taken, offer, 0);
         if (n == SOCKET_ERROR) {
             int e = ws.WSAGetLastError();
+            writeBuffer.Read(nullptr, taken);
             if (e == WSAEWOULDBLOCK) {
                 error = WSAEWOULDBLOCK;
                 NETLOG("Sock %d blocking on write", int(handle));
@@ -188,11 +205,14 @@ void Socket::WritePass() {
             Disconnect();
             return;
         }
-        writeBuffer.Read(nullptr, n);
+        taken += n;
         bytesWritten += n;
-        NETLOG("Sock %d write %d (%ld), rest=%ld", int(handle), n, long(offer), long(writeBuffer.Length()));
-        if (n < offer) return;
+        NETLOG("Sock %d write %d (%ld), rest=%ld", int(handle), n, long(offer), pending - n);
+        // A short send is not the end of the pass: the library posts its
+        // next FD_WRITE only after a send has failed with WSAEWOULDBLOCK, so
+        // the pass goes on until it either does or everything is taken.
     }
+    writeBuffer.Read(nullptr, taken);
     Sent();
 }
 

@@ -235,6 +235,36 @@ TEST_F(SocketTest, SendOffersAtMost65536BytesWhileMoreArePending) {
     EXPECT_TRUE(got == data);
 }
 
+int PASCAL HalfSend(SOCKET h, const char* p, int n, int flags) {
+    offers.push_back(n);
+    return realSend(h, p, n > 1 ? n / 2 : n, flags);
+}
+
+TEST_F(SocketTest, ShortSendsGoOnInTheSamePass) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    offers.clear();
+    int sentBefore = s.sent;
+    realSend = Winsock.table.send;
+    Winsock.table.send = HalfSend;
+    s.Write("0123456789", 10);
+    // One write pass, with no tick and no further event from the library.
+    std::vector<MSG> queued = TakeSocketMessages();
+    for (MSG& m : queued) DispatchMessageA(&m);
+    Winsock.table.send = realSend;
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+    EXPECT_EQ(offers, (std::vector<int>{10, 5, 3, 2, 1}));
+    EXPECT_EQ(s.sent, sentBefore + 1);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got, "0123456789");
+}
+
 // Sends data that the client has not read yet; returns when it is there.
 void SendAndSettle(Peer& peer, const std::string& data, std::atomic<bool>& done) {
     peer.Serve([&](SOCKET& c) {
