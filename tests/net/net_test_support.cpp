@@ -5,8 +5,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
     for (;;) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
+            ProcessMessage(m);  // as the program's message loop does
             if (done()) return true;
         }
         if (done()) return true;
