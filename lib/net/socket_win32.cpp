@@ -1,0 +1,290 @@
+#include "lib/net/socket.h"
+#include "lib/net/winsocket.h"
+
+namespace {
+// One receive area for all sockets: events are handled one at a time on the
+// user-interface thread, so no two read passes overlap.
+char ReceiveArea[Socket::ReceiveSize];
+// A reset that the library reports together with FD_CLOSE still lets the
+// remaining data be read.
+const LPARAM ResetWithClose = 0x27460020;
+// Makes room for n more bytes by doubling the storage: a buffer that grows
+// block by block would copy everything it holds at every piece of a long
+// pass. The content is unchanged; only the capacity grows.
+void Reserve(SBuffer& b, int n) {
+    int len = b.Length();
+    if (b.ReadPosition() + len + n < b.Capacity()) return;
+    int extra = len > n ? len : n;
+    b.Write(nullptr, extra);
+    b.Truncate(len);
+}
+}  // namespace
+
+Socket::Socket()
+    : SClassList<Socket>(this), state(StateIdle), error(0), endOfInput(0), handle(INVALID_SOCKET),
+      activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0) {}
+
+Socket::~Socket() {
+    if (handle != INVALID_SOCKET) Winsock.table.closesocket(handle);
+    handle = INVALID_SOCKET;
+}
+
+void Socket::Connected() {}
+void Socket::Received(int count) {}
+void Socket::Sent() {}
+void Socket::Closed() {}
+void Socket::EndOfInput() {}
+
+int Socket::Read(void* buffer, int count) {
+    return readBuffer.Read(buffer, count);
+}
+
+void Socket::Post(int event) {
+    if (handle == INVALID_SOCKET) return;
+    PostMessageA(Winsock.window, WM_WINSOCK_SELECT, WPARAM(handle), WSAMAKESELECTREPLY(event, 0));
+}
+
+int Socket::Connect(unsigned long address, int port) {
+    if (handle != INVALID_SOCKET) return 0;
+    WinsockTable& ws = Winsock.table;
+    readBuffer.Reset();
+    error = 0;
+    peerAddress = 0;
+    peerPort = 0;
+    endOfInput = 0;
+    state = StateIdle;
+    bytesRead = 0;
+    bytesWritten = 0;
+    handle = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (handle == INVALID_SOCKET) {
+        error = ws.WSAGetLastError();
+        return 0;
+    }
+    bool ok = false, atOnce = false;
+    linger noLinger;
+    noLinger.l_onoff = 0;
+    noLinger.l_linger = 300;
+    if (ws.setsockopt(handle, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&noLinger),
+                      sizeof noLinger) == 0 &&
+        ws.WSAAsyncSelect(handle, Winsock.window, WM_WINSOCK_SELECT, FD_CONNECT) == 0) {
+        peerAddress = address;
+        peerPort = port;
+        sockaddr_in sa;
+        memset(&sa, 0, sizeof sa);
+        sa.sin_family = AF_INET;
+        sa.sin_port = ws.htons(u_short(port));
+        sa.sin_addr.s_addr = address;
+        if (ws.connect(handle, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
+            ok = atOnce = true;
+        } else {
+            error = ws.WSAGetLastError();
+            ok = error == WSAEWOULDBLOCK;
+        }
+    } else {
+        error = ws.WSAGetLastError();
+    }
+    if (!ok) {
+        ws.closesocket(handle);
+        handle = INVALID_SOCKET;
+        return 0;
+    }
+    error = 0;
+    state = StateConnecting;
+    activity = GetTickCount();
+    if (!activity) activity = 1;  // 0 would switch the watch off
+    NETLOG("Sock %d connect", int(handle));
+    if (atOnce) Establish();
+    return 1;
+}
+
+void Socket::Establish() {
+    if (state != StateConnecting) return;
+    WinsockTable& ws = Winsock.table;
+    NETLOG("Sock %d do_connect", int(handle));
+    sockaddr_in sa;
+    int len = sizeof sa;
+    if (ws.WSAAsyncSelect(handle, Winsock.window, WM_WINSOCK_SELECT, FD_READ | FD_WRITE | FD_CLOSE) == 0 &&
+        ws.getpeername(handle, reinterpret_cast<sockaddr*>(&sa), &len) == 0) {
+        peerAddress = sa.sin_addr.s_addr;
+        peerPort = ws.ntohs(sa.sin_port);
+        state = StateConnected;
+        Connected();
+        // Queued bytes go out, and bytes that came already are read.
+        Post(FD_WRITE);
+        Post(FD_READ);
+    } else {
+        error = ws.WSAGetLastError();
+        Disconnect();
+    }
+}
+
+void Socket::Event(LPARAM lParam) {
+    NETLOG("Sock %d reply lp=%lx", int(handle), (unsigned long)lParam);
+    if (activity) {
+        activity = GetTickCount();
+        if (!activity) activity = 1;
+    }
+    error = WSAGETSELECTERROR(lParam);
+    if (error && lParam != ResetWithClose) {
+        Disconnect();
+        return;
+    }
+    switch (WSAGETSELECTEVENT(lParam)) {
+    case FD_READ: ReadPass(); break;
+    case FD_WRITE: WritePass(); break;
+    case FD_CONNECT: Establish(); break;
+    case FD_CLOSE: CloseProcessing(true); break;
+    }
+}
+
+void Socket::ReadPass() {
+    if (handle == INVALID_SOCKET) return;
+    if (state == StateConnecting) Establish();
+    if (state != StateConnected) return;
+    WinsockTable& ws = Winsock.table;
+    NETLOG("Sock %d do_read", int(handle));
+    long total = 0;
+    bool ended = false;
+    for (;;) {
+        int n = ws.recv(handle, ReceiveArea, ReceiveSize, 0);
+        if (n > 0) {
+            NETLOG("Sock %d recv %d", int(handle), n);
+            Reserve(readBuffer, n);
+            readBuffer.Write(ReceiveArea, n);
+            bytesRead += n;
+            total += n;
+            continue;
+        }
+        if (n == 0) {
+            ended = true;
+            break;
+        }
+        int e = ws.WSAGetLastError();
+        if (e == WSAEWOULDBLOCK) break;
+        error = e;
+        // The bytes that came before the failure are the peer's last words
+        // (a reset often follows an error text): the owner still gets them.
+        if (total) Received(total);
+        if (handle != INVALID_SOCKET) {
+            error = e;
+            Disconnect();
+        }
+        return;
+    }
+    if (total) Received(total);
+    // The end is told once, however many passes still find it.
+    if (ended && !endOfInput) {
+        endOfInput = 1;
+        EndOfInput();
+    }
+}
+
+void Socket::WritePass() {
+    if (handle == INVALID_SOCKET || state != StateConnected) return;
+    WinsockTable& ws = Winsock.table;
+    NETLOG("Sock %d do_write", int(handle));
+    // The bytes taken are removed from the buffer once, when the pass ends:
+    // removing each piece at once would move the whole rest every time.
+    long taken = 0;
+    for (;;) {
+        long pending = writeBuffer.Length() - taken;
+        if (pending <= 0) break;
+        // Past 65536 pending bytes each call offers 65536 of them.
+        int offer = pending > SendLimit ? SendLimit : int(pending);
+        int n = ws.send(handle, writeBuffer.Data() + taken, offer, 0);
+        if (n == SOCKET_ERROR) {
+            int e = ws.WSAGetLastError();
+            writeBuffer.Read(nullptr, taken);
+            if (e == WSAEWOULDBLOCK) {
+                error = WSAEWOULDBLOCK;
+                NETLOG("Sock %d blocking on write", int(handle));
+                return;
+            }
+            error = e;
+            NETLOG("Sock %d send error: %d", int(handle), e);
+            Disconnect();
+            return;
+        }
+        taken += n;
+        bytesWritten += n;
+        NETLOG("Sock %d write %d (%ld), rest=%ld", int(handle), n, long(offer), pending - n);
+        // A short send is not the end of the pass: the library posts its
+        // next FD_WRITE only after a send has failed with WSAEWOULDBLOCK, so
+        // the pass goes on until it either does or everything is taken.
+    }
+    writeBuffer.Read(nullptr, taken);
+    Sent();
+}
+
+int Socket::Write(const void* buffer, int count) {
+    int n = writeBuffer.Write(buffer, count);
+    NETLOG("Sock %d wbuf +%ld (%ld) =%ld", int(handle), long(n), long(count), long(writeBuffer.Length()));
+    // Only a write into an empty buffer schedules a pass; later ones ride on it.
+    if (handle != INVALID_SOCKET && n > 0 && writeBuffer.Length() == n) {
+        NETLOG("Post write");
+        Post(FD_WRITE);
+    }
+    return n;
+}
+
+void Socket::Disconnect() {
+    if (handle == INVALID_SOCKET) return;
+    WinsockTable& ws = Winsock.table;
+    NETLOG("Sock %d disconnect", int(handle));
+    state = StateDisconnecting;
+    if (ws.closesocket(handle) != 0) {
+        int e = ws.WSAGetLastError();
+        if (e == WSAEWOULDBLOCK) {
+            error = WSAEWOULDBLOCK;
+            return;
+        }
+        error = e;
+    }
+    CloseProcessing(false);
+}
+
+void Socket::CloseProcessing(bool drain) {
+    if (handle == INVALID_SOCKET) return;
+    WinsockTable& ws = Winsock.table;
+    NETLOG("Sock %d do_close (%d), read=%ld written=%ld", int(handle), drain ? 1 : 0, bytesRead,
+           bytesWritten);
+    if (drain) {
+        // The last data and the end of input are delivered before Closed.
+        u_long waiting = 0;
+        bool ask = ws.ioctlsocket(handle, FIONREAD, &waiting) == 0;
+        if ((ask && waiting) || !endOfInput) {
+            ReadPass();
+            if (handle == INVALID_SOCKET) return;  // the pass closed it
+        }
+        if (ws.closesocket(handle) != 0) error = ws.WSAGetLastError();
+    }
+    state = StateClosed;
+    handle = INVALID_SOCKET;
+    writeBuffer.Reset();
+    Closed();
+}
+
+void Socket::Tick(DWORD now) {
+    // Elapsed time, so that the watch survives the tick count's wrap.
+    if (activity && handle != INVALID_SOCKET && now - activity > TimeoutMs) {
+        Disconnect();
+        error = WSAETIMEDOUT;
+        return;
+    }
+    if (handle != INVALID_SOCKET && state == StateConnected) {
+        if (!writeBuffer.IsEmpty()) Post(FD_WRITE);
+        Post(FD_READ);
+    }
+}
+
+void Socket::ShutdownAll() {
+    WinsockTable& ws = Winsock.table;
+    Socket* next;
+    for (Socket* s = SClassList<Socket>::first; s; s = next) {
+        next = s->SClassList<Socket>::next;
+        if (s->handle == INVALID_SOCKET) continue;
+        ws.WSAAsyncSelect(s->handle, Winsock.window, 0, 0);
+        ws.closesocket(s->handle);
+        s->CloseProcessing(false);
+    }
+}

@@ -1,0 +1,146 @@
+#include "lib/net/winsocket.h"
+#include "lib/net/socket.h"
+#include "lib/base/fatal.h"
+#include "lib/base/sformat.h"
+#include <string.h>
+
+WinSocket Winsock;
+
+namespace {
+const char* const ClassName = "WinSocketWindow";
+}
+
+WinSocket::WinSocket()
+    : window(nullptr), started(0), library(nullptr), table(WinsockStubs), logFile(-1) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = ClassName;
+    RegisterClassA(&wc);
+    window = CreateWindowA(ClassName, "WinSock", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    if (!window) Fatal("Can't create window");
+}
+
+WinSocket::~WinSocket() {
+    if (window) DestroyWindow(window);
+    window = nullptr;
+    CloseLog();
+}
+
+int WinSocket::Bind(const char* libraryName) {
+    if (library) return 1;
+    HMODULE h = LoadLibraryA(libraryName);
+    // The 16-bit convention: a result of 32 or less is an error code.
+    if (reinterpret_cast<UINT_PTR>(h) <= 32) {
+        library = nullptr;
+        return 0;
+    }
+    library = h;
+    FARPROC* entries = reinterpret_cast<FARPROC*>(&table);
+    for (int i = 0; i < WinsockTableSize; i++) {
+        FARPROC f = GetProcAddress(library, WinsockFunctionNames[i]);
+        if (f)
+            entries[i] = f;
+        else
+            NETLOG("Fun not found: %s\n", WinsockFunctionNames[i]);
+    }
+    return 1;
+}
+
+void WinSocket::Unbind() {
+    if (library) {
+        FreeLibrary(library);
+        library = nullptr;
+    }
+    table = WinsockStubs;
+}
+
+void WinSocket::Start() {
+    if (started) return;
+    if (!Bind()) return;
+    WSADATA data;
+    if (table.WSAStartup(0x0101, &data) != 0) return;
+    started = 1;
+    localHost.SetLocal();
+    DNS::StartQueued();
+}
+
+void WinSocket::Cleanup() {
+    DNS::DestroyAll();
+    Socket::ShutdownAll();
+    if (started && table.WSACleanup() != 0) {
+        // A blocking call is in progress: cancel it and try once more.
+        table.WSACancelBlockingCall();
+        table.WSACleanup();
+    }
+    Unbind();
+    started = 0;
+}
+
+void WinSocket::OpenLog(const char* path) {
+    CloseLog();
+    if (!path || !*path) return;
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        SetFilePointer(h, 0, nullptr, FILE_END);
+    } else {
+        h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return;
+    }
+    logFile = static_cast<int>(reinterpret_cast<INT_PTR>(h));
+}
+
+void WinSocket::CloseLog() {
+    if (logFile == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(logFile)));
+    logFile = -1;
+}
+
+void WinSocket::log(const char* format, ...) {
+    if (logFile == -1) return;
+    enum { LineSize = 512 };
+    char line[LineSize];
+    va_list args;
+    va_start(args, format);
+    int n = FormatText(line, LineSize, format, args);
+    va_end(args);
+    // Room is kept for the CR LF that ends the line.
+    if (n > LineSize - 2) Fatal("Winsock::log buffer too small");
+    if (n == 0) return;
+    line[n] = '\r';
+    line[n + 1] = '\n';
+    DWORD written;
+    WriteFile(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(logFile)), line, n + 2, &written, nullptr);
+}
+
+LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_WINSOCK_HOST: {
+        HANDLE task = reinterpret_cast<HANDLE>(wParam);
+        for (DNS* d = DNS::first; d; d = d->SClassList<DNS>::next) {
+            if (d->task && d->task == task) {
+                d->Completion(WSAGETASYNCERROR(lParam));
+                return 0;
+            }
+        }
+        DNS::ReleaseOrphan(task);
+        return 0;
+    }
+    case WM_WINSOCK_SELECT: {
+        NETLOG("WM_SOCKET: %d %lx", int(wParam), (unsigned long)lParam);
+        if (int(wParam) < 0) return 0;
+        for (Socket* s = SClassList<Socket>::first; s; s = s->SClassList<Socket>::next) {
+            if (s->handle == SOCKET(wParam)) {
+                s->Event(lParam);
+                break;
+            }
+        }
+        return 0;
+    }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,156 @@
+// Host lookups: numeric addresses, sharing, the cache, failures and
+// cancellation. Names resolve from the machine's hosts file ("localhost"),
+// and the failing name is refused before any query leaves the machine (a
+// label longer than 63 characters cannot be put into a DNS query).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+std::vector<std::string> resolvedLog;
+
+class RecordingHost : public Host {
+public:
+    explicit RecordingHost(const char* id = "") : id(id) {}
+    void Resolved(int success) override {
+        calls.push_back(success);
+        resolvedLog.push_back(id + (success ? " ok" : " failed"));
+    }
+    std::string id;
+    std::vector<int> calls;
+};
+
+int CountLookups() {
+    int n = 0;
+    for (DNS* d = DNS::first; d; d = d->SClassList<DNS>::next) n++;
+    return n;
+}
+
+const std::string BadName = std::string(64, 'a') + ".invalid";
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resolvedLog.clear();
+        Winsock.Start();
+        ASSERT_EQ(Winsock.started, 1);
+    }
+    void TearDown() override { Winsock.Cleanup(); }
+};
+
+const unsigned long LoopbackAddress = 0x0100007f;  // 127.0.0.1 in network byte order
+
+TEST_F(HostTest, NumericAddressResolvesAtOnceWithoutLookup) {
+    int before = CountLookups();
+    RecordingHost h;
+    EXPECT_EQ(h.SetName("127.0.0.1"), 1);
+    EXPECT_EQ(h.address, LoopbackAddress);
+    EXPECT_STREQ(h.name, "127.0.0.1");
+    EXPECT_EQ(h.lookup, nullptr);
+    EXPECT_EQ(CountLookups(), before);
+    PumpFor(100);
+    EXPECT_TRUE(h.calls.empty());
+}
+
+TEST_F(HostTest, EmptyNameCannotBeResolved) {
+    RecordingHost h;
+    EXPECT_EQ(h.SetName(""), -1);
+    EXPECT_EQ(h.address, 0u);
+}
+
+TEST_F(HostTest, HostsShareOneLookupAndLaterOnesUseTheCache) {
+    int before = CountLookups();
+    RecordingHost a("a"), b("b");
+    EXPECT_EQ(a.SetName("localhost"), 0);
+    EXPECT_EQ(b.SetName("localhost"), 0);
+    ASSERT_NE(a.lookup, nullptr);
+    EXPECT_EQ(a.lookup, b.lookup);
+    EXPECT_TRUE(a.lookup->Pending());
+    EXPECT_EQ(CountLookups(), before + 1);
+    ASSERT_TRUE(PumpUntil([&] { return a.calls.size() && b.calls.size(); }));
+    PumpFor(50);
+    EXPECT_EQ(a.calls, std::vector<int>{1});
+    EXPECT_EQ(b.calls, std::vector<int>{1});
+    EXPECT_EQ(a.address, LoopbackAddress);
+    EXPECT_EQ(b.address, LoopbackAddress);
+    EXPECT_EQ(a.lookup, nullptr);
+    // A third host gets the finished lookup at once, with no event.
+    RecordingHost c("c");
+    EXPECT_EQ(c.SetName("localhost"), 1);
+    EXPECT_EQ(c.address, LoopbackAddress);
+    EXPECT_EQ(c.lookup, nullptr);
+    PumpFor(50);
+    EXPECT_TRUE(c.calls.empty());
+    EXPECT_EQ(CountLookups(), before + 1);
+}
+
+TEST_F(HostTest, CacheAnswersUnderTheTypedAndTheOfficialName) {
+    RecordingHost a;
+    EXPECT_EQ(a.SetName("LOCALHOST"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return a.calls.size(); }));
+    EXPECT_STREQ(a.name, "localhost");  // the official name from the hosts file
+    int lookups = CountLookups();
+    RecordingHost typed, official;
+    EXPECT_EQ(typed.SetName("LOCALHOST"), 1);
+    EXPECT_EQ(official.SetName("localhost"), 1);
+    EXPECT_EQ(official.address, LoopbackAddress);
+    EXPECT_STREQ(typed.name, "localhost");
+    EXPECT_EQ(CountLookups(), lookups);
+}
+
+TEST_F(HostTest, FailedLookupIsReportedAndLaterAsksHearOfItAtOnce) {
+    RecordingHost a;
+    EXPECT_EQ(a.SetName(BadName.c_str()), 0);
+    ASSERT_TRUE(PumpUntil([&] { return a.calls.size(); }));
+    EXPECT_EQ(a.calls, std::vector<int>{0});
+    EXPECT_NE(a.error, 0);
+    EXPECT_EQ(a.address, 0u);
+    EXPECT_EQ(a.name.Text(), BadName);
+    int error = a.error;
+    int lookups = CountLookups();
+    // From the cache: the failure comes through Resolved before SetName
+    // returns, and no new lookup starts.
+    RecordingHost b;
+    EXPECT_EQ(b.SetName(BadName.c_str()), 0);
+    EXPECT_EQ(b.calls, std::vector<int>{0});
+    EXPECT_EQ(b.error, error);
+    EXPECT_EQ(b.lookup, nullptr);
+    EXPECT_EQ(CountLookups(), lookups);
+}
+
+TEST_F(HostTest, HostDestroyedWhileWaitingHearsNothing) {
+    RecordingHost* gone = new RecordingHost("gone");
+    RecordingHost stays("stays");
+    EXPECT_EQ(gone->SetName("localhost"), 0);
+    EXPECT_EQ(stays.SetName("localhost"), 0);
+    DNS* lookup = stays.lookup;
+    delete gone;
+    ASSERT_TRUE(PumpUntil([&] { return stays.calls.size(); }));
+    PumpFor(50);
+    EXPECT_EQ(resolvedLog, std::vector<std::string>{"stays ok"});
+    // The lookup finished into the cache all the same.
+    EXPECT_TRUE(lookup->Finished());
+    EXPECT_EQ(lookup->address, LoopbackAddress);
+}
+
+TEST_F(HostTest, CleanupCancelsPendingLookups) {
+    RecordingHost h;
+    EXPECT_EQ(h.SetName("localhost"), 0);
+    Winsock.Cleanup();
+    EXPECT_EQ(DNS::first, nullptr);
+    EXPECT_EQ(h.lookup, nullptr);
+    Winsock.Start();
+    PumpFor(300);
+    EXPECT_TRUE(h.calls.empty());
+}
+
+TEST_F(HostTest, StartKnowsTheLocalMachine) {
+    EXPECT_FALSE(Winsock.localHost.name.IsEmpty());
+    char expected[256];
+    ASSERT_EQ(gethostname(expected, sizeof expected), 0);
+    EXPECT_STREQ(Winsock.localHost.name, expected);
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// Buffered sockets against peers on 127.0.0.1: each test starts a listener
+// inside the test program (a thread with blocking calls) on a free port.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <atomic>
+#include "tests/net/net_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Winsock.Start();
+        ASSERT_EQ(Winsock.started, 1);
+    }
+    void TearDown() override {
+        Winsock.Cleanup();
+        Winsock.CloseLog();
+    }
+    // Connects s to the peer and pumps until it is connected.
+    void ConnectTo(Socket& s, Peer& peer) {
+        ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+        ASSERT_TRUE(PumpUntil([&] { return s.state != Socket::StateConnecting; }));
+        ASSERT_EQ(s.state, Socket::StateConnected);
+    }
+};
+
+std::string Pattern(size_t n) {
+    std::string s(n, 0);
+    unsigned x = 12345;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s[i] = char(x >> 16);
+    }
+    return s;
+}
+
+std::string ReadFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+TEST_F(SocketTest, BytesWrittenBeforeAndWhileConnectingGoOutAfterConnected) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) {
+        char buf[64];
+        size_t want = strlen("before-during");
+        while (got.size() < want) {
+            int n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, n);
+        }
+    });
+    RecordingSocket s;
+    EXPECT_EQ(s.Write("before-", 7), 7);  // no socket yet
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    EXPECT_EQ(s.Write("during", 6), 6);   // still connecting
+    ASSERT_TRUE(PumpUntil([&] { return s.sent > 0; }));
+    EXPECT_EQ(s.events.front(), "Connected");
+    EXPECT_EQ(s.peerAddress, Loopback());
+    EXPECT_EQ(s.peerPort, peer.Port());
+    peer.Join();
+    EXPECT_EQ(got, "before-during");
+    EXPECT_EQ(s.bytesWritten, 13);
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+}
+
+TEST_F(SocketTest, PeerThatSendsAndClosesGivesReceivedEndOfInputClosed) {
+    const std::string data = Pattern(5000);
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, data); });
+    RecordingSocket s;
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    // All the bytes, each Received before the end, then the end, then Closed.
+    ASSERT_GE(s.events.size(), 4u);
+    EXPECT_EQ(s.events[0], "Connected");
+    long total = 0;
+    size_t i = 1;
+    for (; i < s.events.size() && s.events[i].rfind("Received ", 0) == 0; i++)
+        total += atol(s.events[i].c_str() + 9);
+    EXPECT_EQ(total, long(data.size()));
+    ASSERT_EQ(s.events.size(), i + 2);
+    EXPECT_EQ(s.events[i], "EndOfInput");
+    EXPECT_EQ(s.events[i + 1], "Closed");
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    EXPECT_EQ(s.bytesRead, long(data.size()));
+    EXPECT_EQ(s.endOfInput, 1);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    // The owner takes the bytes like from any stream.
+    char first[4];
+    EXPECT_EQ(s.Read(first, 4), 4);
+    EXPECT_EQ(std::string(first, 4), data.substr(0, 4));
+    EXPECT_EQ(s.readBuffer.Length(), int(data.size()) - 4);
+}
+
+TEST_F(SocketTest, RefusedConnectionEndsInClosedWithTheError) {
+    RecordingSocket s;
+    int port = FreePort();
+    int r = s.Connect(Loopback(), port);
+    ASSERT_EQ(r, 1) << "error " << s.error;
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    EXPECT_EQ(s.error, WSAECONNREFUSED);
+    EXPECT_FALSE(s.Has("Connected"));
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+}
+
+TEST_F(SocketTest, ResetAfterDataStillDeliversTheData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> go(false), reset(false);
+    peer.Serve([&](SOCKET& c) {
+        WaitFor(go);
+        SendAll(c, data);
+        Sleep(100);
+        linger hard = {1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
+        closesocket(c);
+        c = INVALID_SOCKET;
+        reset = true;
+    });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);  // the first read pass finds nothing yet
+    go = true;
+    // The data and the reset are both in before the next event is handled.
+    ASSERT_TRUE(WaitFor(reset));
+    Sleep(100);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    ASSERT_GE(s.events.size(), 3u);
+    EXPECT_EQ(s.events[1], "Received 3000");
+    EXPECT_EQ(s.events.back(), "Closed");
+}
+
+TEST_F(SocketTest, LargeWriteArrivesCompleteAndInOrder) {
+    const std::string data = Pattern(8 << 20);
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    DWORD t0 = GetTickCount();
+    EXPECT_EQ(s.Write(data.data(), int(data.size())), int(data.size()));
+    ASSERT_TRUE(PumpUntil([&] { return s.writeBuffer.IsEmpty(); }, 30000))
+        << "pending " << s.writeBuffer.Length();
+    printf("8 MB in %lu ms\n", GetTickCount() - t0);
+    EXPECT_GE(s.sent, 1);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
+    EXPECT_EQ(s.bytesWritten, long(data.size()));
+}
+
+// The socket messages waiting in the queue for the event window, taken out
+// of it (they are dispatched again by the caller if it wants).
+std::vector<MSG> TakeSocketMessages() {
+    std::vector<MSG> out;
+    MSG m;
+    while (PeekMessageA(&m, Winsock.window, WM_WINSOCK_SELECT, WM_WINSOCK_SELECT, PM_REMOVE))
+        out.push_back(m);
+    return out;
+}
+
+int CountEvents(const std::vector<MSG>& ms, SOCKET h, int event) {
+    int n = 0;
+    for (const MSG& m : ms)
+        if (SOCKET(m.wParam) == h && WSAGETSELECTEVENT(m.lParam) == event) n++;
+    return n;
+}
+
+TEST_F(SocketTest, WriteIntoAnEmptyBufferPostsOneWriteEvent) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    s.Write("abc", 3);
+    s.Write("def", 3);
+    s.Write("ghi", 3);
+    std::vector<MSG> queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    EXPECT_EQ(s.writeBuffer.Length(), 9);
+    for (MSG& m : queued) DispatchMessageA(&m);
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+    // A write after the pass emptied the buffer schedules the next one.
+    s.Write("jkl", 3);
+    queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    for (MSG& m : queued) DispatchMessageA(&m);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got, "abcdefghijkl");
+}
+
+// Fault injection through the binding table: the socket reaches the library
+// only through it.
+std::vector<int> offers;
+int(PASCAL* realSend)(SOCKET, const char*, int, int);
+int PASCAL RecordingSend(SOCKET h, const char* p, int n, int flags) {
+    offers.push_back(n);
+    return realSend(h, p, n, flags);
+}
+
+TEST_F(SocketTest, SendOffersAtMost65536BytesWhileMoreArePending) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    offers.clear();
+    realSend = Winsock.table.send;
+    Winsock.table.send = RecordingSend;
+    const std::string data = Pattern(70000);
+    s.Write(data.data(), int(data.size()));
+    EXPECT_TRUE(PumpUntil([&] { return s.writeBuffer.IsEmpty(); }));
+    Winsock.table.send = realSend;
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(offers, (std::vector<int>{65536, 70000 - 65536}));
+    EXPECT_TRUE(got == data);
+}
+
+int PASCAL HalfSend(SOCKET h, const char* p, int n, int flags) {
+    offers.push_back(n);
+    return realSend(h, p, n > 1 ? n / 2 : n, flags);
+}
+
+TEST_F(SocketTest, ShortSendsGoOnInTheSamePass) {
+    Peer peer;
+    std::string got;
+    peer.Serve([&](SOCKET& c) { got = ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    offers.clear();
+    int sentBefore = s.sent;
+    realSend = Winsock.table.send;
+    Winsock.table.send = HalfSend;
+    s.Write("0123456789", 10);
+    // One write pass, with no tick and no further event from the library.
+    std::vector<MSG> queued = TakeSocketMessages();
+    for (MSG& m : queued) DispatchMessageA(&m);
+    Winsock.table.send = realSend;
+    EXPECT_TRUE(s.writeBuffer.IsEmpty());
+    EXPECT_EQ(offers, (std::vector<int>{10, 5, 3, 2, 1}));
+    EXPECT_EQ(s.sent, sentBefore + 1);
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got, "0123456789");
+}
+
+// Sends data that the client has not read yet; returns when it is there.
+void SendAndSettle(Peer& peer, const std::string& data, std::atomic<bool>& done) {
+    peer.Serve([&](SOCKET& c) {
+        SendAll(c, data);
+        done = true;
+        char b;
+        recv(c, &b, 1, 0);  // until the client closes
+    });
+}
+
+TEST_F(SocketTest, ResetReportedWithCloseStillDeliversWaitingData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(WaitFor(sent));
+    Sleep(100);
+    TakeSocketMessages();  // the library's own read event stays unhandled
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_CLOSE, WSAECONNRESET));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Received 3000", "Closed"}));
+    EXPECT_TRUE(std::string(s.readBuffer.Data(), s.readBuffer.Length()) == data);
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    peer.Join();
+}
+
+TEST_F(SocketTest, ResetReportedWithAnotherEventClosesAtOnce) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(WaitFor(sent));
+    Sleep(100);
+    TakeSocketMessages();
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_READ, WSAECONNRESET));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Closed"}));
+    EXPECT_EQ(s.readBuffer.Length(), 0);
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    peer.Join();
+}
+
+int(PASCAL* realRecv)(SOCKET, char*, int, int);
+int recvCalls;
+int PASCAL RecvThenReset(SOCKET h, char* p, int n, int flags) {
+    if (recvCalls++ == 0) return realRecv(h, p, n, flags);
+    Winsock.table.WSASetLastError(WSAECONNRESET);
+    return SOCKET_ERROR;
+}
+
+TEST_F(SocketTest, ReceiveFailureAfterDataStillReportsTheData) {
+    const std::string data = Pattern(3000);
+    Peer peer;
+    std::atomic<bool> sent(false);
+    SendAndSettle(peer, data, sent);
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(WaitFor(sent));
+    Sleep(100);
+    TakeSocketMessages();
+    recvCalls = 0;
+    realRecv = Winsock.table.recv;
+    Winsock.table.recv = RecvThenReset;
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_READ, 0));
+    Winsock.table.recv = realRecv;
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Received 3000", "Closed"}));
+    EXPECT_EQ(s.error, WSAECONNRESET);
+    peer.Join();
+}
+
+TEST_F(SocketTest, TimeOutWatchFollowsTheClockGiven) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket s;
+    ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
+    ASSERT_EQ(s.state, Socket::StateConnecting);
+    ASSERT_NE(s.activity, 0u);
+    // An attempt with no answer handled yet: 300000 ms pass, then one more.
+    s.Tick(s.activity + 300000);
+    EXPECT_EQ(s.state, Socket::StateConnecting);
+    EXPECT_TRUE(s.events.empty());
+    // The application timer's beat reaches the socket like any Timer.
+    TimerProc(nullptr, WM_TIMER, 0, s.activity + 300001);
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Closed"}));
+    EXPECT_EQ(s.error, WSAETIMEDOUT);
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    // Later ticks leave a closed socket's error alone.
+    s.error = 0;
+    s.Tick(s.activity + 400000);
+    EXPECT_EQ(s.error, 0);
+    peer.Join();
+}
+
+TEST_F(SocketTest, TimeOutWatchSurvivesTheTickCountWrap) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    PumpFor(50);
+    TakeSocketMessages();
+    s.activity = 0xFFFFFF00u;
+    s.Tick(0x100);  // 512 ms later, across the wrap
+    EXPECT_EQ(s.state, Socket::StateConnected);
+    // A connected socket looks for work on every tick.
+    s.Write("x", 1);
+    TakeSocketMessages();
+    s.Tick(0x200);
+    std::vector<MSG> queued = TakeSocketMessages();
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_WRITE), 1);
+    EXPECT_EQ(CountEvents(queued, s.handle, FD_READ), 1);
+    s.Tick(0xFFFFFF00u + 300001);
+    EXPECT_EQ(s.error, WSAETIMEDOUT);
+    EXPECT_EQ(s.state, Socket::StateClosed);
+    peer.Join();
+}
+
+TEST_F(SocketTest, ConnectOnAnOpenSocketChangesNothing) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, "hello"); ReceiveAll(c); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(PumpUntil([&] { return s.readBuffer.Length() == 5; }));
+    SOCKET h = s.handle;
+    EXPECT_EQ(s.Connect(Loopback(), peer.Port() + 1), 0);
+    EXPECT_EQ(s.handle, h);
+    EXPECT_EQ(s.state, Socket::StateConnected);
+    EXPECT_EQ(s.readBuffer.Length(), 5);
+    EXPECT_EQ(s.bytesRead, 5);
+    EXPECT_EQ(s.peerPort, peer.Port());
+    s.Disconnect();
+    peer.Join();
+}
+
+TEST_F(SocketTest, CleanupClosesEverySocketWithItsEvent) {
+    Peer p1, p2;
+    p1.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    p2.Serve([&](SOCKET& c) { ReceiveAll(c); });
+    RecordingSocket a, b, idle;
+    ConnectTo(a, p1);
+    ConnectTo(b, p2);
+    a.Write("unsent", 6);
+    Winsock.Cleanup();
+    EXPECT_EQ(a.events.back(), "Closed");
+    EXPECT_EQ(b.events.back(), "Closed");
+    EXPECT_TRUE(idle.events.empty());
+    EXPECT_EQ(a.handle, INVALID_SOCKET);
+    EXPECT_EQ(b.state, Socket::StateClosed);
+    EXPECT_TRUE(a.writeBuffer.IsEmpty());
+    p1.Join();
+    p2.Join();
+}
+
+}  // namespace
