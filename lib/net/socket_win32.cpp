@@ -8,6 +8,8 @@ char ReceiveArea[Socket::ReceiveSize];
 // A reset that the library reports together with FD_CLOSE still lets the
 // remaining data be read.
 const LPARAM ResetWithClose = 0x27460020;
+// How long the close processing waits for a closed peer's last bytes.
+const DWORD DrainWaitMs = 2000;
 // Makes room for n more bytes by doubling the storage: a buffer that grows
 // block by block would copy everything it holds at every piece of a long
 // pass. The content is unchanged; only the capacity grows.
@@ -255,6 +257,20 @@ void Socket::CloseProcessing(bool drain) {
         if ((ask && waiting) || !endOfInput) {
             ReadPass();
             if (handle == INVALID_SOCKET) return;  // the pass closed it
+        }
+        // The library can report the peer's close before its last bytes and
+        // the end of the stream are readable (seen under load): wait a
+        // little for them rather than lose what the peer sent.
+        DWORD start = GetTickCount();
+        while (!endOfInput && GetTickCount() - start < DrainWaitMs) {
+            fd_set readable;
+            FD_ZERO(&readable);
+            FD_SET(handle, &readable);
+            timeval step = {0, 50000};
+            int ready = ws.select(0, &readable, nullptr, nullptr, &step);
+            if (ready < 0) break;
+            if (ready > 0) ReadPass();
+            if (handle == INVALID_SOCKET) return;
         }
         if (ws.closesocket(handle) != 0) error = ws.WSAGetLastError();
     }

@@ -81,7 +81,10 @@ TEST_F(SocketTest, PeerThatSendsAndClosesGivesReceivedEndOfInputClosed) {
     ASSERT_EQ(s.Connect(Loopback(), peer.Port()), 1);
     ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
     // All the bytes, each Received before the end, then the end, then Closed.
-    ASSERT_GE(s.events.size(), 4u);
+    std::string seen;
+    for (const auto& e : s.events) seen += e + "; ";
+    seen += "error " + std::to_string(s.error) + ", read " + std::to_string(s.bytesRead);
+    ASSERT_GE(s.events.size(), 4u) << seen;
     EXPECT_EQ(s.events[0], "Connected");
     long total = 0;
     size_t i = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include "tests/net/net_test_support.h"
 #include "tests/support/fatal_catcher.h"
+#include "tests/support/own_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST_F(WinSocketTest, MissingFunctionsKeepTheirStubsAndAreTraced) {
 }
 
 TEST_F(WinSocketTest, EventWindowIsHiddenAndNamed) {
-    EXPECT_EQ(FindWindowA("WinSocketWindow", "WinSock"), Winsock.window);
+    EXPECT_EQ(FindOwnWindow("WinSocketWindow", "WinSock"), Winsock.window);
     EXPECT_FALSE(IsWindowVisible(Winsock.window));
     char text[32] = {};
     SendMessageA(Winsock.window, WM_GETTEXT, sizeof text, LPARAM(text));

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 #include "app/sites/url_shortcut.h"
+#include "tests/support/own_window.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -65,18 +66,9 @@ private:
         }
         return TRUE;
     }
-    static HWND OwnBox() {
-        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", "Zavirev"); w;
-             w = FindWindowExA(nullptr, w, "#32770", "Zavirev")) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            if (pid == GetCurrentProcessId()) return w;
-        }
-        return nullptr;
-    }
     void Run() {
         while (!stop) {
-            HWND box = OwnBox();
+            HWND box = FindOwnWindow("#32770", "Zavirev");
             if (box && IsWindowVisible(box)) {
                 Box found;
                 EnumChildWindows(box, Child, reinterpret_cast<LPARAM>(&found));
