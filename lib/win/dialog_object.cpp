@@ -24,17 +24,16 @@ int Dialog::SetItemText(int id, const char* format, ...) {
 int Dialog::Message(UINT type, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    FormatDefaultBuf(format, args);
+    int button = FormattedMessageBox(hwnd, type, format, args);
     va_end(args);
-    return MessageBoxA(hwnd, default_buf, "Zavirev", type);
+    return button;
 }
 
 int Dialog::SetTitle(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int n = FormatDefaultBuf(format, args);
+    int n = SetFormattedText(hwnd, format, args);
     va_end(args);
-    SetWindowTextA(hwnd, default_buf);
     return n;
 }
 

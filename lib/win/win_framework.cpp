@@ -123,3 +123,14 @@ int FormatDefaultBuf(const char* format, va_list args) {
     if (n > DefaultBufSize - 1) Fatal("Format string too long (Dialog)");
     return n;
 }
+
+int FormattedMessageBox(HWND owner, UINT type, const char* format, va_list args) {
+    FormatDefaultBuf(format, args);
+    return MessageBoxA(owner, default_buf, "Zavirev", type);
+}
+
+int SetFormattedText(HWND window, const char* format, va_list args) {
+    int n = FormatDefaultBuf(format, args);
+    SetWindowTextA(window, default_buf);
+    return n;
+}

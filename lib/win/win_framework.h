@@ -72,6 +72,11 @@ extern char default_buf[DefaultBufSize];
 // Formats into default_buf; a result longer than 4095 characters is fatal
 // ("Format string too long (Dialog)"). Returns the length.
 int FormatDefaultBuf(const char* format, va_list args);
+// What Window and Dialog share: a formatted message box captioned "Zavirev"
+// over owner (returns the button), and a formatted window text (returns the
+// length formatted).
+int FormattedMessageBox(HWND owner, UINT type, const char* format, va_list args);
+int SetFormattedText(HWND window, const char* format, va_list args);
 
 // A programming error in the window framework, reported with its source
 // WINOBJ and the given line.

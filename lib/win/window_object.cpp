@@ -5,17 +5,16 @@
 int Window::Message(UINT type, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    FormatDefaultBuf(format, args);
+    int button = FormattedMessageBox(hwnd, type, format, args);
     va_end(args);
-    return MessageBoxA(hwnd, default_buf, "Zavirev", type);
+    return button;
 }
 
 int Window::SetTitle(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int n = FormatDefaultBuf(format, args);
+    int n = SetFormattedText(hwnd, format, args);
     va_end(args);
-    SetWindowTextA(hwnd, default_buf);
     return n;
 }
 
