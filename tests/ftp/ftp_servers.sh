@@ -4,7 +4,7 @@
 #
 #   ftp_servers.sh start DIR    servers up; DIR/servers.txt tells the tests
 #                               their ports, roots and logins
-#   ftp_servers.sh stop DIR     servers down, DIR removed
+#   ftp_servers.sh stop DIR     servers down, DIR and the served trees removed
 #
 # vsftpd needs a real local account: "zvftp" is made when missing, with no
 # login shell and a random password kept in /etc/zavirev-ftptest (root only).
@@ -14,6 +14,9 @@ set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?state directory}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The trees the servers serve live where the test account can reach them:
+# the build tree may sit below a directory only root may enter (mktemp -d).
+data=/var/lib/zavirev-ftptest/runs/$(printf '%s' "$(realpath -m "$dir")" | md5sum | cut -c1-16)
 python=/usr/bin/python3
 user=zvftp
 readuser=zvread
@@ -37,7 +40,7 @@ stop() {
     for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   done
-  rm -rf "$dir"
+  rm -rf "$dir" "$data"
 }
 
 free_port() {
@@ -97,7 +100,7 @@ account() {
 }
 
 start_vsftpd() {
-  local root=$dir/vsftpd
+  local root=$data/vsftpd
   make_tree "$root"
   echo "$denied" >"$dir/vsftpd.userlist"
   mkdir -p /var/run/vsftpd/empty
@@ -150,7 +153,7 @@ CONF
 start_pyftpd() {  # name [--dos]
   local name=$1
   shift
-  local root=$dir/$name
+  local root=$data/$name
   make_tree "$root"
   "$python" "$here/pyftpd_server.py" "$root" "$dir/$name.port" "$user" "$password" "$readuser" "$@" \
     >"$dir/$name.log" 2>&1 &
@@ -188,7 +191,7 @@ start_pureftpd() {
     echo "absent pure-ftpd" >>"$dir/servers.tmp"
     return 0
   fi
-  local root=$dir/pure-ftpd
+  local root=$data/pure-ftpd
   make_tree "$root"
   # pure-pw would hash with argon2 and make every login take a second and a
   # half: the entry gets a SHA-512 crypt hash instead.
@@ -239,7 +242,7 @@ start_proftpd() {
     echo "absent proftpd" >>"$dir/servers.tmp"
     return 0
   fi
-  local root=$dir/proftpd
+  local root=$data/proftpd
   make_tree "$root"
   local port
   for _ in 1 2 3 4 5; do
@@ -285,8 +288,8 @@ CONF
 case $cmd in
 start)
   stop
-  mkdir -p "$dir"
-  chmod 755 "$dir"
+  mkdir -p "$dir" "$data"
+  chmod 755 "$dir" /var/lib/zavirev-ftptest /var/lib/zavirev-ftptest/runs "$data"
   # Several test runs may start at once; the account is made by one.
   exec 8>/etc/zavirev-ftptest.lock
   flock 8
