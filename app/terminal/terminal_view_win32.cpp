@@ -61,7 +61,7 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false) {}
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false) {}
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
@@ -113,6 +113,14 @@ void WinTerminalView::SetFont(const char* description) {
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics;
     GetTextMetricsA(dc, &metrics);
+    // A font whose every character advances by exactly one cell is drawn
+    // as it is; any other gets its advances and clipping to the cells
+    // (which costs: the advances alone treble the time a string takes).
+    int cell = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
+    INT widths[256];
+    exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
+    for (int i = 0; i < 256 && exactCells; i++)
+        if (widths[i] != cell) exactCells = false;
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     if (!terminal) return;
@@ -411,7 +419,8 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     SetTextColor(dc, PaletteColour(foreground));
     SetBkColor(dc, PaletteColour(background));
     bool convert = terminal->fontCharSet != OEM_CHARSET;
-    const INT* dx = advances.For(g.cellWidth);
+    const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
+    UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
     char text[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
@@ -445,7 +454,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             }
             RECT r = {(column - g.firstColumn) * g.cellWidth, y, (end - g.firstColumn) * g.cellWidth,
                       y + g.cellHeight};
-            ExtTextOutA(dc, r.left, y, ETO_OPAQUE | ETO_CLIPPED, &r, bytes, UINT(n), dx);
+            ExtTextOutA(dc, r.left, y, options, &r, bytes, UINT(n), dx);
             column = end;
         }
         int from, to;

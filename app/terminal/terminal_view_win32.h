@@ -12,6 +12,9 @@
 //   view->SetTerminal(terminal);
 //   view->SetFont(TerminalFont().Description());
 //   table.SetCell(0, 1, view);                          // created with the window
+// The terminal must outlive the view's window: destroy the window (or call
+// SetTerminal(nullptr)) before deleting the terminal. The session window
+// should have WS_CLIPCHILDREN so its erase never paints over the view.
 #pragma once
 #include <windows.h>
 #include "app/terminal/terminal.h"
@@ -84,6 +87,9 @@ public:
     // MessageTranslator
     int Translate(MSG& message) override;
 
+    // Whether the font draws every character exactly one cell wide (then
+    // text goes out without per-character advances or clipping).
+    bool ExactCells() const { return exactCells; }
     // Paints the client rectangle on the context (the WM_PAINT work; the
     // benchmark calls it on a memory context).
     void PaintCells(HDC dc, const RECT& update);
@@ -102,4 +108,5 @@ private:
     Terminal* terminal;
     HFONT font;
     bool barsPending;  // an UpdateBarsMessage is on its way
+    bool exactCells;   // every character of the font advances one cell
 };
