@@ -1,4 +1,4 @@
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

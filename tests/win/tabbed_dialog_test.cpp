@@ -5,7 +5,7 @@
 #include <vector>
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/win/win_test_support.h"
 
 namespace {

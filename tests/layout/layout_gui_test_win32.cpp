@@ -5,11 +5,11 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "lib/layout/display_areas.h"
-#include "lib/layout/info_window.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/message_loop.h"
@@ -204,7 +204,7 @@ struct Layout {
 
     explicit Layout(const char* name) : window(name) {
         bar = Owned(new ToolBarGroup);
-        bar->AddButtons(toolButtons, 7, &ToolsBitmap, 16);
+        AddToolBarButtons(bar, toolButtons, 7, &ToolsBitmap, 16);
         label = Owned(new TextArea);
         label->SetText("Label text");
         lamp = Owned(new LampArea);

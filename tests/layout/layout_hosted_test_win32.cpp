@@ -5,11 +5,11 @@
 #include <commctrl.h>
 #include <string.h>
 #include <string>
-#include "lib/layout/display_areas.h"
-#include "lib/layout/info_window.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/layout/space_area.h"
-#include "lib/layout/window_areas.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_areas_win32.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/font_object.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/message_loop.h"
