@@ -15,25 +15,13 @@
 #include "lib/win/message_loop.h"
 #include "lib/win/win_framework.h"
 #include "tests/support/fatal_catcher.h"
+#include "tests/support/test_window_win32.h"
 
 namespace {
 
-const char* HostClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvLayoutHost", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
-const char* ChildClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvLayoutChild", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
+const char* HostClass() { return TestWindowClass("ZvLayoutHost"); }
+const char* ChildClass() { return TestWindowClass("ZvLayoutChild"); }
+void Pump() { PumpMessages(); }
 
 Rect ChildRectIn(HWND child, HWND parent) {
     RECT r;

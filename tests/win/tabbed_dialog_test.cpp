@@ -224,12 +224,14 @@ TEST_F(Tabs, ScreenshotsOfEachPage) {
         char name[32];
         wsprintfA(name, "tabs_page%d", page);
         EXPECT_TRUE(SaveScreenshot(d.Handle(), name)) << name;
+        EXPECT_EQ("", CheckScreenshot(name, d.Handle())) << name;
     }
     WindowsVersion = 3;
     TabsDialog old;
     ASSERT_TRUE(old.Create(nullptr, 1));
     UpdateWindow(old.Handle());
     EXPECT_TRUE(SaveScreenshot(old.Handle(), "tabs_drawn_page1"));
+    EXPECT_EQ("", CheckScreenshot("tabs_drawn_page1", old.Handle()));
     old.End(0);
     d.End(0);
 }
