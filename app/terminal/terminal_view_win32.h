@@ -19,7 +19,7 @@
 #include <windows.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_view_rules.h"
-#include "lib/layout/window_areas.h"
+#include "lib/layout/window_areas_win32.h"
 #include "lib/win/font_object.h"
 #include "lib/win/message_loop.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "app/terminal/terminal_view_win32.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/win_main.h"
 

@@ -11,26 +11,18 @@
 #include "app/terminal/terminal_ids.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/base/sfile.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
-#include "tests/support/own_window.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/own_window_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 #include "tests/terminal/terminal_test_util.h"
 
 namespace {
 
 const int ViewId = 42;
 
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-const char* HostClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvTerminalHost", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
+void Pump() { PumpMessages(); }
 
 // The session window stand-in: a layout window holding the view; it counts
 // the selection notices the view sends.
@@ -84,7 +76,7 @@ struct Session {
         view.SetFont(font);
         host.SetSize(1, 1);
         host.SetCell(0, 0, &view);
-        EXPECT_TRUE(host.Create(nullptr, HostClass(), "Terminal view test",
+        EXPECT_TRUE(host.Create(nullptr, TestWindowClass("ZvTerminalHost"), "Terminal view test",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0,
                                 nullptr, 20, 20, 200, 100));
         FitHost(0);
@@ -614,6 +606,7 @@ TEST(TerminalView, ScreenshotsOfRecordedPrograms) {
             // exactly where there is text; then saved.
             ExpectInkWhereText(s, expected, shot.c_str());
             ASSERT_TRUE(SaveScreenshot(s.host.Handle(), shot.c_str()));
+            EXPECT_EQ(CheckScreenshot(shot.c_str(), s.host.Handle()), "");
             RECT r;
             GetWindowRect(s.host.Handle(), &r);
             EXPECT_GT(r.right - r.left, 80 * s.term.cellWidth);
