@@ -61,7 +61,8 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false) {}
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false),
+      glyphTable(false) {}
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
@@ -121,6 +122,7 @@ void WinTerminalView::SetFont(const char* description) {
     exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
     for (int i = 0; i < 256 && exactCells; i++)
         if (widths[i] != cell) exactCells = false;
+    MakeGlyphTable(dc, metrics.tmCharSet);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     if (!terminal) return;
@@ -138,6 +140,27 @@ void WinTerminalView::SetFont(const char* description) {
         MakeCaret();
     }
     UpdateScrollBars();
+}
+
+void WinTerminalView::MakeGlyphTable(HDC dc, int charSet) {
+    // Each grid byte is the character it stands for in the font's own code
+    // page: OEM as it is for an OEM font, otherwise converted OEM to ANSI,
+    // just as the byte would go through OemToCharBuffA and ExtTextOutA.
+    // Looked up once here, painting then hands the font its glyphs.
+    glyphTable = false;
+    UINT codePage = CP_OEMCP;
+    if (charSet != OEM_CHARSET) {
+        CHARSETINFO info;
+        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charSet)), &info, TCI_SRCCHARSET)) return;
+        codePage = info.ciACP;
+    }
+    WCHAR wide[256];
+    for (int b = 0; b < 256; b++) {
+        char byte = char(b), shown = byte;
+        if (charSet != OEM_CHARSET) OemToCharBuffA(&byte, &shown, 1);
+        if (MultiByteToWideChar(codePage, 0, &shown, 1, &wide[b], 1) != 1) return;
+    }
+    glyphTable = GetGlyphIndicesW(dc, wide, 256, glyphs, 0) == 256;
 }
 
 bool WinTerminalView::ChooseTerminalFont(HWND owner) {
@@ -422,6 +445,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
     UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
     char text[256];
+    WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
@@ -436,26 +460,33 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             continue;  // painted blank below
         }
         for (int column = cells.left; column < cells.right;) {
-            int end = AttributeRunEnd(attrs, column, cells.right);
-            unsigned char a = attrs[column];
-            if (AttributeForeground(a) != foreground) {
-                foreground = AttributeForeground(a);
+            PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
+            if (AttributeForeground(run.attribute) != foreground) {
+                foreground = AttributeForeground(run.attribute);
                 SetTextColor(dc, PaletteColour(foreground));
             }
-            if (AttributeBackground(a) != background) {
-                background = AttributeBackground(a);
+            if (AttributeBackground(run.attribute) != background) {
+                background = AttributeBackground(run.attribute);
                 SetBkColor(dc, PaletteColour(background));
             }
-            int n = end - column;
-            const char* bytes = reinterpret_cast<const char*>(chars + column);
-            if (convert) {
-                OemToCharBuffA(bytes, text, DWORD(n));
-                bytes = text;
-            }
-            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (end - g.firstColumn) * g.cellWidth,
+            // The whole stretch is filled; only its text is drawn.
+            int n = run.textEnd - run.textStart;
+            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (run.end - g.firstColumn) * g.cellWidth,
                       y + g.cellHeight};
-            ExtTextOutA(dc, r.left, y, options, &r, bytes, UINT(n), dx);
-            column = end;
+            int x = (run.textStart - g.firstColumn) * g.cellWidth;
+            if (glyphTable) {
+                for (int i = 0; i < n; i++) glyphRun[i] = glyphs[chars[run.textStart + i]];
+                ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
+                            reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
+            } else {
+                const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
+                if (convert) {
+                    OemToCharBuffA(bytes, text, DWORD(n));
+                    bytes = text;
+                }
+                ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+            }
+            column = run.end;
         }
         int from, to;
         if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
