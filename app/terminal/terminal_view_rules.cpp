@@ -94,10 +94,10 @@ TermRect CellsToPaint(const ViewGeometry& g, int left, int top, int right, int b
     return r;
 }
 
-int AttributeRunEnd(const unsigned char* attributes, int from, int to) {
-    unsigned char a = attributes[from];
+int BackgroundRunEnd(const unsigned char* attributes, int from, int to) {
+    int background = attributes[from] & 0xF0;
     int i = from + 1;
-    while (i < to && attributes[i] == a) i++;
+    while (i < to && (attributes[i] & 0xF0) == background) i++;
     return i;
 }
 

@@ -46,6 +46,13 @@ struct CellAdvances {
 };
 CellAdvances advances;
 
+// Solid brushes of the palette, made on first use and kept.
+HBRUSH PaletteBrush(int index) {
+    static HBRUSH brushes[16];
+    if (!brushes[index & 15]) brushes[index & 15] = CreateSolidBrush(PaletteColour(index));
+    return brushes[index & 15];
+}
+
 }  // namespace
 
 FontObject& TerminalFont() {
@@ -436,14 +443,14 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     TermRect cells = CellsToPaint(g, update.left, update.top, update.right, update.bottom);
     int saved = SaveDC(dc);
     SelectObject(dc, font);
-    SetBkMode(dc, OPAQUE);
     unsigned char blank = terminal->blankAttribute;
     int foreground = AttributeForeground(blank), background = AttributeBackground(blank);
     SetTextColor(dc, PaletteColour(foreground));
     SetBkColor(dc, PaletteColour(background));
     bool convert = terminal->fontCharSet != OEM_CHARSET;
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
-    UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
+    UINT options = exactCells ? 0 : ETO_CLIPPED;
+    SetBkMode(dc, TRANSPARENT);
     char text[256];
     WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
@@ -459,32 +466,39 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         } else {
             continue;  // painted blank below
         }
+        // Backgrounds first, one fill a stretch of equal background, then
+        // the text over them: a transparent string costs less than an
+        // opaque one, and runs of several colours share one fill.
+        for (int column = cells.left; column < cells.right;) {
+            int end = BackgroundRunEnd(attrs, column, cells.right);
+            HGDIOBJ brush = SelectObject(dc, PaletteBrush(AttributeBackground(attrs[column])));
+            PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
+            SelectObject(dc, brush);
+            column = end;
+        }
         for (int column = cells.left; column < cells.right;) {
             PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
-            if (AttributeForeground(run.attribute) != foreground) {
-                foreground = AttributeForeground(run.attribute);
-                SetTextColor(dc, PaletteColour(foreground));
-            }
-            if (AttributeBackground(run.attribute) != background) {
-                background = AttributeBackground(run.attribute);
-                SetBkColor(dc, PaletteColour(background));
-            }
-            // The whole stretch is filled; only its text is drawn.
             int n = run.textEnd - run.textStart;
-            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (run.end - g.firstColumn) * g.cellWidth,
-                      y + g.cellHeight};
-            int x = (run.textStart - g.firstColumn) * g.cellWidth;
-            if (glyphTable) {
-                for (int i = 0; i < n; i++) glyphRun[i] = glyphs[chars[run.textStart + i]];
-                ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
-                            reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
-            } else {
-                const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
-                if (convert) {
-                    OemToCharBuffA(bytes, text, DWORD(n));
-                    bytes = text;
+            if (n > 0) {
+                if (AttributeForeground(run.attribute) != foreground) {
+                    foreground = AttributeForeground(run.attribute);
+                    SetTextColor(dc, PaletteColour(foreground));
                 }
-                ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+                RECT r = {(column - g.firstColumn) * g.cellWidth, y, (run.end - g.firstColumn) * g.cellWidth,
+                          y + g.cellHeight};
+                int x = (run.textStart - g.firstColumn) * g.cellWidth;
+                if (glyphTable) {
+                    for (int i = 0; i < n; i++) glyphRun[i] = glyphs[chars[run.textStart + i]];
+                    ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
+                                reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
+                } else {
+                    const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
+                    if (convert) {
+                        OemToCharBuffA(bytes, text, DWORD(n));
+                        bytes = text;
+                    }
+                    ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+                }
             }
             column = run.end;
         }
@@ -501,6 +515,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         }
     }
     // Rows that could not be read, and what lies right of and below the grid.
+    SetBkMode(dc, OPAQUE);
     SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
     int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;

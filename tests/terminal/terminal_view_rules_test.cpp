@@ -171,12 +171,13 @@ TEST(ViewRules, PaintRangesAndRuns) {
     EXPECT_EQ(scrolled.right, 5);
     EXPECT_EQ(scrolled.bottom, 0);
 
-    const unsigned char attrs[] = {7, 7, 7, 0x1F, 0x1F, 7, 0x70};
-    EXPECT_EQ(AttributeRunEnd(attrs, 0, 7), 3);
-    EXPECT_EQ(AttributeRunEnd(attrs, 3, 7), 5);
-    EXPECT_EQ(AttributeRunEnd(attrs, 5, 7), 6);
-    EXPECT_EQ(AttributeRunEnd(attrs, 6, 7), 7);
-    EXPECT_EQ(AttributeRunEnd(attrs, 0, 2), 2);
+    // Fills go by background alone.
+    const unsigned char attrs[] = {7, 0x0E, 7, 0x1F, 0x17, 7, 0x70};
+    EXPECT_EQ(BackgroundRunEnd(attrs, 0, 7), 3);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 3, 7), 5);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 5, 7), 6);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 6, 7), 7);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 0, 2), 2);
 }
 
 TEST(ViewRules, PaintRunsJoinSpacesToTheirNeighbours) {
