@@ -30,7 +30,7 @@ LRESULT CommandConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             edited.description = GetItemText(IDC_CMD_DESCRIPTION);
             SString why;
             static const int fields[] = {0, IDC_CMD_NAME, IDC_CMD_COMMAND, IDC_CMD_DESCRIPTION};
-            if (int fault = CheckCommandFields(edited, why)) {
+            if (int fault = CheckCommandFields(edited, taken, why)) {
                 Message(MB_OK | MB_ICONWARNING, "%s", why.Text());
                 SetFocus(Item(fields[fault]));
                 return 1;

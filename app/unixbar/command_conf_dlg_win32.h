@@ -1,6 +1,7 @@
 // CommandConfDlg ("Command_Dlg", "Unix Command"): a UnixBar command's name,
 // command and description. A built-in command ("!ls") keeps its command.
 #pragma once
+#include "lib/base/sarray.h"
 #include "lib/base/sstring.h"
 #include "lib/win/dialog_object.h"
 
@@ -12,4 +13,6 @@ public:
     SString name;
     SString command;
     SString description;
+    // Names of the other commands, which this one may not take.
+    SArray<SString> taken;
 };

@@ -79,8 +79,18 @@ int UnixbarConfDlg::SelectedCaret() {
     return caret;
 }
 
+// The names of the listed commands but the one at skip.
+static void ListedNames(HWND list, const SArray<CmdInfo>& commands, int skip, SArray<SString>& names) {
+    int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; i++) {
+        int index = (int)SendMessageA(list, LB_GETITEMDATA, i, 0);
+        if (i != skip && index >= 0 && index < commands.Count()) names.Add(commands[index].name);
+    }
+}
+
 void UnixbarConfDlg::New() {
     CommandConfDlg dialog("", "", "");
+    ListedNames(List(hwnd), commands, -1, dialog.taken);
     if (dialog.DoModal(hwnd) != IDOK) return;
     CmdInfo info{dialog.name, dialog.command, dialog.description};
     int index = commands.Add(info);
@@ -96,6 +106,7 @@ void UnixbarConfDlg::Edit() {
     if (index < 0 || index >= commands.Count()) return;
     CmdInfo& c = commands[index];
     CommandConfDlg dialog(c.name, c.command, c.description);
+    ListedNames(list, commands, caret, dialog.taken);
     if (dialog.DoModal(hwnd) != IDOK) return;
     c.name = dialog.name;
     c.command = dialog.command;

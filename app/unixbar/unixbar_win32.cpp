@@ -8,6 +8,7 @@
 #include "app/unixbar/unixbar_conf_dlg_win32.h"
 #include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
+#include "lib/base/text.h"
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
 
@@ -87,6 +88,10 @@ bool EditUnixButton(HWND owner, const char* name, UnixBarStore& store) {
     info.name = oldName;
     SplitCommandValue(store.Read(oldName), info.command, info.description);
     CommandConfDlg dialog(info.name, info.command, info.description);
+    SArray<SString> keys;
+    store.Keys(keys);
+    for (const SString& key : keys)
+        if (!EqualNoCase(key, oldName)) dialog.taken.Add(key);
     if (dialog.DoModal(owner) != IDOK) return false;
     info.name = dialog.name;
     info.command = dialog.command;

@@ -213,6 +213,30 @@ TEST_F(UnixBarWindowTest, ContextMenuPropertiesRenameKeepsTheCommand) {
     EXPECT_EQ(UnixBtn::Current(), nullptr) << "the old button is gone";
 }
 
+TEST_F(UnixBarWindowTest, PropertiesRefuseTheNameOfAnotherButton) {
+    Open();
+    UnixBtn* ls = FindButton(*window->bar, "ls");
+    Rect r = ls->Bounds();
+    window->bar->PopupMenu(r.left + 2, r.top + 2);
+    std::string warning;
+    DialogScript script({
+        [&](HWND d) {
+            SetDlgItemTextA(d, IDC_CMD_NAME, "CP");
+            Press(d, IDOK);
+        },
+        [&](HWND box) {
+            warning = MessageText(box);
+            Press(box, IDOK);
+        },
+        [&](HWND d) { Press(d, IDCANCEL); },
+    });
+    std::string before = ReadFile(ini);
+    SendMessageA(window->Handle(), WM_COMMAND, IDM_UNIXBTN_PROPERTIES, 0);
+    EXPECT_EQ(warning, "There is already a command named 'CP'.");
+    EXPECT_EQ(ReadFile(ini), before);
+    EXPECT_TRUE(script.unexpected.empty());
+}
+
 TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
     Open();
     int notices = 0;
@@ -231,6 +255,8 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
         SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
         for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
         notices = window->listNotices;
+        UpdateWindow(d);
+        SaveScreenshot(d, "unixbar_configure");
         Press(d, IDOK);
     }});
     ASSERT_TRUE(ConfigureUnixBar(window->Handle(), *store));
@@ -245,6 +271,8 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
     EXPECT_EQ(keys[1], "ls");
     window->Rebuild();
     EXPECT_EQ(ButtonNames(*window->bar)[0], "find");
+    UpdateWindow(window->Handle());
+    SaveScreenshot(window->Handle(), "unixbar_bar_right");
 }
 
 TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
