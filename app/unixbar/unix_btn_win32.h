@@ -3,7 +3,7 @@
 // Its context menu is "UnixBtn_Menu", whose two commands act on the button
 // it was opened on.
 #pragma once
-#include "lib/layout/display_areas.h"
+#include "lib/layout/display_areas_win32.h"
 
 class UnixBtn : public ButtonArea {
 public:

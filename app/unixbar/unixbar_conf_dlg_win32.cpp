@@ -4,7 +4,7 @@
 #include "app/unixbar/drag_list_win32.h"
 #include "app/unixbar/unixbar_ids.h"
 #include "app/unixbar/unixbar_win32.h"
-#include "lib/layout/display_areas.h"
+#include "lib/layout/display_areas_win32.h"
 #include "lib/win/win_framework.h"
 #include <vector>
 

@@ -10,20 +10,15 @@
 #include "app/unixbar/unixbar_win32.h"
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
+#include "tests/support/test_window_win32.h"
 
-inline const char* BarWindowClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvUnixBarTest", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
+// Handles the thread's messages for a while.
 inline void PumpFor(DWORD ms) {
     DWORD start = GetTickCount();
     do {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
+        PumpMessages();
         Sleep(10);
     } while (GetTickCount() - start < ms);
 }
@@ -49,7 +44,7 @@ public:
             SetCell(1, 0, bar);
         }
         BuildUnixBar(*bar, store);
-        if (!Create(BarWindowClass(), "UnixBar test", WS_OVERLAPPEDWINDOW, 0, nullptr, nullptr)) return false;
+        if (!Create(TestWindowClass("ZvUnixBarTest"), "UnixBar test", WS_OVERLAPPEDWINDOW, 0, nullptr, nullptr)) return false;
         ShowWindow(Handle(), SW_SHOW);
         UpdateWindow(Handle());
         PumpFor(50);

@@ -8,10 +8,10 @@
 #include "app/unixbar/unix_command.h"
 #include "app/unixbar/unix_dlg_win32.h"
 #include "app/unixbar/unixbar_ids.h"
-#include "dialog_script.h"
+#include "dialog_script_win32.h"
 #include "lib/settings/settings.h"
-#include "tests/support/screenshot.h"
-#include "unixbar_gui_support.h"
+#include "tests/support/screenshot_win32.h"
+#include "unixbar_gui_support_win32.h"
 
 namespace {
 
@@ -203,6 +203,7 @@ TEST(UnixDlgTest, ChmodThirdStateIsSavedAsCheckedAndThePictureIsRight) {
     EXPECT_GT(colours, 8);
     EXPECT_GT(darkRed, 20);
     EXPECT_FALSE(shot.empty());
+    EXPECT_EQ(CheckScreenshot("unixbar_chmod", width, height), "");
 }
 
 }  // namespace

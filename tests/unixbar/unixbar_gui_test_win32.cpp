@@ -12,15 +12,15 @@
 #include "app/unixbar/unixbar_ids.h"
 #include "app/unixbar/unixbar_store_win32.h"
 #include "app/unixbar/unixbar_win32.h"
-#include "dialog_script.h"
+#include "dialog_script_win32.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/settings/settings.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/message_loop.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
-#include "unixbar_gui_support.h"
+#include "unixbar_gui_support_win32.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialog_script.h"
+#include "dialog_script_win32.h"
 
 static DialogScript* active;
 
