@@ -53,6 +53,9 @@ done
 check "every entry of the zip has the same time" \
   bash -c "[ \$(python3 -c 'import sys,zipfile; print(len({i.date_time for i in zipfile.ZipFile(sys.argv[1]).infolist()}))' '$zip') = 1 ]"
 check "the read-me names the version" grep -q "Zavirev $version" "$work/unzipped/$name/README.txt"
+if [ -f "$root/docs/help/index.html" ]; then
+  check "the help book names the version" grep -q "Zavirev $version" "$work/unzipped/$name/help/index.html"
+fi
 check "the texts have Windows line ends" grep -q $'\r$' "$work/unzipped/$name/LICENSE.txt"
 
 step "a fresh Wine prefix"
