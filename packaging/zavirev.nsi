@@ -83,6 +83,7 @@ Page custom ModePage ModePageLeave
 
 Section "${PRODUCT} (required)" SecProgram
   SectionIn RO
+  Call CheckNotRunning
   SetOutPath "$INSTDIR"
 !if /FileExists "${STAGE}\zavirev.exe"
   File "${STAGE}\zavirev.exe"
@@ -150,29 +151,18 @@ Function .onInit
     StrCpy $DirGiven 1
   ${EndIf}
 
-  ; An earlier installation decides mode and folder unless told otherwise.
-  ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
-  ${If} $R1 == ""
-    ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
-    ${If} $R1 != ""
-      StrCpy $AllUsers 1
-    ${EndIf}
-  ${EndIf}
-  ${If} $R1 != ""
-  ${AndIf} $DirGiven == 0
-    StrCpy $Upgrade 1
-    StrCpy $INSTDIR $R1
-  ${EndIf}
-
+  StrCpy $R3 0
   ClearErrors
   ${GetOptions} $R0 "/ALLUSERS" $R2
   ${IfNot} ${Errors}
     StrCpy $AllUsers 1
+    StrCpy $R3 1
   ${EndIf}
   ClearErrors
   ${GetOptions} $R0 "/CURRENTUSER" $R2
   ${IfNot} ${Errors}
     StrCpy $AllUsers 0
+    StrCpy $R3 1
   ${EndIf}
   ClearErrors
   ${GetOptions} $R0 "/ELEVATED" $R2
@@ -183,6 +173,27 @@ Function .onInit
   ${GetOptions} $R0 "/DESKTOP" $R2
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecDesktop}
+  ${EndIf}
+
+  ; An earlier installation of the chosen mode (of either, this user's
+  ; first, when none was chosen) is upgraded in its folder.
+  ${If} $R3 == 0
+    ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R1 == ""
+      ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+      ${If} $R1 != ""
+        StrCpy $AllUsers 1
+      ${EndIf}
+    ${EndIf}
+  ${ElseIf} $AllUsers == 1
+    ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${Else}
+    ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $R1 != ""
+  ${AndIf} $DirGiven == 0
+    StrCpy $Upgrade 1
+    StrCpy $INSTDIR $R1
   ${EndIf}
 
   Call ApplyMode
@@ -296,6 +307,27 @@ Function ModePageLeave
   Call RequireRights
 FunctionEnd
 
+; A running program keeps its files: ask for it to be closed first.
+!macro CHECK_NOT_RUNNING un
+Function ${un}CheckNotRunning
+  ${IfNot} ${FileExists} "$INSTDIR\zavirev.exe"
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    FileOpen $0 "$INSTDIR\zavirev.exe" a
+    ${IfNot} ${Errors}
+      FileClose $0
+      Return
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close every ${PRODUCT} window, then choose Retry." /SD IDCANCEL IDRETRY +2
+    Abort "${PRODUCT} is running."
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro CHECK_NOT_RUNNING ""
+!insertmacro CHECK_NOT_RUNNING "un."
+
 Function RemoveShortcuts
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT} Help.lnk"
@@ -327,6 +359,7 @@ Section "Uninstall"
   ; Only what the installer put down: anything else in the folder (a
   ; Zavirev.ini the user keeps there, logs, saved sessions) stays, and the
   ; folder with it.
+  Call un.CheckNotRunning
   Delete "$INSTDIR\zavirev.exe"
   Delete "$INSTDIR\Dunzip32.dll"
   Delete "$INSTDIR\README.txt"

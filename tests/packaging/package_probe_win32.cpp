@@ -3,7 +3,8 @@
 //   package_probe start SECONDS SHOT EXE [ARGS...]
 //       Starts EXE (its folder as the working directory), waits for a
 //       visible top-level window of that process, prints "window CLASS|TITLE",
-//       saves a screenshot named SHOT ("-" for none) and closes the program.
+//       saves a picture of it as $ZV_SCREENSHOT_DIR/SHOT.bmp ("-" for none)
+//       and closes the program.
 //       Exit 0 when a window showed, 1 when none did, 2 when it could not start.
 //       With ZV_PROBE_PAGES=N, Next is pressed and a picture taken N-1 times
 //       more (SHOT_2, SHOT_3, ...): the pages of a wizard.
@@ -22,9 +23,53 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/screenshot.h"
-
 namespace {
+
+// The window as it is on the screen, frame included, into
+// $ZV_SCREENSHOT_DIR/NAME.bmp. Nothing is invalidated first: the window
+// belongs to another process, which would repaint after the copy.
+bool SaveScreenshot(HWND window, const char* name) {
+    const char* chosen = getenv("ZV_SCREENSHOT_DIR");
+    std::string path = chosen && *chosen ? chosen : ".";
+    if (path[0] == '/') path = "Z:" + path;  // a Unix path, through Wine's drive Z:
+    path = path + "/" + name + ".bmp";
+    RECT r;
+    if (!GetWindowRect(window, &r)) return false;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return false;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;  // bottom-up, as BMP files store rows
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool saved = false;
+    if (dib) {
+        HGDIOBJ old = SelectObject(dc, dib);
+        BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY | CAPTUREBLT);
+        GdiFlush();
+        BITMAPFILEHEADER file = {};
+        file.bfType = 0x4D42;  // "BM"
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + DWORD(w) * h * 4;
+        FILE* out = fopen(path.c_str(), "wb");
+        if (out) {
+            saved = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info, sizeof info, 1, out) == 1 &&
+                    fwrite(bits, size_t(w) * h * 4, 1, out) == 1;
+            saved = fclose(out) == 0 && saved;
+        }
+        SelectObject(dc, old);
+        DeleteObject(dib);
+    }
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
 
 struct Search {
     DWORD pid;

@@ -24,6 +24,7 @@ check() {  # description, command...
 
 rm -rf "$work/dist" "$work/dist-again" "$work/dist-old" "$work/unzipped" "$work/prefix" "$work/home"
 mkdir -p "$work/home" "$shots"
+rm -f "$shots"/*.png "$shots"/*.bmp
 
 step "packaging twice, from two build trees"
 export ZV_JOBS=${ZV_JOBS:-2}
@@ -190,6 +191,9 @@ rm -f "$shots/installer_welcome.png"
 ZV_PROBE_PAGES=5 ZV_SCREENSHOT_DIR=$shots wine explorer /desktop=zvsetup,640x480 "$probe" start 30 installer_welcome "$(winepath -w "$setup")" \
   >/dev/null 2>&1 || true
 wineserver -k >/dev/null 2>&1 || true
+for bmp in "$shots"/*.bmp; do
+  [ -e "$bmp" ] && convert "$bmp" -alpha off "${bmp%.bmp}.png" && rm -f "$bmp"
+done
 check "installer_welcome.png was saved" test -s "$shots/installer_welcome.png"
 geometry=$(identify -format '%w %h %k' "$shots/installer_welcome.png")
 read -r w h colours <<<"$geometry"
