@@ -75,6 +75,8 @@ public:
     // TerminalView
     void InvalidateCells(const TermRect& cells) override;
     void ScrollCells(const TermRect& cells, int dx, int dy) override;
+    // Paints what is invalid, at most every PaintInterval ms: output is
+    // painted in batches, not a line or a received piece at a time.
     void Update() override;
     void CursorMoved(int column, int row) override;
     // Bars follow the history length once the posted update arrives.
@@ -87,6 +89,9 @@ public:
     // MessageTranslator
     int Translate(MSG& message) override;
 
+    // Whether output or changes still wait to reach the screen (painting
+    // and the bars follow in batches).
+    bool PaintPending() const { return posted || timerSet || barsPending || dirty.left < dirty.right || invalidPending; }
     // Whether the font draws every character exactly one cell wide (then
     // text goes out without per-character advances or clipping).
     bool ExactCells() const { return exactCells; }
@@ -105,11 +110,36 @@ private:
     void DropCaret();
     RECT CellsToPixels(const TermRect& cells) const;
     void MakeGlyphTable(HDC dc, int charSet);
+    void AddDirty(const TermRect& cells);
+    void FlushDirty();
+    // FlushDirty now, or once PaintInterval has passed since the last paint.
+    void FlushSoon();
+    void InvalidateAll();
+    void Defer();
 
     Terminal* terminal;
     HFONT font;
-    bool barsPending;  // an UpdateBarsMessage is on its way
+    bool barsPending;  // the scroll bars wait for the deferred batch
     bool exactCells;   // every character of the font advances one cell
     bool glyphTable;   // glyphs holds the font's glyph for every grid byte
     WORD glyphs[256];
+    DWORD lastPaint;  // tick count of the last WM_PAINT
+    enum { PaintInterval = 25, BarsInterval = 100 };
+    // Changed cells not yet handed to the window (model coordinates, right
+    // and bottom exclusive; empty when left >= right), whether the window
+    // has an update region of ours, whether the deferred message is on its
+    // way, and whether the caret waits to be placed.
+    TermRect dirty;
+    bool invalidPending;
+    bool posted;
+    bool caretPending;
+    bool timerSet;  // FlushTimer runs
+    DWORD lastBars;  // tick count when the bars were last set
+    // What each bar was last set to (horizontal, vertical).
+    struct BarState {
+        int minimum, maximum, page, position;
+    };
+    BarState bars[2];
+    void SetBar(int bar, const BarState& state, BarState& shown);
+    enum { FlushTimer = 1 };
 };
