@@ -145,11 +145,13 @@ void Site::MigrateSites() {
     SArray<SString> names;
     ListSites(names);
     for (const SString& n : names) {
-        // A site with nothing under its old key is already in the current
-        // layout (a move cut short before "Version" was written): loading
-        // it the old way would overwrite it with defaults.
-        SArray<SString> oldTexts;
-        if (ListOptions(oldTexts, n) == 0) continue;
+        // A site whose new section already holds values was moved before
+        // (a move cut short before "Version" was written): loading it the
+        // old way would overwrite it with defaults. Anything else moves,
+        // also a site whose old values live only in "Zavirev.ini", which
+        // the store's own listing does not show.
+        SArray<SString> newTexts;
+        if (ListOptions(newTexts, SiteSection(n)) > 0) continue;
         Site site;
         site.Init();
         site.Load(n, 1);
