@@ -38,6 +38,8 @@ public:
 
     // The emulator's modes as the host last set them.
     unsigned char CurrentAttribute() const { return currentAttribute; }
+    // Colours what is written next, as an SGR sequence would.
+    void SetCurrentAttribute(unsigned char attribute) { currentAttribute = attribute; }
     int CharsetMode() const { return charsetMode; }
     int G0Mode() const { return g0Mode; }
     int G1Mode() const { return g1Mode; }
