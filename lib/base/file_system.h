@@ -166,7 +166,7 @@ bool Rename(const Path& from, const Path& to, bool replace);
 // Makes one directory; an existing directory is success only with
 // existingOk (and only a real directory, not a link to one).
 bool MakeDirectory(const Path& path, bool existingOk);
-bool RemoveDirectory(const Path& path);
+bool RemoveEmptyDirectory(const Path& path);
 
 // Bytes free for this user and in all on the volume that holds path.
 bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total);

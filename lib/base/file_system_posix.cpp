@@ -337,7 +337,7 @@ bool MakeDirectory(const Path& path, bool existingOk) {
     return Fail();
 }
 
-bool RemoveDirectory(const Path& path) { return rmdir(path.text) == 0 ? Done() : Fail(); }
+bool RemoveEmptyDirectory(const Path& path) { return rmdir(path.text) == 0 ? Done() : Fail(); }
 
 bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total) {
     struct statvfs v;

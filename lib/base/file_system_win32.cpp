@@ -323,7 +323,7 @@ bool MakeDirectory(const Path& path, bool existingOk) {
     return Fail();
 }
 
-bool RemoveDirectory(const Path& path) { return RemoveDirectoryW(Wide(path).c_str()) ? Done() : Fail(); }
+bool RemoveEmptyDirectory(const Path& path) { return RemoveDirectoryW(Wide(path).c_str()) ? Done() : Fail(); }
 
 bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total) {
     ULARGE_INTEGER avail, all;
