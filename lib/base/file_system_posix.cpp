@@ -145,14 +145,16 @@ Handle Open(const Path& path, Access access, unsigned flags) {
         Fail();
         return kNoHandle;
     }
-    // A directory opens for reading here but is no file to read or write.
+    // A directory opens for reading here (the other kinds of access refuse
+    // it) but is no file to read.
     struct stat st;
-    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || ((flags & kPlainFile) && !S_ISREG(st.st_mode)))) {
+    if ((access == kRead || (flags & kPlainFile)) && fstat(fd, &st) == 0 &&
+        (S_ISDIR(st.st_mode) || ((flags & kPlainFile) && !S_ISREG(st.st_mode)))) {
         close(fd);
         lastError = kErrAccessDenied;
         return kNoHandle;
     }
-    if (flags & kSequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if ((flags & kSequential) && access == kRead) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     Done();
     return fd;
 }

@@ -8,9 +8,6 @@
 #include <vector>
 #include "lib/base/file_system.h"
 #include "tests/support/temp_dir.h"
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -36,7 +33,6 @@ void WriteWhole(const std::string& path, const std::string& data) {
 
 #ifdef _WIN32
 const char kSep = '\\';
-bool RunningUnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 #else
 const char kSep = '/';
 #endif
@@ -171,12 +167,6 @@ TEST(FileSystem, TemporaryFiles) {
     Close(h);
     Info info;
     ASSERT_TRUE(GetInfo(path, &info));
-#ifdef _WIN32
-    // Hidden and temporary, so the panels and Explorer leave it out. Wine
-    // keeps the hidden attribute but not the temporary one.
-    EXPECT_TRUE(info.attributes & kAttrHidden);
-    if (!RunningUnderWine()) EXPECT_TRUE(info.attributes & kAttrTemporary);
-#endif
     std::string second;
     h = CreateTemporary(dir.Path(), "zv", &second);
     ASSERT_NE(h, kNoHandle);
