@@ -163,8 +163,19 @@ bool PeerAddress(long long h, Address* out) {
            FromSockaddr(reinterpret_cast<sockaddr*>(&s), out);
 }
 
-void Shutdown(long long h) { shutdown(Raw(h), SD_BOTH); }
-void Close(long long h) { closesocket(Raw(h)); }
+// Closing is clean-up after a failure as often as not: the thread's last
+// error keeps the failure's reason (Wine's socket calls clear it on success).
+void Shutdown(long long h) {
+    DWORD e = GetLastError();
+    shutdown(Raw(h), SD_BOTH);
+    SetLastError(e);
+}
+
+void Close(long long h) {
+    DWORD e = GetLastError();
+    closesocket(Raw(h));
+    SetLastError(e);
+}
 
 std::string NumericText(const Address& a) {
     sockaddr_storage s;
