@@ -24,14 +24,18 @@ Entry FromInfo(const char* name, const zfile::Info& info) {
 
 }  // namespace
 
-bool IsShortName(const char* name) {
+bool IsCapitalShortName(const char* name) {
     const char* dot = strchr(name, '.');
     size_t base = dot ? size_t(dot - name) : strlen(name);
     size_t ext = dot ? strlen(dot + 1) : 0;
     if (base == 0 || base > 8 || ext > 3 || (dot && strchr(dot + 1, '.'))) return false;
-    for (const unsigned char* p = (const unsigned char*)name; *p; p++)
+    bool capitals = false;
+    for (const unsigned char* p = (const unsigned char*)name; *p; p++) {
         if (*p <= ' ' || *p >= 127 || strchr("+,;=[]\"*?<>|", *p)) return false;
-    return true;
+        if (*p >= 'a' && *p <= 'z') return false;
+        if (*p >= 'A' && *p <= 'Z') capitals = true;
+    }
+    return capitals;
 }
 
 int ReadLocalDir(const char* directory, EntryArray& target) {
@@ -54,7 +58,7 @@ int ReadLocalDir(const char* directory, EntryArray& target) {
             e.type = (!known || (info.attributes & zfile::kAttrDirectory)) ? E_DIRLINK : E_FILELINK;
         }
 #ifdef _WIN32
-        if (IsShortName(name)) {
+        if (IsCapitalShortName(name)) {
             std::string lower(name);
             for (char& c : lower)
                 if (c >= 'A' && c <= 'Z') c = char(c + 32);

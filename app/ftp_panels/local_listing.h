@@ -11,6 +11,7 @@ Entry LookupLocal(const char* path);
 // The local root view: the desktop folder, then every drive with its kind
 // and, for fixed drives, the free space in KB.
 void ReadLocalRoot(EntryArray& target);
-// A name that the system would also accept as its 8.3 form, which Windows
-// then shows in lower case.
-bool IsShortName(const char* name);
+// An all-capitals name that is its own 8.3 form (README.TXT), which the
+// Windows panel shows in lower case; names with small letters keep their
+// case.
+bool IsCapitalShortName(const char* name);

@@ -20,6 +20,7 @@ MyList::MyList(int id, PanelModel* m)
                             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_OWNERDATA,
                             WS_EX_CLIENTEDGE, id),
       model(m) {
+    horzWeight = vertWeight = 1;  // a panel takes the room its cell gets
     model->SetView(this);
 }
 

@@ -4,7 +4,12 @@
 #include "lib/win/font_object.h"
 #include "lib/win/win_framework.h"
 
-MyStatus::MyStatus() : ControlArea<StatusLine>(STATUSCLASSNAMEA, SBARS_SIZEGRIP, 0, IDC_STATUS_LINE) {}
+// The layout places the line: the control keeps the rectangle it is given.
+MyStatus::MyStatus()
+    : ControlArea<StatusLine>(STATUSCLASSNAMEA, SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0,
+                              IDC_STATUS_LINE) {
+    horzWeight = 1;
+}
 
 bool MyStatus::Create(AreaWindow window) {
     return ControlArea<StatusLine>::Create(window);

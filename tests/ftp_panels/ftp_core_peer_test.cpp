@@ -201,15 +201,18 @@ TEST_P(ServerTest, TreeBothWays) {
     ASSERT_TRUE(w.Remote(JOB_UPLOAD));
     EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
     EXPECT_EQ(w.fe.summary, "Total: 4 files, " + std::to_string(bigSize + 1004) + " bytes");
-    EXPECT_GE(w.fe.lastProgress, int64_t(bigSize));
+    EXPECT_GE(w.fe.lastProgress, int64_t(bigSize));  // progress counted the bytes sent
+    EXPECT_EQ(w.fe.shownTotal, 0);                   // and was cleared at the end
     EXPECT_TRUE(w.Has(w.core->remotePanel, top.c_str()));  // the notice reached the own panel
     EXPECT_TRUE(w.fe.localView.selected.empty());          // a copied row is deselected
     EXPECT_EQ(Tree(JoinLocal(JoinLocal(server->root, "work"), top)), Tree(root));
 
     ASSERT_TRUE(w.Local(JOB_CHDIR, dst.Path().c_str()));
     w.Select(w.core->remotePanel, w.fe.remoteView, {top.c_str()});
+    w.fe.lastProgress = 0;
     ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
     EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_GE(w.fe.lastProgress, int64_t(bigSize));
     std::string back = JoinLocal(dst.Path(), top);
     EXPECT_EQ(Tree(back), Tree(root));
     EXPECT_TRUE(w.Has(w.core->localPanel, top.c_str()));
@@ -330,7 +333,11 @@ TEST(FtpCoreReset, CutMidListingReconnects) {
     ASSERT_TRUE(w.Remote(JOB_CHDIR, dir.c_str()));
     ASSERT_EQ(w.fe.asked.size(), 1u);
     EXPECT_EQ(w.fe.asked[0].substr(0, 42), "FTP connection reset be peer. Reconnect ?\r");
-    EXPECT_NE(w.fe.asked[0].find("CONNECTION_RESET"), std::string::npos);
+#ifdef _WIN32
+    EXPECT_GT(w.fe.asked[0].size(), 42u);  // the system's text for 12031 as the detail
+#else
+    EXPECT_EQ(w.fe.asked[0].substr(42), "CONNECTION_RESET");  // no system text: the error's name
+#endif
     EXPECT_EQ(w.fe.remoteShown, dir);
     EXPECT_EQ(w.Names(w.core->remotePanel), (std::vector<std::string>{"", "after.txt"}));
 }

@@ -101,35 +101,36 @@ void Select(HWND list, const std::string& name) {
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-// Another thread that waits for a dialog of this process whose text or
-// whose items match, then acts on it.
+struct FindContext {
+    const std::function<bool(HWND)>* match;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
+    FindContext* c = reinterpret_cast<FindContext*>(p);
+    char cls[32];
+    GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (*c->match)(h)) {
+        c->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Another thread that waits for a dialog of the window's thread that
+// matches, then acts on it (the dialog runs modal on that thread, inside
+// the worker's hand-over).
 class DialogWatcher {
 public:
     DialogWatcher(DWORD uiThread, std::function<bool(HWND)> match, std::function<void(HWND)> act)
         : thread([=] {
               DWORD start = GetTickCount();
               while (!stop && GetTickCount() - start < 30000) {
-                  HWND found = nullptr;
-                  struct Ctx {
-                      const std::function<bool(HWND)>* match;
-                      HWND* found;
-                  } ctx{&match, &found};
-                  EnumThreadWindows(
-                      uiThread,
-                      [](HWND h, LPARAM p) -> BOOL {
-                          Ctx* c = reinterpret_cast<Ctx*>(p);
-                          char cls[32];
-                          GetClassNameA(h, cls, sizeof cls);
-                          if (strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (*c->match)(h)) {
-                              *c->found = h;
-                              return FALSE;
-                          }
-                          return TRUE;
-                      },
-                      LPARAM(&ctx));
-                  if (found) {
+                  FindContext ctx{&match, nullptr};
+                  EnumThreadWindows(uiThread, FindDialog, LPARAM(&ctx));
+                  if (ctx.found) {
                       Sleep(150);  // let it paint
-                      act(found);
+                      act(ctx.found);
                       seen++;
                       Sleep(100);
                       continue;
@@ -176,6 +177,17 @@ std::set<COLORREF> Colours(HWND w, int* width, int* height) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return colours;
+}
+
+// Black pixels on the screen inside a rectangle.
+int Ink(int left, int top, int right, int bottom) {
+    HDC dc = GetDC(nullptr);
+    int n = 0;
+    for (int x = left; x < right; x++)
+        for (int y = top; y < bottom; y++)
+            if (GetPixel(dc, x, y) == 0) n++;
+    ReleaseDC(nullptr, dc);
+    return n;
 }
 
 const FtpTestServer* Server(const char* name) {
@@ -314,7 +326,9 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
                 proposed = WindowText(GetDlgItem(h, IDC_OVERWRITE_NAME));
                 editEnabledBefore = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NAME));
                 if (!pictured) {
-                    SaveScreenshot(h, "ftp_overwrite_dialog");
+                    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    Sleep(100);
+                    EXPECT_TRUE(SaveScreenshot(h, "ftp_overwrite_dialog"));
                     int width, height;
                     std::set<COLORREF> colours = Colours(h, &width, &height);
                     EXPECT_GT(width, 300);
@@ -362,8 +376,8 @@ TEST(FtpPanelsGui, PanelsPicture) {
     ShowWindow(w.Handle(), SW_SHOW);
     ASSERT_TRUE(Connect(w));
     HWND remote = w.link.RemotePanel().ListHandle(), localList = w.link.LocalPanel().ListHandle();
-    EXPECT_EQ(ItemText(remote, 0, 0), "");  // the up row
-    EXPECT_EQ(ItemText(remote, 1, 0), "docs");  // directories first
+    EXPECT_EQ(ItemText(remote, 0, 0), "docs");  // at "/" no up row; directories first
+    EXPECT_EQ(ItemText(remote, 0, 1), "");
     EXPECT_NE(RowNamed(localList, "readme.txt"), -1);  // an 8.3 name in lower case
     EXPECT_NE(RowNamed(localList, "Projects"), -1);
     EXPECT_EQ(ItemText(localList, RowNamed(localList, "notes.txt"), 1), "12345");
@@ -372,11 +386,15 @@ TEST(FtpPanelsGui, PanelsPicture) {
     w.link.Status().SetStatusText("Ready");
     w.link.Status().SetSummary(1, 29, "");
     w.link.Status().SetProgress(50, 100);
-    UpdateWindow(w.Handle());
-    for (int i = 0; i < 10; i++) {
+    // Everything painted before the picture is taken: the status line's
+    // text shows as dark pixels in its first part.
+    RedrawWindow(w.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT status;
+    GetWindowRect(w.link.Status().StatusHandle(), &status);
+    EXPECT_TRUE(PumpUntil([&] {
         Sleep(20);
-        Pump();
-    }
+        return Ink(status.left, status.top, status.left + 60, status.bottom) > 20;
+    }, 3000));
     EXPECT_STREQ(w.link.Status().progressText, "50% copied (0 from 0 Kbytes)");
     ASSERT_TRUE(SaveScreenshot(w.Handle(), "ftp_panels"));
     int width, height;

@@ -38,7 +38,8 @@ void ScriptedFrontEnd::SetSummary(int files, int64_t bytes, const char* prefix) 
 
 void ScriptedFrontEnd::SetProgress(int64_t done, int64_t total) {
     std::lock_guard<std::mutex> lock(recordLock);
-    lastProgress = done;
+    shownDone = done;
+    shownTotal = total;
 }
 
 void ScriptedFrontEnd::PostStatus(const char* text) {

@@ -29,7 +29,8 @@ public:
     int passwordAsked = 0;
     std::vector<std::string> statusTexts, postedStatus;
     std::string summary;
-    int64_t lastProgress = 0, progressPosts = 0;
+    int64_t lastProgress = 0, progressPosts = 0;  // the largest done count posted, and how often
+    int64_t shownDone = -1, shownTotal = -1;     // the last SetProgress
     std::vector<std::string> notices;  // "add server dir name"
     bool closePosted = false;
     std::string localShown, remoteShown;
