@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include "app/ftp_panels/panel_model.h"
-#include "lib/layout/window_areas.h"
+#include "lib/layout/window_areas_win32.h"
 
 class MyList : public ControlArea<ListView>, public PanelView {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
-#include "lib/layout/window_areas.h"
+#include "lib/layout/window_areas_win32.h"
 
 class MyStatus : public ControlArea<StatusLine> {
 public:

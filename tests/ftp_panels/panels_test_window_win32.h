@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 #include "app/ftp_panels/ftp_window_link_win32.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 
 class PanelsTestWindow : public ApplicationWindow {
 public:

@@ -18,7 +18,7 @@
 #include "lib/win/message_loop.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +329,7 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
                     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                     Sleep(100);
                     EXPECT_TRUE(SaveScreenshot(h, "ftp_overwrite_dialog"));
+                    EXPECT_EQ(CheckScreenshot("ftp_overwrite_dialog", h), "");
                     int width, height;
                     std::set<COLORREF> colours = Colours(h, &width, &height);
                     EXPECT_GT(width, 300);
@@ -397,6 +398,7 @@ TEST(FtpPanelsGui, PanelsPicture) {
     }, 3000));
     EXPECT_STREQ(w.link.Status().progressText, "50% copied (0 from 0 Kbytes)");
     ASSERT_TRUE(SaveScreenshot(w.Handle(), "ftp_panels"));
+    EXPECT_EQ(CheckScreenshot("ftp_panels", w.Handle()), "");
     int width, height;
     std::set<COLORREF> colours = Colours(w.Handle(), &width, &height);
     EXPECT_EQ(width, 640);
