@@ -327,6 +327,20 @@ TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
     EXPECT_EQ(IniKeys(ini), keys);
 }
 
+TEST_F(UnixBarWindowTest, LongTextsAreCutInTheirColumns) {
+    store->Write("averyveryverylongname", "grep -r --include=*.c some_pattern_that_is_long .;a description far too long for its column");
+    store->Write("df", "df -k;disk space");
+    std::string check;
+    DialogScript script({[&](HWND d) {
+        UpdateWindow(d);
+        SaveScreenshot(d, "unixbar_configure_long");
+        check = CheckScreenshot("unixbar_configure_long", d);
+        Press(d, IDCANCEL);
+    }});
+    EXPECT_FALSE(ConfigureUnixBar(nullptr, *store));
+    EXPECT_EQ(check, "");
+}
+
 TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
     Open();
     DialogScript script({[&](HWND d) {
