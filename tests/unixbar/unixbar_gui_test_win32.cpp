@@ -255,7 +255,7 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
         SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
         for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
         notices = window->listNotices;
-        UpdateWindow(d);
+        PaintNow(d);
         SaveScreenshot(d, "unixbar_configure");
         Press(d, IDOK);
     }});
@@ -332,7 +332,7 @@ TEST_F(UnixBarWindowTest, LongTextsAreCutInTheirColumns) {
     store->Write("df", "df -k;disk space");
     std::string check;
     DialogScript script({[&](HWND d) {
-        UpdateWindow(d);
+        PaintNow(d);
         SaveScreenshot(d, "unixbar_configure_long");
         check = CheckScreenshot("unixbar_configure_long", d);
         Press(d, IDCANCEL);
