@@ -6,47 +6,29 @@
 #pragma once
 #include "app/sites/site.h"
 #include "app/sites/site_url.h"
+#include "app/sites/sites_ids.h"
 #include "lib/base/sstring.h"
 
 // Control identifiers of "Connect_Dlg".
 enum SiteDlgItem {
-    SiteItemName = 101,
-    SiteItemHost = 102,
-    SiteItemLogin = 103,
-    SiteItemPassword = 104,
-    SiteItemRemoteDir = 105,
-    SiteItemTelnet = 106,
-    SiteItemAnonymous = 107,
-    SiteItemPort = 108,
-    SiteItemNormal = 109,
-    SiteItemReverse = 110,
-    SiteItemMapCr = 111,
-    SiteItemLocalEcho = 112,
-    SiteItemHeight = 113,
-    SiteItemWidth = 114,
-    SiteItemEmulation = 115,
-    SiteItemLocalDir = 116,
-    SiteItemFtp = 117,
-    SiteItemFtpHost = 119,
-    SiteItemMapBs = 120,
-    SiteItemDesktop = 121,
-    SiteItemHelp = 199,
+    SiteItemName = IDC_SITE_NAME,
+    SiteItemHost = IDC_SITE_HOST,
+    SiteItemLogin = IDC_SITE_LOGIN,
+    SiteItemPassword = IDC_SITE_PASSWORD,
+    SiteItemRemoteDir = IDC_SITE_REMOTE_DIR,
+    SiteItemTelnet = IDC_SITE_TELNET,
+    SiteItemPort = IDC_SITE_PORT,
+    SiteItemWidth = IDC_SITE_WIDTH,
+    SiteItemHeight = IDC_SITE_HEIGHT,
+    SiteItemFtp = IDC_SITE_FTP,
+    SiteItemFtpHost = IDC_SITE_FTP_HOST,
 };
 
 // Control identifiers of "NewConnect_Dlg".
 enum NewConnItem {
-    NewConnUrl = 101,
-    NewConnTelnetHost = 102,
-    NewConnTelnetLogin = 103,
-    NewConnTelnetPassword = 104,
-    NewConnEmulation = 105,
-    NewConnPort = 106,
-    NewConnFtpHost = 107,
-    NewConnFtpLogin = 108,
-    NewConnFtpPassword = 109,
-    NewConnRemoteDir = 110,
-    NewConnAnonymous = 111,
-    NewConnHelp = 199,
+    NewConnUrl = IDC_NEW_URL,
+    NewConnTelnetHost = IDC_NEW_TELNET_HOST,
+    NewConnFtpHost = IDC_NEW_FTP_HOST,
 };
 
 // What the site dialog's controls hold (texts as read, white space
