@@ -1,0 +1,69 @@
+#include "app/program/startup.h"
+#include "app/sites/site_url.h"
+#include "lib/settings/settings.h"
+
+StartupArgs ReadStartupArgs(int count, char** pieces) {
+    StartupArgs a;
+    int i = 1;
+    for (; i < count; i++) {
+        const char* p = pieces[i];
+        if (!p || (p[0] != '-' && p[0] != '/')) break;
+        char letter = p[1];
+        SString* value = nullptr;
+        switch (letter) {
+        case 'l': value = &a.logFile; break;
+        case 't': value = &a.telnetSite; break;
+        case 'f': value = &a.ftpSite; break;
+        case 's': value = &a.playFile; break;
+        case 'i':
+            // Only the option on its own counts.
+            if (p[2] == 0) a.newConnection = true;
+            break;
+        default: break;  // an unknown letter is skipped
+        }
+        // An option that needs a value but is the last argument is skipped.
+        if (value && i + 1 < count) *value = pieces[++i];
+    }
+    if (i < count) {
+        a.hasHost = true;
+        a.hostOrUrl = pieces[i];
+        if (i + 1 < count) a.port = ReadDecimal(pieces[i + 1]);
+    }
+    return a;
+}
+
+StartKind ChooseStart(const StartupArgs& a) {
+    if (a.newConnection) return StartNewConnection;
+    if (a.hasHost) return StartHostOrUrl;
+    if (!a.playFile.IsEmpty() && a.telnetSite.IsEmpty() && a.ftpSite.IsEmpty()) return StartPlayback;
+    if (!a.ftpSite.IsEmpty()) return StartFtpSite;
+    if (!a.telnetSite.IsEmpty()) return StartTelnetSite;
+    return StartSitesWindow;
+}
+
+Site SiteForArgument(const char* text, int port) {
+    Site site;
+    site.Init();
+    if (ParseSiteUrl(text, site)) {
+        site.name = text;
+    } else {
+        // A failed parse may have set some fields: start again from a new site.
+        site = Site();
+        site.Init();
+        site.name = text;
+        site.host = text;
+        site.port = port;
+    }
+    return site;
+}
+
+SiteWindow WindowForArgumentSite(const Site& site) {
+    if (site.telnet) return OpenTelnet;
+    if (site.ftp) return OpenFtp;
+    return OpenNone;
+}
+
+SiteWindow WindowForNamedSite(const Site& site, bool ftp) {
+    if (ftp) return !site.host.IsEmpty() || !site.ftpHost.IsEmpty() ? OpenFtp : OpenNone;
+    return !site.host.IsEmpty() ? OpenTelnet : OpenNone;
+}

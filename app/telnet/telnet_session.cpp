@@ -1,0 +1,170 @@
+#include "app/telnet/telnet_session.h"
+#include "lib/base/sfile.h"
+
+namespace {
+
+// A stored size outside what the terminal can hold (a damaged or hand-made
+// site) is brought into range instead of failing.
+int ScreenSize(int n, int fallback) { return n >= 1 && n <= 256 ? n : fallback; }
+
+Site Checked(const Site& s) {
+    Site c = s;
+    c.width = ScreenSize(c.width, 80);
+    c.height = ScreenSize(c.height, 25);
+    return c;
+}
+
+}  // namespace
+
+TelnetSession::TelnetSession(const Site& s, TelnetTransport* t, TelnetFrontEnd* f, TerminalView* view)
+    : terminal(&dataStream, ControlId, ScreenSize(s.width, 80), ScreenSize(s.height, 25), view),
+      site(Checked(s)),
+      transport(t),
+      frontEnd(f),
+      rawStream(t),
+      dataStream(&rawStream),
+      protocol(&rawStream, &terminal, this),
+      login(&dataStream) {
+    ApplyTerminalSettings();
+}
+
+TelnetSession::~TelnetSession() { terminal.SetLogFile(nullptr); }
+
+int TelnetSession::TransportStream::Write(const void* bytes, int n) {
+    return transport ? transport->SendBytes(bytes, n) : n;
+}
+
+LampRgb TelnetSession::LampColour(int state) {
+    switch (state) {
+    case Resolving: return {255, 0, 0};
+    case Connecting: return {255, 255, 0};
+    case Online:
+    case WaitingForLogin:
+    case WaitingForPassword: return {0, 255, 0};
+    default: return {92, 92, 92};
+    }
+}
+
+SString TelnetSession::Title() const { return SString("Telnet ") + site.name; }
+
+void TelnetSession::ApplyTerminalSettings() {
+    terminal.normalColour = site.normalColor;
+    terminal.reverseColour = site.reverseColor;
+    terminal.localEcho = site.localEcho != 0;
+    terminal.mapCRtoNL = site.mapCrToNl != 0;
+    terminal.mapBStoDel = site.mapBsToDel != 0;
+    terminal.vt100 = site.emulation == 1;
+    terminal.noWrap = terminal.vt100;
+    terminal.ResetTerminal();
+    protocol.terminalType = terminal.vt100 ? "vt100" : "ansi";
+    login.SetAccount(site.login, site.password);
+}
+
+void TelnetSession::SetState(int newState) {
+    state = newState;
+    if (frontEnd) frontEnd->StateChanged(state);
+}
+
+void TelnetSession::Start() {
+    // A played-back recording has no host: nothing to connect to.
+    if (site.host.IsEmpty()) {
+        SetState(Idle);
+        return;
+    }
+    SetState(Resolving);
+    Resolve();
+}
+
+void TelnetSession::Resolve() {
+    int known = transport ? transport->ResolveHost(site.host) : -1;
+    // A name that cannot even be looked up is reported like a failed lookup
+    // rather than leaving the session resolving for ever.
+    if (known != 0) Resolved(known > 0);
+}
+
+void TelnetSession::ApplySite(const Site& newSite) {
+    site = Checked(newSite);
+    terminal.ResizeTerminal(site.width, site.height);
+    ApplyTerminalSettings();
+    Start();
+}
+
+void TelnetSession::Resolved(bool success) {
+    if (state != Resolving) return;
+    if (success && transport && transport->ConnectTo(transport->HostAddress(), site.port)) {
+        SetState(Connecting);
+        return;
+    }
+    SetState(Idle);
+    if (frontEnd) frontEnd->Warning("Can't find host");
+}
+
+void TelnetSession::Connected() {
+    wasConnected = true;
+    protocol.Connected();
+    int next = login.StateAfterConnect();
+    if (frontEnd) frontEnd->ConnectionStarted();
+    SetState(next);
+}
+
+void TelnetSession::Received(SBuffer& readBuffer) { protocol.Receive(readBuffer); }
+
+void TelnetSession::DataReceived(const char* data, int n) {
+    if (state != WaitingForLogin && state != WaitingForPassword) return;
+    int next = login.Offer(state, data, n);
+    if (next != state) SetState(next);
+}
+
+void TelnetSession::Closed() {
+    if (wasConnected) {
+        terminal.Write("\r\n", 2);
+        terminal.SetCurrentAttribute(0x4E);
+        terminal.Write(" Connection closed ", 19);
+        if (frontEnd) frontEnd->Beep();
+    }
+    // The message belongs to this connection only: a later attempt that
+    // never connects must not show it again.
+    wasConnected = false;
+    SetState(Idle);
+    if (frontEnd) frontEnd->ConnectionEnded();
+}
+
+void TelnetSession::Disconnect() {
+    wasConnected = false;
+    if (transport) transport->DisconnectNow();
+}
+
+void TelnetSession::Play(const void* bytes, int n) {
+    if (n > 0) terminal.Write(bytes, n);
+}
+
+bool TelnetSession::PlayFile(const char* path) {
+    SFile file;
+    if (!path || !*path || !file.Open(path, SFile::OpenRead)) return false;
+    // The parser keeps its state between writes, so pieces give the same
+    // screen as single bytes.
+    char buffer[4096];
+    int n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0) Play(buffer, n);
+    file.Close();
+    return n == 0;
+}
+
+TelnetSession::SaveResult TelnetSession::SaveSession(const char* path) {
+    SFile file;
+    if (!path || !*path || !file.Open(path, SFile::CreateWrite)) return CantCreate;
+    bool ok = terminal.SaveAsText(file);
+    if (!file.Close()) ok = false;
+    return ok ? Saved : WriteError;
+}
+
+void TelnetSession::StartLogging(const char* path) { terminal.SetLogFile(path); }
+
+void TelnetSession::StopLogging() { terminal.SetLogFile(nullptr); }
+
+void TelnetSession::Paste(const char* text) { terminal.SendText(text); }
+
+void TelnetSession::SendSelection() {
+    SString text = terminal.GetSelectionText();
+    terminal.SendText(text);
+}

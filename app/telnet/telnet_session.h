@@ -1,0 +1,139 @@
+// TelnetSession: one Telnet session without its window. It keeps a private
+// copy of the site, owns the terminal, resolves the host, connects, speaks
+// the Telnet protocol, logs in by itself when the site has a user name and
+// tells its window what to show. The network is reached through a small
+// transport (the Win32 window's Host and Socket, a scripted one in tests).
+#pragma once
+#include "app/sites/site.h"
+#include "app/telnet/telnet_login.h"
+#include "app/telnet/telnet_protocol.h"
+#include "app/terminal/terminal.h"
+#include "lib/base/sbuffer.h"
+#include "lib/base/sstring.h"
+
+// What the session asks of the network. The answers come back through the
+// session's Resolved, Connected, Received and Closed.
+class TelnetTransport {
+public:
+    // Starts finding the host's address: 1 when it is known now, 0 when
+    // Resolved will tell, -1 when the name cannot be looked up at all.
+    virtual int ResolveHost(const char* host) = 0;
+    // The address found (network byte order).
+    virtual unsigned long HostAddress() = 0;
+    // Starts connecting; false when the attempt failed at once.
+    virtual bool ConnectTo(unsigned long address, int port) = 0;
+    // Queues bytes for the host; returns the count queued.
+    virtual int SendBytes(const void* bytes, int n) = 0;
+    // Closes now; Closed follows.
+    virtual void DisconnectNow() = 0;
+
+protected:
+    ~TelnetTransport() {}
+};
+
+// What the session asks of its window.
+class TelnetFrontEnd {
+public:
+    // The session state changed: the lamp and the command states follow.
+    virtual void StateChanged(int state) = 0;
+    // The connection is up (the clock starts) or has ended (it stops).
+    virtual void ConnectionStarted() = 0;
+    virtual void ConnectionEnded() = 0;
+    virtual void Warning(const char* text) = 0;
+    virtual void Beep() = 0;
+
+protected:
+    ~TelnetFrontEnd() {}
+};
+
+struct LampRgb {
+    int red, green, blue;
+};
+
+class TelnetSession : private TelnetDataWatcher {
+public:
+    enum State {
+        Idle = 0,
+        Resolving = 1,
+        Connecting = 2,
+        Online = AutoLogin::Connected,  // connected, no login pending
+        WaitingForLogin = AutoLogin::WaitingForLogin,
+        WaitingForPassword = AutoLogin::WaitingForPassword,
+    };
+    enum SaveResult { Saved, CantCreate, WriteError };
+    enum { ControlId = 100 };
+
+    // view: the terminal's window (null: none, as in tests and tools).
+    TelnetSession(const Site& site, TelnetTransport* transport, TelnetFrontEnd* frontEnd,
+                  TerminalView* view = nullptr);
+    ~TelnetSession();
+    TelnetSession(const TelnetSession&) = delete;
+    TelnetSession& operator=(const TelnetSession&) = delete;
+
+    // The window exists: resolve the site's host and connect. A site
+    // without a host (a recording played back) stays idle.
+    void Start();
+    // Reuses an idle session for a site: the new settings, a fresh screen,
+    // then as Start.
+    void ApplySite(const Site& newSite);
+
+    // The transport's notices.
+    void Resolved(bool success);
+    void Connected();
+    // Handles the complete units of the receive buffer and removes them.
+    void Received(SBuffer& readBuffer);
+    void Closed();
+
+    // The user closes the connection: no " Connection closed " follows.
+    void Disconnect();
+    // Plays a recorded session into the terminal as if it had been
+    // received; false when the file cannot be read.
+    bool PlayFile(const char* path);
+    void Play(const void* bytes, int n);
+    // Writes history and screen as text to a new file at path.
+    SaveResult SaveSession(const char* path);
+    void StartLogging(const char* path);
+    void StopLogging();
+    bool IsLogging() const { return terminal.IsLogging(); }
+    // Typed as if by the user (no CR added).
+    void Paste(const char* text);
+    void SendSelection();
+
+    int State() const { return state; }
+    bool IsConnected() const { return state >= Online; }
+    bool WasConnected() const { return wasConnected; }
+    const Site& CurrentSite() const { return site; }
+    Site& CurrentSite() { return site; }
+    // "Telnet " and the site name: the window title and its placement name.
+    SString Title() const;
+    const SString& TerminalType() const { return protocol.terminalType; }
+
+    static LampRgb LampColour(int state);
+
+    Terminal terminal;
+    bool closing = false;
+
+private:
+    // Carries the terminal's and the protocol's bytes to the transport.
+    class TransportStream : public SOStream {
+    public:
+        explicit TransportStream(TelnetTransport* t) : transport(t) {}
+        int Write(const void* bytes, int n) override;
+        TelnetTransport* transport;
+    };
+
+    void DataReceived(const char* data, int n) override;
+    void ApplyTerminalSettings();
+    void SetState(int newState);
+    void Resolve();
+
+    Site site;
+    TelnetTransport* transport;
+    TelnetFrontEnd* frontEnd;
+    TransportStream rawStream;
+    TelnetDataStream dataStream;
+    TelnetProtocol protocol;
+    AutoLogin login;
+    int state = Idle;
+    bool wasConnected = false;
+};

@@ -1,0 +1,325 @@
+// The session without its window, driven through a scripted transport: the
+// state and lamp sequence, the automatic login, what a closed connection
+// shows, reuse of an idle session, saving and playback.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+#include "app/telnet/telnet_session.h"
+#include "lib/base/sfile.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Answers the session's requests as the test scripted them and keeps what
+// was sent.
+class ScriptedTransport : public TelnetTransport {
+public:
+    int ResolveHost(const char* host) override {
+        resolved.push_back(host);
+        return resolveAnswer;
+    }
+    unsigned long HostAddress() override { return 0x0100007f; }
+    bool ConnectTo(unsigned long address, int port) override {
+        ports.push_back(port);
+        return connectAnswer;
+    }
+    int SendBytes(const void* bytes, int n) override {
+        sent.append(static_cast<const char*>(bytes), size_t(n));
+        return n;
+    }
+    void DisconnectNow() override { disconnects++; }
+
+    int resolveAnswer = 1;
+    bool connectAnswer = true;
+    std::vector<std::string> resolved;
+    std::vector<int> ports;
+    std::string sent;
+    int disconnects = 0;
+};
+
+class RecordingFrontEnd : public TelnetFrontEnd {
+public:
+    void StateChanged(int state) override { states.push_back(state); }
+    void ConnectionStarted() override { starts++; }
+    void ConnectionEnded() override { ends++; }
+    void Warning(const char* text) override { warnings.push_back(text); }
+    void Beep() override { beeps++; }
+
+    std::vector<int> states;
+    std::vector<std::string> warnings;
+    int starts = 0, ends = 0, beeps = 0;
+};
+
+Site TestSite(const char* login = "alice", const char* password = "secret") {
+    Site s;
+    s.name = "box";
+    s.host = "127.0.0.1";
+    s.login = login;
+    s.password = password;
+    s.port = 2323;
+    s.telnet = s.ftp = 1;
+    s.width = 40;
+    s.height = 6;
+    s.normalColor = 7;
+    s.reverseColor = 0x70;
+    s.emulation = 1;
+    return s;
+}
+
+std::string Row(const Terminal& t, int r) {
+    std::string s(reinterpret_cast<const char*>(t.CharRow(r)), size_t(t.width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string Screen(const Terminal& t) {
+    std::string s;
+    for (int r = 0; r < t.height; r++) s += Row(t, r) + "\n";
+    return s;
+}
+
+std::string SourcePath(const std::string& rel) {
+    const char* root = getenv("ZV_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/" + rel;
+#ifdef _WIN32
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+#endif
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string s;
+    SFile f;
+    if (!f.Open(path.c_str(), SFile::OpenRead)) return s;
+    char buf[8192];
+    int n;
+    while ((n = f.Read(buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+    f.Close();
+    return s;
+}
+
+struct SessionFixture : ::testing::Test {
+    void Make(const Site& site) { session.reset(new TelnetSession(site, &net, &front)); }
+    void Receive(const std::string& bytes) {
+        SBuffer b;
+        b.Write(bytes.data(), int(bytes.size()));
+        session->Received(b);
+    }
+    ScriptedTransport net;
+    RecordingFrontEnd front;
+    std::unique_ptr<TelnetSession> session;
+};
+
+}  // namespace
+
+TEST_F(SessionFixture, StatesAndLampsFromStartToLogin) {
+    Make(TestSite());
+    EXPECT_EQ(TelnetSession::Idle, session->State());
+    session->Start();
+    session->Connected();
+    Receive("Debian login: ");
+    Receive("Password: ");
+    Receive("Last login: Tue Dec 22 06:00:00 on pts/1\r\n$ ");
+    EXPECT_EQ((std::vector<int>{1, 2, 4, 5, 3}), front.states);
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1"}, net.resolved);
+    EXPECT_EQ(std::vector<int>{2323}, net.ports);
+    EXPECT_EQ("alice\r\nsecret\r\n", net.sent);
+    EXPECT_EQ(1, front.starts);
+    EXPECT_TRUE(front.warnings.empty());
+
+    struct {
+        int state, r, g, b;
+    } lamps[] = {{0, 92, 92, 92}, {1, 255, 0, 0}, {2, 255, 255, 0}, {3, 0, 255, 0}, {4, 0, 255, 0}, {5, 0, 255, 0}};
+    for (auto& l : lamps) {
+        LampRgb c = TelnetSession::LampColour(l.state);
+        EXPECT_EQ(l.r, c.red) << l.state;
+        EXPECT_EQ(l.g, c.green) << l.state;
+        EXPECT_EQ(l.b, c.blue) << l.state;
+    }
+}
+
+TEST_F(SessionFixture, ResolutionOutcomes) {
+    struct Case {
+        const char* name;
+        int resolveAnswer;      // what the lookup says at once
+        int laterResolved;      // -1: no later notice, else its success
+        bool connectAnswer;
+        std::vector<int> states;
+        bool warned;
+    } cases[] = {
+        {"known at once", 1, -1, true, {1, 2}, false},
+        {"lookup answers later", 0, 1, true, {1, 2}, false},
+        {"lookup fails later", 0, 0, true, {1, 0}, true},
+        {"name cannot be looked up", -1, -1, true, {1, 0}, true},
+        {"connect refused at once", 1, -1, false, {1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net = ScriptedTransport();
+        front = RecordingFrontEnd();
+        net.resolveAnswer = c.resolveAnswer;
+        net.connectAnswer = c.connectAnswer;
+        Make(TestSite());
+        session->Start();
+        if (c.laterResolved >= 0) session->Resolved(c.laterResolved == 1);
+        // A late or repeated answer outside resolving changes nothing.
+        session->Resolved(true);
+        EXPECT_EQ(c.states, front.states);
+        EXPECT_EQ(c.warned ? std::vector<std::string>{"Can't find host"} : std::vector<std::string>{},
+                  front.warnings);
+    }
+}
+
+TEST_F(SessionFixture, LoginAnswersEachPromptOnce) {
+    struct Case {
+        const char* name;
+        const char* login;
+        const char* password;
+        std::vector<std::string> pieces;
+        const char* sent;
+        int state;
+    } cases[] = {
+        {"prompt split after three letters", "alice", "secret", {"\r\nDebian GNU/Linux\r\nlog", "in: "}, "alice\r\n", 5},
+        {"both prompts in one piece", "alice", "secret", {"login: Password: "}, "alice\r\n", 5},
+        {"password prompt split", "alice", "secret", {"login: ", "Pass", "wo", "rd: "}, "alice\r\nsecret\r\n", 3},
+        {"empty password ends the login", "alice", "", {"login: ", "Password: "}, "alice\r\n", 3},
+        {"no user name: nothing answered", "", "secret", {"login: ", "Password: "}, "", 3},
+        {"prompt asked again after login", "alice", "secret", {"Login: ", "password: ", "Last login: today\r\nlogin: "},
+         "alice\r\nsecret\r\n", 3},
+        {"negotiation before the prompt", "alice", "", {"\xff\xfd\x18", "\xff\xfb\x01login: "},
+         "\xff\xfb\x18\xff\xfd\x01" "alice\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net = ScriptedTransport();
+        Make(TestSite(c.login, c.password));
+        session->Start();
+        session->Connected();
+        for (const std::string& p : c.pieces) Receive(p);
+        EXPECT_EQ(c.sent, net.sent);
+        EXPECT_EQ(c.state, session->State());
+    }
+}
+
+TEST_F(SessionFixture, ConnectionClosedOnlyAfterAnEstablishedConnection) {
+    Make(TestSite());
+    session->Start();
+    session->Connected();
+    Receive("$ ");
+    session->Closed();
+    EXPECT_EQ(TelnetSession::Idle, session->State());
+    EXPECT_EQ(1, front.beeps);
+    EXPECT_EQ(1, front.ends);
+    EXPECT_EQ("$", Row(session->terminal, 0));
+    EXPECT_EQ(" Connection closed", Row(session->terminal, 1));
+    EXPECT_EQ(0x4E, session->terminal.AttributeRow(1)[1]);
+    EXPECT_EQ(0x4E, session->terminal.AttributeRow(1)[18]);
+
+    // Reused, the next attempt is refused before connecting: no message.
+    session->ApplySite(TestSite());
+    session->Closed();
+    EXPECT_EQ(1, front.beeps);
+    EXPECT_EQ(std::string(6, '\n'), Screen(session->terminal));
+}
+
+TEST_F(SessionFixture, DisconnectByTheUserShowsNoMessage) {
+    Make(TestSite());
+    session->Start();
+    session->Connected();
+    Receive("$ ");
+    session->Disconnect();
+    EXPECT_EQ(1, net.disconnects);
+    session->Closed();
+    EXPECT_EQ(0, front.beeps);
+    EXPECT_EQ("$", Row(session->terminal, 0));
+    EXPECT_EQ("", Row(session->terminal, 1));
+    EXPECT_EQ(TelnetSession::Idle, session->State());
+}
+
+TEST_F(SessionFixture, IdleSessionIsReusedForAnotherSite) {
+    Make(TestSite());
+    session->Start();
+    session->Connected();
+    Receive("old text");
+    session->Closed();
+
+    Site other = TestSite("bob", "");
+    other.name = "other";
+    other.host = "example.org";
+    other.port = 23;
+    other.width = 50;
+    other.height = 8;
+    other.emulation = 0;
+    net.resolveAnswer = 0;
+    front.states.clear();
+    session->ApplySite(other);
+    EXPECT_EQ("Telnet other", std::string(session->Title()));
+    EXPECT_EQ(50, session->terminal.width);
+    EXPECT_EQ(8, session->terminal.height);
+    EXPECT_FALSE(session->terminal.vt100);
+    EXPECT_EQ("ansi", std::string(session->TerminalType()));
+    EXPECT_EQ(std::string(8, '\n'), Screen(session->terminal));
+    EXPECT_EQ("example.org", net.resolved.back());
+    session->Resolved(true);
+    EXPECT_EQ(23, net.ports.back());
+    session->Connected();
+    EXPECT_EQ((std::vector<int>{1, 2, 4}), front.states);
+    net.sent.clear();
+    Receive("login: ");
+    EXPECT_EQ("bob\r\n", net.sent);
+}
+
+TEST_F(SessionFixture, DamagedSiteSizeIsBroughtIntoRange) {
+    Site s = TestSite();
+    s.width = 0;
+    s.height = 9999;
+    Make(s);
+    EXPECT_EQ(80, session->terminal.width);
+    EXPECT_EQ(25, session->terminal.height);
+}
+
+TEST_F(SessionFixture, KeysAndPasteGoOutWith255Doubled) {
+    Make(TestSite());
+    session->Start();
+    session->Connected();
+    session->Paste("ls\xff");
+    EXPECT_EQ("ls\xff\xff", net.sent);
+}
+
+TEST_F(SessionFixture, SaveWritesHistoryThenScreen) {
+    Make(TestSite());
+    for (int i = 0; i < 8; i++) {
+        std::string line = "line " + std::to_string(i) + "   \r\n";
+        session->Play(line.data(), int(line.size()));
+    }
+    TempDir dir;
+    std::string path = dir.File("session.txt");
+    ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
+    std::string want;
+    for (int i = 0; i < 8; i++) want += "line " + std::to_string(i) + "\r\n";
+    // Eight lines and the cursor's empty row: three rows went to the
+    // history, the 6-row screen holds the rest.
+    want += "\r\n";
+    EXPECT_EQ(want, ReadFile(path));
+    EXPECT_EQ(TelnetSession::CantCreate, session->SaveSession(dir.File("missing/x.txt").c_str()));
+}
+
+TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {
+    for (const char* name : {"vim", "top"}) {
+        SCOPED_TRACE(name);
+        Site s = TestSite();
+        s.width = 80;
+        s.height = 24;
+        s.host = "";
+        front = RecordingFrontEnd();
+        Make(s);
+        session->Start();
+        EXPECT_EQ(std::vector<int>{0}, front.states);
+        EXPECT_TRUE(net.resolved.empty());
+        ASSERT_TRUE(session->PlayFile(SourcePath(std::string("tests/terminal/recordings/") + name + ".rec").c_str()));
+        EXPECT_EQ(ReadFile(SourcePath(std::string("tests/terminal/recordings/") + name + ".tmux.txt")),
+                  Screen(session->terminal));
+    }
+    EXPECT_FALSE(session->PlayFile(SourcePath("tests/terminal/recordings/none.rec").c_str()));
+}
