@@ -4,7 +4,7 @@
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
 #include "app/terminal/terminal_colors.h"
-#include "lib/layout/display_areas.h"
+#include "lib/layout/display_areas_win32.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/font_object.h"
 #include "lib/win/gdi_object.h"

@@ -2,7 +2,7 @@
 #include "app/sites/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/site_shortcut_win32.h"
-#include "app/sites/url_shortcut.h"
+#include "app/sites/url_shortcut_win32.h"
 #include "app/terminal/terminal_colors.h"
 #include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"

@@ -6,9 +6,9 @@
 #include "app/sites/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
-#include "app/sites/url_shortcut.h"
-#include "lib/layout/display_areas.h"
-#include "lib/layout/info_window.h"
+#include "app/sites/url_shortcut_win32.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"
@@ -87,7 +87,7 @@ void SitesWindow::Build() {
     SetSize(1, names.Count() + 1);
     ToolBarGroup* toolbar = new ToolBarGroup;
     toolbar->ownedByParent = 1;
-    toolbar->AddButtons(toolbarButtons, 3, &ToolbarBitmap, 14);
+    AddToolBarButtons(toolbar, toolbarButtons, 3, &ToolbarBitmap, 14);
     SetCell(0, 0, toolbar);
     for (int i = 0; i < names.Count(); i++) {
         SiteButtonArea* b = new SiteButtonArea(names[i].Text());

@@ -5,7 +5,7 @@
 #include <shellapi.h>
 #include "app/sites/site_list.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 
 class SiteButtonArea;
 

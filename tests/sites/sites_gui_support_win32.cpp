@@ -1,8 +1,8 @@
-#include "tests/sites/sites_gui_support.h"
+#include "tests/sites/sites_gui_support_win32.h"
 #include <shlobj.h>
 #include <string.h>
 #include "lib/win/message_loop.h"
-#include "tests/support/own_window.h"
+#include "tests/support/own_window_win32.h"
 
 void PumpFor(int milliseconds) {
     DWORD end = GetTickCount() + DWORD(milliseconds);

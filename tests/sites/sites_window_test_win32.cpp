@@ -19,8 +19,8 @@
 #include "lib/win/dialog_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
-#include "tests/sites/sites_gui_support.h"
-#include "tests/support/screenshot.h"
+#include "tests/sites/sites_gui_support_win32.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -118,7 +118,8 @@ void Picture(HWND w, const char* name) {
     EXPECT_GT(cx, 100) << name;
     EXPECT_GT(cy, 80) << name;
     EXPECT_GT(colours, 4u) << name;
-    EXPECT_TRUE(SaveScreenshot(w, name)) << name;
+    ASSERT_TRUE(SaveScreenshot(w, name)) << name;
+    EXPECT_EQ("", CheckScreenshot(name, w)) << name;
 }
 
 std::string ItemText(HWND dialog, int id) {
