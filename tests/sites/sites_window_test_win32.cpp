@@ -133,6 +133,8 @@ void Type(HWND dialog, int id, const char* text) { SendMessageA(GetDlgItem(dialo
 class SitesWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test's window opens at its preferred size, as for a new user.
+        DeleteOption("Windows", "Sites");
         for (const char* n : kept) Site::RemoveSite(n);
         Store("Build server", "build.example.org", "builder", 1, 1, 0x07);
         Store("archive", "files.example.org", "", 0, 1, 0x1E);
