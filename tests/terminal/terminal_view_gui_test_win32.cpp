@@ -562,6 +562,16 @@ DialogDriver* DialogDriver::current = nullptr;
 TEST(TerminalView, HistoryDialogByAltDownAndAltUp) {
     Session s;
     SetFocus(s.view.Handle());
+    // With no history there is no dialog (a driver stands by to close one).
+    DialogDriver none;
+    DialogDriver::current = &none;
+    UINT_PTR standby = SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
+    EXPECT_STREQ(s.view.ShowHistoryDialog(true), "");
+    PostMessageA(s.view.Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+    Pump();
+    KillTimer(nullptr, standby);
+    EXPECT_FALSE(none.found);
+
     for (const char* line : {"cat notes\r", "ls -la /tmp\r"})
         for (const char* c = line; *c; c++) s.term.OnChar(*c, 1);
     s.sent.text.clear();
