@@ -69,9 +69,19 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false),
-      glyphTable(false), lastPaint(0), dirty{0, 0, 0, 0}, invalidPending(false), posted(false),
-      caretPending(false), timerSet(false), lastBars(0) {
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id),
+      terminal(nullptr),
+      font(nullptr),
+      barsPending(false),
+      exactCells(false),
+      glyphTable(false),
+      lastPaint(0),
+      dirty{0, 0, 0, 0},
+      invalidPending(false),
+      posted(false),
+      caretPending(false),
+      timerSet(false),
+      lastBars(0) {
     for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // nothing set yet
 }
 
@@ -105,13 +115,6 @@ ViewGeometry WinTerminalView::Geometry() const {
     g.visibleColumns = terminal->visibleColumns;
     g.visibleRows = terminal->visibleRows;
     return g;
-}
-
-void WinTerminalView::ApplyGeometry(const ViewGeometry& g) {
-    terminal->visibleColumns = g.visibleColumns;
-    terminal->visibleRows = g.visibleRows;
-    terminal->firstVisibleColumn = g.firstColumn;
-    terminal->firstVisibleRow = g.firstRow;
 }
 
 void WinTerminalView::SetFont(const char* description) {

@@ -79,7 +79,7 @@ public:
     // painted in batches, not a line or a received piece at a time.
     void Update() override;
     void CursorMoved(int column, int row) override;
-    // Bars follow the history length once the posted update arrives.
+    // The bars follow the history length with the next batch.
     void HistoryChanged(int historyLength) override;
     void NotifyParent() override;
     void Bell() override;
@@ -91,17 +91,18 @@ public:
 
     // Whether output or changes still wait to reach the screen (painting
     // and the bars follow in batches).
-    bool PaintPending() const { return posted || timerSet || barsPending || dirty.left < dirty.right || invalidPending; }
+    bool PaintPending() const {
+        return posted || timerSet || barsPending || dirty.left < dirty.right || invalidPending;
+    }
     // Whether the font draws every character exactly one cell wide (then
     // text goes out without per-character advances or clipping).
     bool ExactCells() const { return exactCells; }
     // Paints the client rectangle on the context (the WM_PAINT work; the
-    // benchmark calls it on a memory context).
+    // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
 
 private:
     void ApplyClientSize(int width, int height);
-    void ApplyGeometry(const ViewGeometry& g);
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();
     void OnScroll(int bar, WPARAM request);
