@@ -673,8 +673,14 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     case WM_MOUSEMOVE:
-        if (terminal->tracking)
+        if (terminal->tracking) {
+            int row = DragScrolledRow(Geometry(), GET_Y_LPARAM(lParam));
+            if (row != terminal->firstVisibleRow) {
+                ScrollView(terminal->firstVisibleColumn, row);
+                PlaceCaret();
+            }
             ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        }
         return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:

@@ -363,6 +363,17 @@ TEST(TerminalView, HistoryRowsArePaintedWhenScrolledBack) {
     // Output with the cursor still in view keeps the view where it is.
     s.Feed("\x1b[2;1Hx");
     EXPECT_EQ(s.term.firstVisibleRow, -1);
+
+    // A drag above the window scrolls into the history and selects there.
+    SendMessageA(s.view.Handle(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    ASSERT_EQ(s.term.firstVisibleRow, 0);
+    int ch = s.term.cellHeight;
+    s.Mouse(WM_LBUTTONDOWN, 3 * s.term.cellWidth, ch / 2);  // row 0: "2"
+    s.Mouse(WM_MOUSEMOVE, 0, -3);
+    EXPECT_EQ(s.term.firstVisibleRow, -1);
+    EXPECT_EQ(s.term.endRow, -1);
+    s.Mouse(WM_LBUTTONUP, 0, -3);
+    EXPECT_EQ(std::string(s.term.GetSelectionText()), "green line\r\n2");
 }
 
 TEST(TerminalView, FontChangeKeepsTheGrid) {
