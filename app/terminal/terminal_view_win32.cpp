@@ -494,6 +494,11 @@ void WinTerminalView::HistoryChanged(int historyLength) {
     Defer();
 }
 
+void WinTerminalView::ModelGone() {
+    DropCaret();
+    terminal = nullptr;
+}
+
 void WinTerminalView::NotifyParent() {
     if (hwnd) PostMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(hwnd));
 }

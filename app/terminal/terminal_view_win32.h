@@ -12,9 +12,9 @@
 //   view->SetTerminal(terminal);
 //   view->SetFont(TerminalFont().Description());
 //   table.SetCell(0, 1, view);                          // created with the window
-// The terminal must outlive the view's window: destroy the window (or call
-// SetTerminal(nullptr)) before deleting the terminal. The session window
-// should have WS_CLIPCHILDREN so its erase never paints over the view.
+// The terminal may go before the view (its destructor tells the view); the
+// view then shows nothing. The session window should have WS_CLIPCHILDREN
+// so its erase never paints over the view.
 #pragma once
 #include <windows.h>
 #include "app/terminal/terminal.h"
@@ -85,6 +85,8 @@ public:
     void Bell() override;
     int Modifiers() override;
     SString ChooseHistory(const SArray<SString>& history, bool dropDown) override;
+    // Drops the caret and forgets the terminal, which may go before its window.
+    void ModelGone() override;
 
     // MessageTranslator
     int Translate(MSG& message) override;

@@ -254,6 +254,31 @@ TEST(TerminalView, WindowClassAndStyle) {
     EXPECT_GT(s.term.cellHeight, 6);
 }
 
+TEST(TerminalView, TheTerminalMayGoBeforeItsWindow) {
+    // As a session window's members go: the terminal first, then the view
+    // and its window.
+    CaptureStream out;
+    WinTerminalView view(ViewId);
+    Host host;
+    Terminal* term = new Terminal(&out, ViewId, 80, 25, &view);
+    view.SetTerminal(term);
+    view.SetFont("-12 Terminal");
+    host.SetSize(1, 1);
+    host.SetCell(0, 0, &view);
+    ASSERT_TRUE(host.Create(nullptr, TestWindowClass("ZvTerminalHost"), "Terminal view test",
+                            WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN | WS_VISIBLE, 0, nullptr, 20, 20, 300, 200));
+    SetFocus(view.Handle());
+    ASSERT_TRUE(term->caretCreated);
+    delete term;
+    EXPECT_EQ(view.GetTerminal(), nullptr);
+    InvalidateRect(view.Handle(), nullptr, FALSE);
+    SendMessageA(view.Handle(), WM_LBUTTONDOWN, 0, 0);
+    SendMessageA(view.Handle(), WM_KEYDOWN, VK_F1, 0);
+    Pump();
+    DestroyWindow(host.Handle());
+    EXPECT_EQ(view.Handle(), nullptr);
+}
+
 TEST(TerminalView, BytesAppearInThePalettesColours) {
     Session s;
     // Bright yellow on blue, then red on the default black, then plain.
