@@ -70,3 +70,38 @@ void PaintNow(HWND window) {
         Sleep(20);
     } while (GetTickCount() - start < 400);
 }
+
+static DWORD WINAPI PlaySteps(void* arg) {
+    auto* steps = static_cast<const std::vector<MouseStep>*>(arg);
+    for (const MouseStep& s : *steps) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = (s.x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+        in.mi.dy = (s.y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | s.buttons;
+        SendInput(1, &in, sizeof in);
+        Sleep(40);
+    }
+    return 0;
+}
+
+void PlayMouse(const std::vector<MouseStep>& steps) {
+    HANDLE thread = CreateThread(nullptr, 0, PlaySteps, (void*)&steps, 0, nullptr);
+    if (!thread) return;
+    for (;;) {
+        DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (r != WAIT_OBJECT_0 + 1) break;
+    }
+    CloseHandle(thread);
+    Sleep(50);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}

@@ -249,10 +249,15 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
         SendMessageA(list, LB_GETITEMRECT, 0, (LPARAM)&to);
         window->listNotices = 0;
         SubclassForNotices(d, &window->listNotices);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.left + 5, from.top + 2));
-        for (int y = from.top; y >= to.top + 2; y -= 6)
-            SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.left + 5, y));
-        SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
+        // The real mouse: press on find, move up to the first entry, release.
+        POINT a{from.left + 20, (from.top + from.bottom) / 2}, b{to.left + 20, (to.top + to.bottom) / 2};
+        ClientToScreen(list, &a);
+        ClientToScreen(list, &b);
+        std::vector<MouseStep> steps = {{a.x, a.y, 0}, {a.x, a.y, MOUSEEVENTF_LEFTDOWN}};
+        for (int y = a.y - 8; y > b.y; y -= 8) steps.push_back({b.x, y, 0});
+        steps.push_back({b.x, b.y, 0});
+        steps.push_back({b.x, b.y, MOUSEEVENTF_LEFTUP});
+        PlayMouse(steps);
         for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
         notices = window->listNotices;
         PaintNow(d);
