@@ -2,7 +2,7 @@
 
 static DialogScript* active;
 
-DialogScript::DialogScript(std::vector<Step> steps) : steps(std::move(steps)), next(0), last(nullptr), busy(0) {
+DialogScript::DialogScript(std::vector<Step> steps) : steps(std::move(steps)), next(0), last(nullptr) {
     active = this;
     timer = SetTimer(nullptr, 0, 20, &Tick);
 }
@@ -20,8 +20,10 @@ static BOOL CALLBACK Collect(HWND window, LPARAM found) {
     return TRUE;
 }
 
+// A step may open another dialog (a warning box, say): the timer runs on in
+// that dialog's loop and answers it with the next step.
 void CALLBACK DialogScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (active && !active->busy) active->Run();
+    if (active) active->Run();
 }
 
 void DialogScript::Run() {
@@ -29,14 +31,13 @@ void DialogScript::Run() {
     EnumThreadWindows(GetCurrentThreadId(), &Collect, (LPARAM)&dialog);
     if (!dialog || dialog == last) return;
     last = dialog;
-    busy = 1;
     if (next < steps.size()) {
-        steps[next++](dialog);
+        size_t step = next++;
+        steps[step](dialog);
     } else {
         unexpected.push_back(Caption(dialog));
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     }
-    busy = 0;
 }
 
 std::string ItemText(HWND dialog, int id) {

@@ -26,7 +26,6 @@ private:
     std::vector<Step> steps;
     size_t next;
     HWND last;  // the dialog the last step ran on
-    int busy;
     UINT_PTR timer;
 };
 

@@ -16,6 +16,7 @@
 #include "lib/layout/toolbar_group.h"
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/settings/settings.h"
+#include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/message_loop.h"
 #include "tests/support/screenshot_win32.h"
@@ -361,6 +362,39 @@ TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
     window->Rebuild();
     EXPECT_EQ(ButtonNames(*window->bar).size(), 12u);
     EXPECT_EQ(IniKeys(ini).size(), 12u);
+}
+
+std::vector<std::string> helpUrls;
+bool RecordHelp(HWND, const char* url) {
+    helpUrls.push_back(url);
+    return true;
+}
+
+TEST_F(UnixBarWindowTest, HelpButtonsOpenTheirPages) {
+    Open();
+    helpUrls.clear();
+    TempDir help;
+    for (const char* page : {"unix_command.html", "unixbar_config.html"}) std::ofstream(help.File(page)) << "page";
+    SetEnvironmentVariableA("ZV_HELP_DIR", help.Path().c_str());
+    HelpLauncher old = SetHelpLauncher(RecordHelp);
+    DialogScript script({
+        [&](HWND d) { Press(d, IDC_UNIXBAR_NEW); },
+        [&](HWND c) {
+            SendMessageA(c, WM_COMMAND, IDC_UNIX_HELP, 0);
+            Press(c, IDCANCEL);
+        },
+        [&](HWND d) {
+            SendMessageA(d, WM_COMMAND, IDC_UNIX_HELP, 0);
+            Press(d, IDCANCEL);
+        },
+    });
+    ConfigureUnixBar(window->Handle(), *store);
+    SetHelpLauncher(old);
+    SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
+    EXPECT_TRUE(script.unexpected.empty());
+    ASSERT_EQ(helpUrls.size(), 2u);
+    EXPECT_NE(helpUrls[0].find("/unix_command.html"), std::string::npos) << helpUrls[0];
+    EXPECT_NE(helpUrls[1].find("/unixbar_config.html"), std::string::npos) << helpUrls[1];
 }
 
 TEST(UnixMenu, TheUnixMenuGetsTheTwelveCommands) {
