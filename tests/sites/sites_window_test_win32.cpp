@@ -19,6 +19,7 @@
 #include "lib/win/dialog_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
+#include "lib/win/shell_links_win32.h"
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
@@ -370,6 +371,14 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                  HWND d = WaitForWindow("#32770", "Edit Site");
                  ASSERT_TRUE(d);
                  EXPECT_EQ("mail", ItemText(d, IDC_SITE_NAME));
+                 // The desktop shortcut of the page shown, under the name the
+                 // site had when the dialog opened.
+                 Type(d, IDC_SITE_NAME, "typed but not stored");
+                 SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                 std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+                 EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
+                 DeleteFileA(lnk.c_str());
+                 Type(d, IDC_SITE_NAME, "mail");
                  Type(d, IDC_SITE_LOGIN, "postmaster");
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
