@@ -132,6 +132,9 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     site.reverseColor = (unsigned char)f.reverseColor;
     if (site.width < 1 || site.width > 256) return Refuse(SiteItemWidth, "Incorrect screen width", 1);
     if (site.height < 1 || site.height > 256) return Refuse(SiteItemHeight, "Incorrect screen height", 1);
+    // Nothing is stored when the password could not be.
+    SiteSaveResult password = Site::CheckPassword(site.password);
+    if (password != SiteSaved) return Refuse(SiteItemPassword, SiteSaveMessage(password), 1);
 
     if (!editedName.IsEmpty() && renamed) Site::RemoveSite(editedName);
     site.Save();

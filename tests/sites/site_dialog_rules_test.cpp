@@ -297,6 +297,21 @@ TEST_F(SiteDialogTest, RequiredFieldsAndPort) {
     for (auto& p : ports) EXPECT_EQ(p.port, PortFromText(p.text)) << p.text;
 }
 
+TEST_F(SiteDialogTest, PasswordThatCannotBeStoredKeepsTheDialogOpen) {
+    std::string name = Name("long password");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = "h";
+    f.password = std::string(OptionTextMax + 1, 'p').c_str();
+    DialogVerdict v = Ok(rules, f);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(SiteItemPassword, v.focus);
+    EXPECT_STREQ(SiteSaveMessage(SitePasswordTooLong), v.message);
+    EXPECT_FALSE(Site::Exists(name.c_str()));
+}
+
 TEST_F(SiteDialogTest, WwwHostQuestion) {
     std::string name = Name("www");
     SiteDlgRules rules("", Fresh());
