@@ -457,14 +457,23 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
 
 TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
     Open();
+    TempDir dir;
+    std::string shortcut = dir.File("Somewhere.url"), dropped;
+    std::ofstream(shortcut, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://files.example.org/pub\r\n";
     std::string port;
     WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
              [&] {
                  HWND d = WaitForWindow("#32770", "New Connection");
                  ASSERT_TRUE(d);
                  Picture(d, "new_connection_url");
+                 // Shortcuts are taken on the URL page only: the dropped one's
+                 // address lands in the URL field.
+                 EXPECT_TRUE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+                 SendMessageA(d, WM_DROPFILES, WPARAM(MakeDrop({shortcut})), 0);
+                 dropped = ItemText(d, IDC_NEW_URL);
                  PostMessageA(d, WM_COMMAND, 401, 0);
                  Sleep(300);
+                 EXPECT_FALSE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
                  port = ItemText(d, IDC_NEW_PORT);
                  // An empty host keeps the dialog open.
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
@@ -476,6 +485,7 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
+    EXPECT_EQ("ftp://files.example.org/pub", dropped);
     EXPECT_EQ("23 (default)", port);
     ASSERT_EQ(1, opened);
     EXPECT_STREQ("one.example.org", fakes[0]->site.host);
