@@ -97,7 +97,9 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     case 1:
         if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
         if (mirrorFtpHost) site.ftpHost.Release();
-        if (site.name.IsEmpty()) site.name = f.host;
+        // An empty name takes the host the URL names: the URL itself, with
+        // its ":" and "/", cannot name a site.
+        if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
         {
             DialogVerdict v;
             v.kind = DialogVerdict::Refill;

@@ -241,21 +241,32 @@ TEST_F(SiteDialogTest, UrlInTheHostField) {
     ASSERT_EQ(DialogVerdict::Refill, v.kind);
     EXPECT_FALSE(Site::Exists(f.host));  // nothing stored yet
     rules.Fill(f);
-    EXPECT_STREQ("telnet://guest@box.example.org:2323", f.name);  // the empty name took the URL
+    EXPECT_STREQ("box.example.org", f.name);  // the empty name took the URL's host
     EXPECT_STREQ("box.example.org", f.host);
     EXPECT_STREQ("guest", f.login);
     EXPECT_STREQ("2323", f.port);
     EXPECT_EQ(1, f.telnet);
     EXPECT_EQ(0, f.ftp);
 
-    // The URL as a name cannot be a file name; the user names the site.
-    EXPECT_STREQ(UnsafeSiteNameMessage, Ok(rules, f).message);
-    f.name = name.c_str();
+    // A second OK stores the site.
+    names.push_back("box.example.org");
+    Site::RemoveSite("box.example.org");
     ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
     Site loaded;
-    loaded.Load(name.c_str());
+    loaded.Load("box.example.org");
     EXPECT_EQ(2323, loaded.port);
     EXPECT_STREQ("guest", loaded.login);
+
+    // A name typed before keeps its place.
+    SiteDlgRules named("", Fresh());
+    named.Fill(f);
+    f.name = name.c_str();
+    f.host = "ftp://files.example.org/pub";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(named, f).kind);
+    named.Fill(f);
+    EXPECT_STREQ(name.c_str(), f.name);
+    EXPECT_STREQ("pub", f.remoteDir);
+    EXPECT_EQ(1, f.ftp);
 
     struct {
         const char* host;
