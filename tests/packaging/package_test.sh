@@ -154,6 +154,16 @@ fi
 $have_program && check "the installed program shows its window" start_probe installed_start "$instdir\\zavirev.exe"
 wineserver -w
 
+step "the uninstaller asks first"
+# _?= keeps it in its folder instead of running on from a copy, so the
+# probe sees its window; closing the window answers no.
+out=$(ZV_SCREENSHOT_DIR=$shots wine "$probe" start 30 uninstaller_confirm "$instdir\\uninstall.exe" "_?=$instdir" \
+  2>/dev/null | tr -d '\r')
+printf '%s\n' "$out"
+check "the uninstaller shows its confirmation page" grep -q "^window .*|Zavirev $version Uninstall" <<<"$out"
+wineserver -w
+check "and removes nothing until told" test -f "$instdir_unix/uninstall.exe" -a -f "$instdir_unix/Dunzip32.dll"
+
 step "the silent uninstall"
 wine "$instdir\\uninstall.exe" /S
 # The uninstaller runs on from a copy of itself: wait for every process.
