@@ -130,6 +130,9 @@ wineserver -w
 for f in "${expected[@]}" uninstall.exe; do
   check "installed $f" test -f "$instdir_unix/$f"
 done
+file_version() { wine "$probe" version "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^version //p'; }
+check "the installer carries version $version" test "$(file_version "$(winepath -w "$setup")")" = "$version"
+check "the installed DLL carries version $version" test "$(file_version "$instdir\\Dunzip32.dll")" = "$version"
 check "the same files as the zip" cmp "$instdir_unix/Dunzip32.dll" "$work/unzipped/$name/Dunzip32.dll"
 check "the uninstall entry says $version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
 check "the uninstall entry names the publisher" test "$(regvalue "$uninstall_key" Publisher)" = "Zavirev developers"
