@@ -63,7 +63,7 @@ void UpdateUnixCommand(UnixBarStore& store, const char* oldName, const CmdInfo& 
     store.Write(command.name, JoinCommandValue(command.command, command.description));
 }
 
-int CheckCommandFields(const CmdInfo& command, SString& message) {
+int CheckCommandFields(const CmdInfo& command, const SArray<SString>& taken, SString& message) {
     if (command.name.IsEmpty()) {
         message = "Please enter a command name.";
         return 1;
@@ -80,6 +80,12 @@ int CheckCommandFields(const CmdInfo& command, SString& message) {
         message = "A command name may not contain '=' or start with '[' or ';'.";
         return 1;
     }
+    for (const SString& name : taken)
+        if (EqualNoCase(name, command.name)) {
+            message = SString();
+            message.Format("There is already a command named '%s'.", command.name.Text());
+            return 1;
+        }
     if (strchr(command.description, ';')) {
         message = "A description may not contain ';'.";
         return 3;

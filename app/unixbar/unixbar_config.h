@@ -42,5 +42,6 @@ void UpdateUnixCommand(UnixBarStore& store, const char* oldName, const CmdInfo& 
 // stored, else the field at fault (1 name, 2 command, 3 description) with
 // the reason in message: every field must be there; a name may not hold "="
 // or start with "[" or ";" (the INI file would read another key or none),
-// a description may not hold ";" (it would be cut at the next reading).
-int CheckCommandFields(const CmdInfo& command, SString& message);
+// nor be one of the taken names (it would replace that command); a
+// description may not hold ";" (it would be cut at the next reading).
+int CheckCommandFields(const CmdInfo& command, const SArray<SString>& taken, SString& message);

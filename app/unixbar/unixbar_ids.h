@@ -34,7 +34,7 @@
 #define IDC_CMD_COMMAND 102
 #define IDC_CMD_DESCRIPTION 103
 #define IDC_CMD_HINT 104
-#define IDC_HELP 199
+#define IDC_UNIX_HELP 199
 
 // "ConfigUnix_Dlg": the list, its headings, New, Edit, Delete.
 #define IDC_UNIXBAR_LIST 101

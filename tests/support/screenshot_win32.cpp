@@ -88,6 +88,13 @@ bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
     GdiFlush();
+    // Wine hands a window's drawing to the display from its message
+    // processing: give it a few moments, or the capture catches it half way.
+    for (int i = 0; i < 3; i++) {
+        MSG m;
+        Sleep(20);
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    }
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;

@@ -114,13 +114,22 @@ TEST(UnixBarConfig, FieldChecks) {
         {";x", "uptime", "d", 1},
         {"x", "echo a;b", "d", 0},
         {"x", "uptime", "one;two", 3},
+        {"LS", "uptime", "d", 1},
+        {"cp", "uptime", "d", 1},
+        {"lsx", "uptime", "d", 0},
     };
+    SArray<SString> taken;
+    taken.Add(SString("ls"));
+    taken.Add(SString("cp"));
     for (auto row : rows) {
         CmdInfo c{row.name, row.command, row.description};
         SString message;
-        EXPECT_EQ(CheckCommandFields(c, message), row.fault) << row.name << " " << row.description;
+        EXPECT_EQ(CheckCommandFields(c, taken, message), row.fault) << row.name << " " << row.description;
         EXPECT_EQ(message.IsEmpty(), row.fault == 0);
     }
+    SString message;
+    CheckCommandFields(CmdInfo{"Ls", "x", "y"}, taken, message);
+    EXPECT_STREQ(message.Text(), "There is already a command named 'Ls'.");
 }
 
 TEST(UnixRequest, ButtonsAndBuiltins) {
