@@ -7,6 +7,7 @@
 #include <chrono>
 #include <list>
 #include <memory>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <string>
@@ -139,12 +140,20 @@ struct Connection : Handle {
 };
 
 // Runs a call on a connection: takes a reference, waits for any other call
-// on it to end.
+// on it to end. A call left by an exception (memory ran out) may have left
+// the server half-way through an exchange, so the connection is given up.
 struct Call {
-    explicit Call(HINTERNET h) : conn(h, kConnection) {
+    explicit Call(HINTERNET h) : conn(h, kConnection), exceptions(std::uncaught_exceptions()) {
         if (conn) lock = std::unique_lock<std::mutex>(conn->callMutex);
     }
+    ~Call() {
+        if (!conn || std::uncaught_exceptions() <= exceptions) return;
+        conn->broken = true;
+        conn->CloseData();
+        conn->CloseControl();
+    }
     Ref<Connection> conn;
+    int exceptions;
     std::unique_lock<std::mutex> lock;
 };
 

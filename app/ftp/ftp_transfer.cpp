@@ -93,11 +93,12 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
         }
     } cleanup{file, temp};
 
+    // Memory first: running out of it must not leave a transfer half-begun.
+    std::vector<char> buf(kTransferBuffer);
     bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
         !c->StartTransfer(std::string("RETR ") + remoteFile, &finished))
         return FALSE;
-    std::vector<char> buf(kTransferBuffer);
     bool pendingCR = false;  // text mode: a CR at the end of the last block
     uint32_t localError = 0;
     while (!finished) {
@@ -167,14 +168,15 @@ BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteF
     if (!file.OpenRead(localFile, &error)) return Fail(error);
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
     c->cache.Clear();
+    std::vector<char> buf(kTransferBuffer);
+    std::vector<char> text;
+    if (ascii && kConvertText) text.reserve(2 * kTransferBuffer);
     bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
         !c->StartTransfer(std::string("STOR ") + newRemoteFile, &finished))
         return FALSE;
     // A server that is done before any data came has refused it after all.
     if (finished) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    std::vector<char> buf(kTransferBuffer);
-    std::vector<char> text;
     bool lastCR = false;
     for (;;) {
         long n = file.Read(buf.data(), static_cast<unsigned long>(buf.size()));

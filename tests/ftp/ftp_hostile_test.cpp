@@ -11,7 +11,7 @@
 #include "tests/ftp/ftp_hostile_server.h"
 #include "tests/support/temp_dir.h"
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's own heap figure
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
