@@ -124,6 +124,18 @@ LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LP
         DNS::ReleaseOrphan(task);
         return 0;
     }
+    case WM_TIMER: {
+        // A socket whose close waits for its last bytes (the timer's id is
+        // its handle); a timer left by a socket that is gone just stops.
+        KillTimer(window, wParam);
+        for (Socket* s = SClassList<Socket>::first; s; s = s->SClassList<Socket>::next) {
+            if (s->handle == SOCKET(wParam)) {
+                s->CloseWaitTimer();
+                break;
+            }
+        }
+        return 0;
+    }
     case WM_WINSOCK_SELECT: {
         NETLOG("WM_SOCKET: %d %lx", int(wParam), (unsigned long)lParam);
         if (int(wParam) < 0) return 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "lib/win/command_line.h"
+#include "lib/win/help_pages.h"
 #include "lib/win/font_description.h"
 
 namespace {
@@ -129,3 +130,19 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 }
 
 }  // namespace
+
+TEST(HelpPages, ContextsOpenTheirPages) {
+    struct { int context; const char* page; } cases[] = {
+        {0, "index.html"}, {103, "sites_window.html"}, {104, "site_dialog.html"}, {105, "new_connection.html"},
+        {106, "telnet_preferences.html"}, {108, "unix_command.html"}, {109, "unixbar_config.html"},
+        {777, "index.html"}};
+    for (auto& c : cases) EXPECT_STREQ(c.page, HelpPageFor(c.context)) << c.context;
+}
+
+TEST(HelpPages, FileUrls) {
+    EXPECT_STREQ("file:///C:/Program%20Files/Zavirev/help/sites_window.html",
+                 HelpPageUrl("C:\\Program Files\\Zavirev\\help", 103));
+    EXPECT_STREQ("file:///C:/help/index.html", HelpPageUrl("C:\\help\\", 0));
+    EXPECT_STREQ("file:///opt/z%23v/help/site_dialog.html", HelpPageUrl("/opt/z#v/help", 104));
+    EXPECT_STREQ("file:///D:/caf%E9%25/new_connection.html", HelpPageUrl("D:\\caf\xe9%", 105));
+}
