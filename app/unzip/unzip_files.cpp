@@ -68,7 +68,8 @@ int OutputFile::Close(const UnzipTime* modified) {
     }
     int result = zfile::Close(handle) ? 0 : WriteError();
     handle = zfile::kNoHandle;
-    // The temporary was hidden while it grew; the file is not.
+    // The temporary was hidden while it grew; the file is not. A directory
+    // at the target's name refuses the rename (28).
     if (result == 0 && (!zfile::SetAttributes(zfile::Utf8Path(path), zfile::kAttrNormal) ||
                         !zfile::Rename(zfile::Utf8Path(path), zfile::Utf8Path(finalPath), true)))
         result = 28;
@@ -133,8 +134,6 @@ int Destination::MakeDirectory(const std::string& relative) {
 
 int Destination::CreateOutput(const std::string& relative, OutputFile* out) {
     std::string path = Full(relative);
-    // A directory at the name can never be replaced by the file.
-    if (zfile::IsDirectory(zfile::Utf8Path(path))) return 28;
     // A fresh name, so nothing there (a link least of all) is written
     // through; the final rename replaces a link at the target, never
     // follows it.

@@ -150,7 +150,7 @@ struct Info {
 // kAttrDirectory).
 bool GetInfo(const Path& path, Info* out);
 // Sets the read-only, hidden, system, archive and temporary bits (Windows;
-// elsewhere a file is hidden by its name and nothing changes).
+// elsewhere a file is hidden by its name, and this does nothing).
 bool SetAttributes(const Path& path, uint32_t attributes);
 bool Exists(const Path& path);
 bool IsDirectory(const Path& path);

@@ -271,7 +271,7 @@ bool GetInfo(const Path& path, Info* out) {
     return Done();
 }
 
-bool SetAttributes(const Path& path, uint32_t) { return Exists(path); }
+bool SetAttributes(const Path&, uint32_t) { return true; }
 
 bool Exists(const Path& path) {
     struct stat st;
