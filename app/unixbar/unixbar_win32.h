@@ -11,6 +11,8 @@ class ToolBarGroup;
 // Appends one entry per built-in command ("ls" 301 ... "find" 312) to the
 // fourth submenu ("&Unix") of the window's menu.
 void AddUnixMenuEntries(HMENU windowMenu);
+// The same entries appended to that submenu itself.
+void AppendUnixMenuEntries(HMENU unixMenu);
 
 // Empties the bar and fills it with one button per configured command
 // (writing the defaults into an empty section), then a stretching space.

@@ -37,5 +37,8 @@ std::string Caption(HWND window);
 void Press(HWND dialog, int id);
 // Clicks a check box or radio button the way the mouse does.
 void Click(HWND dialog, int id);
+// Paints the window and all its controls now and gives the display a moment
+// to show them, before a picture is taken.
+void PaintNow(HWND window);
 // The text of a message box.
 std::string MessageText(HWND box);

@@ -255,7 +255,7 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
         SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
         for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
         notices = window->listNotices;
-        UpdateWindow(d);
+        PaintNow(d);
         SaveScreenshot(d, "unixbar_configure");
         Press(d, IDOK);
     }});
@@ -325,6 +325,20 @@ TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
     }});
     EXPECT_FALSE(ConfigureUnixBar(window->Handle(), *store));
     EXPECT_EQ(IniKeys(ini), keys);
+}
+
+TEST_F(UnixBarWindowTest, LongTextsAreCutInTheirColumns) {
+    store->Write("averyveryverylongname", "grep -r --include=*.c some_pattern_that_is_long .;a description far too long for its column");
+    store->Write("df", "df -k;disk space");
+    std::string check;
+    DialogScript script({[&](HWND d) {
+        PaintNow(d);
+        SaveScreenshot(d, "unixbar_configure_long");
+        check = CheckScreenshot("unixbar_configure_long", d);
+        Press(d, IDCANCEL);
+    }});
+    EXPECT_FALSE(ConfigureUnixBar(nullptr, *store));
+    EXPECT_EQ(check, "");
 }
 
 TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
