@@ -1,11 +1,12 @@
 // The portable pieces of the window framework: command-line splitting and
-// the text form of fonts.
+// the text form of fonts, the help pages.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "lib/win/command_line.h"
 #include "lib/win/font_description.h"
+#include "lib/win/help_pages.h"
 
 namespace {
 
@@ -129,3 +130,11 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 }
 
 }  // namespace
+
+TEST(HelpPages, ContextsFindTheirPagesBesideTheProgram) {
+    EXPECT_EQ(std::string("index.html"), HelpPage(HelpContents));
+    EXPECT_EQ(std::string("preferences.html"), HelpPage(106));
+    EXPECT_EQ(std::string("index.html"), HelpPage(9999));
+    EXPECT_EQ(std::string("C:\\Zavirev\\help\\preferences.html"), std::string(HelpPagePath("C:\\Zavirev\\", 106)));
+    EXPECT_EQ(std::string("C:\\Zavirev\\help\\index.html"), std::string(HelpPagePath("C:\\Zavirev", 0)));
+}
