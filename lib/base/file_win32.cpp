@@ -17,7 +17,10 @@ int Open(const char* path, int mode) {
     case SFile::OpenAppend: access = GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
     default: return -1;
     }
-    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+    // A log being appended to may be read by others but not written: their
+    // output would interleave with ours.
+    DWORD share = mode == SFile::OpenAppend ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE h = CreateFileA(path, access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -1;
     if (mode == SFile::OpenAppend) SetFilePointer(h, 0, nullptr, FILE_END);

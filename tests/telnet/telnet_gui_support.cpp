@@ -1,0 +1,146 @@
+#include "tests/telnet/telnet_gui_support.h"
+#include <stdlib.h>
+#include <string.h>
+#include "lib/base/sfile.h"
+#include "tests/support/own_window.h"
+
+int TelnetPort() {
+    const char* p = getenv("ZV_TELNET_PORT");
+    return p ? atoi(p) : 0;
+}
+const char* TestUser() {
+    const char* u = getenv("ZV_TELNET_USER");
+    return u ? u : "zvtelnet";
+}
+const char* TestPassword() {
+    const char* p = getenv("ZV_TELNET_PASSWORD");
+    return p ? p : "";
+}
+
+Site AccountSite(const char* host, int emulation) {
+    Site s;
+    s.Init();
+    s.name = "zvtest";
+    s.host = host;
+    s.port = TelnetPort();
+    s.login = TestUser();
+    s.password = TestPassword();
+    s.width = 80;
+    s.height = 25;
+    s.normalColor = 0x07;
+    s.reverseColor = 0x70;
+    s.localEcho = 0;
+    s.mapCrToNl = 1;
+    s.emulation = emulation;
+    return s;
+}
+
+std::string Row(Terminal& t, int row) {
+    std::string s(reinterpret_cast<const char*>(t.CharRow(row)), size_t(t.width));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string ScreenText(Terminal& t) {
+    std::string s;
+    for (int r = 0; r < t.height; r++) s += Row(t, r) + "\n";
+    return s;
+}
+
+bool ScreenHas(Terminal& t, const std::string& text) {
+    for (int r = 0; r < t.height; r++)
+        if (Row(t, r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool ScreenHasRow(Terminal& t, const std::string& text) {
+    for (int r = 0; r < t.height; r++)
+        if (Row(t, r) == text) return true;
+    return false;
+}
+
+bool PromptShown(Terminal& t) {
+    if (t.cursorRow < 0 || t.cursorRow >= t.height || t.cursorColumn < 2) return false;
+    const unsigned char* row = t.CharRow(t.cursorRow);
+    return row[t.cursorColumn - 2] == '$' && row[t.cursorColumn - 1] == ' ';
+}
+
+void Type(Telnet& session, const std::string& keys) {
+    for (unsigned char c : keys) SendMessageA(session.View().Handle(), WM_CHAR, c, 1);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string s;
+    SFile f;
+    if (!f.Open(path.c_str(), SFile::OpenRead)) return s;
+    char buf[8192];
+    int n;
+    while ((n = f.Read(buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+    f.Close();
+    return s;
+}
+
+std::string MessageBoxText(HWND box) {
+    char text[512] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
+void Press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+namespace {
+
+BOOL CALLBACK FindEdit(HWND w, LPARAM found) {
+    char cls[32];
+    GetClassNameA(w, cls, sizeof cls);
+    HWND* result = reinterpret_cast<HWND*>(found);
+    if (!*result && lstrcmpiA(cls, "Edit") == 0 && IsWindowVisible(w)) *result = w;
+    return TRUE;
+}
+
+}  // namespace
+
+void AnswerFileDialog(HWND dialog, const std::string& path) {
+    HWND edit = nullptr;
+    EnumChildWindows(dialog, FindEdit, LPARAM(&edit));
+    if (edit) SendMessageA(edit, WM_SETTEXT, 0, LPARAM(path.c_str()));
+    Press(dialog, IDOK);
+}
+
+DialogDriver& DialogDriver::Then(const char* title, std::function<void(HWND)> action, bool again) {
+    steps.push_back(Step{title, action, again});
+    return *this;
+}
+
+void DialogDriver::Start() {
+    thread = std::thread([this] {
+        std::vector<HWND> handled;
+        for (Step& s : steps) {
+            HWND found = nullptr;
+            for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 15000; Sleep(20)) {
+                found = FindOwnWindow("#32770", s.title.c_str());
+                if (found && !IsWindowVisible(found)) found = nullptr;
+                // A box answered before may still be closing.
+                if (found && !s.again)
+                    for (HWND h : handled)
+                        if (h == found) found = nullptr;
+            }
+            if (!found) {
+                allFound = false;
+                return;
+            }
+            handled.push_back(found);
+            seen.push_back(s.title + ": " + MessageBoxText(found));
+            Sleep(100);  // let the dialog finish its initialisation
+            s.action(found);
+            Sleep(100);
+        }
+    });
+}
+
+bool DialogDriver::Finish() {
+    if (thread.joinable()) thread.join();
+    return allFound;
+}
