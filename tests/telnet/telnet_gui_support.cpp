@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include "lib/base/sfile.h"
+#include <map>
 #include "tests/support/own_window.h"
+#include "tests/support/screenshot.h"
 
 int TelnetPort() {
     const char* p = getenv("ZV_TELNET_PORT");
@@ -143,4 +145,51 @@ void DialogDriver::Start() {
 bool DialogDriver::Finish() {
     if (thread.joinable()) thread.join();
     return allFound;
+}
+
+int ScreenshotFacts::Count(unsigned rgb) const {
+    for (const auto& h : histogram)
+        if (h.first == rgb) return h.second;
+    return 0;
+}
+
+bool ReadScreenshot(const char* name, ScreenshotFacts& facts) {
+    std::string png = ReadWholeFile(ScreenshotPath(name));
+    if (png.size() < 8 || png.compare(1, 3, "PNG") != 0) return false;
+    auto be32 = [&](size_t at) {
+        return unsigned((unsigned char)png[at]) << 24 | unsigned((unsigned char)png[at + 1]) << 16 |
+               unsigned((unsigned char)png[at + 2]) << 8 | unsigned((unsigned char)png[at + 3]);
+    };
+    std::string z;
+    for (size_t at = 8; at + 8 <= png.size();) {
+        unsigned n = be32(at);
+        std::string type = png.substr(at + 4, 4);
+        if (type == "IHDR") {
+            facts.width = int(be32(at + 8));
+            facts.height = int(be32(at + 12));
+        } else if (type == "IDAT") {
+            z += png.substr(at + 8, n);
+        }
+        at += 12 + n;
+    }
+    // Stored deflate blocks: a header byte, the length, its complement.
+    std::string raw;
+    for (size_t at = 2; at + 5 <= z.size();) {
+        bool last = z[at] & 1;
+        unsigned len = (unsigned char)z[at + 1] | unsigned((unsigned char)z[at + 2]) << 8;
+        raw += z.substr(at + 5, len);
+        at += 5 + len;
+        if (last) break;
+    }
+    size_t stride = size_t(facts.width) * 3 + 1;
+    if (facts.width <= 0 || raw.size() < stride * size_t(facts.height)) return false;
+    std::map<unsigned, int> counts;
+    for (int y = 0; y < facts.height; y++)
+        for (int x = 0; x < facts.width; x++) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(raw.data()) + y * stride + 1 + x * 3;
+            counts[unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]]++;
+        }
+    facts.colours = int(counts.size());
+    facts.histogram.assign(counts.begin(), counts.end());
+    return true;
 }

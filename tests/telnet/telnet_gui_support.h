@@ -58,3 +58,14 @@ private:
 
 // Fills the file name of a file dialog and presses its OK button.
 void AnswerFileDialog(HWND dialog, const std::string& path);
+
+// What a screenshot written by SaveScreenshot holds (its PNG is stored
+// uncompressed): its size and how many pixels of each colour.
+struct ScreenshotFacts {
+    int width = 0, height = 0;
+    int colours = 0;  // distinct colours
+    // Pixels of the colour (0xRRGGBB).
+    int Count(unsigned rgb) const;
+    std::vector<std::pair<unsigned, int>> histogram;
+};
+bool ReadScreenshot(const char* name, ScreenshotFacts& facts);

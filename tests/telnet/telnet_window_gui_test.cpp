@@ -213,3 +213,146 @@ TEST_F(TelnetWindowTest, UnknownHostIsReported) {
     EXPECT_EQ("Zavirev: Can't find host", box.seen[0]);
     EXPECT_EQ(Grey, t->Lamp().Color());
 }
+
+namespace {
+
+// An idle window: a site without a host connects to nothing.
+Site IdleSite(const char* name) {
+    Site s;
+    s.Init();
+    s.name = name;
+    s.width = 80;
+    s.height = 25;
+    s.normalColor = 0x07;
+    s.reverseColor = 0x70;
+    return s;
+}
+
+void SetField(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
+
+}  // namespace
+
+TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvprefs"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    Terminal& term = t->Session().terminal;
+    for (int i = 0; i < 40; i++) t->Session().Play("some output\r\n", 13);
+    ASSERT_GT(term.HistoryLength(), 0);
+
+    int normalItems = 0, reverseItems = 0, shownNormal = -1;
+    bool shot = false;
+    DialogDriver driver;
+    driver
+        .Then("Preferences", [&](HWND d) {
+            normalItems = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCOUNT, 0, 0));
+            reverseItems = int(SendDlgItemMessageA(d, IDC_OPT_REVERSE, CB_GETCOUNT, 0, 0));
+            shownNormal = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCURSEL, 0, 0));
+            shot = SaveScreenshot(d, "telnet_preferences");
+            SetField(d, IDC_OPT_WIDTH, "0");
+            Press(d, IDOK);
+        })
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_WIDTH, "-5");
+            Press(d, IDOK);
+        }, true)
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_WIDTH, "132");
+            SetField(d, IDC_OPT_HEIGHT, "257");
+            Press(d, IDOK);
+        }, true)
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_HEIGHT, "30");
+            CheckDlgButton(d, IDC_OPT_LOCAL_ECHO, BST_CHECKED);
+            SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_SETCURSEL, 0x1E, 0);
+            Press(d, IDOK);
+        }, true);
+    driver.Start();
+    // The checks leave the terminal as it was until the fields are right.
+    t->Command(IDM_PREFERENCES);
+    ASSERT_TRUE(driver.Finish());
+    ASSERT_EQ(7u, driver.seen.size());
+    EXPECT_EQ("Zavirev: Incorrect screen width", driver.seen[1]);
+    EXPECT_EQ("Zavirev: Incorrect screen width", driver.seen[3]);
+    EXPECT_EQ("Zavirev: Incorrect screen height", driver.seen[5]);
+    EXPECT_EQ(256, normalItems);
+    EXPECT_EQ(256, reverseItems);
+    EXPECT_EQ(0x07, shownNormal);
+    ASSERT_TRUE(shot);
+    ScreenshotFacts facts;
+    ASSERT_TRUE(ReadScreenshot("telnet_preferences", facts));
+    EXPECT_GT(facts.width, 250);
+    EXPECT_GT(facts.height, 150);
+    EXPECT_GT(facts.colours, 3);
+    // The normal colour's item shows "Text" on black, the reverse one on
+    // light grey; the dialog face is the button colour.
+    EXPECT_GT(facts.Count(0x000000), 500);
+    EXPECT_GT(facts.Count(0xC0C0C0), 500);
+
+    EXPECT_EQ(132, term.width);
+    EXPECT_EQ(30, term.height);
+    EXPECT_EQ(0, term.HistoryLength());
+    EXPECT_EQ("", Row(term, 0));
+    EXPECT_TRUE(term.localEcho);
+    EXPECT_EQ(0x1E, term.normalColour);
+    EXPECT_EQ(0x1E, term.currentAttribute);
+    const Site& site = t->Session().CurrentSite();
+    EXPECT_EQ(132, site.width);
+    EXPECT_EQ(30, site.height);
+    EXPECT_EQ(1, site.localEcho);
+    EXPECT_EQ(0x1E, site.normalColor);
+    // "Use for current session" stores nothing.
+    EXPECT_EQ("", std::string(GetOption(SiteSection("zvprefs"), "width", "")));
+    DestroyWindow(window);
+    PumpFor(50);
+}
+
+TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvbars"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    t->Layout(true, 2, true);
+    EXPECT_EQ(3, t->Rows());
+    EXPECT_EQ(1, t->Columns());
+
+    t->Command(IDM_UNIXBAR_RIGHT);
+    EXPECT_EQ(1, t->UnixbarPosition());
+    EXPECT_EQ(2, t->Columns());
+    EXPECT_EQ(1, GetIntOption("Options", "Unixbar", -1));
+    t->Command(IDM_UNIXBAR_RIGHT);
+    EXPECT_EQ(0, t->UnixbarPosition());
+    EXPECT_EQ(1, t->Columns());
+    EXPECT_EQ(2, t->Rows());
+    EXPECT_EQ(0, GetIntOption("Options", "Unixbar", -1));
+
+    // The menu shows the states.
+    HMENU view = GetSubMenu(GetMenu(window), 2);
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(view), 2);
+    EXPECT_TRUE(GetMenuState(view, IDM_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(view, IDM_UNIXBAR_RIGHT, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(view, IDM_UNIXBAR_TOP, MF_BYCOMMAND) & MF_CHECKED);
+
+    t->Command(IDM_TOOLBAR);
+    EXPECT_FALSE(t->ToolbarShown());
+    EXPECT_EQ(1, t->Rows());
+    EXPECT_EQ(0, GetIntOption("Options", "Toolbar", -1));
+
+    // A new window opens as the options say.
+    Telnet* second = Telnet::OpenSession(IdleSite("zvbars2"));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->ToolbarShown());
+    EXPECT_EQ(0, second->UnixbarPosition());
+    EXPECT_EQ(1, second->Rows());
+    second->Command(IDM_UNIXBAR_TOP);
+    second->Command(IDM_TOOLBAR);
+    EXPECT_EQ(3, second->Rows());
+    EXPECT_EQ(2, GetIntOption("Options", "Unixbar", -1));
+    EXPECT_EQ(1, GetIntOption("Options", "Toolbar", -1));
+    second->Command(IDM_UNIXBAR_RIGHT);
+    DestroyWindow(second->Handle());
+    DestroyWindow(window);
+    PumpFor(50);
+}
