@@ -40,6 +40,12 @@ const char FontsSection[] = "Fonts";
 
 }  // namespace
 
+void LogFontFromDescription(const char* text, LOGFONTA& out) {
+    FontDescription d;
+    ParseFontDescription(text, d);
+    ToLogFont(d, out);
+}
+
 FontObject::FontObject(const char* settingsName, const char* defaultDescription)
     : settingsName(settingsName), font(nullptr) {
     memset(&logFont, 0, sizeof logFont);
@@ -53,9 +59,7 @@ FontObject::~FontObject() {
 }
 
 void FontObject::SetDescription(const char* text) {
-    FontDescription d;
-    ParseFontDescription(text, d);
-    ToLogFont(d, logFont);
+    LogFontFromDescription(text, logFont);
     CreateFromLogFont();
 }
 

@@ -4,6 +4,9 @@
 #include <windows.h>
 #include "lib/win/gdi_object.h"
 
+// Fills a logical font record from a description (see font_description.h).
+void LogFontFromDescription(const char* text, LOGFONTA& out);
+
 class FontObject : public GDIObject {
 public:
     // Reads the description stored under "Fonts" as settingsName, or takes

@@ -80,6 +80,13 @@ bool SaveScreenshot(HWND window, const char* name) {
     // Let everything waiting to paint do so first.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
+    // Wine hands a window's drawing to the display from its message
+    // processing: give it a few moments, or the capture catches it half way.
+    for (int i = 0; i < 3; i++) {
+        MSG m;
+        Sleep(20);
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+    }
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;

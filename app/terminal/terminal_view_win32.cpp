@@ -1,0 +1,573 @@
+#include "app/terminal/terminal_view_win32.h"
+#include <windowsx.h>
+#include <commdlg.h>
+#include <string.h>
+#include "app/terminal/history_dlg_win32.h"
+#include "app/terminal/terminal_colors.h"
+#include "app/terminal/terminal_keys.h"
+#include "app/terminal/terminal_selection.h"
+#include "lib/win/win_framework.h"
+
+namespace {
+
+const DWORD ViewStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS;
+
+// Posted to the view once while a scroll-bar update is pending: a flood of
+// output changes the history length on every line, the bars once a batch.
+const UINT UpdateBarsMessage = WM_USER + 1;
+
+COLORREF PaletteColour(int index) {
+    const TerminalRGB& c = TerminalPalette[index & 15];
+    return RGB(c.red, c.green, c.blue);
+}
+
+// Word characters are judged on the character the OEM byte stands for, so
+// that box-drawing codes never count as letters.
+bool IsOemAlphaNumeric(unsigned char c) {
+    if (c < 0x80) return IsCharAlphaNumericA(char(c)) != 0;
+    char in[2] = {char(c), 0}, out[2] = {0, 0};
+    OemToCharBuffA(in, out, 1);
+    if (static_cast<unsigned char>(out[0]) < 0x80) return false;  // no ANSI counterpart
+    return IsCharAlphaNumericA(out[0]) != 0;
+}
+
+// Cell advances for ExtTextOutA, so every glyph lands in its cell whatever
+// the font's own widths.
+struct CellAdvances {
+    int width = 0;
+    INT dx[256];
+    const INT* For(int cellWidth) {
+        if (cellWidth != width) {
+            for (int i = 0; i < 256; i++) dx[i] = cellWidth;
+            width = cellWidth;
+        }
+        return dx;
+    }
+};
+CellAdvances advances;
+
+}  // namespace
+
+FontObject& TerminalFont() {
+    static FontObject font("Terminal Font", "-12 Terminal");
+    return font;
+}
+
+const char* TerminalWindowClass() {
+    static WindowClass holder;
+    if (!holder.name)
+        RegisterWindowClass(holder, "TerminalWindow", CS_DBLCLKS, nullptr, LoadCursorA(nullptr, IDC_IBEAM), nullptr);
+    return holder.name;
+}
+
+WinTerminalView::WinTerminalView(int id, DWORD exStyle)
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false) {}
+
+WinTerminalView::~WinTerminalView() {
+    Destroy();
+    if (font) DeleteObject(font);
+}
+
+void WinTerminalView::SetTerminal(Terminal* t) {
+    terminal = t;
+    if (!terminal) return;
+    terminal->font = intptr_t(font);
+    if (hwnd) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        ApplyClientSize(r.right, r.bottom);
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+ViewGeometry WinTerminalView::Geometry() const {
+    ViewGeometry g = {};
+    if (!terminal) return g;
+    g.cellWidth = terminal->cellWidth;
+    g.cellHeight = terminal->cellHeight;
+    g.width = terminal->width;
+    g.height = terminal->height;
+    g.historyLength = terminal->HistoryLength();
+    g.firstColumn = terminal->firstVisibleColumn;
+    g.firstRow = terminal->firstVisibleRow;
+    g.visibleColumns = terminal->visibleColumns;
+    g.visibleRows = terminal->visibleRows;
+    return g;
+}
+
+void WinTerminalView::ApplyGeometry(const ViewGeometry& g) {
+    terminal->visibleColumns = g.visibleColumns;
+    terminal->visibleRows = g.visibleRows;
+    terminal->firstVisibleColumn = g.firstColumn;
+    terminal->firstVisibleRow = g.firstRow;
+}
+
+void WinTerminalView::SetFont(const char* description) {
+    LOGFONTA logFont;
+    LogFontFromDescription(description, logFont);
+    HFONT made = CreateFontIndirectA(&logFont);
+    if (!made) return;
+    if (font) DeleteObject(font);
+    font = made;
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    // A font whose every character advances by exactly one cell is drawn
+    // as it is; any other gets its advances and clipping to the cells
+    // (which costs: the advances alone treble the time a string takes).
+    int cell = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
+    INT widths[256];
+    exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
+    for (int i = 0; i < 256 && exactCells; i++)
+        if (widths[i] != cell) exactCells = false;
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    if (!terminal) return;
+    terminal->font = intptr_t(font);
+    terminal->cellWidth = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
+    terminal->cellHeight = metrics.tmHeight > 0 ? metrics.tmHeight : 1;
+    terminal->fontCharSet = metrics.tmCharSet;
+    if (!hwnd) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    ApplyClientSize(r.right, r.bottom);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (terminal->caretCreated) {
+        DropCaret();
+        MakeCaret();
+    }
+    UpdateScrollBars();
+}
+
+bool WinTerminalView::ChooseTerminalFont(HWND owner) {
+    if (!TerminalFont().Choose(owner, CF_SCREENFONTS | CF_FIXEDPITCHONLY)) return false;
+    SetFont(TerminalFont().Description());
+    RequestLayout(LayoutWindow);
+    return true;
+}
+
+Extent WinTerminalView::GridWindowSize() const {
+    RECT r = {0, 0, 0, 0};
+    if (terminal) {
+        r.right = terminal->width * terminal->cellWidth;
+        r.bottom = terminal->height * terminal->cellHeight;
+    }
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return Extent{r.right - r.left + GetSystemMetrics(SM_CXVSCROLL),
+                  r.bottom - r.top + GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+Extent WinTerminalView::Size(AreaDC, int mode) {
+    Extent grid = GridWindowSize();
+    if (mode != SizeMinimum || !terminal) return grid;
+    // Room for the bars and one cell.
+    RECT r = {0, 0, terminal->cellWidth, terminal->cellHeight};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return Extent{r.right - r.left + GetSystemMetrics(SM_CXVSCROLL),
+                  r.bottom - r.top + GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+bool WinTerminalView::Create(AreaWindow window) {
+    if (!WindowObjectArea::Create(window)) return false;
+    if (terminal) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        ApplyClientSize(r.right, r.bottom);
+    }
+    UpdateScrollBars();
+    return true;
+}
+
+void WinTerminalView::Destroy() {
+    DropCaret();
+    WindowObjectArea::Destroy();
+}
+
+RECT WinTerminalView::CellsToPixels(const TermRect& cells) const {
+    int cw = terminal->cellWidth, ch = terminal->cellHeight;
+    RECT r;
+    r.left = (cells.left - terminal->firstVisibleColumn) * cw;
+    r.right = (cells.right - terminal->firstVisibleColumn) * cw;
+    r.top = (cells.top - terminal->firstVisibleRow) * ch;
+    r.bottom = (cells.bottom - terminal->firstVisibleRow) * ch;
+    return r;
+}
+
+void WinTerminalView::ApplyClientSize(int width, int height) {
+    if (!terminal || terminal->cellWidth <= 0) return;
+    ViewGeometry g = Geometry();
+    FitClient(g, width, height);
+    terminal->visibleColumns = g.visibleColumns;
+    terminal->visibleRows = g.visibleRows;
+    if (g.firstColumn != terminal->firstVisibleColumn || g.firstRow != terminal->firstVisibleRow)
+        ScrollView(g.firstColumn, g.firstRow);
+    UpdateScrollBars();
+    PlaceCaret();
+}
+
+void WinTerminalView::ScrollView(int newFirstColumn, int newFirstRow) {
+    int dx = (terminal->firstVisibleColumn - newFirstColumn) * terminal->cellWidth;
+    int dy = (terminal->firstVisibleRow - newFirstRow) * terminal->cellHeight;
+    terminal->firstVisibleColumn = newFirstColumn;
+    terminal->firstVisibleRow = newFirstRow;
+    if (hwnd && (dx || dy)) ScrollWindowEx(hwnd, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    UpdateScrollBars();
+}
+
+void WinTerminalView::UpdateScrollBars() {
+    if (!hwnd || !terminal) return;
+    SCROLLINFO info;
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = terminal->width - 1;
+    info.nPage = UINT(terminal->visibleColumns);
+    info.nPos = terminal->firstVisibleColumn;
+    SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
+    info.nMin = VerticalBarMinimum(terminal->HistoryLength());
+    info.nMax = terminal->height - 1;
+    info.nPage = UINT(terminal->visibleRows);
+    info.nPos = terminal->firstVisibleRow;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+void WinTerminalView::OnScroll(int bar, WPARAM request) {
+    if (!terminal) return;
+    ViewGeometry g = Geometry();
+    int code = LOWORD(request);
+    int thumb = short(HIWORD(request));  // the vertical range goes below 0
+    int column = g.firstColumn, row = g.firstRow;
+    if (bar == SB_HORZ) column = ScrolledColumn(g, code, thumb);
+    else row = ScrolledRow(g, code, thumb);
+    if (column == g.firstColumn && row == g.firstRow) return;
+    ScrollView(column, row);
+    PlaceCaret();
+    UpdateWindow(hwnd);
+}
+
+void WinTerminalView::MakeCaret() {
+    if (!terminal || terminal->caretCreated || !hwnd) return;
+    CreateCaret(hwnd, HBITMAP(1), terminal->cellWidth, terminal->cellHeight);  // the grey block
+    terminal->caretCreated = true;
+    terminal->caretShown = false;
+    PlaceCaret();
+}
+
+void WinTerminalView::DropCaret() {
+    if (!terminal || !terminal->caretCreated) return;
+    DestroyCaret();
+    terminal->caretCreated = false;
+    terminal->caretShown = false;
+}
+
+void WinTerminalView::PlaceCaret() {
+    if (!terminal || !terminal->caretCreated) return;
+    int column = terminal->cursorColumn - terminal->firstVisibleColumn;
+    int row = terminal->cursorRow - terminal->firstVisibleRow;
+    bool visible = column >= 0 && column < terminal->visibleColumns && row >= 0 && row < terminal->visibleRows;
+    SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight);
+    if (visible && !terminal->caretShown) {
+        ShowCaret(hwnd);
+        terminal->caretShown = true;
+    } else if (!visible && terminal->caretShown) {
+        HideCaret(hwnd);
+        terminal->caretShown = false;
+    }
+}
+
+bool WinTerminalView::HasSelection() const {
+    return terminal && terminal->selectionDirection != 0;
+}
+
+void WinTerminalView::SelectAll() {
+    if (terminal) ::SelectAll(*terminal);
+}
+
+bool WinTerminalView::CopySelection() {
+    if (!HasSelection()) return false;
+    SString text = terminal->GetSelectionText();
+    int n = text.Length();
+    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, SIZE_T(n) + 1);
+    if (!block) return false;
+    char* p = static_cast<char*>(GlobalLock(block));
+    if (n) memcpy(p, (const char*)text, size_t(n));
+    p[n] = 0;
+    GlobalUnlock(block);
+    if (!OpenClipboard(hwnd)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    bool given = SetClipboardData(CF_OEMTEXT, block) != nullptr;
+    CloseClipboard();
+    if (!given) GlobalFree(block);
+    return given;
+}
+
+void WinTerminalView::ShowHistoryMenu() {
+    if (!terminal || !hwnd) return;
+    const SArray<SString>& history = terminal->CommandHistory();
+    if (history.Count() == 0) return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (int i = 0; i < history.Count() && i < HistoryMenuEntries; i++)
+        AppendMenuA(menu, MF_STRING, UINT_PTR(HistoryMenuFirstId + i), HistoryMenuText(history[i]));
+    POINT corner = {0, 0};
+    ClientToScreen(hwnd, &corner);
+    // The chosen entry comes back as WM_COMMAND to this window.
+    TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, corner.x, corner.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
+}
+
+SString WinTerminalView::ShowHistoryDialog(bool dropDown) {
+    if (!terminal) return SString();
+    return ChooseHistory(terminal->CommandHistory(), dropDown);
+}
+
+// TerminalView
+
+void WinTerminalView::InvalidateCells(const TermRect& cells) {
+    if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
+    RECT r = CellsToPixels(cells);
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
+    if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
+    if (dy != 0 && cells.top == 0 && terminal->firstVisibleRow < 0) {
+        // Rows left the screen for the history, so every history row shown
+        // is now another one.
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
+    RECT client, area, r = CellsToPixels(cells);
+    GetClientRect(hwnd, &client);
+    if (!IntersectRect(&area, &r, &client)) return;
+    ScrollWindowEx(hwnd, dx * terminal->cellWidth, dy * terminal->cellHeight, &area, &area, nullptr, nullptr,
+                   SW_INVALIDATE);
+}
+
+void WinTerminalView::Update() {
+    if (hwnd) UpdateWindow(hwnd);
+}
+
+void WinTerminalView::CursorMoved(int column, int row) {
+    if (!terminal) return;
+    ViewGeometry g = Geometry();
+    if (FollowCursor(g, column, row)) ScrollView(g.firstColumn, g.firstRow);
+    PlaceCaret();
+}
+
+void WinTerminalView::HistoryChanged(int historyLength) {
+    if (!terminal || !hwnd) return;
+    if (historyLength == 0) {
+        // A new grid: its visible part is worked out again.
+        if (terminal->firstVisibleRow < 0) terminal->firstVisibleRow = 0;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        ApplyClientSize(r.right, r.bottom);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
+    if (!barsPending) {
+        barsPending = true;
+        PostMessageA(hwnd, UpdateBarsMessage, 0, 0);
+    }
+}
+
+void WinTerminalView::NotifyParent() {
+    if (hwnd) PostMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(hwnd));
+}
+
+void WinTerminalView::Bell() { MessageBeep(0); }
+
+int WinTerminalView::Modifiers() {
+    int held = 0;
+    if (GetKeyState(VK_SHIFT) < 0) held |= termkey::ShiftDown;
+    if (GetKeyState(VK_CONTROL) < 0) held |= termkey::ControlDown;
+    return held;
+}
+
+SString WinTerminalView::ChooseHistory(const SArray<SString>& history, bool dropDown) {
+    if (history.Count() == 0) return SString();
+    HistoryDlg dialog(history, dropDown);
+    dialog.DoModal(hwnd ? hwnd : GetActiveWindow());
+    return dialog.Chosen();
+}
+
+int WinTerminalView::Translate(MSG& message) {
+    if (!terminal || !hwnd || message.hwnd != hwnd) return 0;
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return 0;
+    bool alt = message.message == WM_SYSKEYDOWN;
+    return terminal->OnKeyDown(int(message.wParam), alt, LOWORD(message.lParam)) ? 1 : 0;
+}
+
+// The window
+
+void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
+    if (!terminal || terminal->cellWidth <= 0 || !terminal->characters) return;
+    bool caretWasShown = terminal->caretCreated && terminal->caretShown;
+    if (caretWasShown) HideCaret(hwnd);
+    ViewGeometry g = Geometry();
+    TermRect cells = CellsToPaint(g, update.left, update.top, update.right, update.bottom);
+    int saved = SaveDC(dc);
+    SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    unsigned char blank = terminal->blankAttribute;
+    int foreground = AttributeForeground(blank), background = AttributeBackground(blank);
+    SetTextColor(dc, PaletteColour(foreground));
+    SetBkColor(dc, PaletteColour(background));
+    bool convert = terminal->fontCharSet != OEM_CHARSET;
+    const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
+    UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
+    char text[256];
+    for (int row = cells.top; row < cells.bottom; row++) {
+        int y = (row - g.firstRow) * g.cellHeight;
+        const unsigned char* chars;
+        const unsigned char* attrs;
+        if (row >= 0) {
+            chars = terminal->CharRow(row);
+            attrs = terminal->AttributeRow(row);
+        } else if (terminal->FetchRow(row)) {
+            chars = terminal->FetchedChars();
+            attrs = terminal->FetchedAttributes();
+        } else {
+            continue;  // painted blank below
+        }
+        for (int column = cells.left; column < cells.right;) {
+            int end = AttributeRunEnd(attrs, column, cells.right);
+            unsigned char a = attrs[column];
+            if (AttributeForeground(a) != foreground) {
+                foreground = AttributeForeground(a);
+                SetTextColor(dc, PaletteColour(foreground));
+            }
+            if (AttributeBackground(a) != background) {
+                background = AttributeBackground(a);
+                SetBkColor(dc, PaletteColour(background));
+            }
+            int n = end - column;
+            const char* bytes = reinterpret_cast<const char*>(chars + column);
+            if (convert) {
+                OemToCharBuffA(bytes, text, DWORD(n));
+                bytes = text;
+            }
+            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (end - g.firstColumn) * g.cellWidth,
+                      y + g.cellHeight};
+            ExtTextOutA(dc, r.left, y, options, &r, bytes, UINT(n), dx);
+            column = end;
+        }
+        int from, to;
+        if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
+                            terminal->selectionDirection, g.width, row, &from, &to)) {
+            if (from < cells.left) from = cells.left;
+            if (to > cells.right) to = cells.right;
+            if (from < to) {
+                RECT r = {(from - g.firstColumn) * g.cellWidth, y, (to - g.firstColumn) * g.cellWidth,
+                          y + g.cellHeight};
+                InvertRect(dc, &r);
+            }
+        }
+    }
+    // Rows that could not be read, and what lies right of and below the grid.
+    SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
+    int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
+    int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;
+    if (gridRight < update.right) {
+        RECT r = {gridRight > update.left ? gridRight : update.left, update.top, update.right, update.bottom};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+    }
+    if (gridBottom < update.bottom) {
+        RECT r = {update.left, gridBottom > update.top ? gridBottom : update.top, update.right, update.bottom};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+    }
+    for (int row = cells.top; row < cells.bottom && row < 0; row++) {
+        if (row >= -terminal->HistoryLength()) continue;
+        int y = (row - g.firstRow) * g.cellHeight;
+        RECT r = {update.left, y, update.right, y + g.cellHeight};
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+    }
+    RestoreDC(dc, saved);
+    if (caretWasShown) ShowCaret(hwnd);
+}
+
+LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!terminal) return WindowObjectArea::HandleMessage(message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintCells(dc, ps.rcPaint);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case UpdateBarsMessage:
+        barsPending = false;
+        UpdateScrollBars();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;  // painting covers every pixel
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) ApplyClientSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SETFOCUS:
+        MakeCaret();
+        return 0;
+    case WM_KILLFOCUS:
+        DropCaret();
+        return 0;
+    case WM_DESTROY:
+        DropCaret();
+        break;
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        terminal->tracking = true;
+        StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (terminal->tracking)
+            ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CANCELMODE:
+        terminal->tracking = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        terminal->SelectionChanged();
+        break;
+    case WM_LBUTTONDBLCLK: {
+        terminal->tracking = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        // The word under the pointer itself: no rounding to a boundary.
+        ViewGeometry g = Geometry();
+        g.cellWidth = g.cellWidth > 0 ? g.cellWidth : 1;
+        TermPoint cell = CellUnderMouse(g, GET_X_LPARAM(lParam) - g.cellWidth / 2, GET_Y_LPARAM(lParam));
+        SelectWord(*terminal, cell, IsOemAlphaNumeric);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        ViewGeometry g = Geometry();
+        int request = notches > 0 ? ScrollLineUp : ScrollLineDown;
+        for (int i = 0; i < 3 * (notches < 0 ? -notches : notches); i++) g.firstRow = ScrolledRow(g, request, 0);
+        if (g.firstRow != terminal->firstVisibleRow) {
+            ScrollView(terminal->firstVisibleColumn, g.firstRow);
+            PlaceCaret();
+        }
+        return 0;
+    }
+    case WM_CHAR:
+        if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+        break;
+    case WM_COMMAND:
+        terminal->OnCommand(LOWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, wParam);
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, wParam);
+        return 0;
+    }
+    return WindowObjectArea::HandleMessage(message, wParam, lParam);
+}

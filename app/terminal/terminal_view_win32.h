@@ -1,0 +1,112 @@
+// The terminal's window: a child window of class "TerminalWindow" (double
+// clicks, both scroll bars) that shows a Terminal's grid and history,
+// scrolls, follows the cursor with the caret, selects with the mouse,
+// copies as OEM text, and hands keys and characters to the terminal. It is
+// an area of its session window's layout and the terminal's TerminalView;
+// as a MessageTranslator it gives key-down messages for its window to
+// Terminal::OnKeyDown before the message loop turns them into characters.
+//
+// Typical use by a session window:
+//   WinTerminalView* view = new WinTerminalView(id);   // an area
+//   Terminal* terminal = new Terminal(&out, id, 80, 25, view);
+//   view->SetTerminal(terminal);
+//   view->SetFont(TerminalFont().Description());
+//   table.SetCell(0, 1, view);                          // created with the window
+// The terminal must outlive the view's window: destroy the window (or call
+// SetTerminal(nullptr)) before deleting the terminal. The session window
+// should have WS_CLIPCHILDREN so its erase never paints over the view.
+#pragma once
+#include <windows.h>
+#include "app/terminal/terminal.h"
+#include "app/terminal/terminal_view_rules.h"
+#include "lib/layout/window_areas.h"
+#include "lib/win/font_object.h"
+#include "lib/win/message_loop.h"
+
+// The persistent "Terminal Font" (settings section "Fonts", default
+// "-12 Terminal") that every session starts with.
+FontObject& TerminalFont();
+
+// The window class "TerminalWindow", registered on first use.
+const char* TerminalWindowClass();
+
+class WinTerminalView : public WindowObjectArea, public TerminalView, public MessageTranslator {
+public:
+    // id: the child window's control id, which also tags the selection
+    // notices (WM_COMMAND, notification 0) sent to the parent.
+    explicit WinTerminalView(int id, DWORD exStyle = 0);
+    ~WinTerminalView() override;
+
+    // The terminal shown; its view must be this object. Not owned.
+    void SetTerminal(Terminal* terminal);
+    Terminal* GetTerminal() const { return terminal; }
+
+    // A font description ("-12 Terminal"): the cell size and character set
+    // come from it; the grid keeps its size, the visible part changes.
+    void SetFont(const char* description);
+    // Lets the user choose the "Terminal Font" among fixed-pitch screen
+    // fonts, stores it and sets it here. Returns whether one was chosen.
+    bool ChooseTerminalFont(HWND owner);
+
+    // The selection as CF_OEMTEXT on the clipboard; false without a
+    // selection or when the clipboard cannot be had.
+    bool CopySelection();
+    void SelectAll();
+    bool HasSelection() const;
+    // The popup menu of the command history at the window's top-left corner
+    // (nothing when the history is empty); the chosen entry is sent.
+    void ShowHistoryMenu();
+    // The history dialog; the chosen (possibly edited) text, empty when
+    // cancelled or when the history is empty.
+    SString ShowHistoryDialog(bool dropDown);
+
+    // The pixel size that shows the whole grid with both scroll bars.
+    Extent GridWindowSize() const;
+    ViewGeometry Geometry() const;
+
+    // Area
+    Extent Size(AreaDC dc, int mode) override;
+    bool Create(AreaWindow window) override;
+    void Destroy() override;
+
+    // WindowObject
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // TerminalView
+    void InvalidateCells(const TermRect& cells) override;
+    void ScrollCells(const TermRect& cells, int dx, int dy) override;
+    void Update() override;
+    void CursorMoved(int column, int row) override;
+    // Bars follow the history length once the posted update arrives.
+    void HistoryChanged(int historyLength) override;
+    void NotifyParent() override;
+    void Bell() override;
+    int Modifiers() override;
+    SString ChooseHistory(const SArray<SString>& history, bool dropDown) override;
+
+    // MessageTranslator
+    int Translate(MSG& message) override;
+
+    // Whether the font draws every character exactly one cell wide (then
+    // text goes out without per-character advances or clipping).
+    bool ExactCells() const { return exactCells; }
+    // Paints the client rectangle on the context (the WM_PAINT work; the
+    // benchmark calls it on a memory context).
+    void PaintCells(HDC dc, const RECT& update);
+
+private:
+    void ApplyClientSize(int width, int height);
+    void ApplyGeometry(const ViewGeometry& g);
+    void ScrollView(int newFirstColumn, int newFirstRow);
+    void UpdateScrollBars();
+    void OnScroll(int bar, WPARAM request);
+    void PlaceCaret();
+    void MakeCaret();
+    void DropCaret();
+    RECT CellsToPixels(const TermRect& cells) const;
+
+    Terminal* terminal;
+    HFONT font;
+    bool barsPending;  // an UpdateBarsMessage is on its way
+    bool exactCells;   // every character of the font advances one cell
+};

@@ -1,0 +1,200 @@
+// Full repaints of the terminal window under Wine against the plainest way
+// to draw the same text: one ExtTextOutA per row in one colour, on the same
+// window in the same run. Screens of 80x25 and 132x50 filled with coloured
+// text in the manner of `ls --color` and top (a few attribute runs a row).
+// Prints the median of many repaints of each kind and their ratio.
+//
+//   scripts/wine-run build/win32/bench/terminal/terminal_paint_bench.exe
+// (with DISPLAY set to an X server, e.g. an Xvfb).
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "app/terminal/terminal_view_win32.h"
+#include "lib/layout/window_object_group.h"
+#include "lib/win/message_loop.h"
+#include "lib/win/win_main.h"
+
+namespace {
+
+class NullStream : public SOStream {
+public:
+    int Write(const void*, int n) override { return n; }
+};
+
+void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
+}
+
+double Now() {
+    static LARGE_INTEGER frequency;
+    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / double(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Rows of words in changing colours: file names in blue, green and cyan,
+// a reverse-video header, bold numbers.
+std::string ColouredScreen(int w, int h) {
+    static const char* words[] = {"drwxr-xr-x", "root", "4096", "Dec", "22", "06:40", "bin", "src", "main.c",
+                                  "README.md", "build", "lib", "1.2", "99.7", "top", "kworker/0:1"};
+    static const char* colours[] = {"\x1b[0m", "\x1b[1;34m", "\x1b[0;32m", "\x1b[1;36m", "\x1b[0m", "\x1b[1m"};
+    std::string s = "\x1b[2J";
+    unsigned seed = 7;
+    for (int row = 0; row < h; row++) {
+        s += "\x1b[" + std::to_string(row + 1) + ";1H";
+        if (row == 5) s += "\x1b[7m";
+        int column = 0;
+        while (column < w - 12) {
+            seed = seed * 1103515245u + 12345u;
+            if (row != 5 && (seed >> 20) % 3 == 0) s += colours[(seed >> 16) % 6];
+            std::string word = words[(seed >> 8) % 16];
+            s += word + "  ";
+            column += int(word.size()) + 2;
+        }
+        s += "\x1b[0m";
+    }
+    return s;
+}
+
+void Measure(int w, int h, int repeats) {
+    NullStream out;
+    WinTerminalView view(1);
+    Terminal term(&out, 1, w, h, &view);
+    view.SetTerminal(&term);
+    view.SetFont(TerminalFont().Description());
+    WindowObjectGroup host;
+    host.SetSize(1, 1);
+    host.SetCell(0, 0, &view);
+    static WindowClass holder;
+    if (!holder.name) RegisterWindowClass(holder, "ZvPaintBench", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
+    host.Create(nullptr, holder.name, "Paint benchmark", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr, 0, 0, 100, 100);
+    Extent e = view.GridWindowSize();
+    SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
+    ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
+    std::string screen = ColouredScreen(w, h);
+    term.Write(screen.data(), int(screen.size()));
+    Pump();
+    UpdateWindow(view.Handle());
+
+    RECT client;
+    GetClientRect(view.Handle(), &client);
+    int runs = 0;
+    for (int row = 0; row < h; row++)
+        for (int c = 0; c < w; c++)
+            if (c == 0 || term.AttributeRow(row)[c] != term.AttributeRow(row)[c - 1]) runs++;
+
+    HDC dc = GetDC(view.Handle());
+    HFONT font = HFONT(term.font);
+    std::vector<double> viewTimes, plainTimes, paintTimes;
+    for (int i = 0; i < repeats; i++) {
+        // The view's painting of the whole client.
+        double t0 = Now();
+        view.PaintCells(dc, client);
+        GdiFlush();
+        double t1 = Now();
+        // The same text, one call a row, one colour.
+        HGDIOBJ old = SelectObject(dc, font);
+        SetTextColor(dc, RGB(192, 192, 192));
+        SetBkColor(dc, RGB(0, 0, 0));
+        for (int row = 0; row < h; row++) {
+            RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
+            ExtTextOutA(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w),
+                        nullptr);
+        }
+        SelectObject(dc, old);
+        GdiFlush();
+        double t2 = Now();
+        if (getenv("ZV_PAINT_VARIANTS") && *getenv("ZV_PAINT_VARIANTS")) {
+            static INT dx[256];
+            for (int k = 0; k < 256; k++) dx[k] = term.cellWidth;
+            double a0 = Now();
+            SelectObject(dc, font);
+            for (int row = 0; row < h; row++) {
+                RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
+                ExtTextOutA(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w), dx);
+            }
+            GdiFlush();
+            double a1 = Now();
+            for (int row = 0; row < h; row++) {
+                RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
+                ExtTextOutA(dc, 0, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w), nullptr);
+            }
+            GdiFlush();
+            double a2 = Now();
+            for (int row = 0; row < h; row++) {
+                for (int c = 0; c < w; c += 8) {
+                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
+                    ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
+                }
+            }
+            GdiFlush();
+            double a3 = Now();
+            for (int row = 0; row < h; row++) {
+                for (int c = 0; c < w; c += 8) {
+                    SetTextColor(dc, (c & 8) ? RGB(0, 0, 255) : RGB(192, 192, 192));
+                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
+                    ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
+                }
+            }
+            GdiFlush();
+            double a4 = Now();
+            HDC mem = CreateCompatibleDC(dc);
+            HBITMAP bmp = CreateCompatibleBitmap(dc, client.right, client.bottom);
+            HGDIOBJ oldBmp = SelectObject(mem, bmp);
+            SelectObject(mem, font);
+            for (int row = 0; row < h; row++) {
+                for (int c = 0; c < w; c += 8) {
+                    SetTextColor(mem, (c & 8) ? RGB(0, 0, 255) : RGB(192, 192, 192));
+                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
+                    ExtTextOutA(mem, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
+                }
+            }
+            BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+            GdiFlush();
+            double a5 = Now();
+            SelectObject(mem, oldBmp);
+            DeleteObject(bmp);
+            DeleteDC(mem);
+            if (i == repeats - 1)
+                printf("  variants: dx %.1f us, clipped %.1f us, 8-cell calls %.1f us, 8-cell calls with colours %.1f us, same in memory + blit %.1f us\n",
+                       (a1 - a0) * 1e6, (a2 - a1) * 1e6, (a3 - a2) * 1e6, (a4 - a3) * 1e6, (a5 - a4) * 1e6);
+        }
+        // A real WM_PAINT of everything.
+        InvalidateRect(view.Handle(), nullptr, FALSE);
+        UpdateWindow(view.Handle());
+        GdiFlush();
+        double t3 = Now();
+        viewTimes.push_back(t1 - t0);
+        plainTimes.push_back(t2 - t1);
+        paintTimes.push_back(t3 - t2);
+        if (i % 20 == 0) Pump();
+    }
+    ReleaseDC(view.Handle(), dc);
+    double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes);
+    printf("%dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
+           "plain ExtTextOut %.1f us; view/plain %.2f, WM_PAINT/plain %.2f\n",
+           w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
+    fflush(stdout);
+    DestroyWindow(host.Handle());
+    view.SetTerminal(nullptr);
+}
+
+}  // namespace
+
+int ApplicationMain(int, char**) {
+    Measure(80, 25, 300);
+    Measure(132, 50, 200);
+    return 0;
+}
+
+int main() { return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL); }

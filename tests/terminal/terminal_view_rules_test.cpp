@@ -1,0 +1,310 @@
+// The terminal window's decisions without a window: mouse cells, scrolling,
+// fitting the client, following the cursor, paint ranges and runs, the
+// selected part of rows, word bounds, history menu texts; and the selection
+// operations on a real terminal.
+#include <gtest/gtest.h>
+#include <string>
+#include "app/terminal/terminal_selection.h"
+#include "app/terminal/terminal_view_rules.h"
+#include "tests/terminal/terminal_test_util.h"
+
+namespace {
+
+ViewGeometry Grid(int history = 0, int firstColumn = 0, int firstRow = 0) {
+    ViewGeometry g = {};
+    g.cellWidth = 8;
+    g.cellHeight = 12;
+    g.width = 80;
+    g.height = 25;
+    g.historyLength = history;
+    g.firstColumn = firstColumn;
+    g.firstRow = firstRow;
+    g.visibleColumns = 80;
+    g.visibleRows = 25;
+    return g;
+}
+
+TEST(ViewRules, CellUnderTheMouseRoundsToTheNearestBoundary) {
+    struct Case {
+        int history, firstColumn, firstRow, x, y, column, row;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 3, 11, 0, 0},       // left half of cell 0
+        {0, 0, 0, 4, 12, 1, 1},       // right half points at the next boundary
+        {0, 0, 0, 635, 299, 79, 24},  // left half of the last column
+        {0, 0, 0, 636, 299, 80, 24},  // right half of the last column: the row's end
+        {0, 0, 0, 5000, 5000, 80, 24},
+        {0, 0, 0, -50, -1, 0, 0},     // above the window with no history
+        {100, 0, 0, 0, -1, 0, -1},    // above the window: the history row there
+        {100, 0, 0, 0, -5000, 0, -100},
+        {100, 10, -5, 0, 0, 10, -5},  // scrolled right and into the history
+    };
+    for (const Case& c : cases) {
+        ViewGeometry g = Grid(c.history, c.firstColumn, c.firstRow);
+        TermPoint p = CellUnderMouse(g, c.x, c.y);
+        EXPECT_EQ(p.column, c.column) << c.x << "," << c.y;
+        EXPECT_EQ(p.row, c.row) << c.x << "," << c.y;
+    }
+}
+
+TEST(ViewRules, ScrollRequestsAreClamped) {
+    struct Case {
+        int history, first, request, thumb, expected;
+    } rows[] = {
+        {30000, 0, ScrollLineUp, 0, -1},
+        {30000, 0, ScrollPageUp, 0, -25},
+        {30000, -20479, ScrollLineUp, 0, -20480},  // past what the bar shows
+        {30000, -29990, ScrollPageUp, 0, -30000},
+        {30000, -30000, ScrollLineUp, 0, -30000},
+        {30000, -5, ScrollThumbTrack, short(-20479), -20479},
+        {30000, -5, ScrollThumbPosition, 7, -5},
+        {30000, -5, ScrollEnd, 0, -5},
+        {30000, -5, ScrollTop, 0, -30000},
+        {30000, -5, ScrollBottom, 0, 0},
+        {30000, 0, ScrollLineDown, 0, 0},  // the whole screen already shows
+        {0, 0, ScrollLineUp, 0, 0},
+        {0, 0, ScrollThumbTrack, 24, 0},
+    };
+    for (const Case& c : rows) {
+        ViewGeometry g = Grid(c.history, 0, c.first);
+        EXPECT_EQ(ScrolledRow(g, c.request, c.thumb), c.expected) << c.request << " from " << c.first;
+    }
+    // A view of 10 rows and 40 columns on an 80 x 25 grid.
+    ViewGeometry g = Grid(50, 0, 0);
+    g.visibleRows = 10;
+    g.visibleColumns = 40;
+    EXPECT_EQ(ScrolledRow(g, ScrollPageDown, 0), 10);
+    g.firstRow = 10;
+    EXPECT_EQ(ScrolledRow(g, ScrollPageDown, 0), 15);  // H - visible rows
+    EXPECT_EQ(ScrolledRow(g, ScrollBottom, 0), 15);
+    EXPECT_EQ(ScrolledColumn(g, ScrollPageDown, 0), 40);
+    EXPECT_EQ(ScrolledColumn(g, ScrollLineUp, 0), 0);
+    EXPECT_EQ(ScrolledColumn(g, ScrollThumbTrack, 99), 40);
+    EXPECT_EQ(ScrolledColumn(g, ScrollBottom, 0), 40);
+    g.firstColumn = 30;
+    EXPECT_EQ(ScrolledColumn(g, ScrollTop, 0), 0);
+    EXPECT_EQ(ScrolledColumn(g, ScrollPageUp, 0), 0);
+
+    EXPECT_EQ(VerticalBarMinimum(0), 0);
+    EXPECT_EQ(VerticalBarMinimum(100), -100);
+    EXPECT_EQ(VerticalBarMinimum(20479), -20479);
+    EXPECT_EQ(VerticalBarMinimum(30000), -20479);
+}
+
+TEST(ViewRules, FittingTheClientKeepsTheGridAndClampsTheView) {
+    // 8 x 12 cells in 640 x 300 show the whole 80 x 25 grid; 10 x 20 cells
+    // in the same client show 64 x 15 of it.
+    ViewGeometry g = Grid();
+    FitClient(g, 640, 300);
+    EXPECT_EQ(g.visibleColumns, 80);
+    EXPECT_EQ(g.visibleRows, 25);
+    g.cellWidth = 10;
+    g.cellHeight = 20;
+    g.firstColumn = 70;
+    g.firstRow = 20;
+    FitClient(g, 640, 300);
+    EXPECT_EQ(g.visibleColumns, 64);
+    EXPECT_EQ(g.visibleRows, 15);
+    EXPECT_EQ(g.firstColumn, 16);  // W - visible columns
+    EXPECT_EQ(g.firstRow, 10);
+    EXPECT_EQ(g.width, 80);
+    EXPECT_EQ(g.height, 25);
+    // A client bigger than the grid shows at most the grid; a tiny one none.
+    FitClient(g, 5000, 5000);
+    EXPECT_EQ(g.visibleColumns, 80);
+    EXPECT_EQ(g.visibleRows, 25);
+    EXPECT_EQ(g.firstColumn, 0);
+    EXPECT_EQ(g.firstRow, 0);
+    FitClient(g, 9, 19);
+    EXPECT_EQ(g.visibleColumns, 0);
+    EXPECT_EQ(g.visibleRows, 0);
+    // A view in the history stays there while it fits.
+    g = Grid(100, 0, -40);
+    FitClient(g, 640, 120);
+    EXPECT_EQ(g.firstRow, -40);
+}
+
+TEST(ViewRules, FollowingTheCursorMovesJustFarEnough) {
+    struct Case {
+        int firstColumn, firstRow, visibleColumns, visibleRows, column, row;
+        int newColumn, newRow;
+        bool changed;
+    } cases[] = {
+        {0, -10, 80, 25, 0, 5, 0, -10, false},   // history shown, cursor still visible: stays
+        {0, -10, 80, 25, 0, 20, 0, -4, true},    // cursor below: just enough to show it
+        {0, 0, 40, 10, 50, 3, 11, 0, true},      // right of the view
+        {30, 12, 40, 10, 5, 3, 5, 3, true},      // left of and above the view
+        {30, 12, 40, 10, 5, 24, 5, 15, true},
+        {30, 12, 40, 10, -1, 25, 30, 12, false}, // outside the grid: nothing
+        {30, 12, 40, 10, 80, -1, 30, 12, false},
+        {30, 12, 0, 10, 5, 3, 30, 12, false},    // nothing visible: nothing
+    };
+    for (const Case& c : cases) {
+        ViewGeometry g = Grid(100, c.firstColumn, c.firstRow);
+        g.visibleColumns = c.visibleColumns;
+        g.visibleRows = c.visibleRows;
+        EXPECT_EQ(FollowCursor(g, c.column, c.row), c.changed) << c.column << "," << c.row;
+        EXPECT_EQ(g.firstColumn, c.newColumn) << c.column << "," << c.row;
+        EXPECT_EQ(g.firstRow, c.newRow) << c.column << "," << c.row;
+    }
+}
+
+TEST(ViewRules, PaintRangesAndRuns) {
+    ViewGeometry g = Grid();
+    TermRect all = CellsToPaint(g, 0, 0, 640, 300);
+    EXPECT_EQ(all.left, 0);
+    EXPECT_EQ(all.top, 0);
+    EXPECT_EQ(all.right, 80);
+    EXPECT_EQ(all.bottom, 25);
+    TermRect part = CellsToPaint(g, 9, 13, 17, 25);
+    EXPECT_EQ(part.left, 1);
+    EXPECT_EQ(part.top, 1);
+    EXPECT_EQ(part.right, 3);
+    EXPECT_EQ(part.bottom, 3);
+    g.firstRow = -3;
+    g.firstColumn = 2;
+    TermRect scrolled = CellsToPaint(g, 0, 0, 16, 24);
+    EXPECT_EQ(scrolled.left, 2);
+    EXPECT_EQ(scrolled.top, -3);
+    EXPECT_EQ(scrolled.right, 5);
+    EXPECT_EQ(scrolled.bottom, 0);
+
+    const unsigned char attrs[] = {7, 7, 7, 0x1F, 0x1F, 7, 0x70};
+    EXPECT_EQ(AttributeRunEnd(attrs, 0, 7), 3);
+    EXPECT_EQ(AttributeRunEnd(attrs, 3, 7), 5);
+    EXPECT_EQ(AttributeRunEnd(attrs, 5, 7), 6);
+    EXPECT_EQ(AttributeRunEnd(attrs, 6, 7), 7);
+    EXPECT_EQ(AttributeRunEnd(attrs, 0, 2), 2);
+}
+
+TEST(ViewRules, SelectedColumnsOfEachRowInEitherDirection) {
+    // Dragging from (5, 2) up to (3, 1) and from (3, 1) down to (5, 2).
+    int upwards = SelectionDirectionOf(5, 2, 3, 1);
+    int downwards = SelectionDirectionOf(3, 1, 5, 2);
+    EXPECT_EQ(upwards, -1);
+    EXPECT_EQ(downwards, 1);
+    EXPECT_EQ(SelectionDirectionOf(5, 2, 5, 2), 0);
+    EXPECT_EQ(SelectionDirectionOf(5, 2, 4, 2), -1);
+    EXPECT_EQ(SelectionDirectionOf(5, 2, 6, 2), 1);
+    for (int direction : {upwards, downwards}) {
+        int from = -1, to = -1;
+        bool up = direction < 0;
+        int ac = up ? 5 : 3, ar = up ? 2 : 1, ec = up ? 3 : 5, er = up ? 1 : 2;
+        EXPECT_FALSE(SelectedColumns(ac, ar, ec, er, direction, 80, 0, &from, &to));
+        ASSERT_TRUE(SelectedColumns(ac, ar, ec, er, direction, 80, 1, &from, &to));
+        EXPECT_EQ(from, 3);
+        EXPECT_EQ(to, 80);
+        ASSERT_TRUE(SelectedColumns(ac, ar, ec, er, direction, 80, 2, &from, &to));
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, 5);
+        EXPECT_FALSE(SelectedColumns(ac, ar, ec, er, direction, 80, 3, &from, &to));
+    }
+    int from, to;
+    EXPECT_FALSE(SelectedColumns(4, 1, 4, 1, 0, 80, 1, &from, &to));
+    // One row, end before the anchor.
+    ASSERT_TRUE(SelectedColumns(9, -4, 2, -4, -1, 80, -4, &from, &to));
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 9);
+}
+
+TEST(ViewRules, WordBoundsStopAtNonWordCharacters) {
+    struct Case {
+        const char* row;
+        int column;
+        bool found;
+        const char* word;
+    } cases[] = {
+        {"vi ~/src/main.c:12 now", 8, true, "~/src/main.c"},  // ':' is not a word character
+        {"vi ~/src/main.c:12 now", 3, true, "~/src/main.c"},
+        {"vi ~/src/main.c:12 now", 15, false, ""},
+        {"vi ~/src/main.c:12 now", 16, true, "12"},
+        {"vi ~/src/main.c:12 now", 2, false, ""},              // a space
+        {"x!$*+-./@\\^_~y z", 5, true, "x!$*+-./@\\^_~y"},     // all twelve
+        {"a,b;c#d%e", 4, true, "c"},
+        {"tail", 3, true, "tail"},                             // up to the row's end
+        {"tail", 4, false, ""},                                // past it
+    };
+    for (const Case& c : cases) {
+        const unsigned char* row = reinterpret_cast<const unsigned char*>(c.row);
+        int n = int(strlen(c.row)), start = -1, end = -1;
+        bool found = WordBounds(row, n, c.column, IsAsciiAlphaNumeric, &start, &end);
+        EXPECT_EQ(found, c.found) << c.row << " at " << c.column;
+        if (found) EXPECT_EQ(std::string(c.row + start, size_t(end - start)), c.word) << c.row;
+    }
+    EXPECT_FALSE(IsWordCharacter(':', IsAsciiAlphaNumeric));
+    EXPECT_FALSE(IsWordCharacter(0, IsAsciiAlphaNumeric));
+    EXPECT_FALSE(IsWordCharacter(0xC4, IsAsciiAlphaNumeric));
+}
+
+TEST(ViewRules, HistoryMenuTextsShowAmpersandsAndAreCut) {
+    EXPECT_STREQ(HistoryMenuText("ls -l"), "ls -l");
+    EXPECT_STREQ(HistoryMenuText("make && make install"), "make &&&& make install");
+    EXPECT_STREQ(HistoryMenuText("&"), "&&");
+    EXPECT_STREQ(HistoryMenuText(""), "");
+    std::string longEntry(300, 'x');
+    EXPECT_EQ(std::string(HistoryMenuText(longEntry.c_str())), std::string(255, 'x'));
+    std::string amps(300, '&');
+    EXPECT_EQ(std::string(HistoryMenuText(amps.c_str())), std::string(510, '&'));
+}
+
+// Selection on a real terminal, through the headless view.
+
+TEST(ViewSelection, DraggingEitherWayCopiesTheSameText) {
+    TestTerminal t(20, 4, false);
+    t.Feed("first line\r\nsecond line\r\nthird line");
+    StartSelection(t.term, TermPoint{5, 2});
+    ExtendSelection(t.term, TermPoint{3, 1});
+    EXPECT_EQ(t.term.selectionDirection, -1);
+    std::string up(t.term.GetSelectionText());
+    StartSelection(t.term, TermPoint{3, 1});
+    ExtendSelection(t.term, TermPoint{5, 2});
+    EXPECT_EQ(t.term.selectionDirection, 1);
+    EXPECT_EQ(std::string(t.term.GetSelectionText()), up);
+    EXPECT_EQ(up, "ond line\r\nthird");
+}
+
+TEST(ViewSelection, RowsInvalidatedAcrossTheWholeWidth) {
+    TestTerminal t(20, 6, false);
+    StartSelection(t.term, TermPoint{4, 1});
+    t.view.Clear();
+    ExtendSelection(t.term, TermPoint{2, 4});
+    EXPECT_EQ(t.view.invalid.left, 0);
+    EXPECT_EQ(t.view.invalid.right, 20);
+    EXPECT_EQ(t.view.invalid.top, 1);
+    EXPECT_EQ(t.view.invalid.bottom, 5);
+    t.view.Clear();
+    ExtendSelection(t.term, TermPoint{2, 3});  // back up one row
+    EXPECT_EQ(t.view.invalid.top, 3);
+    EXPECT_EQ(t.view.invalid.bottom, 5);
+    t.view.Clear();
+    int notices = t.view.parentNotices;
+    StartSelection(t.term, TermPoint{0, 0});  // the old rows go back to normal
+    EXPECT_EQ(t.view.invalid.top, 1);
+    EXPECT_EQ(t.view.invalid.bottom, 4);
+    EXPECT_EQ(t.view.parentNotices, notices + 1);
+}
+
+TEST(ViewSelection, WordSelectionOnScreenAndInTheHistory) {
+    TestTerminal t(30, 3, false);
+    t.Feed("vi ~/src/main.c:12 now\r\nnext\r\nmore\r\nlast");
+    ASSERT_EQ(t.term.HistoryLength(), 1);
+    // The first line is in the history now.
+    ASSERT_TRUE(SelectWord(t.term, TermPoint{8, -1}, IsAsciiAlphaNumeric));
+    EXPECT_EQ(std::string(t.term.GetSelectionText()), "~/src/main.c");
+    int notices = t.view.parentNotices;
+    // A space selects nothing and keeps the old selection.
+    EXPECT_FALSE(SelectWord(t.term, TermPoint{2, -1}, IsAsciiAlphaNumeric));
+    EXPECT_EQ(std::string(t.term.GetSelectionText()), "~/src/main.c");
+    EXPECT_EQ(t.view.parentNotices, notices);
+    ASSERT_TRUE(SelectWord(t.term, TermPoint{1, 2}, IsAsciiAlphaNumeric));
+    EXPECT_EQ(std::string(t.term.GetSelectionText()), "last");
+}
+
+TEST(ViewSelection, SelectAllTakesTheScreen) {
+    TestTerminal t(10, 3, false);
+    t.Feed("one\r\ntwo\r\nthree");
+    SelectAll(t.term);
+    EXPECT_EQ(std::string(t.term.GetSelectionText()), "one\r\ntwo\r\nthree");
+}
+
+}  // namespace
