@@ -14,6 +14,8 @@
 #       fuzz/corpus/<name>/.
 #   zv_add_benchmark(name SOURCES ... [LIBS ...])
 #       A Google Benchmark program in the host build.
+#   zv_version_resource(target DESCRIPTION text FILENAME name [DLL])
+#       Gives a Windows program or DLL the project's version resource.
 
 set(ZV_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
@@ -34,6 +36,21 @@ else()
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+# The version header every build can include as "zavirev_version.h".
+configure_file(${ZV_ROOT}/res/version.h.in ${CMAKE_BINARY_DIR}/generated/zavirev_version.h @ONLY)
+include_directories(${CMAKE_BINARY_DIR}/generated)
+
+if(ZV_RELEASE)
+  # What we ship: optimised, no symbols, and the same bytes from any
+  # checkout or build directory (no paths, no link time stamp).
+  file(REAL_PATH ${ZV_ROOT} _zv_root_real)
+  add_compile_options(-ffile-prefix-map=${_zv_root_real}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  add_link_options(-s)
+  if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()
 
 if(ZV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -144,4 +161,26 @@ function(zv_add_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${ZV_ROOT})
+endfunction()
+
+function(zv_version_resource target)
+  cmake_parse_arguments(A "DLL" "DESCRIPTION;FILENAME" "" ${ARGN})
+  if(NOT WIN32)
+    return()
+  endif()
+  enable_language(RC)
+  if(A_DLL)
+    set(type VFT_DLL)
+  else()
+    set(type VFT_APP)
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "#define ZV_FILE_DESCRIPTION \"${A_DESCRIPTION}\"
+#define ZV_ORIGINAL_FILENAME \"${A_FILENAME}\"
+#define ZV_FILE_TYPE ${type}
+#include \"${ZV_ROOT}/res/version.rc\"
+")
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS
+    ${ZV_ROOT}/res/version.rc ${CMAKE_BINARY_DIR}/generated/zavirev_version.h)
 endfunction()

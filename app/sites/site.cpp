@@ -7,12 +7,45 @@
 
 namespace {
 
-// The value names of a site, in the order Save writes them.
-const char* const siteValueNames[] = {
-    "ftp", "telnet", "host", "ftphost", "login", "local dir", "remote dir", "password", "charset",
-    "port", "local echo", "map cr to nl", "map bs to del", "normal color", "reverse color",
-    "width", "height", "emulation",
+// Every stored field of a site, in the order Save writes them: its value
+// name, the member, what Init gives it and the default of a missing value.
+// A text with no initial value is left alone by Init; a number takes its
+// initial value from the option when there is one, else the fixed value,
+// and a missing value loads as loadOption's value, else the fixed one.
+struct SiteField {
+    const char* valueName;
+    SString Site::*text;
+    int Site::*number;
+    unsigned char Site::*colour;
+    const char* initialText;
+    IntOption* initialOption;
+    IntOption* loadOption;
+    int fixed;
 };
+
+const SiteField siteFields[] = {
+    {"ftp", nullptr, &Site::ftp, nullptr, nullptr, nullptr, nullptr, 1},
+    {"telnet", nullptr, &Site::telnet, nullptr, nullptr, nullptr, nullptr, 1},
+    {"host", &Site::host, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"ftphost", &Site::ftpHost, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"login", &Site::login, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"local dir", &Site::localDir, nullptr, nullptr, "C:\\", nullptr, nullptr, 0},
+    {"remote dir", &Site::remoteDir, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"password", &Site::password, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"charset", &Site::charset, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"port", nullptr, &Site::port, nullptr, nullptr, nullptr, nullptr, 23},
+    {"local echo", nullptr, &Site::localEcho, nullptr, nullptr, &localEchoOption, &localEchoOption, 0},
+    {"map cr to nl", nullptr, &Site::mapCrToNl, nullptr, nullptr, &mapCrToNlOption, &mapCrToNlOption, 0},
+    {"map bs to del", nullptr, &Site::mapBsToDel, nullptr, nullptr, &mapBsToDelOption, &mapBsToDelOption, 0},
+    {"normal color", nullptr, nullptr, &Site::normalColor, nullptr, &normalColorOption, &normalColorOption, 0},
+    {"reverse color", nullptr, nullptr, &Site::reverseColor, nullptr, &reverseColorOption, &reverseColorOption, 0},
+    {"width", nullptr, &Site::width, nullptr, nullptr, &screenWidthOption, &screenWidthOption, 0},
+    {"height", nullptr, &Site::height, nullptr, nullptr, &screenHeightOption, &screenHeightOption, 0},
+    // A stored site without the value is ANSI, whatever new sites get.
+    {"emulation", nullptr, &Site::emulation, nullptr, nullptr, &emulationOption, nullptr, 0},
+};
+
+bool IsPassword(const SiteField& f) { return f.text == &Site::password; }
 
 // Sections of the program itself. An old-layout site of such a name shared
 // its key with the program's own values, so migration must not delete it.
@@ -32,18 +65,16 @@ SString SiteSection(const char* siteName) {
 }
 
 void Site::Init() {
-    localDir = "C:\\";
-    ftp = 1;
-    telnet = 1;
-    port = 23;
-    localEcho = localEchoOption.value;
-    mapCrToNl = mapCrToNlOption.value;
-    mapBsToDel = mapBsToDelOption.value;
-    normalColor = (unsigned char)normalColorOption.value;
-    reverseColor = (unsigned char)reverseColorOption.value;
-    width = screenWidthOption.value;
-    height = screenHeightOption.value;
-    emulation = emulationOption.value;
+    for (const SiteField& f : siteFields) {
+        int value = f.initialOption ? f.initialOption->value : f.fixed;
+        if (f.text) {
+            if (f.initialText) this->*f.text = f.initialText;
+        } else if (f.number) {
+            this->*f.number = value;
+        } else {
+            this->*f.colour = (unsigned char)value;
+        }
+    }
 }
 
 void Site::Load(const char* siteName, int oldLayout) {
@@ -54,47 +85,27 @@ void Site::Load(const char* siteName, int oldLayout) {
     name = siteName;
     SString section = oldLayout ? SString(siteName) : SiteSection(siteName);
     const char* s = section;
-    host = GetOption(s, "host", "");
-    ftpHost = GetOption(s, "ftphost", "");
-    login = GetOption(s, "login", "");
-    password = RevealPassword(GetOption(s, "password", ""));
-    localDir = GetOption(s, "local dir", "");
-    remoteDir = GetOption(s, "remote dir", "");
-    charset = GetOption(s, "charset", "");
-    ftp = GetIntOption(s, "ftp", 1);
-    telnet = GetIntOption(s, "telnet", 1);
-    port = GetIntOption(s, "port", 23);
-    localEcho = GetIntOption(s, "local echo", localEchoOption.value);
-    mapCrToNl = GetIntOption(s, "map cr to nl", mapCrToNlOption.value);
-    mapBsToDel = GetIntOption(s, "map bs to del", mapBsToDelOption.value);
-    normalColor = (unsigned char)GetIntOption(s, "normal color", normalColorOption.value);
-    reverseColor = (unsigned char)GetIntOption(s, "reverse color", reverseColorOption.value);
-    width = GetIntOption(s, "width", screenWidthOption.value);
-    height = GetIntOption(s, "height", screenHeightOption.value);
-    emulation = GetIntOption(s, "emulation", 0);
+    for (const SiteField& f : siteFields) {
+        int fallback = f.loadOption ? f.loadOption->value : f.fixed;
+        if (f.text) {
+            SString stored = GetOption(s, f.valueName, "");
+            this->*f.text = IsPassword(f) ? RevealPassword(stored) : stored;
+        } else if (f.number) {
+            this->*f.number = GetIntOption(s, f.valueName, fallback);
+        } else {
+            this->*f.colour = (unsigned char)GetIntOption(s, f.valueName, fallback);
+        }
+    }
 }
 
 void Site::Save() {
     SString section = SiteSection(name);
     const char* s = section;
-    SetIntOption(s, "ftp", ftp);
-    SetIntOption(s, "telnet", telnet);
-    SetOption(s, "host", host);
-    SetOption(s, "ftphost", ftpHost);
-    SetOption(s, "login", login);
-    SetOption(s, "local dir", localDir);
-    SetOption(s, "remote dir", remoteDir);
-    SetOption(s, "password", ProtectPassword(password));
-    SetOption(s, "charset", charset);
-    SetIntOption(s, "port", port);
-    SetIntOption(s, "local echo", localEcho);
-    SetIntOption(s, "map cr to nl", mapCrToNl);
-    SetIntOption(s, "map bs to del", mapBsToDel);
-    SetIntOption(s, "normal color", normalColor);
-    SetIntOption(s, "reverse color", reverseColor);
-    SetIntOption(s, "width", width);
-    SetIntOption(s, "height", height);
-    SetIntOption(s, "emulation", emulation);
+    for (const SiteField& f : siteFields) {
+        if (f.text) SetOption(s, f.valueName, IsPassword(f) ? ProtectPassword(this->*f.text) : this->*f.text);
+        else if (f.number) SetIntOption(s, f.valueName, this->*f.number);
+        else SetIntOption(s, f.valueName, this->*f.colour);
+    }
 }
 
 void Site::SetAsDefaults() {
@@ -144,7 +155,7 @@ void Site::MigrateSites() {
         site.Load(n, 1);
         site.Save();
         if (IsProgramSection(n)) {
-            for (const char* v : siteValueNames) DeleteOption(n, v);
+            for (const SiteField& f : siteFields) DeleteOption(n, f.valueName);
         } else {
             DeleteSection(n);
         }

@@ -19,12 +19,3 @@ UrlShortcutResult ReadUrlShortcutText(const char* data, size_t length, SString& 
 
 // The warning shown for a result other than UrlShortcutRead.
 const char* UrlShortcutMessage(UrlShortcutResult result);
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-// The address of file number index of a drop, or an empty text after a
-// warning box over owner when the file is not a usable shortcut (or empty
-// with no box when the drop has no such file).
-SString ReadUrlShortcut(HWND owner, HDROP drop, UINT index);
-#endif

@@ -118,7 +118,7 @@ void TelnetSession::DataReceived(const char* data, int n) {
 void TelnetSession::Closed() {
     if (wasConnected) {
         terminal.Write("\r\n", 2);
-        terminal.currentAttribute = 0x4E;
+        terminal.SetCurrentAttribute(0x4E);
         terminal.Write(" Connection closed ", 19);
         if (frontEnd) frontEnd->Beep();
     }

@@ -3,6 +3,7 @@
 // characters given to OnKeyDown and OnChar become the bytes of the active
 // emulation on the output stream. It answers nothing on its own.
 #pragma once
+#include "app/terminal/terminal_parser.h"
 #include "app/terminal/terminal_window.h"
 #include "lib/base/sstream.h"
 
@@ -10,19 +11,9 @@ struct TermPoint {
     int column, row;
 };
 
-class Terminal : public TerminalWindow, public SOStream {
+class Terminal : public TerminalWindow, public SOStream, private TerminalActions {
 public:
-    enum ParserState {
-        Ground,
-        Escape,
-        KeyDefinitionNumber,
-        KeyDefinitionText,
-        SequenceStart,
-        SequenceParameters,
-        Designation,
-        LineAttribute,
-    };
-    enum { MaxParameters = 16, ParameterLimit = 65535, TypedLineSize = 256 };
+    enum { MaxParameters = TerminalParser::MaxParameters, TypedLineSize = 256 };
 
     Terminal(SOStream* output, int controlId, int w, int h, TerminalView* view = nullptr);
     ~Terminal() override;
@@ -45,18 +36,55 @@ public:
     const SArray<SString>& CommandHistory() const { return commandHistory; }
     const char* TypedLine() const { return typedLine; }
 
-    // The size and the cursor are the model's own (width, height,
-    // cursorColumn, cursorRow of TerminalWindow).
-    int parserState = Ground;
+    // The emulator's modes as the host last set them.
+    unsigned char CurrentAttribute() const { return currentAttribute; }
+    // Colours what is written next, as an SGR sequence would.
+    void SetCurrentAttribute(unsigned char attribute) { currentAttribute = attribute; }
+    int CharsetMode() const { return charsetMode; }
+    int G0Mode() const { return g0Mode; }
+    int G1Mode() const { return g1Mode; }
+    int RegionTop() const { return regionTop; }
+    int RegionBottom() const { return regionBottom; }
+    bool KeyboardLocked() const { return keyboardLocked; }
+    bool CursorKeysApplication() const { return cursorKeysApplication; }
+    bool KeypadApplication() const { return keypadApplication; }
+    int SavedCursorCount() const { return savedCursors.Count(); }
+
+    // Settings of the session, read at every use. The size and the cursor
+    // are the model's own (width, height, cursorColumn, cursorRow of
+    // TerminalWindow).
+    unsigned char normalColour = 7;
+    unsigned char reverseColour = 0x70;
+    bool noWrap = false;
+    bool localEcho = false;
+    bool mapCRtoNL = true;
+    bool mapBStoDel = false;
+    bool vt100 = false;
+
+private:
+    // What the parser recognised.
+    void Text(const unsigned char* p, int n) override;
+    void Control(unsigned char c) override;
+    void EscapeFinal(unsigned char c) override;
+    void Sequence(unsigned char marker, const int* parameters, int count, unsigned char final) override;
+    void Designate(int set, unsigned char c) override;
+
+    void SetCharsetMode(int mode);
+    void Place(int column, int row);
+    void Move(int column, int row);
+    void PutChar(unsigned char c);
+    void PrivateMode(int mode, bool set);
+    void ColourSetting(int n, unsigned char final);
+    void SelectGraphics(const int* parameters, int count);
+    void Erase(int left, int top, int right, int bottom);
+    void Send(const char* bytes, int n, int repeat);
+    void KeepTyped(unsigned char sent, int repeat);
+    bool ChooseFromHistory(bool dropDown);
+
+    TerminalParser parser;
     unsigned char currentAttribute = 7;
     int charsetMode = 0;
     int g0Mode = 0, g1Mode = 3;
-    int parameters[MaxParameters] = {};
-    int parameterIndex = 0;
-    unsigned char marker = 0;
-    unsigned char keyDefinitionDelimiter = 0;
-    unsigned char keyDefinitionText[255] = {};
-    int keyDefinitionIndex = 0;
     int typedLineLength = 0;
     char typedLine[TypedLineSize] = {};
     bool keyboardLocked = false;
@@ -64,32 +92,8 @@ public:
     SArray<TermPoint> savedCursors;
     SOStream* output;
     SFile logFile;
-    unsigned char normalColour = 7;
-    unsigned char reverseColour = 0x70;
-    bool noWrap = false;
-    bool localEcho = false;
-    bool mapCRtoNL = true;
-    bool mapBStoDel = false;
     bool cursorKeysApplication = false;
     bool keypadApplication = false;
     bool regionEnabled = true;
-    bool vt100 = false;
     SArray<SString> commandHistory;
-
-private:
-    void Place(int column, int row);
-    void Move(int column, int row);
-    void PutChar(unsigned char c);
-    int GroundText(const unsigned char* p, int n);
-    void Control(unsigned char c);
-    void EscapeByte(unsigned char c);
-    void Dispatch(unsigned char final);
-    void PrivateMode(bool set);
-    void ColourSetting(unsigned char final);
-    void SelectGraphics();
-    void Erase(int left, int top, int right, int bottom);
-    void StartSequence();
-    void Send(const char* bytes, int n, int repeat);
-    void KeepTyped(unsigned char sent, int repeat);
-    bool ChooseFromHistory(bool dropDown);
 };

@@ -19,7 +19,7 @@ inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; 
 }  // namespace
 
 Terminal::Terminal(SOStream* output, int controlId, int w, int h, TerminalView* view)
-    : TerminalWindow(controlId, view), output(output) {
+    : TerminalWindow(controlId, view), parser(*this), output(output) {
     Resize(w, h);
     regionTop = requestedTop = 0;
     regionBottom = requestedBottom = h - 1;
@@ -50,9 +50,8 @@ void Terminal::SetLogFile(const char* path) {
 }
 
 void Terminal::ResetTerminal() {
-    parserState = Ground;
-    parameterIndex = 0;
-    charsetMode = 0;
+    parser.Reset();
+    SetCharsetMode(0);
     g0Mode = 0;
     g1Mode = 3;
     keyboardLocked = false;
@@ -111,43 +110,37 @@ void Terminal::PutChar(unsigned char c) {
     Move(cursorColumn + 1, cursorRow);
 }
 
-int Terminal::GroundText(const unsigned char* p, int n) {
-    int room = width - cursorColumn;
-    if (room < 1) room = 1;
-    if (n > room) n = room;
-    int run = 0;
-    if (charsetMode == 1) {
-        while (run < n && p[run] != 0x1B && p[run] != 0x9B) run++;
-    } else {
-        while (run < n && p[run] >= 0x20) run++;
-    }
-    if (run == 0) {
-        Control(p[0]);
-        return 1;
-    }
-    const char* text = reinterpret_cast<const char*>(p);
-    char mapped[256];
-    if (charsetMode == 2 || charsetMode == 3) {
-        for (int i = 0; i < run; i++) {
-            unsigned char c = p[i];
-            if (charsetMode == 2) c |= 0x80;
-            else if (c >= 0x60 && c <= 0x7F) c = LineDrawing[c - 0x60];
-            mapped[i] = char(c);
+void Terminal::SetCharsetMode(int mode) {
+    charsetMode = mode;
+    parser.ShowControls(mode == 1);
+}
+
+void Terminal::Text(const unsigned char* p, int n) {
+    while (n > 0) {
+        // One row's worth at a time: the cursor moves (and wraps) after each.
+        int run = width - cursorColumn;
+        if (run < 1) run = 1;
+        if (run > n) run = n;
+        const char* text = reinterpret_cast<const char*>(p);
+        char mapped[256];
+        if (charsetMode == 2 || charsetMode == 3) {
+            if (run > int(sizeof mapped)) run = int(sizeof mapped);
+            for (int i = 0; i < run; i++) {
+                unsigned char c = p[i];
+                if (charsetMode == 2) c |= 0x80;
+                else if (c >= 0x60 && c <= 0x7F) c = LineDrawing[c - 0x60];
+                mapped[i] = char(c);
+            }
+            text = mapped;
         }
-        text = mapped;
+        PutText(cursorColumn, cursorRow, text, run, currentAttribute);
+        Move(cursorColumn + run, cursorRow);
+        p += run;
+        n -= run;
     }
-    PutText(cursorColumn, cursorRow, text, run, currentAttribute);
-    Move(cursorColumn + run, cursorRow);
-    return run;
 }
 
 void Terminal::Control(unsigned char c) {
-    if (charsetMode == 1) {
-        // Only ESC and 0x9B end a run of control glyphs.
-        if (c == 0x1B) parserState = Escape;
-        else StartSequence();
-        return;
-    }
     switch (c) {
     case 0x00: break;
     case 0x07: view->Bell(); break;
@@ -169,33 +162,17 @@ void Terminal::Control(unsigned char c) {
         break;
     case 0x0D: Move(0, cursorRow); break;
     case 0x0E:
-        if (vt100) charsetMode = g1Mode; else PutChar(c);
+        if (vt100) SetCharsetMode(g1Mode); else PutChar(c);
         break;
     case 0x0F:
-        if (vt100) charsetMode = g0Mode; else PutChar(c);
+        if (vt100) SetCharsetMode(g0Mode); else PutChar(c);
         break;
-    case 0x1B: parserState = Escape; break;
     default: PutChar(c); break;
     }
 }
 
-void Terminal::StartSequence() {
-    for (int i = 0; i < MaxParameters; i++) parameters[i] = 0;
-    parameterIndex = 0;
-    marker = 0;
-    parserState = SequenceStart;
-}
-
-void Terminal::EscapeByte(unsigned char c) {
-    parserState = Ground;
+void Terminal::EscapeFinal(unsigned char c) {
     switch (c) {
-    case '[': StartSequence(); break;
-    case '(':
-    case ')':
-        marker = c;
-        parserState = Designation;
-        break;
-    case '#': parserState = LineAttribute; break;
     case '7': savedCursors.Add(TermPoint{cursorColumn, cursorRow}); break;
     case '8':
         if (savedCursors.Count() > 0) {
@@ -213,12 +190,6 @@ void Terminal::EscapeByte(unsigned char c) {
         break;
     case 'M': Move(cursorColumn, cursorRow - 1); break;
     case 'H': case 'N': case 'O': case 'Z': break;
-    case 'Q':
-        StartSequence();
-        keyDefinitionIndex = 0;
-        keyDefinitionDelimiter = 0;
-        parserState = KeyDefinitionNumber;
-        break;
     case 'c': ResetTerminal(); break;
     default: PutChar(c); break;
     }
@@ -228,21 +199,27 @@ void Terminal::Erase(int left, int top, int right, int bottom) {
     ClearRect(TermRect{left, top, right, bottom}, currentAttribute);
 }
 
-void Terminal::SelectGraphics() {
-    for (int i = 0; i <= parameterIndex; i++) {
+void Terminal::Designate(int set, unsigned char c) {
+    int mode = c == '0' ? 3 : (c == 'A' || c == 'B') ? 0 : -1;
+    if (mode < 0) return;
+    if (set == 0) g0Mode = mode; else g1Mode = mode;
+}
+
+void Terminal::SelectGraphics(const int* parameters, int count) {
+    for (int i = 0; i < count; i++) {
         int v = parameters[i];
         if (v == 0) currentAttribute = normalColour;
         else if (v == 1) currentAttribute |= 0x08;
         else if (v == 7) currentAttribute = reverseColour;
         else if (v == 8) currentAttribute = 0;
-        else if (v >= 10 && v <= 13) charsetMode = v - 10;
+        else if (v >= 10 && v <= 13) SetCharsetMode(v - 10);
         else if (v >= 30 && v <= 37) currentAttribute = (currentAttribute & ~0x07) | AnsiToPalette[v - 30];
         else if (v >= 40 && v <= 47) currentAttribute = (currentAttribute & ~0x70) | (AnsiToPalette[v - 40] << 4);
     }
 }
 
-void Terminal::PrivateMode(bool set) {
-    switch (parameters[0]) {
+void Terminal::PrivateMode(int mode, bool set) {
+    switch (mode) {
     case 1: cursorKeysApplication = set; break;
     case 3: {
         int w = set ? 132 : 80;
@@ -265,8 +242,7 @@ void Terminal::PrivateMode(bool set) {
     }
 }
 
-void Terminal::ColourSetting(unsigned char final) {
-    int n = parameters[0];
+void Terminal::ColourSetting(int n, unsigned char final) {
     switch (final) {
     case 'D':
         if (n) currentAttribute |= 0x80; else currentAttribute &= 0x7F;
@@ -279,14 +255,13 @@ void Terminal::ColourSetting(unsigned char final) {
     }
 }
 
-void Terminal::Dispatch(unsigned char final) {
-    parserState = Ground;
+void Terminal::Sequence(unsigned char marker, const int* parameters, int count, unsigned char final) {
     if (marker == '?') {
-        if (final == 'h' || final == 'l') PrivateMode(final == 'h');
+        if (final == 'h' || final == 'l') PrivateMode(parameters[0], final == 'h');
         return;
     }
     if (marker == '=') {
-        ColourSetting(final);
+        ColourSetting(parameters[0], final);
         return;
     }
     int p = parameters[0];
@@ -335,7 +310,7 @@ void Terminal::Dispatch(unsigned char final) {
     case 'd': Move(x, n - 1); break;
     case 'h': if (p == 2) keyboardLocked = true; break;
     case 'l': if (p == 2) keyboardLocked = false; break;
-    case 'm': SelectGraphics(); break;
+    case 'm': SelectGraphics(parameters, count); break;
     case 'r':
         requestedTop = Clamp(p - 1, 0, height - 1);
         requestedBottom = parameters[1] == 0 ? height - 1 : Clamp(parameters[1] - 1, 0, height - 1);
@@ -355,71 +330,7 @@ int Terminal::Write(const void* bytes, int n) {
     anchorColumn = anchorRow = endColumn = endRow = 0;
     selectionDirection = 0;
     SelectionChanged();
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    int i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        switch (parserState) {
-        case Ground:
-            i += GroundText(p + i, n - i);
-            continue;
-        case Escape:
-            EscapeByte(c);
-            break;
-        case LineAttribute:
-            parserState = Ground;
-            break;
-        case Designation: {
-            int mode = c == '0' ? 3 : (c == 'A' || c == 'B') ? 0 : -1;
-            if (mode >= 0) {
-                if (marker == '(') g0Mode = mode; else g1Mode = mode;
-            }
-            marker = 0;
-            parserState = Ground;
-            break;
-        }
-        case KeyDefinitionNumber:
-            // Pairs of bytes: the first is dropped, a digit as the second
-            // adds to the key number, anything else is the delimiter.
-            if (keyDefinitionIndex++ & 1) {
-                if (c >= '0' && c <= '9') {
-                    if (parameters[0] <= (ParameterLimit - 9) / 10) parameters[0] = parameters[0] * 10 + (c - '0');
-                } else {
-                    keyDefinitionDelimiter = c;
-                    keyDefinitionIndex = 0;
-                    parserState = KeyDefinitionText;
-                }
-            }
-            break;
-        case KeyDefinitionText:
-            if (c == keyDefinitionDelimiter || keyDefinitionIndex >= int(sizeof keyDefinitionText)) {
-                parserState = Ground;  // the definition is read and dropped
-            } else {
-                keyDefinitionText[keyDefinitionIndex++] = c;
-            }
-            break;
-        case SequenceStart:
-            if (c == '?' || c == '=') {
-                marker = c;
-                parserState = SequenceParameters;
-                break;
-            }
-            parserState = SequenceParameters;
-            [[fallthrough]];
-        case SequenceParameters:
-            if (c >= '0' && c <= '9') {
-                int& v = parameters[parameterIndex];
-                v = v <= (ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : ParameterLimit;
-            } else if (c == ';') {
-                if (parameterIndex + 1 >= MaxParameters) parserState = Ground;  // too many: dropped
-                else parameters[++parameterIndex] = 0;
-            } else {
-                Dispatch(c);
-            }
-            break;
-        }
-        i++;
-    }
+    parser.Parse(static_cast<const unsigned char*>(bytes), n);
     view->Update();
     return n;
 }

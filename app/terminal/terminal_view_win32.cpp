@@ -46,6 +46,13 @@ struct CellAdvances {
 };
 CellAdvances advances;
 
+// Solid brushes of the palette, made on first use and kept.
+HBRUSH PaletteBrush(int index) {
+    static HBRUSH brushes[16];
+    if (!brushes[index & 15]) brushes[index & 15] = CreateSolidBrush(PaletteColour(index));
+    return brushes[index & 15];
+}
+
 }  // namespace
 
 FontObject& TerminalFont() {
@@ -61,7 +68,8 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false) {}
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false),
+      glyphTable(false) {}
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
@@ -121,6 +129,7 @@ void WinTerminalView::SetFont(const char* description) {
     exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
     for (int i = 0; i < 256 && exactCells; i++)
         if (widths[i] != cell) exactCells = false;
+    MakeGlyphTable(dc, metrics.tmCharSet);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     if (!terminal) return;
@@ -138,6 +147,27 @@ void WinTerminalView::SetFont(const char* description) {
         MakeCaret();
     }
     UpdateScrollBars();
+}
+
+void WinTerminalView::MakeGlyphTable(HDC dc, int charSet) {
+    // Each grid byte is the character it stands for in the font's own code
+    // page: OEM as it is for an OEM font, otherwise converted OEM to ANSI,
+    // just as the byte would go through OemToCharBuffA and ExtTextOutA.
+    // Looked up once here, painting then hands the font its glyphs.
+    glyphTable = false;
+    UINT codePage = CP_OEMCP;
+    if (charSet != OEM_CHARSET) {
+        CHARSETINFO info;
+        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charSet)), &info, TCI_SRCCHARSET)) return;
+        codePage = info.ciACP;
+    }
+    WCHAR wide[256];
+    for (int b = 0; b < 256; b++) {
+        char byte = char(b), shown = byte;
+        if (charSet != OEM_CHARSET) OemToCharBuffA(&byte, &shown, 1);
+        if (MultiByteToWideChar(codePage, 0, &shown, 1, &wide[b], 1) != 1) return;
+    }
+    glyphTable = GetGlyphIndicesW(dc, wide, 256, glyphs, 0) == 256;
 }
 
 bool WinTerminalView::ChooseTerminalFont(HWND owner) {
@@ -413,15 +443,16 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     TermRect cells = CellsToPaint(g, update.left, update.top, update.right, update.bottom);
     int saved = SaveDC(dc);
     SelectObject(dc, font);
-    SetBkMode(dc, OPAQUE);
     unsigned char blank = terminal->blankAttribute;
     int foreground = AttributeForeground(blank), background = AttributeBackground(blank);
     SetTextColor(dc, PaletteColour(foreground));
     SetBkColor(dc, PaletteColour(background));
     bool convert = terminal->fontCharSet != OEM_CHARSET;
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
-    UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
+    UINT options = exactCells ? 0 : ETO_CLIPPED;
+    SetBkMode(dc, TRANSPARENT);
     char text[256];
+    WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
@@ -435,27 +466,41 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         } else {
             continue;  // painted blank below
         }
+        // Backgrounds first, one fill a stretch of equal background, then
+        // the text over them: a transparent string costs less than an
+        // opaque one, and runs of several colours share one fill.
         for (int column = cells.left; column < cells.right;) {
-            int end = AttributeRunEnd(attrs, column, cells.right);
-            unsigned char a = attrs[column];
-            if (AttributeForeground(a) != foreground) {
-                foreground = AttributeForeground(a);
-                SetTextColor(dc, PaletteColour(foreground));
-            }
-            if (AttributeBackground(a) != background) {
-                background = AttributeBackground(a);
-                SetBkColor(dc, PaletteColour(background));
-            }
-            int n = end - column;
-            const char* bytes = reinterpret_cast<const char*>(chars + column);
-            if (convert) {
-                OemToCharBuffA(bytes, text, DWORD(n));
-                bytes = text;
-            }
-            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (end - g.firstColumn) * g.cellWidth,
-                      y + g.cellHeight};
-            ExtTextOutA(dc, r.left, y, options, &r, bytes, UINT(n), dx);
+            int end = BackgroundRunEnd(attrs, column, cells.right);
+            HGDIOBJ brush = SelectObject(dc, PaletteBrush(AttributeBackground(attrs[column])));
+            PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
+            SelectObject(dc, brush);
             column = end;
+        }
+        for (int column = cells.left; column < cells.right;) {
+            PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
+            int n = run.textEnd - run.textStart;
+            if (n > 0) {
+                if (AttributeForeground(run.attribute) != foreground) {
+                    foreground = AttributeForeground(run.attribute);
+                    SetTextColor(dc, PaletteColour(foreground));
+                }
+                RECT r = {(column - g.firstColumn) * g.cellWidth, y, (run.end - g.firstColumn) * g.cellWidth,
+                          y + g.cellHeight};
+                int x = (run.textStart - g.firstColumn) * g.cellWidth;
+                if (glyphTable) {
+                    for (int i = 0; i < n; i++) glyphRun[i] = glyphs[chars[run.textStart + i]];
+                    ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
+                                reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
+                } else {
+                    const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
+                    if (convert) {
+                        OemToCharBuffA(bytes, text, DWORD(n));
+                        bytes = text;
+                    }
+                    ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+                }
+            }
+            column = run.end;
         }
         int from, to;
         if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
@@ -470,6 +515,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         }
     }
     // Rows that could not be read, and what lies right of and below the grid.
+    SetBkMode(dc, OPAQUE);
     SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
     int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;

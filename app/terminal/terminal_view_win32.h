@@ -19,7 +19,7 @@
 #include <windows.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_view_rules.h"
-#include "lib/layout/window_areas.h"
+#include "lib/layout/window_areas_win32.h"
 #include "lib/win/font_object.h"
 #include "lib/win/message_loop.h"
 
@@ -104,9 +104,12 @@ private:
     void MakeCaret();
     void DropCaret();
     RECT CellsToPixels(const TermRect& cells) const;
+    void MakeGlyphTable(HDC dc, int charSet);
 
     Terminal* terminal;
     HFONT font;
     bool barsPending;  // an UpdateBarsMessage is on its way
     bool exactCells;   // every character of the font advances one cell
+    bool glyphTable;   // glyphs holds the font's glyph for every grid byte
+    WORD glyphs[256];
 };

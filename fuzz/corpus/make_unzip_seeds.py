@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed archives of fuzz_unzip (fuzz/corpus/fuzz_unzip/), small
+"""Writes the seed archives of unzip_fuzzer (fuzz/corpus/unzip_fuzzer/), small
 archives of every shape the reader knows: stored, deflated, Zip64, data
 descriptors, UTF-8 and CP437 names, an encrypted and a bzip2 entry."""
 import io
@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import zipfile
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fuzz_unzip")
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "unzip_fuzzer")
 os.makedirs(here, exist_ok=True)
 T = (2021, 6, 15, 10, 20, 30)
 

@@ -1,4 +1,4 @@
-#include "lib/layout/display_areas.h"
+#include "lib/layout/display_areas_win32.h"
 #include <string.h>
 #include "lib/base/fatal.h"
 #include "lib/base/sformat.h"
@@ -250,7 +250,7 @@ int ButtonArea::ButtonDown(int, int) {
 
 // ToolBarGroup's buttons
 
-void ToolBarGroup::AddButtons(const ButtonDescriptor* d, int count, BitmapObject* bitmap, int imageWidth) {
+void AddToolBarButtons(ToolBarGroup* bar, const ButtonDescriptor* d, int count, BitmapObject* bitmap, int imageWidth) {
     int imageHeight = 0;
     if (bitmap) imageHeight = bitmap->Size().cy;
     for (int i = 0; i < count && d[i].commandId != -1; i++) {
@@ -268,6 +268,6 @@ void ToolBarGroup::AddButtons(const ButtonDescriptor* d, int count, BitmapObject
             a = b;
         }
         a->ownedByParent = 1;
-        AddArea(a);
+        bar->AddArea(a);
     }
 }

@@ -1,7 +1,7 @@
-#include "lib/layout/info_window.h"
+#include "lib/layout/info_window_win32.h"
 #include <new>
 #include <string.h>
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/font_object.h"
 #include "lib/win/win_framework.h"
 

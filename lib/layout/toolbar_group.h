@@ -3,9 +3,8 @@
 #pragma once
 #include "lib/layout/table_group.h"
 
-class BitmapObject;
-
-// One entry of a toolbar's button list: identifier 0 makes a separator and
+// One entry of a toolbar's button list (AddToolBarButtons in
+// display_areas_win32.h makes the buttons): identifier 0 makes a separator and
 // -1 ends the list; an image index of -1 means no image.
 struct ButtonDescriptor {
     int commandId;
@@ -18,9 +17,6 @@ class ToolBarGroup : public TableGroup {
 public:
     ToolBarGroup() : columnsPerRow(0) {}
 
-    // Adds buttons (flat, owned by the toolbar) and separators for the
-    // descriptors; images are cut from the bitmap strip at imageWidth each.
-    void AddButtons(const ButtonDescriptor* descriptors, int count, BitmapObject* bitmap, int imageWidth);
     // Puts the area in the next free place.
     void AddArea(Area* area);
     // 0: one row of any length; 1: one column; n: rows of n.

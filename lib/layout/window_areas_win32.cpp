@@ -1,4 +1,4 @@
-#include "lib/layout/window_areas.h"
+#include "lib/layout/window_areas_win32.h"
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 

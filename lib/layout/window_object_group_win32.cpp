@@ -1,6 +1,6 @@
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include <stdio.h>
-#include "lib/layout/info_window.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/layout/window_geometry.h"
 #include "lib/settings/settings.h"
 #include "lib/win/menu_object.h"

@@ -1,4 +1,5 @@
 #include "lib/net/host.h"
+#include "lib/base/list_walk.h"
 #include "lib/net/winsocket.h"
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
@@ -30,6 +31,7 @@ void DNS::ReleaseOrphan(HANDLE task) {
 Host::Host() : SClassList<Host>(this), address(0), lookup(nullptr), error(0) {}
 
 Host::~Host() {
+    ListWalk<Host>::Leaving(this);
     lookup = nullptr;  // the lookup stays in the cache
 }
 
@@ -94,6 +96,7 @@ DNS::DNS(const char* text)
 }
 
 DNS::~DNS() {
+    ListWalk<DNS>::Leaving(this);
     NETLOG("DNS destructor %s %lx", name.Text(), address);
     if (task) {
         if (Winsock.table.WSACancelAsyncRequest(task) != 0)
@@ -141,9 +144,9 @@ DNS* DNS::FindOrStart(const char* text, int& errorOut) {
 }
 
 void DNS::StartQueued() {
-    DNS* next;
-    for (DNS* d = first; d; d = next) {
-        next = d->SClassList<DNS>::next;
+    // A failure below reaches hosts whose Resolved may destroy lookups.
+    ListWalk<DNS> walk;
+    while (DNS* d = walk.Take()) {
         if (d->task || !d->hostBuffer || d->requestedName.IsEmpty()) continue;
         d->StartLookup();
         // A lookup the library refuses fails now, so that the hosts that
@@ -172,9 +175,10 @@ void DNS::Completion(int code) {
     }
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);
     NETLOG("Host resolved: %s = %d.%d.%d.%d (err=%d)", name.Text(), b[0], b[1], b[2], b[3], code);
-    Host* next;
-    for (Host* h = Host::first; h; h = next) {
-        next = h->SClassList<Host>::next;
+    // Resolved may destroy any host (a message box runs a nested loop);
+    // the walk moves on past those.
+    ListWalk<Host> walk;
+    while (Host* h = walk.Take()) {
         if (h->lookup != this) continue;
         h->error = code;
         h->lookup = nullptr;

@@ -1,4 +1,5 @@
 #include "lib/net/socket.h"
+#include "lib/base/list_walk.h"
 #include "lib/net/winsocket.h"
 
 namespace {
@@ -27,6 +28,7 @@ Socket::Socket()
       activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0) {}
 
 Socket::~Socket() {
+    ListWalk<Socket>::Leaving(this);
     if (handle != INVALID_SOCKET) Winsock.table.closesocket(handle);
     handle = INVALID_SOCKET;
 }
@@ -295,9 +297,9 @@ void Socket::Tick(DWORD now) {
 
 void Socket::ShutdownAll() {
     WinsockTable& ws = Winsock.table;
-    Socket* next;
-    for (Socket* s = SClassList<Socket>::first; s; s = next) {
-        next = s->SClassList<Socket>::next;
+    // Closed may destroy sockets.
+    ListWalk<Socket> walk;
+    while (Socket* s = walk.Take()) {
         if (s->handle == INVALID_SOCKET) continue;
         ws.WSAAsyncSelect(s->handle, Winsock.window, 0, 0);
         ws.closesocket(s->handle);

@@ -1,6 +1,6 @@
 #include "lib/win/dialog_object.h"
 #include "lib/base/text.h"
-#include "lib/win/list_walk.h"
+#include "lib/base/list_walk.h"
 #include "lib/win/tabbed_dialog.h"
 #include "lib/win/win_framework.h"
 #include <stdarg.h>

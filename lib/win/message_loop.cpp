@@ -1,6 +1,6 @@
 #include "lib/win/message_loop.h"
 #include "lib/win/dialog_object.h"
-#include "lib/win/list_walk.h"
+#include "lib/base/list_walk.h"
 #include "lib/win/win_framework.h"
 
 Timer::~Timer() {

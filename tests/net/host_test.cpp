@@ -3,6 +3,8 @@
 // and the failing name is refused before any query leaves the machine (a
 // label longer than 63 characters cannot be put into a DNS query).
 #include <gtest/gtest.h>
+#include <string.h>
+#include <new>
 #include <string>
 #include <vector>
 #include "tests/net/net_test_support.h"
@@ -151,6 +153,41 @@ TEST_F(HostTest, StartKnowsTheLocalMachine) {
     char expected[256];
     ASSERT_EQ(gethostname(expected, sizeof expected), 0);
     EXPECT_STREQ(Winsock.localHost.name, expected);
+}
+
+// A host's Resolved that runs a nested loop (as a message box does) may
+// destroy another host that waits for the same lookup, the one the
+// completion would visit next. The walk must skip it: its memory is
+// overwritten here, so following a stale pointer crashes.
+class DestroyingHost : public RecordingHost {
+public:
+    DestroyingHost(const char* id, Host* victim, void* storage, size_t size)
+        : RecordingHost(id), victim(victim), storage(storage), size(size) {}
+    void Resolved(int success) override {
+        RecordingHost::Resolved(success);
+        PumpFor(20);
+        if (victim) {
+            victim->~Host();
+            memset(storage, 0xFF, size);
+            victim = nullptr;
+        }
+    }
+    Host* victim;
+    void* storage;
+    size_t size;
+};
+
+TEST_F(HostTest, ResolvedMayDestroyTheNextWaitingHost) {
+    RecordingHost oldest("oldest");
+    alignas(RecordingHost) unsigned char storage[sizeof(RecordingHost)];
+    RecordingHost* victim = new (storage) RecordingHost("victim");
+    DestroyingHost newest("newest", victim, storage, sizeof storage);  // visited first
+    ASSERT_EQ(oldest.SetName("localhost"), 0);
+    ASSERT_EQ(victim->SetName("localhost"), 0);
+    ASSERT_EQ(newest.SetName("localhost"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return oldest.calls.size() == 1; }));
+    EXPECT_EQ(resolvedLog, (std::vector<std::string>{"newest ok", "oldest ok"}));
+    EXPECT_EQ(newest.victim, nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include "tests/net/net_test_support.h"
 #include "tests/support/fatal_catcher.h"
-#include "tests/support/own_window.h"
+#include "tests/support/own_window_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "lib/settings/ini_file.h"
 #include "tests/support/temp_dir.h"
 #ifdef _WIN32
-#include <windows.h>
+#include "tests/support/system_readers_win32.h"
 #endif
 
 namespace {
@@ -65,9 +65,8 @@ TEST(IniFile, ReadsAsTheProfileFunctions) {
         EXPECT_EQ(c.expected, Read(path, c.section, c.key));
         EXPECT_EQ(c.expected, Read(path, c.section, (std::string(" ") + c.key + " ").c_str()));
 #ifdef _WIN32
-        char buffer[1024];
-        GetPrivateProfileStringA(c.section, c.key, "DEF", buffer, sizeof buffer, path.c_str());
-        EXPECT_STREQ(c.expected, buffer) << "GetPrivateProfileStringA";
+        EXPECT_EQ(c.expected, SystemProfileString(c.section, c.key, "DEF", path.c_str(), 1024))
+            << "GetPrivateProfileStringA";
 #endif
     }
 }
@@ -86,11 +85,8 @@ TEST(IniFile, DefaultsAndLimits) {
     EXPECT_EQ(IniNoFile, ReadIniFile(dir.File("missing.ini").c_str(), "S", "k", "def", buffer, 8));
     EXPECT_STREQ("def", buffer);
 #ifdef _WIN32
-    GetPrivateProfileStringA("S", "k", "", buffer, 5, path.c_str());
-    EXPECT_STREQ("0123", buffer);
-    GetPrivateProfileStringA("S", "none", "dflt   ", buffer, 8, path.c_str());
-    EXPECT_STREQ("dflt", buffer);
-    GetPrivateProfileStringA("S", "none", "\"q\"", buffer, 8, path.c_str());
-    EXPECT_STREQ("q", buffer);
+    EXPECT_EQ("0123", SystemProfileString("S", "k", "", path.c_str(), 5));
+    EXPECT_EQ("dflt", SystemProfileString("S", "none", "dflt   ", path.c_str(), 8));
+    EXPECT_EQ("q", SystemProfileString("S", "none", "\"q\"", path.c_str(), 8));
 #endif
 }

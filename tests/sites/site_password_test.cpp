@@ -7,8 +7,7 @@
 #include "lib/settings/settings.h"
 #include "tests/settings/store_fixture.h"
 #ifdef _WIN32
-#include <windows.h>
-#include <wincrypt.h>
+#include "tests/support/system_readers_win32.h"
 #endif
 
 TEST(PasswordScrambling, KnownValues) {
@@ -120,10 +119,9 @@ TEST_F(PasswordStore, WindowsStoresTheProtectedForm) {
     unsigned char blob[1024];
     int n = DecodeBase64(stored.c_str() + 6, blob, sizeof blob);
     ASSERT_GT(n, 0);
-    DATA_BLOB in = {DWORD(n), blob}, out;
-    ASSERT_TRUE(CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
-    EXPECT_EQ(std::string("correct horse \xe9 battery"), std::string(reinterpret_cast<char*>(out.pbData), out.cbData));
-    LocalFree(out.pbData);
+    std::string plain;
+    ASSERT_TRUE(SystemUnprotect(blob, n, plain));
+    EXPECT_EQ("correct horse \xe9 battery", plain);
 
     Site loaded;
     loaded.Load(name.c_str());

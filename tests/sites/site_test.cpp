@@ -42,6 +42,32 @@ protected:
     std::vector<std::string> names;
 };
 
+// Gives the new-site options values that differ from each other and from
+// every fixed default while it lives, so that a field read from the wrong
+// option shows.
+class DistinctOptions {
+public:
+    DistinctOptions() {
+        int v = 0;
+        for (IntOption* o : options) {
+            saved[v] = o->value;
+            o->value = values[v++];
+        }
+    }
+    ~DistinctOptions() {
+        int v = 0;
+        for (IntOption* o : options) o->value = saved[v++];
+    }
+    DistinctOptions(const DistinctOptions&) = delete;
+    DistinctOptions& operator=(const DistinctOptions&) = delete;
+
+private:
+    IntOption* options[8] = {&localEchoOption,   &mapCrToNlOption,  &mapBsToDelOption,  &normalColorOption,
+                             &reverseColorOption, &screenWidthOption, &screenHeightOption, &emulationOption};
+    const int values[8] = {3, 4, 5, 0x16, 0x61, 100, 30, 7};
+    int saved[8] = {};
+};
+
 Site EveryFieldSet(const std::string& name) {
     Site s;
     s.name = name.c_str();
@@ -115,6 +141,7 @@ TEST_F(SiteTest, SaveAndLoadKeepEveryField) {
 }
 
 TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
+    DistinctOptions options;
     Site s;
     s.host = "left alone";
     s.Load(Name("never stored").c_str());
@@ -127,17 +154,18 @@ TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
     EXPECT_EQ(1, s.ftp);
     EXPECT_EQ(1, s.telnet);
     EXPECT_EQ(23, s.port);
-    EXPECT_EQ(localEchoOption.value, s.localEcho);
-    EXPECT_EQ(mapCrToNlOption.value, s.mapCrToNl);
-    EXPECT_EQ(mapBsToDelOption.value, s.mapBsToDel);
-    EXPECT_EQ(normalColorOption.value & 255, s.normalColor);
-    EXPECT_EQ(reverseColorOption.value & 255, s.reverseColor);
-    EXPECT_EQ(screenWidthOption.value, s.width);
-    EXPECT_EQ(screenHeightOption.value, s.height);
+    EXPECT_EQ(3, s.localEcho);
+    EXPECT_EQ(4, s.mapCrToNl);
+    EXPECT_EQ(5, s.mapBsToDel);
+    EXPECT_EQ(0x16, s.normalColor);
+    EXPECT_EQ(0x61, s.reverseColor);
+    EXPECT_EQ(100, s.width);
+    EXPECT_EQ(30, s.height);
     EXPECT_EQ(0, s.emulation);  // a stored site without emulation is ANSI
 }
 
 TEST_F(SiteTest, NewSiteValues) {
+    DistinctOptions options;
     Site s;
     s.host = "kept";
     s.port = 99;
@@ -148,10 +176,14 @@ TEST_F(SiteTest, NewSiteValues) {
     EXPECT_EQ(1, s.ftp);
     EXPECT_EQ(1, s.telnet);
     EXPECT_EQ(23, s.port);
-    EXPECT_EQ(emulationOption.value, s.emulation);
-    EXPECT_EQ(screenWidthOption.value, s.width);
-    EXPECT_EQ(screenHeightOption.value, s.height);
-    EXPECT_EQ(normalColorOption.value & 255, s.normalColor);
+    EXPECT_EQ(3, s.localEcho);
+    EXPECT_EQ(4, s.mapCrToNl);
+    EXPECT_EQ(5, s.mapBsToDel);
+    EXPECT_EQ(0x16, s.normalColor);
+    EXPECT_EQ(0x61, s.reverseColor);
+    EXPECT_EQ(100, s.width);
+    EXPECT_EQ(30, s.height);
+    EXPECT_EQ(7, s.emulation);
 }
 
 TEST_F(SiteTest, ListExistsAndRemove) {

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <mutex>
 #include <vector>
-#include "app/sites/url_shortcut.h"
-#include "tests/support/own_window.h"
+#include "app/sites/url_shortcut_win32.h"
+#include "tests/support/own_window_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -4,6 +4,9 @@
 #include <string>
 #include "app/sites/url_shortcut.h"
 #include "tests/support/temp_dir.h"
+#ifdef _WIN32
+#include "tests/support/system_readers_win32.h"
+#endif
 
 namespace {
 
@@ -69,9 +72,8 @@ TEST(UrlShortcut, ReadsBrowserShortcutFiles) {
 #ifdef _WIN32
         if (c.result != UrlShortcutNotShortcut) {
             // The system's own reading of the same file agrees.
-            char buffer[4096];
-            GetPrivateProfileStringA("InternetShortcut", "URL", "", buffer, sizeof buffer, path.c_str());
-            EXPECT_STREQ(c.url, buffer) << "GetPrivateProfileStringA";
+            EXPECT_EQ(c.url, SystemProfileString("InternetShortcut", "URL", "", path.c_str()))
+                << "GetPrivateProfileStringA";
         }
 #endif
     }

@@ -1,4 +1,4 @@
-#include "tests/support/own_window.h"
+#include "tests/support/own_window_win32.h"
 
 HWND FindOwnWindow(const char* className, const char* title) {
     for (HWND w = FindWindowExA(nullptr, nullptr, className, title); w;

@@ -1,4 +1,4 @@
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -72,13 +72,21 @@ const char* ScreenshotPath(const char* name) {
     return path.c_str();
 }
 
-bool SaveScreenshot(HWND window, const char* name) {
+bool SaveScreenshot(HWND window, const char* name) { return SaveScreenshot(std::vector<HWND>{window}, name); }
+
+bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) {
+    if (windows.empty()) return false;
     RECT r;
-    if (!GetWindowRect(window, &r)) return false;
+    if (!GetWindowRect(windows[0], &r)) return false;
+    for (HWND window : windows) {
+        RECT one;
+        if (!GetWindowRect(window, &one)) return false;
+        UnionRect(&r, &r, &one);
+        // Let everything waiting to paint do so first.
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
-    // Let everything waiting to paint do so first.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
     // Wine hands a window's drawing to the display from its message
     // processing: give it a few moments, or the capture catches it half way.
@@ -138,4 +146,70 @@ bool SaveScreenshot(HWND window, const char* name) {
     if (!f) return false;
     bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
     return fclose(f) == 0 && ok;
+}
+
+namespace {
+
+unsigned Get32(const unsigned char* p) { return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3]; }
+
+}  // namespace
+
+std::string CheckScreenshot(const char* name, int width, int height) {
+    FILE* f = fopen(ScreenshotPath(name), "rb");
+    if (!f) return std::string("no file ") + ScreenshotPath(name);
+    std::vector<unsigned char> file;
+    unsigned char block[65536];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, f)) > 0) file.insert(file.end(), block, block + n);
+    fclose(f);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (file.size() < 33 || memcmp(file.data(), signature, 8) != 0) return "not a PNG file";
+    // The chunks: the size from IHDR, the image data from every IDAT.
+    int w = 0, h = 0;
+    std::vector<unsigned char> z;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        size_t length = Get32(&file[at]);
+        if (at + 12 + length > file.size()) return "cut-off chunk";
+        const unsigned char* data = &file[at + 8];
+        if (memcmp(&file[at + 4], "IHDR", 4) == 0 && length >= 13) {
+            w = int(Get32(data));
+            h = int(Get32(data + 4));
+            if (data[8] != 8 || data[9] != 2) return "not 8-bit RGB";
+        } else if (memcmp(&file[at + 4], "IDAT", 4) == 0) {
+            z.insert(z.end(), data, data + length);
+        }
+        at += 12 + length;
+    }
+    if (w != width || h != height) {
+        char text[96];
+        snprintf(text, sizeof text, "%d x %d, expected %d x %d", w, h, width, height);
+        return text;
+    }
+    // Our pictures hold stored deflate blocks; the rows follow each other.
+    std::vector<unsigned char> raw;
+    size_t at = 2;
+    for (bool last = false; !last;) {
+        if (at + 5 > z.size() || (z[at] & 6) != 0) return "image data not in stored blocks";
+        last = z[at] & 1;
+        size_t length = z[at + 1] | size_t(z[at + 2]) << 8;
+        at += 5;
+        if (at + length > z.size()) return "cut-off image data";
+        raw.insert(raw.end(), z.begin() + long(at), z.begin() + long(at + length));
+        at += length;
+    }
+    size_t stride = size_t(w) * 3 + 1;
+    if (raw.size() != stride * size_t(h)) return "image data of the wrong size";
+    for (int y = 0; y < h; y++) {
+        const unsigned char* row = &raw[stride * size_t(y)];
+        if (row[0] != 0) return "a filtered row";
+        for (int x = 0; x < w; x++)
+            if (memcmp(row + 1 + 3 * x, &raw[1], 3) != 0) return "";
+    }
+    return "a single colour";
+}
+
+std::string CheckScreenshot(const char* name, HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return "no window";
+    return CheckScreenshot(name, r.right - r.left, r.bottom - r.top);
 }

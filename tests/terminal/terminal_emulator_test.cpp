@@ -153,21 +153,21 @@ TEST(Emulator, WrapAtTheBottomSavesRowZeroToHistory) {
 TEST(Emulator, RegionRules) {
     TestTerminal t(10, 25, true);
     t.Feed("\x1b[2;20r");
-    EXPECT_EQ(1, t.term.regionTop);
-    EXPECT_EQ(19, t.term.regionBottom);
+    EXPECT_EQ(1, t.term.RegionTop());
+    EXPECT_EQ(19, t.term.RegionBottom());
     t.Feed("\x1b[?6l");
-    EXPECT_EQ(0, t.term.regionTop);
-    EXPECT_EQ(24, t.term.regionBottom);
+    EXPECT_EQ(0, t.term.RegionTop());
+    EXPECT_EQ(24, t.term.RegionBottom());
     t.Feed("\x1b[5;10r");  // disabled: only the requested region changes
-    EXPECT_EQ(0, t.term.regionTop);
+    EXPECT_EQ(0, t.term.RegionTop());
     t.Feed("\x1b[?6h");
-    EXPECT_EQ(4, t.term.regionTop);
-    EXPECT_EQ(9, t.term.regionBottom);
+    EXPECT_EQ(4, t.term.RegionTop());
+    EXPECT_EQ(9, t.term.RegionBottom());
     t.Feed("\x1b[r");
-    EXPECT_EQ(0, t.term.regionTop);
-    EXPECT_EQ(24, t.term.regionBottom);
+    EXPECT_EQ(0, t.term.RegionTop());
+    EXPECT_EQ(24, t.term.RegionBottom());
     t.Feed("\x1b[0;300r");
-    EXPECT_EQ(24, t.term.regionBottom);
+    EXPECT_EQ(24, t.term.RegionBottom());
 }
 
 TEST(Emulator, ModesAndReset) {
@@ -187,24 +187,24 @@ TEST(Emulator, ModesAndReset) {
     EXPECT_FALSE(t.term.noWrap);
     t.Feed("\x1b[?7l\x1b[?1h\x1b=\x1b[?99l");
     EXPECT_TRUE(t.term.noWrap);
-    EXPECT_TRUE(t.term.cursorKeysApplication);
-    EXPECT_TRUE(t.term.keypadApplication);
+    EXPECT_TRUE(t.term.CursorKeysApplication());
+    EXPECT_TRUE(t.term.KeypadApplication());
     EXPECT_FALSE(t.term.vt100);
     t.Feed("\x1b[?99h\x1b[2h");
     EXPECT_TRUE(t.term.vt100);
-    EXPECT_TRUE(t.term.keyboardLocked);
+    EXPECT_TRUE(t.term.KeyboardLocked());
     t.Feed("\x1b[2l");
-    EXPECT_FALSE(t.term.keyboardLocked);
+    EXPECT_FALSE(t.term.KeyboardLocked());
     t.Feed("\x1b[2h\x1b[31m\x1b(0\x0e\x1b[5;6r\x1b" "7abc\x1b" "c");
-    EXPECT_FALSE(t.term.keyboardLocked);
-    EXPECT_FALSE(t.term.cursorKeysApplication);
-    EXPECT_FALSE(t.term.keypadApplication);
-    EXPECT_EQ(0, t.term.charsetMode);
-    EXPECT_EQ(3, t.term.g1Mode);
-    EXPECT_EQ(0, t.term.savedCursors.Count());
-    EXPECT_EQ(0, t.term.regionTop);
-    EXPECT_EQ(24, t.term.regionBottom);
-    EXPECT_EQ(7, t.term.currentAttribute);
+    EXPECT_FALSE(t.term.KeyboardLocked());
+    EXPECT_FALSE(t.term.CursorKeysApplication());
+    EXPECT_FALSE(t.term.KeypadApplication());
+    EXPECT_EQ(0, t.term.CharsetMode());
+    EXPECT_EQ(3, t.term.G1Mode());
+    EXPECT_EQ(0, t.term.SavedCursorCount());
+    EXPECT_EQ(0, t.term.RegionTop());
+    EXPECT_EQ(24, t.term.RegionBottom());
+    EXPECT_EQ(7, t.term.CurrentAttribute());
     EXPECT_EQ("", t.Row(0));
     EXPECT_EQ(0, t.term.cursorColumn);
 }

@@ -5,7 +5,7 @@
 #include <vector>
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/win/win_test_support.h"
 
 namespace {
@@ -224,12 +224,14 @@ TEST_F(Tabs, ScreenshotsOfEachPage) {
         char name[32];
         wsprintfA(name, "tabs_page%d", page);
         EXPECT_TRUE(SaveScreenshot(d.Handle(), name)) << name;
+        EXPECT_EQ("", CheckScreenshot(name, d.Handle())) << name;
     }
     WindowsVersion = 3;
     TabsDialog old;
     ASSERT_TRUE(old.Create(nullptr, 1));
     UpdateWindow(old.Handle());
     EXPECT_TRUE(SaveScreenshot(old.Handle(), "tabs_drawn_page1"));
+    EXPECT_EQ("", CheckScreenshot("tabs_drawn_page1", old.Handle()));
     old.End(0);
     d.End(0);
 }

@@ -1,17 +1,6 @@
 #include "tests/win/win_test_support.h"
 #include "lib/win/message_loop.h"
 
-const char* TestWindowClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvTestWindow", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(message);
-}
-
 bool RecordingWindow::Saw(UINT message) const {
     for (UINT m : seen)
         if (m == message) return true;

@@ -4,13 +4,7 @@
 #include <string>
 #include <vector>
 #include "lib/win/window_object.h"
-
-// A framework window class for the tests ("ZvTestWindow").
-const char* TestWindowClass();
-
-// Handles every message waiting in the thread's queue the way the message
-// loop does, then returns.
-void PumpMessages();
+#include "tests/support/test_window_win32.h"
 
 // A window object that notes the messages it receives.
 class RecordingWindow : public WindowObject {

@@ -5,35 +5,23 @@
 #include <commctrl.h>
 #include <string.h>
 #include <string>
-#include "lib/layout/display_areas.h"
-#include "lib/layout/info_window.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/layout/space_area.h"
-#include "lib/layout/window_areas.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_areas_win32.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/win/font_object.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/win_framework.h"
 #include "tests/support/fatal_catcher.h"
+#include "tests/support/test_window_win32.h"
 
 namespace {
 
-const char* HostClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvLayoutHost", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
-const char* ChildClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvLayoutChild", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
-
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
+const char* HostClass() { return TestWindowClass("ZvLayoutHost"); }
+const char* ChildClass() { return TestWindowClass("ZvLayoutChild"); }
+void Pump() { PumpMessages(); }
 
 Rect ChildRectIn(HWND child, HWND parent) {
     RECT r;

@@ -5,31 +5,26 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "lib/layout/display_areas.h"
-#include "lib/layout/info_window.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/win_framework.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 
 namespace {
 
 // Measured with every other GDI object before the tests run.
 BitmapObject ToolsBitmap("LAYOUT_TOOLS");
 
-const char* WindowClassName() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvLayoutTest", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
+const char* WindowClassName() { return TestWindowClass("ZvLayoutTest"); }
 
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
+void Pump() { PumpMessages(); }
 
 // Pumps messages until the thread ends (and a little after).
 void PumpUntil(HANDLE thread) {
@@ -96,12 +91,9 @@ COLORREF PixelAt(HWND w, int x, int y) {
     return c;
 }
 
-// Saves the given windows, as each of them drew itself, in one BMP under
-// the build tree's screenshots (the windows' own surfaces are read, so a
-// window needs no window manager to be pictured).
-void SaveScreenshot(const char* name, std::vector<HWND> windows) {
-    const char* bin = getenv("ZV_BINARY_DIR");
-    if (!bin || windows.empty()) return;
+// Saves the given windows in one picture and checks it: the size of the
+// area they cover, and more than one colour.
+void Screenshot(const char* name, std::vector<HWND> windows) {
     for (int i = 0; i < 5; i++) {
         Sleep(40);
         Pump();
@@ -113,47 +105,8 @@ void SaveScreenshot(const char* name, std::vector<HWND> windows) {
         GetWindowRect(w, &r);
         UnionRect(&all, &all, &r);
     }
-    InflateRect(&all, 4, 4);
-    std::string dir = std::string("Z:") + bin + "/screenshots";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    std::string path = dir + "/" + name + ".bmp";
-    int w = all.right - all.left, h = all.bottom - all.top;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    RECT whole{0, 0, w, h};
-    FillRect(mem, &whole, HBRUSH(GetStockObject(GRAY_BRUSH)));
-    for (HWND win : windows) {
-        RECT r;
-        GetWindowRect(win, &r);
-        HDC wdc = GetWindowDC(win);
-        BitBlt(mem, r.left - all.left, r.top - all.top, r.right - r.left, r.bottom - r.top, wdc, 0, 0, SRCCOPY);
-        ReleaseDC(win, wdc);
-    }
-    GdiFlush();
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + DWORD(stride * h);
-    if (FILE* f = fopen(path.c_str(), "wb")) {
-        fwrite(&fh, sizeof fh, 1, f);
-        fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f);
-        fwrite(bits, size_t(stride), size_t(h), f);
-        fclose(f);
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(SaveScreenshot(windows, name)) << name;
+    EXPECT_EQ("", CheckScreenshot(name, all.right - all.left, all.bottom - all.top)) << name;
 }
 
 // Mouse input as the user makes it, from another thread while this one
@@ -204,7 +157,7 @@ struct Layout {
 
     explicit Layout(const char* name) : window(name) {
         bar = Owned(new ToolBarGroup);
-        bar->AddButtons(toolButtons, 7, &ToolsBitmap, 16);
+        AddToolBarButtons(bar, toolButtons, 7, &ToolsBitmap, 16);
         label = Owned(new TextArea);
         label->SetText("Label text");
         lamp = Owned(new LampArea);
@@ -296,7 +249,7 @@ TEST(AreaWindowTest, ToolbarLabelsLampAndStretchArePlacedAsMeasured) {
     EXPECT_STREQ(TipWindow.Text(), "Only text");
     RECT tip;
     GetWindowRect(TipWindow.Handle(), &tip);
-    SaveScreenshot("layout_toolbar_tooltip", {l.window.Handle(), TipWindow.Handle()});
+    Screenshot("layout_toolbar_tooltip", {l.window.Handle(), TipWindow.Handle()});
     HideTip();
 }
 
@@ -492,7 +445,7 @@ TEST(ButtonAreaTest, ClicksOnlyWhenReleasedInsideAndFollowsThePointer) {
     EXPECT_EQ(w.commands.size(), 2u);
     for (bool pressed : b->looks) EXPECT_FALSE(pressed);
     UpdateWindow(w.Handle());
-    SaveScreenshot("layout_buttons_enabled_disabled", {w.Handle()});
+    Screenshot("layout_buttons_enabled_disabled", {w.Handle()});
     DeleteOption("Windows", "ZvLayoutD");
 }
 

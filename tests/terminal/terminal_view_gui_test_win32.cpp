@@ -11,26 +11,19 @@
 #include "app/terminal/terminal_ids.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/base/sfile.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
+#include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
-#include "tests/support/own_window.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/own_window_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 #include "tests/terminal/terminal_test_util.h"
 
 namespace {
 
 const int ViewId = 42;
 
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-const char* HostClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvTerminalHost", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
+void Pump() { PumpMessages(); }
 
 // The session window stand-in: a layout window holding the view; it counts
 // the selection notices the view sends.
@@ -84,7 +77,7 @@ struct Session {
         view.SetFont(font);
         host.SetSize(1, 1);
         host.SetCell(0, 0, &view);
-        EXPECT_TRUE(host.Create(nullptr, HostClass(), "Terminal view test",
+        EXPECT_TRUE(host.Create(nullptr, TestWindowClass("ZvTerminalHost"), "Terminal view test",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0,
                                 nullptr, 20, 20, 200, 100));
         FitHost(0);
@@ -562,6 +555,32 @@ TEST(TerminalView, HistoryDialogByAltDownAndAltUp) {
     DialogDriver::current = nullptr;
 }
 
+// Presses OK in the font dialog once it shows.
+void CALLBACK AcceptFontDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = FindOwnWindow("#32770", "Font");
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST(TerminalView, TerminalFontOptionAndTheFontDialog) {
+    DeleteOption("Fonts", "Terminal Font");  // a choice stored by an earlier run
+    FontObject& font = TerminalFont();
+    EXPECT_STREQ(font.SettingsName(), "Terminal Font");
+    EXPECT_EQ(font.LogFont().lfHeight, -16);  // 12 points at 96 pixels an inch
+    EXPECT_STREQ(font.LogFont().lfFaceName, "Terminal");
+    Session s(80, 25, false, font.Description());
+    int width = s.term.cellWidth, height = s.term.cellHeight;
+    SetTimer(nullptr, 0, 50, &AcceptFontDialog);
+    ASSERT_TRUE(s.view.ChooseTerminalFont(s.host.Handle()));
+    // The choice is stored and the view uses it.
+    EXPECT_STREQ(GetOption("Fonts", "Terminal Font", ""), font.Description());
+    EXPECT_STREQ(font.LogFont().lfFaceName, "Terminal");
+    EXPECT_EQ(s.term.cellWidth, width);
+    EXPECT_EQ(s.term.cellHeight, height);
+    DeleteOption("Fonts", "Terminal Font");
+}
+
 // Cells with a visible character carry ink (more than one colour); blank
 // cells are flat. rows: the text the cells should show.
 void ExpectInkWhereText(Session& s, const std::vector<std::string>& rows, const char* name) {
@@ -614,6 +633,7 @@ TEST(TerminalView, ScreenshotsOfRecordedPrograms) {
             // exactly where there is text; then saved.
             ExpectInkWhereText(s, expected, shot.c_str());
             ASSERT_TRUE(SaveScreenshot(s.host.Handle(), shot.c_str()));
+            EXPECT_EQ(CheckScreenshot(shot.c_str(), s.host.Handle()), "");
             RECT r;
             GetWindowRect(s.host.Handle(), &r);
             EXPECT_GT(r.right - r.left, 80 * s.term.cellWidth);

@@ -30,7 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: b.Read(nullptr, arg); break;
         case 2: b.Insert(arg % (b.Length() + 2), arg % 64); break;
         case 3: b.Remove(arg % (b.Length() + 2), arg % 64); break;
-        case 4: b.Find(text.data() + (arg % (size + 1)), arg % 8, arg % 16); break;
+        case 4: {
+            // The pattern stays inside the input.
+            size_t at = size_t(arg) % (size + 1);
+            int n = arg % 8;
+            if (size_t(n) > text.size() - at) n = int(text.size() - at);
+            b.Find(text.data() + at, n, arg % 16);
+            break;
+        }
         case 5: { char line[64]; b.ReadLine(line, 1 + arg % 64); break; }
         case 6: b.Truncate(arg % (b.Length() + 2)); break;
         case 7: s += text.data() + (arg % (size + 1)); s.Format("%d%s", arg, s.Length() < 200 ? s.Text() : ""); break;

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include "lib/base/sstring.h"
 #include "lib/layout/area.h"
+#include "lib/layout/toolbar_group.h"
 
 class BitmapObject;
 
@@ -89,3 +90,9 @@ protected:
     int commandId;
     uint16_t bits;
 };
+
+// Adds to the toolbar flat buttons (owned by it) and separators for the
+// descriptors up to count or the one with identifier -1; images are cut from
+// the bitmap strip at imageWidth each.
+void AddToolBarButtons(ToolBarGroup* bar, const ButtonDescriptor* descriptors, int count, BitmapObject* bitmap,
+                       int imageWidth);

@@ -1,0 +1,21 @@
+// Saves what a window looks like on the screen, frame included, as a PNG
+// under the build tree ($ZV_BINARY_DIR/screenshots/<name>.png, or
+// ./screenshots without it; $ZV_SCREENSHOT_DIR chooses another folder), so
+// that a person can look at what a test made, and checks a saved picture.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// Returns whether the file was written.
+bool SaveScreenshot(HWND window, const char* name);
+// One picture of the screen area that the windows cover together (a
+// window and its tooltip, say).
+bool SaveScreenshot(const std::vector<HWND>& windows, const char* name);
+// The path a screenshot of that name is saved to.
+const char* ScreenshotPath(const char* name);
+// Reads the saved picture back: empty when it is width x height and shows
+// more than one colour, else what is wrong with it.
+std::string CheckScreenshot(const char* name, int width, int height);
+// CheckScreenshot for the window's present size.
+std::string CheckScreenshot(const char* name, HWND window);

@@ -1,0 +1,363 @@
+// The UnixBar in a real window under Wine: the buttons built from the INI
+// file, pressing them, their context menu and properties, the configuration
+// dialog with its drag list, and the "&Unix" menu.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+#include "app/unixbar/unix_btn_win32.h"
+#include "app/unixbar/unixbar_ids.h"
+#include "app/unixbar/unixbar_store_win32.h"
+#include "app/unixbar/unixbar_win32.h"
+#include "dialog_script_win32.h"
+#include "lib/layout/toolbar_group.h"
+#include "lib/layout/window_object_group_win32.h"
+#include "lib/settings/settings.h"
+#include "lib/win/menu_object.h"
+#include "lib/win/message_loop.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/temp_dir.h"
+#include "unixbar_gui_support_win32.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The keys of the UnixBar section in file order, read from the file itself.
+std::vector<std::string> IniKeys(const std::string& path) {
+    std::istringstream in(ReadFile(path));
+    std::vector<std::string> keys;
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inSection = line == "[UnixBar]";
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (inSection && eq != std::string::npos) keys.push_back(line.substr(0, eq));
+    }
+    return keys;
+}
+
+std::vector<std::string> ButtonNames(ToolBarGroup& bar) {
+    std::vector<std::string> names;
+    for (int i = 0; i < bar.Count(); i++)
+        if (UnixBtn* b = dynamic_cast<UnixBtn*>(bar.ChildAt(i))) names.push_back(b->Text().Text());
+    return names;
+}
+
+UnixBtn* FindButton(ToolBarGroup& bar, const char* name) {
+    for (int i = 0; i < bar.Count(); i++)
+        if (UnixBtn* b = dynamic_cast<UnixBtn*>(bar.ChildAt(i)))
+            if (strcmp(b->Text(), name) == 0) return b;
+    return nullptr;
+}
+
+class UnixBarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ini = dir.File("Zavirev.ini");
+        store.reset(new ProfileUnixBarStore(ini.c_str()));
+        window.reset(new BarWindow(*store));
+    }
+    void TearDown() override {
+        window.reset();
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());  // let go of the file
+    }
+    void Open() { ASSERT_TRUE(window->Open()); }
+
+    TempDir dir;
+    std::string ini;
+    std::unique_ptr<ProfileUnixBarStore> store;
+    std::unique_ptr<BarWindow> window;
+};
+
+TEST_F(UnixBarWindowTest, AFreshIniGetsTheTwelveDefaultButtons) {
+    Open();
+    std::vector<std::string> expected = {"ls", "cp", "mv", "rm", "mkdir", "rmdir",
+                                         "ps", "kill", "chmod", "chown", "chgrp", "find"};
+    EXPECT_EQ(ButtonNames(*window->bar), expected);
+    EXPECT_EQ(IniKeys(ini), expected);
+    // As Wine's profile functions wrote it.
+    std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("[UnixBar]\r\nls=!ls;list files\r\ncp=!cp;copy files\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("find=!find;find files\r\n"), std::string::npos);
+    // Tooltips are the descriptions; the space after the buttons stretches.
+    UnixBtn* chmod = FindButton(*window->bar, "chmod");
+    ASSERT_TRUE(chmod);
+    Rect r = chmod->Bounds();
+    EXPECT_STREQ(chmod->TipText((r.left + r.right) / 2, (r.top + r.bottom) / 2), "change file mode");
+    EXPECT_EQ(chmod->CommandId(), IDM_UNIX_BUTTON);
+    for (int i = 0; i < window->bar->Count(); i++)
+        if (UnixBtn* b = dynamic_cast<UnixBtn*>(window->bar->ChildAt(i))) {
+            EXPECT_GE(b->Bounds().Width(), 40);
+        }
+}
+
+TEST_F(UnixBarWindowTest, AOneLetterButtonIsStillFortyPixelsWide) {
+    store->Write("x", "exit;leave");
+    window->horizontal = true;
+    Open();
+    UnixBtn* x = FindButton(*window->bar, "x");
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->Bounds().Width(), 40);
+    EXPECT_EQ(ButtonNames(*window->bar), std::vector<std::string>({"x"}));
+}
+
+TEST_F(UnixBarWindowTest, APlainCommandIsSentAtOnceWithNoDialog) {
+    store->Write("up", "uptime;how long");
+    store->Write("two", "echo a;echo b;both");
+    Open();
+    DialogScript script({});
+    FindButton(*window->bar, "up")->Clicked();
+    FindButton(*window->bar, "two")->Clicked();
+    EXPECT_EQ(window->typed, std::vector<std::string>({"uptime", "echo a;echo b"}));
+    PumpFor(100);
+    EXPECT_TRUE(script.unexpected.empty());
+}
+
+TEST_F(UnixBarWindowTest, AButtonOpensItsDialogAndTypesTheLine) {
+    store->Write("pw", "grep #A /etc/passwd;look up");
+    Open();
+    window->selection = "root\r\nrm -rf x";
+    std::string caption, argument;
+    bool userShown = true;
+    DialogScript script({[&](HWND d) {
+        caption = Caption(d);
+        argument = ItemText(d, 120);
+        userShown = IsWindowVisible(GetDlgItem(d, 121)) != 0;
+        Press(d, IDOK);
+    }});
+    FindButton(*window->bar, "pw")->Clicked();
+    EXPECT_EQ(caption, "pw: look up");
+    EXPECT_EQ(argument, "root") << "the selection is cut at its line break";
+    EXPECT_FALSE(userShown) << "no #U: the user row is hidden";
+    EXPECT_EQ(window->typed, std::vector<std::string>({"grep root /etc/passwd"}));
+}
+
+TEST_F(UnixBarWindowTest, ButtonAndMenuKeepSeparateStatesThatComeBack) {
+    DeleteSection("UNIX\\!ls");
+    Open();
+    window->selection = "src";
+    std::string menuCaption, buttonCaption, again;
+    DialogScript script({
+        [&](HWND d) {  // the ls button: also list all files
+            buttonCaption = Caption(d);
+            Click(d, 150);
+            Press(d, IDOK);
+        },
+        [&](HWND d) {  // the menu's ls keeps its own state
+            menuCaption = Caption(d);
+            Press(d, IDOK);
+        },
+        [&](HWND d) {  // the button's state came back
+            again = ItemText(d, IDC_UNIX_PREVIEW);
+            Press(d, IDCANCEL);
+        },
+    });
+    FindButton(*window->bar, "ls")->Clicked();
+    SendMessageA(window->Handle(), WM_COMMAND, IDM_UNIX_LS, 0);
+    FindButton(*window->bar, "ls")->Clicked();
+    EXPECT_EQ(buttonCaption, "ls: list files");
+    EXPECT_EQ(menuCaption, "ls: List Files");
+    EXPECT_EQ(again, "ls -abF src ");
+    EXPECT_EQ(window->typed, std::vector<std::string>({"ls -abF src", "ls -bF src"}));
+    EXPECT_TRUE(script.unexpected.empty());
+    DeleteSection("UNIX\\!ls");
+    DeleteSection("UNIX\\ls");
+}
+
+TEST_F(UnixBarWindowTest, ContextMenuPropertiesRenameKeepsTheCommand) {
+    Open();
+    UnixBtn* ls = FindButton(*window->bar, "ls");
+    Rect r = ls->Bounds();
+    EXPECT_STREQ(window->bar->PopupMenu(r.left + 2, r.top + 2), "UnixBtn_Menu");
+    EXPECT_EQ(UnixBtn::Current(), ls);
+    MenuObject menu("UnixBtn_Menu");
+    ASSERT_TRUE(menu.Handle());
+    HMENU popup = GetSubMenu(menu, 0);
+    EXPECT_EQ(GetMenuItemID(popup, 0), UINT(IDM_UNIXBTN_RUN));
+    EXPECT_EQ(GetMenuItemID(popup, 1), UINT(IDM_UNIXBTN_PROPERTIES));
+
+    std::string name, command, caption;
+    bool commandEnabled = true;
+    DialogScript script({[&](HWND d) {
+        caption = Caption(d);
+        name = ItemText(d, IDC_CMD_NAME);
+        command = ItemText(d, IDC_CMD_COMMAND);
+        commandEnabled = IsWindowEnabled(GetDlgItem(d, IDC_CMD_COMMAND)) != 0;
+        SetDlgItemTextA(d, IDC_CMD_NAME, "list");
+        Press(d, IDOK);
+    }});
+    SendMessageA(window->Handle(), WM_COMMAND, IDM_UNIXBTN_PROPERTIES, 0);
+    EXPECT_EQ(caption, "Unix Command");
+    EXPECT_EQ(name, "ls");
+    EXPECT_EQ(command, "!ls");
+    EXPECT_FALSE(commandEnabled) << "a built-in command keeps its dialog";
+    std::vector<std::string> keys = IniKeys(ini);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys.back(), "list");
+    EXPECT_STREQ(store->Read("list").Text(), "!ls;list files");
+    EXPECT_TRUE(store->Read("ls").IsEmpty());
+    EXPECT_EQ(ButtonNames(*window->bar).back(), "list") << "the bar was rebuilt";
+    EXPECT_EQ(UnixBtn::Current(), nullptr) << "the old button is gone";
+}
+
+TEST_F(UnixBarWindowTest, PropertiesRefuseTheNameOfAnotherButton) {
+    Open();
+    UnixBtn* ls = FindButton(*window->bar, "ls");
+    Rect r = ls->Bounds();
+    window->bar->PopupMenu(r.left + 2, r.top + 2);
+    std::string warning;
+    DialogScript script({
+        [&](HWND d) {
+            SetDlgItemTextA(d, IDC_CMD_NAME, "CP");
+            Press(d, IDOK);
+        },
+        [&](HWND box) {
+            warning = MessageText(box);
+            Press(box, IDOK);
+        },
+        [&](HWND d) { Press(d, IDCANCEL); },
+    });
+    std::string before = ReadFile(ini);
+    SendMessageA(window->Handle(), WM_COMMAND, IDM_UNIXBTN_PROPERTIES, 0);
+    EXPECT_EQ(warning, "There is already a command named 'CP'.");
+    EXPECT_EQ(ReadFile(ini), before);
+    EXPECT_TRUE(script.unexpected.empty());
+}
+
+TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
+    Open();
+    int notices = 0;
+    std::vector<int> order;
+    DialogScript script({[&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_UNIXBAR_LIST);
+        ASSERT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 12);
+        RECT from, to;
+        SendMessageA(list, LB_GETITEMRECT, 11, (LPARAM)&from);
+        SendMessageA(list, LB_GETITEMRECT, 0, (LPARAM)&to);
+        window->listNotices = 0;
+        SubclassForNotices(d, &window->listNotices);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.left + 5, from.top + 2));
+        for (int y = from.top; y >= to.top + 2; y -= 6)
+            SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.left + 5, y));
+        SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
+        for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
+        notices = window->listNotices;
+        UpdateWindow(d);
+        SaveScreenshot(d, "unixbar_configure");
+        Press(d, IDOK);
+    }});
+    ASSERT_TRUE(ConfigureUnixBar(window->Handle(), *store));
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_EQ(order[0], 11);
+    EXPECT_EQ(order[1], 0);
+    EXPECT_EQ(order[11], 10);
+    EXPECT_GE(notices, 1);
+    std::vector<std::string> keys = IniKeys(ini);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys[0], "find");
+    EXPECT_EQ(keys[1], "ls");
+    window->Rebuild();
+    EXPECT_EQ(ButtonNames(*window->bar)[0], "find");
+    UpdateWindow(window->Handle());
+    SaveScreenshot(window->Handle(), "unixbar_bar_right");
+}
+
+TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
+    Open();
+    std::string warning;
+    DialogScript script({
+        [&](HWND d) { Press(d, IDC_UNIXBAR_NEW); },
+        [&](HWND c) {  // a name the INI file cannot hold
+            SetDlgItemTextA(c, IDC_CMD_NAME, "a=b");
+            SetDlgItemTextA(c, IDC_CMD_COMMAND, "uptime");
+            SetDlgItemTextA(c, IDC_CMD_DESCRIPTION, "how long");
+            Press(c, IDOK);
+        },
+        [&](HWND box) {
+            warning = MessageText(box);
+            Press(box, IDOK);
+        },
+        [&](HWND c) {
+            SetDlgItemTextA(c, IDC_CMD_NAME, "  up  ");
+            Press(c, IDOK);
+        },
+        [&](HWND d) {  // back in the list: delete ls (selected first), edit the new one
+            HWND list = GetDlgItem(d, IDC_UNIXBAR_LIST);
+            SendMessageA(list, LB_SETCURSEL, 0, 0);
+            SendMessageA(d, WM_COMMAND, IDC_UNIXBAR_DELETE, 0);
+            int last = (int)SendMessageA(list, LB_GETCOUNT, 0, 0) - 1;
+            SendMessageA(list, LB_SETCURSEL, last, 0);
+            Press(d, IDC_UNIXBAR_EDIT);
+        },
+        [&](HWND c) {
+            SetDlgItemTextA(c, IDC_CMD_DESCRIPTION, "time since boot");
+            Press(c, IDOK);
+        },
+        [&](HWND d) { Press(d, IDOK); },
+    });
+    ASSERT_TRUE(ConfigureUnixBar(window->Handle(), *store));
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_EQ(warning, "A command name may not contain '=' or start with '[' or ';'.");
+    std::vector<std::string> keys = IniKeys(ini);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys[0], "cp");
+    EXPECT_EQ(keys.back(), "up");
+    EXPECT_STREQ(store->Read("up").Text(), "uptime;time since boot");
+
+    // Cancel writes nothing.
+    DialogScript cancel({[&](HWND d) {
+        SendMessageA(GetDlgItem(d, IDC_UNIXBAR_LIST), LB_SETCURSEL, 0, 0);
+        SendMessageA(d, WM_COMMAND, IDC_UNIXBAR_DELETE, 0);
+        Press(d, IDCANCEL);
+    }});
+    EXPECT_FALSE(ConfigureUnixBar(window->Handle(), *store));
+    EXPECT_EQ(IniKeys(ini), keys);
+}
+
+TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
+    Open();
+    DialogScript script({[&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_UNIXBAR_LIST);
+        while (SendMessageA(list, LB_GETCOUNT, 0, 0) > 0) {
+            SendMessageA(list, LB_SETCURSEL, 0, 0);
+            SendMessageA(d, WM_COMMAND, IDC_UNIXBAR_DELETE, 0);
+        }
+        Press(d, IDOK);
+    }});
+    ASSERT_TRUE(ConfigureUnixBar(window->Handle(), *store));
+    EXPECT_TRUE(IniKeys(ini).empty());
+    window->Rebuild();
+    EXPECT_EQ(ButtonNames(*window->bar).size(), 12u);
+    EXPECT_EQ(IniKeys(ini).size(), 12u);
+}
+
+TEST(UnixMenu, TheUnixMenuGetsTheTwelveCommands) {
+    MenuObject menu("UNIXBAR_TEST_MENU");
+    ASSERT_TRUE(menu.Handle());
+    AddUnixMenuEntries(menu);
+    HMENU unix = GetSubMenu(menu, 3);
+    ASSERT_EQ(GetMenuItemCount(unix), 14);
+    static const char* const names[] = {"ls", "cp", "mv", "rm", "mkdir", "rmdir",
+                                        "ps", "kill", "chmod", "chown", "chgrp", "find"};
+    for (int i = 0; i < 12; i++) {
+        char text[32] = "";
+        GetMenuStringA(unix, 2 + i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, names[i]);
+        EXPECT_EQ(GetMenuItemID(unix, 2 + i), UINT(301 + i));
+    }
+}
+
+}  // namespace
