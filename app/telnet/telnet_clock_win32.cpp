@@ -1,6 +1,6 @@
 #include "app/telnet/telnet_clock_win32.h"
 #include "app/telnet/telnet_commands.h"
-#include "lib/layout/info_window.h"
+#include "lib/layout/info_window_win32.h"
 #include "lib/win/font_object.h"
 
 void TelnetClockArea::Start(DWORD now) {

@@ -89,7 +89,7 @@ bool TelnetOptions::Apply(int button) {
     LRESULT reverse = SendMessageA(Item(IDC_OPT_REVERSE), CB_GETCURSEL, 0, 0);
     if (normal >= 0 && normal < 256) t.normalColour = site.normalColor = (unsigned char)normal;
     if (reverse >= 0 && reverse < 256) t.reverseColour = site.reverseColor = (unsigned char)reverse;
-    t.currentAttribute = t.normalColour;
+    t.SetCurrentAttribute(t.normalColour);
     if (button == IDC_OPT_FOR_SITE || button == IDC_OPT_AS_DEFAULT) site.Save();
     if (button == IDC_OPT_AS_DEFAULT) site.SetAsDefaults();
     session->Layout(session->ToolbarShown(), session->UnixbarPosition(), true);

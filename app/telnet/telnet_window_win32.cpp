@@ -3,6 +3,8 @@
 #include <string.h>
 #include "app/telnet/telnet_links_win32.h"
 #include "app/telnet/telnet_options_win32.h"
+#include "app/unixbar/unixbar_store_win32.h"
+#include "app/unixbar/unixbar_win32.h"
 #include "lib/settings/program_options.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/help_win32.h"
@@ -12,6 +14,13 @@ TelnetLinks telnetLinks;
 UINT WM_SHOW_SITE = RegisterWindowMessageA("WM_SHOW_SITE");
 
 namespace {
+
+// The UnixBar's dialogs show their help through the program's own.
+struct UnixBarHelpLink {
+    UnixBarHelpLink() {
+        UnixBarHelp = [](HWND owner, int context) { ShowHelp(owner, context); };
+    }
+} unixBarHelpLink;
 
 BitmapObject toolbarBitmap("Toolbar");
 AcceleratorObject& Accelerators() {
@@ -78,11 +87,13 @@ Telnet::Telnet(const Site& site)
       view(IDC_TERMINAL),
       session(site, this, this, &view) {
     if (!acceleratorTranslator) acceleratorTranslator = new TelnetAccelerators;
+    // A few slices of output wait at most; the network holds back the rest.
+    readLimit = 8 * TelnetSession::ReceiveSlice;
     view.SetTerminal(&session.terminal);
     view.SetFont(TerminalFont().Description());
     view.horzWeight = view.vertWeight = 254;
 
-    toolbar.AddButtons(toolbarButtons, ToolbarButtonCount, &toolbarBitmap, 14);
+    AddToolBarButtons(&toolbar, toolbarButtons, ToolbarButtonCount, &toolbarBitmap, 14);
     stretch.horzWeight = 1;
     toolbar.AddArea(&stretch);
     toolbar.AddArea(&lamp);
@@ -149,8 +160,8 @@ void Telnet::Layout(bool t, int u, bool force) {
         SetCellColor(0, plan.toolbarRow, int(GetSysColor(COLOR_BTNFACE)));
     }
     if (plan.unixbarRow >= 0) {
-        // The buttons are made for the bar's direction.
-        if (!unixbarFilled || unixbarVertical != plan.unixbarVertical) FillUnixbar(plan.unixbarVertical);
+        // The bar gets its buttons the first time it is shown.
+        if (!unixbarFilled) FillUnixbar();
         unixbar.SetColumnsPerRow(plan.unixbarVertical ? 1 : 0);
         if (plan.unixbarVertical) {
             unixbar.columnSpacing = unixbar.rowSpacing = 0;
@@ -176,17 +187,19 @@ void Telnet::Layout(bool t, int u, bool force) {
     if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void Telnet::FillUnixbar(bool vertical) {
-    unixbar.RemoveAll();
-    if (telnetLinks.fillUnixbar) telnetLinks.fillUnixbar(*this, unixbar, vertical);
+void Telnet::FillUnixbar() {
+    BuildUnixBar(unixbar, DefaultUnixBarStore());
     unixbarFilled = true;
-    unixbarVertical = vertical;
 }
 
 void Telnet::RebuildUnixbar() {
     unixbarFilled = false;
     Layout(toolbarShown, unixbarPosition, true);
 }
+
+SString Telnet::Selection() { return session.terminal.GetSelectionText(); }
+
+SString Telnet::UserName() { return session.CurrentSite().login; }
 
 void Telnet::TypeLine(const char* line) {
     if (!line || !*line) return;
@@ -211,13 +224,25 @@ TelnetCommandInputs Telnet::CommandInputs() {
     in.ftpAvailable = telnetLinks.openFtp != nullptr;
     in.newConnectionAvailable = telnetLinks.newConnection != nullptr;
     in.sitesAvailable = telnetLinks.showSites != nullptr;
-    in.unixbarConfigAvailable = telnetLinks.configureUnixbar != nullptr;
+    in.unixbarConfigAvailable = true;
     return in;
 }
 
 void Telnet::RefreshCommandStates() {
     TelnetCommandInputs in = CommandInputs();
     for (int id : toolbarCommands) toolbar.EnableCommand(id, TelnetCommandState(id, in).enabled);
+}
+
+void Telnet::RefreshSelectionStates() {
+    // The terminal tells of every write: only what its selection and command
+    // history decide, with no call to the system (the clipboard is asked
+    // when the window is activated).
+    bool history = session.terminal.CommandHistory().Count() != 0;
+    bool selection = view.HasSelection();
+    toolbar.EnableCommand(IDM_SHOW_HISTORY, history);
+    toolbar.EnableCommand(IDM_CLEAR_HISTORY, history);
+    toolbar.EnableCommand(IDM_COPY, selection);
+    toolbar.EnableCommand(IDM_SEND, selection);
 }
 
 void Telnet::UpdateMenu(HMENU menu) {
@@ -288,9 +313,9 @@ void Telnet::Paste() {
     session.Paste(text);
 }
 
-void Telnet::Command(int id) {
+void Telnet::Command(int id, LPARAM lParam) {
     switch (id) {
-    case IDC_TERMINAL: RefreshCommandStates(); return;
+    case IDC_TERMINAL: RefreshSelectionStates(); return;
     case IDM_DISCONNECT: session.Disconnect(); return;
     case IDM_SAVE_SESSION: SaveSession(); return;
     case IDM_PASTE: Paste(); return;
@@ -325,7 +350,7 @@ void Telnet::Command(int id) {
     case IDM_UNIXBAR_TOP: Layout(toolbarShown, NextUnixbarPosition(unixbarPosition, id), false); return;
     case IDM_TOOLBAR: Layout(!toolbarShown, unixbarPosition, false); return;
     case IDM_UNIXBAR_CONFIG:
-        if (telnetLinks.configureUnixbar && telnetLinks.configureUnixbar(*this)) RebuildUnixbar();
+        if (ConfigureUnixBar(hwnd, DefaultUnixBarStore())) RebuildUnixbar();
         return;
     case IDM_DUPLICATE:
         if (session.CurrentSite().telnet)
@@ -337,9 +362,7 @@ void Telnet::Command(int id) {
     case IDM_CLEAR_HISTORY: session.terminal.ClearHistory(); return;
     case IDM_HELP: ShowHelp(hwnd, HelpContents); return;
     default:
-        if ((id >= IDM_UNIX_FIRST && id <= IDM_UNIX_LAST) || id == 269 || id == 270) {
-            if (telnetLinks.unixCommand) telnetLinks.unixCommand(*this, id);
-        }
+        if (UnixBarCommand(hwnd, id, lParam, *this, DefaultUnixBarStore()) == UnixBarRebuild) RebuildUnixbar();
         return;
     }
 }
@@ -364,8 +387,7 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
-        HMENU unixMenu = GetSubMenu(GetMenu(hwnd), 3);
-        if (unixMenu && telnetLinks.addUnixMenu) telnetLinks.addUnixMenu(*this, unixMenu);
+        AddUnixMenuEntries(GetMenu(hwnd));
         TellSitesWindow(0);
         return r;
     }
@@ -393,8 +415,17 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_COMMAND:
-        Command(LOWORD(wParam));
+        Command(LOWORD(wParam), lParam);
         return 0;
+    case ContinueReceivingMessage: {
+        continuePosted = false;
+        bool held = readBuffer.Length() >= readLimit;
+        bool more = session.Received(readBuffer);
+        // The socket stopped reading at its limit: it may go on.
+        if (held && readBuffer.Length() < readLimit) ResumeReading();
+        if (more) PostContinueReceiving();
+        return 0;
+    }
     default:
         if (message == WM_SHOW_SITE && message != 0) {
             ShowSite(wParam);
@@ -411,9 +442,17 @@ void Telnet::Resolved(int success) { session.Resolved(success != 0); }
 
 void Telnet::Connected() { session.Connected(); }
 
-void Telnet::Received(int) { session.Received(readBuffer); }
+void Telnet::Received(int) { PostContinueReceiving(); }
 
-void Telnet::Closed() { session.Closed(); }
+void Telnet::PostContinueReceiving() {
+    // What came is handled a slice per message, each after whatever else (a
+    // key press) is waiting, and one such message at a time: the socket's
+    // own events only fill its buffer.
+    if (continuePosted || !hwnd) return;
+    continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
+}
+
+void Telnet::Closed() { session.Closed(&readBuffer); }
 
 int Telnet::ResolveHost(const char* host) { return SetName(host); }
 

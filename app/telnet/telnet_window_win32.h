@@ -9,10 +9,11 @@
 #include "app/telnet/telnet_commands.h"
 #include "app/telnet/telnet_session.h"
 #include "app/terminal/terminal_view_win32.h"
-#include "lib/layout/display_areas.h"
+#include "app/unixbar/unix_session.h"
+#include "lib/layout/display_areas_win32.h"
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
-#include "lib/layout/window_object_group.h"
+#include "lib/layout/window_object_group_win32.h"
 #include "lib/net/host.h"
 #include "lib/net/socket.h"
 #include "lib/win/menu_object.h"
@@ -26,7 +27,8 @@ class Telnet : public ApplicationWindow,
                public Host,
                public Socket,
                public TelnetTransport,
-               public TelnetFrontEnd {
+               public TelnetFrontEnd,
+               public UnixSession {
 public:
     explicit Telnet(const Site& site);
     ~Telnet() override;
@@ -52,13 +54,18 @@ public:
     void Layout(bool toolbar, int unixbar, bool force);
     // Fills the UnixBar again (after its configuration changed).
     void RebuildUnixbar();
-    // Types the line into the session as if typed, then Enter.
-    void TypeLine(const char* line);
+    // UnixSession: the selection, the site's user name, and a line typed
+    // into the session followed by Enter.
+    SString Selection() override;
+    SString UserName() override;
+    void TypeLine(const char* line) override;
     // The command states now, for menus, toolbar and tests.
     TelnetCommandInputs CommandInputs();
     void RefreshCommandStates();
-    // Runs a command as the menus and buttons do.
-    void Command(int id);
+    // After a notice of the terminal: the commands of selection and history.
+    void RefreshSelectionStates();
+    // Runs a command as the menus and buttons do (lParam: a button's text).
+    void Command(int id, LPARAM lParam = 0);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -86,7 +93,8 @@ private:
     void SaveSession();
     void StartLogging();
     void Paste();
-    void FillUnixbar(bool vertical);
+    void FillUnixbar();
+    void PostContinueReceiving();
     void UpdateMenu(HMENU menu);
     void ShowPopupMenu(int x, int y);
     void TellSitesWindow(WPARAM wParam);
@@ -104,7 +112,8 @@ private:
     bool toolbarShown = true;
     int unixbarPosition = 1;
     bool unixbarFilled = false;
-    bool unixbarVertical = true;
+    bool continuePosted = false;
+    enum { ContinueReceivingMessage = WM_APP + 20 };
     TelnetCommandInputs shownStates;
     bool statesShown = false;
 };

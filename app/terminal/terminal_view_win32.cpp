@@ -15,6 +15,8 @@ const DWORD ViewStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS;
 // Posted to the view once while a scroll-bar update is pending: a flood of
 // output changes the history length on every line, the bars once a batch.
 const UINT UpdateBarsMessage = WM_USER + 1;
+const UINT UpdateCaretMessage = WM_USER + 2;
+const UINT_PTR BarsTimer = 1;
 
 COLORREF PaletteColour(int index) {
     const TerminalRGB& c = TerminalPalette[index & 15];
@@ -358,35 +360,55 @@ SString WinTerminalView::ShowHistoryDialog(bool dropDown) {
 // TerminalView
 
 void WinTerminalView::InvalidateCells(const TermRect& cells) {
-    if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
+    if (!hwnd || !terminal || terminal->cellWidth <= 0 || allInvalid) return;
     RECT r = CellsToPixels(cells);
     InvalidateRect(hwnd, &r, FALSE);
 }
 
 void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
-    if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
-    if (dy != 0 && cells.top == 0 && terminal->firstVisibleRow < 0) {
-        // Rows left the screen for the history, so every history row shown
-        // is now another one.
+    if (!hwnd || !terminal || terminal->cellWidth <= 0 || allInvalid) return;
+    // Rows that left the screen for the history change every history row
+    // shown. And under a flood of output every line scrolls: once the window
+    // has scrolled since its last paint, painting it all again is cheaper
+    // than moving its pixels once more, and nothing needs invalidating until
+    // that paint.
+    if ((dy != 0 && cells.top == 0 && terminal->firstVisibleRow < 0) || scrolledSincePaint) {
         InvalidateRect(hwnd, nullptr, FALSE);
+        allInvalid = true;
         return;
     }
     RECT client, area, r = CellsToPixels(cells);
     GetClientRect(hwnd, &client);
     if (!IntersectRect(&area, &r, &client)) return;
+    scrolledSincePaint = true;
     ScrollWindowEx(hwnd, dx * terminal->cellWidth, dy * terminal->cellHeight, &area, &area, nullptr, nullptr,
                    SW_INVALIDATE);
 }
 
 void WinTerminalView::Update() {
-    if (hwnd) UpdateWindow(hwnd);
+    // The terminal asks for a paint at every line feed; under a flood that
+    // would be a paint per line. After a paint the next waits at least
+    // UpdateIntervalMs and three times as long as that paint took, so that
+    // painting takes at most a quarter of the time and the text the rest;
+    // what is left meanwhile waits for the next paint.
+    if (!hwnd) return;
+    DWORD now = GetTickCount();
+    if (int(now - nextUpdate) < 0) return;
+    UpdateWindow(hwnd);
+    DWORD done = GetTickCount();
+    DWORD took = done - now;
+    nextUpdate = done + (3 * took > UpdateIntervalMs ? 3 * took : DWORD(UpdateIntervalMs));
 }
 
 void WinTerminalView::CursorMoved(int column, int row) {
     if (!terminal) return;
     ViewGeometry g = Geometry();
     if (FollowCursor(g, column, row)) ScrollView(g.firstColumn, g.firstRow);
-    PlaceCaret();
+    // Output moves the cursor at every run of text: the caret follows once
+    // the output handled now is done.
+    if (!hwnd || !terminal->caretCreated || caretPending) return;
+    caretPending = PostMessageA(hwnd, UpdateCaretMessage, 0, 0) != 0;
+    if (!caretPending) PlaceCaret();
 }
 
 void WinTerminalView::HistoryChanged(int historyLength) {
@@ -402,7 +424,11 @@ void WinTerminalView::HistoryChanged(int historyLength) {
     }
     if (!barsPending) {
         barsPending = true;
-        PostMessageA(hwnd, UpdateBarsMessage, 0, 0);
+        // Under a flood the history grows all the time, and setting the bars
+        // costs more than a slice of text: they follow at a measured pace.
+        DWORD now = GetTickCount();
+        if (int(now - nextBars) < 0) SetTimer(hwnd, BarsTimer, nextBars - now, nullptr);
+        else PostMessageA(hwnd, UpdateBarsMessage, 0, 0);
     }
 }
 
@@ -542,15 +568,28 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
+        scrolledSincePaint = allInvalid = false;
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case UpdateBarsMessage:
-        barsPending = false;
-        UpdateScrollBars();
+    case UpdateCaretMessage:
+        caretPending = false;
+        PlaceCaret();
         return 0;
+    case WM_TIMER:
+        if (wParam != BarsTimer) break;
+        KillTimer(hwnd, BarsTimer);
+        [[fallthrough]];
+    case UpdateBarsMessage: {
+        barsPending = false;
+        DWORD start = GetTickCount();
+        UpdateScrollBars();
+        DWORD done = GetTickCount(), took = done - start;
+        nextBars = done + (3 * took > BarsIntervalMs ? 3 * took : DWORD(BarsIntervalMs));
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;  // painting covers every pixel
     case WM_SIZE:

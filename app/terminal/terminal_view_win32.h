@@ -112,4 +112,13 @@ private:
     bool exactCells;   // every character of the font advances one cell
     bool glyphTable;   // glyphs holds the font's glyph for every grid byte
     WORD glyphs[256];
+    // Paints asked for by output come at most this often.
+    enum : DWORD { UpdateIntervalMs = 20 };
+    DWORD nextUpdate = 0;  // the tick count before which output paints nothing
+    // The scroll bars follow a growing history at most this often.
+    enum : DWORD { BarsIntervalMs = 50 };
+    DWORD nextBars = 0;
+    bool scrolledSincePaint = false;  // the window moved pixels since it last painted
+    bool allInvalid = false;          // everything is to be painted again
+    bool caretPending = false;        // an UpdateCaretMessage is on its way
 };

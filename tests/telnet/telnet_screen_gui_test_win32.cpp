@@ -4,8 +4,8 @@
 #include <windows.h>
 #include <string>
 #include "tests/net/net_test_support.h"
-#include "tests/support/screenshot.h"
-#include "tests/telnet/telnet_gui_support.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
 
 TEST(TelnetScreen, TopInBothEmulations) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";

@@ -10,10 +10,10 @@
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 #include "tests/net/net_test_support.h"
-#include "tests/support/own_window.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/own_window_win32.h"
+#include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
-#include "tests/telnet/telnet_gui_support.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
     EXPECT_EQ("", Row(term, 0));
     EXPECT_TRUE(term.localEcho);
     EXPECT_EQ(0x1E, term.normalColour);
-    EXPECT_EQ(0x1E, term.currentAttribute);
+    EXPECT_EQ(0x1E, term.CurrentAttribute());
     const Site& site = t->Session().CurrentSite();
     EXPECT_EQ(132, site.width);
     EXPECT_EQ(30, site.height);

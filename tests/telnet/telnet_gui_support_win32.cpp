@@ -1,10 +1,11 @@
-#include "tests/telnet/telnet_gui_support.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
 #include <stdlib.h>
 #include <string.h>
 #include "lib/base/sfile.h"
+#include "lib/settings/settings.h"
 #include <map>
-#include "tests/support/own_window.h"
-#include "tests/support/screenshot.h"
+#include "tests/support/own_window_win32.h"
+#include "tests/support/screenshot_win32.h"
 
 int TelnetPort() {
     const char* p = getenv("ZV_TELNET_PORT");
@@ -20,6 +21,9 @@ const char* TestPassword() {
 }
 
 Site AccountSite(const char* host, int emulation) {
+    // The window opens at its own size, showing the whole terminal, not at
+    // a place stored by an earlier run.
+    DeleteOption("Windows", "Telnet zvtest");
     Site s;
     s.Init();
     s.name = "zvtest";

@@ -9,7 +9,7 @@
 #include "app/sites/site.h"
 #include "lib/base/sfile.h"
 #include "tests/support/temp_dir.h"
-#include "tests/telnet/telnet_gui_support.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <stdio.h>
 #include <string>
 #include "tests/net/net_test_support.h"
-#include "tests/telnet/telnet_gui_support.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
 
 namespace {
 
-const int FloodBytes = 1 * 1024 * 1024;
+const int FloodBytes = 10 * 1024 * 1024;
 const char* const MakeFlood =
-    "test -s zvflood1.txt || base64 -w 79 /dev/urandom | head -c 1048576 > zvflood1.txt; echo ZV''READY";
-const char* const CatFlood = "cat zvflood1.txt; echo ZV''END";
+    "test -s zvflood.txt || base64 -w 79 /dev/urandom | head -c 10485760 > zvflood.txt; echo ZV''READY";
+const char* const CatFlood = "cat zvflood.txt; echo ZV''END";
 
 double Seconds() {
     LARGE_INTEGER f, c;
@@ -124,7 +124,6 @@ TEST(TelnetFlood, TenMegabytesAgainstAPlainSocket) {
     ASSERT_TRUE(plain.ReadUntil("ZVEND"));
     double plainTime = Seconds() - start;
     long long plainBytes = plain.count;
-    fprintf(stderr, "plain %.3f s %lld\n", plainTime, plainBytes);
     EXPECT_GT(plainBytes, FloodBytes);
 
     // The window: the same command typed, pumped as the program's loop
@@ -165,8 +164,6 @@ TEST(TelnetFlood, TenMegabytesAgainstAPlainSocket) {
             keyPending = false;
             keys++;
         }
-        static double lastPrint = 0;
-        if (now - lastPrint > 2) { lastPrint = now; fprintf(stderr, "window %ld bytes, %d paints %d reads\n", t->bytesRead - readsBefore, paints, readEvents); }
         if (now - lastCheck > 0.01) {
             lastCheck = now;
             done = ScreenHas(term, "ZVEND");
