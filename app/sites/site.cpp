@@ -98,14 +98,47 @@ void Site::Load(const char* siteName, int oldLayout) {
     }
 }
 
-void Site::Save() {
+namespace {
+
+SiteSaveResult SaveResultOf(PasswordProtection p) {
+    return p == PasswordProtected ? SiteSaved : p == PasswordTooLong ? SitePasswordTooLong : SitePasswordNotProtected;
+}
+
+}  // namespace
+
+const char* SiteSaveMessage(SiteSaveResult result) {
+    switch (result) {
+    case SiteSaved: return "";
+    case SitePasswordTooLong: return "The password is too long to be stored. The password stored before is kept.";
+    case SitePasswordNotProtected:
+        return "The password could not be protected for storing. The password stored before is kept.";
+    }
+    return "";
+}
+
+SiteSaveResult Site::CheckPassword(const char* plain) {
+    SString stored;
+    return SaveResultOf(ProtectPassword(plain, stored));
+}
+
+SiteSaveResult Site::Save() {
     SString section = SiteSection(name);
     const char* s = section;
+    SiteSaveResult result = SiteSaved;
     for (const SiteField& f : siteFields) {
-        if (f.text) SetOption(s, f.valueName, IsPassword(f) ? ProtectPassword(this->*f.text) : this->*f.text);
-        else if (f.number) SetIntOption(s, f.valueName, this->*f.number);
-        else SetIntOption(s, f.valueName, this->*f.colour);
+        if (f.text && IsPassword(f)) {
+            SString stored;
+            result = SaveResultOf(ProtectPassword(this->*f.text, stored));
+            if (result == SiteSaved) SetOption(s, f.valueName, stored);
+        } else if (f.text) {
+            SetOption(s, f.valueName, this->*f.text);
+        } else if (f.number) {
+            SetIntOption(s, f.valueName, this->*f.number);
+        } else {
+            SetIntOption(s, f.valueName, this->*f.colour);
+        }
     }
+    return result;
 }
 
 void Site::SetAsDefaults() {
@@ -145,11 +178,13 @@ void Site::MigrateSites() {
     SArray<SString> names;
     ListSites(names);
     for (const SString& n : names) {
-        // A site with nothing under its old key is already in the current
-        // layout (a move cut short before "Version" was written): loading
-        // it the old way would overwrite it with defaults.
-        SArray<SString> oldTexts;
-        if (ListOptions(oldTexts, n) == 0) continue;
+        // A site whose new section already holds values was moved before
+        // (a move cut short before "Version" was written): loading it the
+        // old way would overwrite it with defaults. Anything else moves,
+        // also a site whose old values live only in "Zavirev.ini", which
+        // the store's own listing does not show.
+        SArray<SString> newTexts;
+        if (ListOptions(newTexts, SiteSection(n)) > 0) continue;
         Site site;
         site.Init();
         site.Load(n, 1);

@@ -6,6 +6,14 @@
 #include "lib/base/sarray.h"
 #include "lib/base/sstring.h"
 
+enum SiteSaveResult {
+    SiteSaved,
+    SitePasswordTooLong,
+    SitePasswordNotProtected,
+};
+// What a dialog tells the user about a result other than SiteSaved.
+const char* SiteSaveMessage(SiteSaveResult result);
+
 struct Site {
     SString name;       // unique among the sites; names the site's section
     SString host;       // Telnet host, and the FTP host when ftpHost is empty
@@ -34,10 +42,15 @@ struct Site {
     // named site from "Sites\<name>" (from "<name>" with oldLayout set),
     // missing values taking their defaults.
     void Load(const char* siteName, int oldLayout = 0);
-    // Writes every field to "Sites\<name>"; leaves "Profiles" alone.
-    void Save();
+    // Writes every field to "Sites\<name>"; leaves "Profiles" alone. A
+    // password that cannot be stored leaves the stored one as it was (the
+    // other fields are written) and gives the reason.
+    SiteSaveResult Save();
     // Makes the terminal settings of this site those of new sites.
     void SetAsDefaults();
+
+    // Whether the password can be stored (a dialog asks before it closes).
+    static SiteSaveResult CheckPassword(const char* password);
 
     static void AddToList(const char* siteName);
     static bool Exists(const char* siteName);

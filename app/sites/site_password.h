@@ -16,9 +16,18 @@ SString UnscramblePassword(const char* scrambled);
 
 extern const char ProtectedPasswordPrefix[];  // "DPAPI:"
 
-// The text stored for a password (empty for an empty password), and the
-// password read back from either stored form ("" when it cannot be read).
-SString ProtectPassword(const char* plain);
+enum PasswordProtection {
+    PasswordProtected,         // stored holds the text to store
+    PasswordTooLong,           // its stored form would not fit a stored text
+    PasswordProtectionFailed,  // the system would not protect it
+};
+
+// The text to store for a password (empty for an empty password). On
+// failure stored is emptied and must not be written: the caller keeps what
+// was stored before.
+PasswordProtection ProtectPassword(const char* plain, SString& stored);
+// The password read back from either stored form ("" when it cannot be
+// read).
 SString RevealPassword(const char* stored);
 
 // Standard base64 (RFC 4648, with padding) for the protected form.

@@ -2,9 +2,14 @@
 // scrambled form; the file itself is readable by its owner only.
 #include <string.h>
 #include "app/sites/site_password.h"
+#include "lib/settings/settings.h"
 
-SString ProtectPassword(const char* plain) {
-    return ScramblePassword(plain);
+PasswordProtection ProtectPassword(const char* plain, SString& stored) {
+    stored = SString();
+    SString scrambled = ScramblePassword(plain);
+    if (scrambled.Length() > OptionTextMax) return PasswordTooLong;
+    stored = scrambled;
+    return PasswordProtected;
 }
 
 SString RevealPassword(const char* stored) {

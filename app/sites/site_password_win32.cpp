@@ -6,21 +6,24 @@
 #include "app/sites/site_password.h"
 #include "lib/settings/settings.h"
 
-SString ProtectPassword(const char* plain) {
-    if (!plain || !*plain) return SString();
+PasswordProtection ProtectPassword(const char* plain, SString& stored) {
+    stored = SString();
+    if (!plain || !*plain) return PasswordProtected;
     DATA_BLOB in, out;
     in.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(plain));
     in.cbData = DWORD(strlen(plain));
     if (!CryptProtectData(&in, L"Zavirev site password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                           &out))
-        return SString();  // not stored at all rather than stored readable
+        return PasswordProtectionFailed;  // never stored readable instead
     SString text(ProtectedPasswordPrefix);
     text += EncodeBase64(out.pbData, int(out.cbData));
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);
-    // A password too long for a stored text is not stored either.
-    if (text.Length() > OptionTextMax) return SString();
-    return text;
+    // The protected form is about 1.8 times the password and some 200
+    // characters more: above about 575 characters it no longer fits.
+    if (text.Length() > OptionTextMax) return PasswordTooLong;
+    stored = text;
+    return PasswordProtected;
 }
 
 SString RevealPassword(const char* stored) {

@@ -41,4 +41,4 @@
 #define IDC_OPT_HELP 199
 
 // Help context of the preferences dialog.
-#define HELP_PREFERENCES 106
+#define HELP_PREFERENCES 106  // HelpTelnetPreferences of the help book

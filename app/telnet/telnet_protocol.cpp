@@ -98,8 +98,27 @@ void TelnetProtocol::Negotiate(int command, int option) {
     }
 }
 
+namespace {
+const unsigned char SubnegotiationEnd[2] = {IAC, SE};
+}
+
+bool TelnetProtocol::DropSubnegotiation(SBuffer& in) {
+    int at = in.Find(SubnegotiationEnd, 2, 0);
+    if (at >= 0) {
+        in.Read(nullptr, at + 2);
+        droppingSubnegotiation = false;
+        return true;
+    }
+    // An IAC at the very end may be the start of the IAC SE.
+    int n = in.Length();
+    in.Read(nullptr, in.Data()[n - 1] == char(IAC) ? n - 1 : n);
+    return false;
+}
+
 void TelnetProtocol::Receive(SBuffer& in) {
     while (in.Length() > 0) {
+        if (droppingSubnegotiation && !DropSubnegotiation(in)) return;
+        if (in.Length() == 0) return;
         const unsigned char* p = reinterpret_cast<const unsigned char*>(in.Data());
         int n = in.Length();
         if (p[0] != IAC) {
@@ -126,9 +145,22 @@ void TelnetProtocol::Receive(SBuffer& in) {
             in.Read(nullptr, 3);
         } else if (command == SB) {
             if (n < 3) return;
-            static const unsigned char end[2] = {IAC, SE};
-            int at = in.Find(end, 2, 2);
-            if (at < 0) return;
+            // The bytes searched before cannot hold the end, but the last
+            // of them may be its IAC.
+            int from = subnegotiationSearched > 3 ? subnegotiationSearched - 1 : 2;
+            int at = in.Find(SubnegotiationEnd, 2, from);
+            if (at < 0) {
+                subnegotiationSearched = n;
+                if (n <= MaxSubnegotiation) return;
+                if (TelnetTraceOpen())
+                    TelnetTrace("Telnet subnegotiation of %s longer than %d bytes dropped\r\n",
+                                OptionName(p[2]).Text(), int(MaxSubnegotiation));
+                subnegotiationSearched = 0;
+                droppingSubnegotiation = true;
+                in.Read(nullptr, 2);
+                continue;
+            }
+            subnegotiationSearched = 0;
             int option = p[2];
             if (TelnetTraceOpen())
                 TelnetTrace("Telnet option: %s -> %s\r\n", OptionName(option).Text(), CommandName(SB));

@@ -37,10 +37,19 @@ public:
     // output: the session's socket (raw bytes); terminal: where data goes.
     TelnetProtocol(SOStream* output, SOStream* terminal, TelnetDataWatcher* watcher = nullptr);
 
+    // The longest subnegotiation kept; a longer one is dropped as it
+    // arrives, up to its IAC SE.
+    enum { MaxSubnegotiation = 4096 };
+
     // A new connection: the host is taken not to echo.
-    void Connected() { hostDoesNotEcho = true; }
+    void Connected() {
+        hostDoesNotEcho = true;
+        subnegotiationSearched = 0;
+        droppingSubnegotiation = false;
+    }
     // Handles every complete unit at the front of the buffer and removes
-    // it; an incomplete one stays for the next call.
+    // it; an incomplete one stays for the next call (a subnegotiation only
+    // up to MaxSubnegotiation bytes).
     void Receive(SBuffer& readBuffer);
     void SendOption(int command, int option);
     void SendTerminalType();
@@ -50,6 +59,14 @@ public:
 
 private:
     void Negotiate(int command, int option);
+    // Drops the rest of an overlong subnegotiation; false while its end
+    // has not arrived.
+    bool DropSubnegotiation(SBuffer& in);
+
+    // How much of the subnegotiation at the front of the buffer has been
+    // searched for its end already, so each byte is looked at once.
+    int subnegotiationSearched = 0;
+    bool droppingSubnegotiation = false;
 
     SOStream* output;
     SOStream* terminal;

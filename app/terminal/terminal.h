@@ -13,7 +13,7 @@ struct TermPoint {
 
 class Terminal : public TerminalWindow, public SOStream, private TerminalActions {
 public:
-    enum { MaxParameters = TerminalParser::MaxParameters, TypedLineSize = 256 };
+    enum { MaxParameters = TerminalParser::MaxParameters, TypedLineSize = 256, MaxSavedCursors = 256 };
 
     Terminal(SOStream* output, int controlId, int w, int h, TerminalView* view = nullptr);
     ~Terminal() override;

@@ -173,7 +173,12 @@ void Terminal::Control(unsigned char c) {
 
 void Terminal::EscapeFinal(unsigned char c) {
     switch (c) {
-    case '7': savedCursors.Add(TermPoint{cursorColumn, cursorRow}); break;
+    case '7':
+        // A host that only saves must not grow the stack without end: the
+        // oldest position goes once it is full.
+        if (savedCursors.Count() >= MaxSavedCursors) savedCursors.RemoveAt(0);
+        savedCursors.Add(TermPoint{cursorColumn, cursorRow});
+        break;
     case '8':
         if (savedCursors.Count() > 0) {
             TermPoint p = savedCursors[savedCursors.Count() - 1];

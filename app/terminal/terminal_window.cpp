@@ -23,6 +23,9 @@ NullTerminalView nullView;
 
 // Buffered history records go to the file once this much has gathered.
 const int HistoryFlushSize = 1 << 18;
+// While the file takes nothing (a full disk) records wait up to this much;
+// rows beyond it are dropped, as a row whose save fails.
+const int HistoryBacklogLimit = 4 * HistoryFlushSize;
 // The longest record: two parts of a 3-byte header and 2 bytes per cell.
 const int MaxRecordSize = 2 * (3 + 2 * 256);
 
@@ -43,6 +46,7 @@ TerminalWindow::TerminalWindow(int controlId, TerminalView* view)
 }
 
 TerminalWindow::~TerminalWindow() {
+    view->ModelGone();
     historyFile.Close();
     RemoveFile(historyPath);
     SFree(characters);
@@ -68,6 +72,7 @@ void TerminalWindow::Resize(int w, int h) {
     historyFile.Truncate(0);
     historyPending.Reset();
     historyWritten = 0;
+    historyFlushAt = HistoryFlushSize;
     historyOffsets.Clear();
     view->InvalidateCells(TermRect{0, 0, w, h});
     view->HistoryChanged(0);
@@ -270,13 +275,19 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
     // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
     if (historyWritten > INT_MAX - MaxRecordSize - historyPending.Length()) return;
+    // A full backlog is tried once more before the row is given up.
+    if (historyPending.Length() >= HistoryBacklogLimit - MaxRecordSize && !FlushHistory()) return;
     int offset = historyWritten + historyPending.Length();
     unsigned char record[MaxRecordSize];
     int n = EncodePart(characters + row * width, width, record);
     n += EncodePart(attributes + row * width, width, record + n);
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
-    if (historyPending.Length() >= HistoryFlushSize) FlushHistory();
+    // After a failed write the next try waits for another flush's worth,
+    // so a full disk is not asked again at every row.
+    if (historyPending.Length() >= historyFlushAt) {
+        historyFlushAt = FlushHistory() ? HistoryFlushSize : historyPending.Length() + HistoryFlushSize;
+    }
     view->HistoryChanged(historyOffsets.Count());
 }
 

@@ -81,6 +81,8 @@ public:
     // Writes the buffered history records to the file; false on failure.
     // Reading never needs it: FetchRow also reads records still buffered.
     bool FlushHistory();
+    // The bytes of history records waiting for the file.
+    int PendingHistoryBytes() const { return historyPending.Length(); }
 
 protected:
     bool Clip(const TermRect& rect, TermRect& out) const;
@@ -90,6 +92,7 @@ protected:
     // History records not yet in the file, and how long the file is.
     SBuffer historyPending;
     int historyWritten = 0;
+    int historyFlushAt = 1 << 18;  // the backlog that makes SaveRowToHistory write
 };
 
 // Run-length coding of one row for the history file. Encode returns the

@@ -46,6 +46,12 @@ int SBuffer::Write(const void* buffer, int count) {
     if (count > INT_MAX - end - block) Fatal("No memory for SBuffer");
     if (end + count >= capacity) {
         int grown = (end + count + block) / block * block;
+        // Past a megabyte the storage grows by half at a time, so filling a
+        // large buffer copies it a few times, not once per block.
+        if (capacity >= LargeSize) {
+            long long half = (capacity + capacity / 2LL + block - 1) / block * block;
+            if (half > grown && half <= INT_MAX - block) grown = int(half);
+        }
         unsigned char* p = static_cast<unsigned char*>(SGrow(data, size_t(grown)));
         if (!p) Fatal("No memory for SBuffer");
         data = p;

@@ -1,14 +1,17 @@
 // SBuffer: a growable byte FIFO that is both an input and an output stream.
 // Writes append at the end, reads take from the front; the byte after the
 // unread content is always NUL, so text content reads as a C string.
-// Storage grows in whole blocks of BlockSize() bytes and is compacted once
-// more than a block has been read, so a FIFO holds its unread bytes plus
-// about one block.
+// Storage grows in whole blocks of BlockSize() bytes (by half its size, in
+// whole blocks, once it holds LargeSize bytes) and is compacted once more
+// than a block has been read, so a FIFO holds its unread bytes plus about
+// one block.
 #pragma once
 #include "lib/base/sstream.h"
 
 class SBuffer : public SIStream, public SOStream {
 public:
+    enum { LargeSize = 1 << 20 };
+
     SBuffer() : capacity(0), data(nullptr), readPos(0), end(0) {}
     SBuffer(const SBuffer& other);
     ~SBuffer();

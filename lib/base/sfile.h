@@ -1,5 +1,6 @@
-// SFile: a stream over an open file, and the file-system helpers. Paths are
-// byte strings in the system's code page; nothing is converted.
+// SFile: the program's file object, a stream over an open file of the file
+// layer (lib/base/file_system.h), and the file-system helpers. Paths are
+// byte strings in the system's code page.
 #pragma once
 #include "lib/base/sstream.h"
 
@@ -10,7 +11,7 @@ public:
         OpenRead,        // existing file, reading
         OpenReadWrite,   // existing file, reading and writing
         CreateWrite,     // created or emptied, reading and writing
-        OpenAppend,      // created if missing, writing at its end
+        OpenAppend,      // created if missing, writing at its end; others may read, not write
     };
 
     explicit SFile(int h = -1) : handle(h) {}

@@ -49,6 +49,9 @@ public:
     void Event(LPARAM lParam);
     // Closes every open socket at library clean-up, each with its Closed.
     static void ShutdownAll();
+    // The event window's timer for a close that waits for the peer's last
+    // bytes.
+    void CloseWaitTimer();
 
     int state;
     int error;
@@ -62,12 +65,15 @@ public:
     long bytesRead;
     long bytesWritten;
     int readLimit;
+    // When the close began to wait for the peer's last bytes (0: not).
+    unsigned long closeWaitStart;
 
 private:
     void Establish();
     void ReadPass();
     void WritePass();
     void CloseProcessing(bool drain);
+    void StopCloseWait();
     void Post(int event);
     bool draining;  // closing: everything left is read, whatever the limits
 };

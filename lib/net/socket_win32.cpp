@@ -9,8 +9,10 @@ char ReceiveArea[Socket::ReceiveSize];
 // A reset that the library reports together with FD_CLOSE still lets the
 // remaining data be read.
 const LPARAM ResetWithClose = 0x27460020;
-// How long the close processing waits for a closed peer's last bytes.
+// How long the close processing waits for a closed peer's last bytes, and
+// how often it looks for them meanwhile.
 const DWORD DrainWaitMs = 2000;
+const UINT DrainRetryMs = 50;
 // Makes room for n more bytes by doubling the storage: a buffer that grows
 // block by block would copy everything it holds at every piece of a long
 // pass. The content is unchanged; only the capacity grows.
@@ -25,10 +27,12 @@ void Reserve(SBuffer& b, int n) {
 
 Socket::Socket()
     : SClassList<Socket>(this), state(StateIdle), error(0), endOfInput(0), handle(INVALID_SOCKET),
-      activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0), readLimit(0), draining(false) {}
+      activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0), readLimit(0), closeWaitStart(0),
+      draining(false) {}
 
 Socket::~Socket() {
     ListWalk<Socket>::Leaving(this);
+    StopCloseWait();
     if (handle != INVALID_SOCKET) Winsock.table.closesocket(handle);
     handle = INVALID_SOCKET;
 }
@@ -56,6 +60,7 @@ int Socket::Connect(unsigned long address, int port) {
     peerAddress = 0;
     peerPort = 0;
     endOfInput = 0;
+    StopCloseWait();
     state = StateIdle;
     bytesRead = 0;
     bytesWritten = 0;
@@ -271,23 +276,23 @@ void Socket::CloseProcessing(bool drain) {
             ReadPass();
             if (handle == INVALID_SOCKET) return;  // the pass closed it
         }
-        // The library can report the peer's close before its last bytes and
-        // the end of the stream are readable (seen under load): wait a
-        // little for them rather than lose what the peer sent.
-        DWORD start = GetTickCount();
-        while (!endOfInput && GetTickCount() - start < DrainWaitMs) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(handle, &readable);
-            timeval step = {0, 50000};
-            int ready = ws.select(0, &readable, nullptr, nullptr, &step);
-            if (ready < 0) break;
-            if (ready > 0) ReadPass();
-            if (handle == INVALID_SOCKET) return;
+        // The library can report the peer's orderly close before its last
+        // bytes and the end of the stream are readable (seen under load):
+        // look again shortly, from the event window's timer, rather than
+        // lose what the peer sent or hold up the user interface. A reset
+        // has no end to wait for.
+        if (!endOfInput && (error == 0 || error == WSAEWOULDBLOCK)) {
+            DWORD now = GetTickCount();
+            if (!closeWaitStart) closeWaitStart = now ? now : 1;
+            if (now - closeWaitStart < DrainWaitMs) {
+                SetTimer(Winsock.window, UINT_PTR(handle), DrainRetryMs, nullptr);
+                return;
+            }
         }
-        draining = false;
+        StopCloseWait();
         if (ws.closesocket(handle) != 0) error = ws.WSAGetLastError();
     }
+    StopCloseWait();
     draining = false;
     state = StateClosed;
     handle = INVALID_SOCKET;
@@ -297,6 +302,18 @@ void Socket::CloseProcessing(bool drain) {
 
 void Socket::ResumeReading() {
     if (handle != INVALID_SOCKET && state == StateConnected) Post(FD_READ);
+}
+
+void Socket::StopCloseWait() {
+    if (!closeWaitStart) return;
+    closeWaitStart = 0;
+    if (handle != INVALID_SOCKET && Winsock.window) KillTimer(Winsock.window, UINT_PTR(handle));
+}
+
+void Socket::CloseWaitTimer() {
+    if (handle == INVALID_SOCKET || !closeWaitStart) return;
+    KillTimer(Winsock.window, UINT_PTR(handle));
+    CloseProcessing(true);
 }
 
 void Socket::Tick(DWORD now) {

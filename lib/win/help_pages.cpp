@@ -3,30 +3,55 @@
 
 namespace {
 
-struct HelpEntry {
+struct HelpPage {
     int context;
     const char* page;
 };
 
-// Contexts of the windows and dialogs that offer help.
-const HelpEntry helpPages[] = {
+const HelpPage pages[] = {
     {HelpContents, "index.html"},
-    {106, "preferences.html"},
+    {HelpSitesWindow, "sites_window.html"},
+    {HelpSiteDialog, "site_dialog.html"},
+    {HelpNewConnection, "new_connection.html"},
+    {HelpTelnetPreferences, "telnet_preferences.html"},
+    {HelpUnixCommand, "unix_command.html"},
+    {HelpUnixbarConfig, "unixbar_config.html"},
 };
+
+// Letters, digits and the few marks a path may keep as they are in a URL.
+bool KeptInUrl(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("-._~/:", c);
+}
+
+void AppendEscaped(SString& url, const char* text) {
+    static const char hex[] = "0123456789ABCDEF";
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        unsigned char c = *p == '\\' ? '/' : *p;
+        if (KeptInUrl(c)) {
+            char one[2] = {char(c), 0};
+            url += one;
+        } else {
+            char escaped[4] = {'%', hex[c >> 4], hex[c & 15], 0};
+            url += escaped;
+        }
+    }
+}
 
 }  // namespace
 
-const char* HelpPage(int context) {
-    for (const HelpEntry& e : helpPages)
-        if (e.context == context) return e.page;
-    return "index.html";
+const char* HelpPageFor(int context) {
+    for (const HelpPage& p : pages)
+        if (p.context == context) return p.page;
+    return pages[0].page;
 }
 
-SString HelpPagePath(const char* programDir, int context) {
-    SString path = programDir ? programDir : "";
-    int n = path.Length();
-    if (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/') path += "\\";
-    path += "help\\";
-    path += HelpPage(context);
-    return path;
+SString HelpPageUrl(const char* folder, int context) {
+    SString url("file://");
+    // A drive path needs the third slash; a POSIX path brings its own.
+    if (folder[0] && folder[0] != '/' && folder[0] != '\\') url += "/";
+    AppendEscaped(url, folder);
+    size_t n = strlen(folder);
+    if (n && folder[n - 1] != '\\' && folder[n - 1] != '/') url += "/";
+    url += HelpPageFor(context);
+    return url;
 }

@@ -166,6 +166,30 @@ TEST(SBuffer, FifoStaysWithinUnreadPlusABlock) {
     EXPECT_EQ(written, read + b.Length());
 }
 
+TEST(SBuffer, LargeBufferGrowsByHalf) {
+    // 32 MB in 1 KB writes: up to a megabyte a block at a time, then by
+    // half the size, so the storage moves a few hundred times, not 8000.
+    SBuffer b;
+    std::string chunk(1024, 'g');
+    int moves = 0, last = 0;
+    for (int i = 0; i < 32 * 1024; i++) {
+        b.Write(chunk.data(), int(chunk.size()));
+        if (b.Capacity() != last) {
+            moves++;
+            if (last >= SBuffer::LargeSize) {
+                EXPECT_GE(b.Capacity(), last + last / 2) << moves;
+                EXPECT_EQ(0, b.Capacity() % 4096);
+            } else if (last > 0) {
+                EXPECT_EQ(last + 4096, b.Capacity());  // small buffers keep their block steps
+            }
+            last = b.Capacity();
+        }
+    }
+    EXPECT_EQ(32 << 20, b.Length());
+    EXPECT_LT(moves, 300);
+    EXPECT_LT(b.Capacity(), 3 * b.Length());
+}
+
 TEST(SBuffer, PrintfAppends) {
     SBuffer b;
     b.Assign("x=");

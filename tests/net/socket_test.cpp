@@ -295,6 +295,38 @@ TEST_F(SocketTest, ResetReportedWithCloseStillDeliversWaitingData) {
     peer.Join();
 }
 
+TEST_F(SocketTest, CloseReportedBeforeTheLastBytesDoesNotHoldUpTheThread) {
+    // The library reports the peer's close while the end of the stream is
+    // not readable yet (seen under load; here the peer is still open). The
+    // event returns at once, and the bytes and the end that follow are
+    // still delivered before Closed.
+    const std::string data = Pattern(3000), last = "bye\r\n";
+    Peer peer;
+    std::atomic<bool> sent(false), finish(false);
+    peer.Serve([&](SOCKET& c) {
+        SendAll(c, data);
+        sent = true;
+        while (!finish) Sleep(5);
+        SendAll(c, last);
+    });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(WaitFor(sent));
+    Sleep(100);
+    TakeSocketMessages();
+    DWORD t0 = GetTickCount();
+    SendMessageA(Winsock.window, WM_WINSOCK_SELECT, s.handle, WSAMAKESELECTREPLY(FD_CLOSE, 0));
+    EXPECT_LT(GetTickCount() - t0, 500u);
+    EXPECT_EQ(s.events, (std::vector<std::string>{"Connected", "Received 3000"}));
+    finish = true;
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }, 5000));
+    EXPECT_EQ(s.events.back(), "Closed");
+    EXPECT_TRUE(s.Has("EndOfInput"));
+    EXPECT_EQ(std::string(s.readBuffer.Data(), s.readBuffer.Length()), data + last);
+    EXPECT_EQ(s.handle, INVALID_SOCKET);
+    peer.Join();
+}
+
 TEST_F(SocketTest, ResetReportedWithAnotherEventClosesAtOnce) {
     const std::string data = Pattern(3000);
     Peer peer;

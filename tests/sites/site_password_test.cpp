@@ -127,6 +127,10 @@ TEST_F(PasswordStore, WindowsStoresTheProtectedForm) {
     loaded.Load(name.c_str());
     EXPECT_STREQ("correct horse \xe9 battery", loaded.password);
 
+    // The protected form outgrows a stored text near 575 characters.
+    EXPECT_EQ(SiteSaved, Site::CheckPassword(std::string(500, 'p').c_str()));
+    EXPECT_EQ(SitePasswordTooLong, Site::CheckPassword(std::string(600, 'p').c_str()));
+
     // A protected value that is damaged gives no password, not garbage.
     SetOption(section.c_str(), "password", "DPAPI:AAAA");
     loaded.Load(name.c_str());
@@ -141,3 +145,31 @@ TEST_F(PasswordStore, ProtectedFormFromWindowsIsNotGuessed) {
     EXPECT_STREQ("", s.password);
 }
 #endif
+
+TEST_F(PasswordStore, PasswordThatCannotBeStoredKeepsTheStoredOne) {
+    std::string name = SiteName(), section = "Sites\\" + name;
+    Site s;
+    s.Init();
+    s.name = name.c_str();
+    s.host = "first.example.org";
+    s.password = "before";
+    ASSERT_EQ(SiteSaved, s.Save());
+    std::string before = RawText(section, "password");
+    ASSERT_FALSE(before.empty());
+
+    // Far beyond what a stored text holds in either form.
+    std::string tooLong(1200, 'p');
+    EXPECT_EQ(SitePasswordTooLong, Site::CheckPassword(tooLong.c_str()));
+    s.password = tooLong.c_str();
+    s.host = "second.example.org";
+    EXPECT_EQ(SitePasswordTooLong, s.Save());
+    EXPECT_EQ(before, RawText(section, "password"));
+    EXPECT_STREQ("The password is too long to be stored. The password stored before is kept.",
+                 SiteSaveMessage(SitePasswordTooLong));
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("before", loaded.password);
+    EXPECT_STREQ("second.example.org", loaded.host);  // the other fields are saved
+    EXPECT_EQ(SiteSaved, Site::CheckPassword("short"));
+}
+

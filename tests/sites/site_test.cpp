@@ -287,6 +287,25 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     versionOption.changed = 0;
 }
 
+TEST_F(SiteTest, MigrationMovesSitesKeptOnlyInTheIniFile) {
+    // An old-layout site whose values are only in "Zavirev.ini".
+    std::string name = Name("ini only");
+    WriteIni(name, "host", "ini.example.org");
+    WriteIni(name, "port", "2424");
+    WriteIni(name, "login", "inilogin");
+    Site::AddToList(name.c_str());
+    int oldVersion = versionOption.value;
+    Site::MigrateSites();
+    EXPECT_EQ("ini.example.org", RawText(SiteSection(name.c_str()).Text(), "host"));
+    Site s;
+    s.Load(name.c_str());
+    EXPECT_STREQ("ini.example.org", s.host);
+    EXPECT_STREQ("inilogin", s.login);
+    EXPECT_EQ(2424, s.port);
+    versionOption.value = oldVersion;
+    versionOption.changed = 0;
+}
+
 TEST_F(SiteTest, MigrationKeepsTheProgramsOwnSections) {
     // An old-layout site named like one of the program's sections shared
     // that key: its values move, the program's values stay.

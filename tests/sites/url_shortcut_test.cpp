@@ -19,6 +19,15 @@ struct ShortcutCase {
 };
 
 const char pngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR";
+// "[InternetShortcut]\r\nURL=ftp://h\u00e9/\u20ac\u4e2d\r\n" in UTF-16LE with
+// its byte-order mark.
+const char utf16le[] =
+    "\xff\xfe[\0I\0n\0t\0e\0r\0n\0e\0t\0S\0h\0o\0r\0t\0c\0u\0t\0]\0\r\0\n\0"
+    "U\0R\0L\0=\0f\0t\0p\0:\0/\0/\0h\0\xe9\0/\0\xac\x20\x2d\x4e\r\0\n\0";
+// "[InternetShortcut]\nURL=telnet://b\n" in UTF-16BE.
+const char utf16be[] =
+    "\xfe\xff\0[\0I\0n\0t\0e\0r\0n\0e\0t\0S\0h\0o\0r\0t\0c\0u\0t\0]\0\n"
+    "\0U\0R\0L\0=\0t\0e\0l\0n\0e\0t\0:\0/\0/\0b\0\n";
 
 const ShortcutCase shortcutCases[] = {
     // Internet Explorer: a property section first, then the shortcut.
@@ -46,6 +55,11 @@ const ShortcutCase shortcutCases[] = {
     {"empty url.url", "[InternetShortcut]\r\nURL=\r\n", UrlShortcutUnknownStructure, ""},
     {"empty.url", "", UrlShortcutUnknownStructure, ""},
     {"binary.url", pngStart, UrlShortcutUnknownStructure, "", sizeof pngStart - 1},
+    // Saved as UTF-16 or UTF-8 with a byte-order mark: read in the 8-bit
+    // code page as the system's reader reads them.
+    {"utf16.url", utf16le, UrlShortcutRead, "ftp://h\xe9/\x80?", sizeof utf16le - 1},
+    {"utf16be.url", utf16be, UrlShortcutRead, "telnet://b", sizeof utf16be - 1},
+    {"utf8.url", "\xef\xbb\xbf[InternetShortcut]\r\nURL=ftp://h\xc3\xa9/\r\n", UrlShortcutRead, "ftp://h\xe9/"},
     {"notes.txt", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
     {"url", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},
     {"a.urlx", "[InternetShortcut]\r\nURL=ftp://h\r\n", UrlShortcutNotShortcut, ""},

@@ -1,6 +1,7 @@
 // The Telnet receive loop, its answers to negotiation, the data stream
 // with doubled 255 and the automatic login.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "app/telnet/telnet_login.h"
@@ -108,6 +109,38 @@ TEST(TelnetReceive, IncompleteUnitsWait) {
     s.protocol.terminalType = "ansi";
     s.Receive("\xfa\x18\x01\xff\xf0"s);
     EXPECT_NE(std::string::npos, s.socket.text.find("\xff\xfa\x18\x00" "ansi\xff\xf0"s));
+}
+
+TEST(TelnetReceive, EndOfSubnegotiationSplitAfterItsIac) {
+    // The end is searched only in new bytes, but an IAC at the end of one
+    // read still pairs with the SE of the next.
+    Session s;
+    s.Receive("\xff\xfa\x18\x01"s);
+    s.Receive("\xff"s);
+    s.Receive(""s);
+    s.Receive("\xf0ok"s);
+    EXPECT_EQ("\xff\xfa\x18\x00vt100\xff\xf0"s, s.socket.text);
+    EXPECT_EQ("ok", s.terminal.text);
+}
+
+TEST(TelnetReceive, SubnegotiationWithoutEndIsDroppedAndReadingGoesOn) {
+    // IAC SB and 8 MB that never end it: the buffer stays within the limit
+    // and a piece, and what follows the eventual IAC SE is shown.
+    Session s;
+    s.Receive("\xff\xfa\x18\x01"s);
+    std::string piece(4096, 'x');
+    piece[100] = char(0xff);  // an IAC not followed by SE
+    int largest = 0;
+    for (int i = 0; i < 2048; i++) {
+        s.Receive(piece);
+        largest = std::max(largest, s.buffer.Length());
+    }
+    EXPECT_LE(largest, TelnetProtocol::MaxSubnegotiation + int(piece.size()));
+    s.Receive("tail\xff"s);
+    s.Receive("\xf0shown\xff\xfb\x01"s);
+    EXPECT_EQ("shown", s.terminal.text);
+    EXPECT_EQ("\xff\xfd\x01"s, s.socket.text);  // no terminal type for the dropped request
+    EXPECT_EQ(0, s.buffer.Length());
 }
 
 TEST(TelnetReceive, DataPiecesGoToTheWatcher) {

@@ -241,3 +241,26 @@ TEST(Emulator, ViewNoticesOfAScroll) {
     EXPECT_EQ(1, t.view.historyChanges);
     EXPECT_EQ(1, t.view.lastHistoryLength);
 }
+
+// ESC 7 keeps the last MaxSavedCursors positions: a flood of saves stays
+// within that, and restoring walks back through the newest ones.
+TEST(Emulator, SavedCursorsAreBounded) {
+    TestTerminal t(80, 25, true);
+    std::string flood;
+    for (int i = 0; i < 500000; i++) flood += "\x1b" "7";
+    t.Feed(flood);
+    EXPECT_EQ(Terminal::MaxSavedCursors, t.term.SavedCursorCount());
+
+    t.term.ResetTerminal();
+    for (int i = 0; i < 300; i++)
+        t.Feed("\x1b[" + std::to_string(i / 80 + 1) + ";" + std::to_string(i % 80 + 1) + "H\x1b" "7");
+    t.Feed("\x1b" "8");
+    EXPECT_EQ(299 % 80, t.term.cursorColumn);
+    EXPECT_EQ(299 / 80, t.term.cursorRow);
+    for (int i = 1; i < Terminal::MaxSavedCursors; i++) t.Feed("\x1b" "8");
+    EXPECT_EQ(44 % 80, t.term.cursorColumn);  // the oldest kept: saves 0..43 were dropped
+    EXPECT_EQ(44 / 80, t.term.cursorRow);
+    t.Feed("\x1b[5;5H\x1b" "8");
+    EXPECT_EQ(4, t.term.cursorColumn);  // nothing left to restore
+    EXPECT_EQ(0, t.term.SavedCursorCount());
+}

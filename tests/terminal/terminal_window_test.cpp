@@ -1,6 +1,8 @@
 // The screen model: cell operations, the history record format and the
 // history file.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 #include <vector>
@@ -178,6 +180,48 @@ TEST(ScreenModel, ManyRowsAcrossFlushesAllReadBack) {
                   std::string(reinterpret_cast<const char*>(t.FetchedChars()) + i % 50, size_t(n)));
         EXPECT_EQ(static_cast<unsigned char>(i), t.FetchedAttributes()[i % 50]);
     }
+}
+
+// A history file that takes nothing (a full disk, here /dev/full, whose
+// writes fail with "no space"): the records waiting for it stay within a
+// megabyte and later rows are dropped; once the file takes writes again
+// the kept rows reach it and new rows are saved.
+TEST(ScreenModel, HistoryOnAFullDiskKeepsABoundedBacklog) {
+    TerminalWindow t(1);
+    t.Resize(80, 2);
+    t.historyFile.Close();
+    if (!t.historyFile.Open("/dev/full", SFile::OpenReadWrite)) GTEST_SKIP() << "no /dev/full here";
+    char line[96];
+    auto save = [&](int i) {
+        int n = snprintf(line, sizeof line, "row %d %08x%08x%08x%08x", i, i * 2654435761u, i * 40503u, i ^ 0x5bd1e995, i * 97u);
+        t.ClearRect(TermRect{0, 0, 80, 1}, 7);
+        t.PutText(i % 30, 0, line, n, static_cast<unsigned char>(i));
+        t.SaveRowToHistory(0);
+    };
+    int largest = 0;
+    for (int i = 0; i < 100000; i++) {
+        save(i);
+        largest = std::max(largest, t.PendingHistoryBytes());
+    }
+    EXPECT_LE(largest, 1 << 20);
+    int kept = t.HistoryLength();
+    EXPECT_GT(kept, 1000);
+    EXPECT_LT(kept, 100000);
+    ASSERT_TRUE(t.FetchRow(-kept));
+    EXPECT_EQ(0, memcmp(t.FetchedChars(), "row 0 ", 6));
+
+    // The disk has room again.
+    t.historyFile.Close();
+    ASSERT_TRUE(t.historyFile.Open(t.historyPath, SFile::OpenReadWrite));
+    save(100000);
+    EXPECT_EQ(kept + 1, t.HistoryLength());
+    EXPECT_LE(t.PendingHistoryBytes(), 1 << 18);
+    ASSERT_TRUE(t.FetchRow(-1));
+    EXPECT_EQ(0, memcmp(t.FetchedChars() + 100000 % 30, "row 100000 ", 11));
+    ASSERT_TRUE(t.FetchRow(-kept - 1));
+    EXPECT_EQ(0, memcmp(t.FetchedChars(), "row 0 ", 6));
+    EXPECT_TRUE(t.FlushHistory());
+    EXPECT_GT(FileBytes(t).size(), size_t(1 << 19));
 }
 
 TEST(ScreenModel, PutTextClipsAtBothEnds) {
