@@ -2,6 +2,7 @@
 #include "app/telnet/telnet_commands.h"
 #include "app/telnet/telnet_window_win32.h"
 #include "app/terminal/terminal_colors.h"
+#include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"
 
 namespace {
@@ -116,7 +117,7 @@ LRESULT TelnetOptions::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             End(IDCANCEL);
             return TRUE;
         case IDC_OPT_HELP:
-            ShowHelp(hwnd, HELP_PREFERENCES);
+            ShowHelp(hwnd, HelpTelnetPreferences);
             return TRUE;
         default:
             break;

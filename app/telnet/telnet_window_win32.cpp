@@ -7,6 +7,7 @@
 #include "app/unixbar/unixbar_win32.h"
 #include "lib/settings/program_options.h"
 #include "lib/win/bitmap_object.h"
+#include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/win_framework.h"
 
@@ -14,13 +15,6 @@ TelnetLinks telnetLinks;
 UINT WM_SHOW_SITE = RegisterWindowMessageA("WM_SHOW_SITE");
 
 namespace {
-
-// The UnixBar's dialogs show their help through the program's own.
-struct UnixBarHelpLink {
-    UnixBarHelpLink() {
-        UnixBarHelp = [](HWND owner, int context) { ShowHelp(owner, context); };
-    }
-} unixBarHelpLink;
 
 BitmapObject toolbarBitmap("Toolbar");
 AcceleratorObject& Accelerators() {
