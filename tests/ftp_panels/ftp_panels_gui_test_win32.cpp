@@ -441,3 +441,53 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
     ASSERT_TRUE(zfile::GetInfo(zfile::Path(target), &info));
     EXPECT_EQ(zfile::ToUnixSeconds(info.times.modified), 1579091696);  // 2020-01-15 12:34:56 UTC, from MLSD
 }
+
+// A wrong password brings up "Password_Dlg" with the login filled in and
+// the focus in the password box; the typed password (spaces kept) logs in.
+TEST(FtpPanelsGui, PasswordDialog) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, "wrong", "/", local.Path()), "Password");
+    ShowWindow(w.Handle(), SW_SHOW);
+    std::string login, title;
+    bool focusOnPassword = false;
+    DWORD ui = GetCurrentThreadId();
+    DialogWatcher typist(
+        ui, [](HWND h) { return GetDlgItem(h, IDC_PASSWORD_PASSWORD) != nullptr; },
+        [&](HWND h) {
+            title = WindowText(h);
+            login = WindowText(GetDlgItem(h, IDC_PASSWORD_LOGIN));
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(ui, &info);
+            focusOnPassword = info.hwndFocus == GetDlgItem(h, IDC_PASSWORD_PASSWORD);
+            SendMessageA(GetDlgItem(h, IDC_PASSWORD_PASSWORD), WM_SETTEXT, 0, LPARAM(FtpLogin().password.c_str()));
+            SendMessageA(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        });
+    ASSERT_TRUE(Connect(w));
+    EXPECT_EQ(typist.seen, 1);
+    EXPECT_EQ(title, "Password");
+    EXPECT_EQ(login, FtpLogin().user);
+    EXPECT_TRUE(focusOnPassword);
+    EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "readme.txt"), -1);  // logged in and listed
+}
+
+// The progress part's text for copies past 2 and 4 GiB, and its emptying.
+TEST(FtpPanelsGui, ProgressTexts) {
+    MyStatus status;
+    struct Case { int64_t done, total; const char* text; int percent; } cases[] = {
+        {0, 0, "", 0},
+        {1, 3, "33% copied (0 from 0 Kbytes)", 33},
+        {2, 3, "67% copied (0 from 0 Kbytes)", 67},
+        {3000000000LL, 5368709120LL, "56% copied (2929688 from 5242880 Kbytes)", 56},
+        {5368709120LL, 5368709120LL, "100% copied (5242880 from 5242880 Kbytes)", 100},
+        {4294967296LL + 512, 8589934592LL, "50% copied (4194305 from 8388608 Kbytes)", 50},
+        {10, -1, "", 0},
+    };
+    for (const Case& c : cases) {
+        status.SetProgress(c.done, c.total);
+        EXPECT_STREQ(status.progressText, c.text);
+        EXPECT_EQ(status.percentage, c.percent);
+    }
+}
