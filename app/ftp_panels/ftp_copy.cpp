@@ -407,3 +407,20 @@ void FtpCore::BackgroundUpload() {
     for (const Entry& e : backgroundRows)
         if (UploadEntry(e, "", local, askOverwrite) < 0) break;
 }
+
+void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
+    EntryArray rows;
+    (side == 0 ? remotePanel : localPanel).CollectSelection(rows, false);
+    if (rows.Count() == 0) return;
+    if (askFolder) {
+        SString folder;
+        if (!frontEnd->AskFolder("Copy remote files to:", &folder)) return;
+        SetLocalDirectory(folder);
+    }
+    SString local = LocalDirectory();
+    if (local.IsEmpty()) return;  // the root view is no destination
+    SString remote = RemoteDirectory();
+    if (!frontEnd->OpenBackgroundWindow(windowSite, rows, remote, local, side == 1 ? MODE_BG_UPLOAD : MODE_BG_DOWNLOAD)) {
+        ReportError(kBoxWarning, "Can't open FTP window");
+    }
+}

@@ -46,6 +46,7 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
     site.localDir = SString(s.localDir.Text());
     site.remoteDir = SString(s.remoteDir.Text());
     siteName = s.name.Text();
+    windowSite.Copy(s);
     const char* host = s.ftpHost.IsEmpty() ? s.host.Text() : s.ftpHost.Text();
     serverName = host;
     if (mode == MODE_NORMAL) {

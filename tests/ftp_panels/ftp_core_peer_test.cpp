@@ -597,3 +597,53 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
               ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
 }
+
+// Bg.Copy: the selected rows go to a new window on its own connection,
+// which copies them and closes itself; the first window stays free. With
+// nothing selected nothing opens; a window that cannot be made is reported.
+TEST(FtpCoreCopy, BackgroundCopyCommand) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not installed";
+    TempDir local, chosen;
+    Window w(SiteFor(server, "/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    EXPECT_TRUE(w.fe.backgrounds.empty());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"docs", "readme.txt"});
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    ASSERT_EQ(w.fe.backgrounds.size(), 1u);
+    EXPECT_FALSE(w.core->Busy());
+    BackgroundWindow& bg = *w.fe.backgrounds[0];
+    ASSERT_TRUE(bg.fe->WaitIdle());
+    EXPECT_TRUE(bg.fe->closePosted);
+    EXPECT_TRUE(bg.fe->asked.empty());
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "readme.txt"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "readme.txt")), ReadWholeFile(JoinLocal(server->root, "readme.txt")));
+    EXPECT_TRUE(w.Has(w.core->localPanel, "readme.txt"));  // the background window's notices reach this one
+
+    // Single-panel mode asks for the folder first.
+    w.fe.folder = chosen.Path();
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, true);
+    }
+    ASSERT_EQ(w.fe.backgrounds.size(), 2u);
+    ASSERT_TRUE(w.fe.backgrounds[1]->fe->WaitIdle());
+    EXPECT_EQ(DirectoryNames(chosen.Path()), (std::vector<std::string>{"docs", "readme.txt"}));
+
+    w.fe.refuseWindows = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    EXPECT_EQ(w.fe.backgrounds.size(), 2u);
+    EXPECT_EQ(w.fe.asked.back().substr(0, 22), "Can't open FTP window\r");
+}

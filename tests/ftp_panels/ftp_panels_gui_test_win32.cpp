@@ -491,3 +491,28 @@ TEST(FtpPanelsGui, ProgressTexts) {
         EXPECT_EQ(status.percentage, c.percent);
     }
 }
+
+// Bg.Copy opens a window of its own that logs in, copies and closes
+// itself, while the first window stays free.
+TEST(FtpPanelsGui, BackgroundCopyWindow) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()), "Front");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    HWND remote = w.link.RemotePanel().ListHandle();
+    Select(remote, "docs");
+    Select(remote, "old.txt");
+    w.link.Core().StartBackgroundCopy(0, false);
+    ASSERT_EQ(w.opened.size(), 1u);
+    PanelsTestWindow* bg = w.opened[0];
+    EXPECT_FALSE(w.link.Core().Busy());
+    EXPECT_EQ(bg->link.Status().twoPart, 1);
+    ASSERT_TRUE(PumpUntil([&] { return bg->destroyed; }));
+    delete bg;
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
+              ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+    EXPECT_NE(RowNamed(w.link.LocalPanel().ListHandle(), "old.txt"), -1);  // its notices reached this window
+}
