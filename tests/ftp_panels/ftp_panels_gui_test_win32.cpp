@@ -259,20 +259,16 @@ TEST(FtpPanelsGui, ReconnectQuestionYesRerunsTheJob) {
 // Closing the window while a copy runs: the window goes away as soon as
 // the aborted job has ended, nothing is asked, the old file stays.
 TEST(FtpPanelsGui, CloseDuringCopy) {
-    const FtpTestServer* server = Server("vsftpd");
-    if (!server) GTEST_SKIP() << "vsftpd is not there";
-    std::string name = "guiclose-" + Unique() + ".bin";
-    std::string served = JoinLocal(JoinLocal(server->root, "work"), name);
-    WriteWholeFile(served, std::string(300u << 20, 'z'));
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
     TempDir local;
-    WriteWholeFile(JoinLocal(local.Path(), name), "precious\n");
-    auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path()),
-                                   "Close");
+    WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+    auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
     ShowWindow(w->Handle(), SW_SHOW);
     ASSERT_TRUE(Connect(*w));
     DialogWatcher overwrite(GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
                             [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
-    Select(w->link.RemotePanel().ListHandle(), name);
+    Select(w->link.RemotePanel().ListHandle(), "slow.bin");
     ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
     ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
     HWND h = w->Handle();
@@ -282,10 +278,10 @@ TEST(FtpPanelsGui, CloseDuringCopy) {
     EXPECT_LT(GetTickCount() - closed, 3000u);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_FALSE(w->link.Core().Busy());
+    EXPECT_EQ(overwrite.seen, 1);
     delete w;
-    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
-    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
-    fs::remove(served);
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
 }
 
 // The overwrite dialog, driven through its buttons: what it shows, the
