@@ -10,8 +10,8 @@ enum HelpContext {
     HelpSiteDialog = 104,         // "Add Site" / "Edit Site"
     HelpNewConnection = 105,      // "New Connection"
     HelpTelnetPreferences = 106,  // the Telnet window's "Preferences"
-    HelpUnixCommand = 108,        // "Unix Command"
-    HelpUnixbarConfig = 109,      // "Configure UnixBar"
+    HelpUnixbarConfig = 108,      // "Configure UnixBar"
+    HelpUnixCommand = 109,        // "Unix Command"
 };
 
 // The page of a context ("sites_window.html"); unknown contexts open the

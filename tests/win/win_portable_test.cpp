@@ -134,7 +134,7 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 TEST(HelpPages, ContextsOpenTheirPages) {
     struct { int context; const char* page; } cases[] = {
         {0, "index.html"}, {103, "sites_window.html"}, {104, "site_dialog.html"}, {105, "new_connection.html"},
-        {106, "telnet_preferences.html"}, {108, "unix_command.html"}, {109, "unixbar_config.html"},
+        {106, "telnet_preferences.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"},
         {777, "index.html"}};
     for (auto& c : cases) EXPECT_STREQ(c.page, HelpPageFor(c.context)) << c.context;
 }
