@@ -84,6 +84,7 @@ void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
 // ---- selections ----------------------------------------------------------------
 
 void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
+    skippedNames.clear();  // a rerun after a reset starts afresh
     EntryArray rows;
     Collect(remotePanel, rows, !sizeOnly);
     int files = 0;
@@ -358,6 +359,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 // ---- background copies ---------------------------------------------------------------
 
 void FtpCore::BackgroundDownload() {
+    skippedNames.clear();
     SString remote = RemoteDirectory();
     ToForwardSlashes(remote);
     frontEnd->SetStatusText("changing directory ...");
