@@ -330,8 +330,11 @@ TEST(FtpCoreCopy, HostileNamesAreSkipped) {
     fs::create_directories(target);
     Window w(MakeSite(port, "u", "p", "/hostile", target));
     ASSERT_TRUE(w.Connect());
-    // The panel shows every name the server sent.
-    EXPECT_TRUE(w.Has(w.core->remotePanel, "../x"));
+    // Names holding "/" never reach the panel: the FTP client drops them
+    // (no entry of one directory can carry one). The rest show as sent.
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../x"));
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../../escape.txt"));
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "c:d"));
     {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
         for (int i = 1; i < w.core->remotePanel.Count(); i++) w.fe.remoteView.SetSelected(i, true);
@@ -346,7 +349,7 @@ TEST(FtpCoreCopy, HostileNamesAreSkipped) {
     EXPECT_FALSE(PathExists(JoinLocal(fs::path(scratch.Path()).parent_path().string(), "escape.txt")));
     ASSERT_EQ(w.fe.asked.size(), 1u);
     const std::string& text = w.fe.asked[0];
-    for (const char* n : {"../x", "a\\b", "c:d", "ctl?name", "CON", "nul.txt", "../../escape.txt"})
+    for (const char* n : {"a\\b", "c:d", "ctl?name", "CON", "nul.txt"})
         EXPECT_NE(text.find(n), std::string::npos) << n << " not named in: " << text;
 }
 
