@@ -12,6 +12,7 @@
 #include "tests/net/net_test_support.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/telnet/telnet_gui_support_win32.h"
 
@@ -354,5 +355,58 @@ TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
     second->Command(IDM_UNIXBAR_RIGHT);
     DestroyWindow(second->Handle());
     DestroyWindow(window);
+    PumpFor(50);
+}
+
+namespace {
+
+// Stands in for the sites window: keeps the WM_SITE_COUNT it is sent.
+class SitesStandIn : public WindowObject {
+public:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SITE_COUNT) {
+            counts.push_back(std::to_string(wParam) + " " + reinterpret_cast<const char*>(lParam));
+            return 0;
+        }
+        return DefaultHandler(message, wParam, lParam);
+    }
+    std::vector<std::string> counts;
+};
+
+SitesStandIn* standIn = nullptr;
+HWND StandInWindow() { return standIn ? standIn->Handle() : nullptr; }
+
+}  // namespace
+
+TEST(TelnetSites, AnswersTheSitesWindowAndComesForward) {
+    SitesStandIn sites;
+    ASSERT_TRUE(sites.Create(nullptr, TestWindowClass(), "sites", WS_POPUP));
+    standIn = &sites;
+    telnetLinks.sitesWindow = StandInWindow;
+    Telnet* t = Telnet::OpenSession(IdleSite("zvsites"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    // Made: a recount request.
+    ASSERT_EQ(1u, sites.counts.size());
+    EXPECT_EQ("0 zvsites", sites.counts[0]);
+    // An FTP request (bit 0) is not for a Telnet window.
+    SendMessageA(window, WM_SHOW_SITE, 1, 0);
+    EXPECT_EQ(1u, sites.counts.size());
+    // A Telnet request: the answer with bit 15; wParam 0 also restores it.
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    SendMessageA(window, WM_SHOW_SITE, 0, 0);
+    EXPECT_FALSE(IsIconic(window));
+    SendMessageA(window, WM_SHOW_SITE, 4, 0);
+    ASSERT_EQ(3u, sites.counts.size());
+    EXPECT_EQ(std::to_string(0x8000) + " zvsites", sites.counts[1]);
+    EXPECT_EQ(std::to_string(0x8004) + " zvsites", sites.counts[2]);
+    // Destroyed: the recount again.
+    DestroyWindow(window);
+    ASSERT_EQ(4u, sites.counts.size());
+    EXPECT_EQ("0 zvsites", sites.counts[3]);
+    telnetLinks.sitesWindow = nullptr;
+    standIn = nullptr;
+    DestroyWindow(sites.Handle());
     PumpFor(50);
 }
