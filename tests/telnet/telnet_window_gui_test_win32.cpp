@@ -193,7 +193,19 @@ TEST_F(TelnetWindowTest, SessionFromLoginToClose) {
     EXPECT_EQ(window, t->Handle());
     EXPECT_EQ(window, FindOwnWindow("TelnetWindow", nullptr));
     EXPECT_TRUE(TelnetCommandState(IDM_DISCONNECT, t->CommandInputs()).enabled);
-    t->Command(IDM_DISCONNECT);
+    // Alt+D as the keyboard gives it to the focused terminal: the window's
+    // accelerator, before the terminal's own key handling.
+    SetForegroundWindow(window);
+    SetFocus(t->View().Handle());
+    PumpFor(100);
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, 'D', 'D', VK_MENU};
+    for (int i = 0; i < 4; i++) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(4u, SendInput(4, keys, sizeof keys[0]));
     PumpFor(300);
     EXPECT_EQ(TelnetSession::Idle, t->Session().State());
     EXPECT_FALSE(ScreenHas(term, "Connection closed"));
