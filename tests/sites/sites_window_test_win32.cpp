@@ -19,6 +19,7 @@
 #include "lib/win/dialog_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
+#include "lib/win/shell_links_win32.h"
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
@@ -370,6 +371,14 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                  HWND d = WaitForWindow("#32770", "Edit Site");
                  ASSERT_TRUE(d);
                  EXPECT_EQ("mail", ItemText(d, IDC_SITE_NAME));
+                 // The desktop shortcut of the page shown, under the name the
+                 // site had when the dialog opened.
+                 Type(d, IDC_SITE_NAME, "typed but not stored");
+                 SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                 std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+                 EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
+                 DeleteFileA(lnk.c_str());
+                 Type(d, IDC_SITE_NAME, "mail");
                  Type(d, IDC_SITE_LOGIN, "postmaster");
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
@@ -448,14 +457,23 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
 
 TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
     Open();
+    TempDir dir;
+    std::string shortcut = dir.File("Somewhere.url"), dropped;
+    std::ofstream(shortcut, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://files.example.org/pub\r\n";
     std::string port;
     WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
              [&] {
                  HWND d = WaitForWindow("#32770", "New Connection");
                  ASSERT_TRUE(d);
                  Picture(d, "new_connection_url");
+                 // Shortcuts are taken on the URL page only: the dropped one's
+                 // address lands in the URL field.
+                 EXPECT_TRUE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+                 SendMessageA(d, WM_DROPFILES, WPARAM(MakeDrop({shortcut})), 0);
+                 dropped = ItemText(d, IDC_NEW_URL);
                  PostMessageA(d, WM_COMMAND, 401, 0);
                  Sleep(300);
+                 EXPECT_FALSE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
                  port = ItemText(d, IDC_NEW_PORT);
                  // An empty host keeps the dialog open.
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
@@ -467,6 +485,7 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
+    EXPECT_EQ("ftp://files.example.org/pub", dropped);
     EXPECT_EQ("23 (default)", port);
     ASSERT_EQ(1, opened);
     EXPECT_STREQ("one.example.org", fakes[0]->site.host);
