@@ -16,6 +16,7 @@
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
 #include "lib/settings/settings.h"
+#include "lib/win/bitmap_object.h"
 #include "lib/win/dialog_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
@@ -121,6 +122,16 @@ void Picture(HWND w, const char* name) {
     EXPECT_GT(colours, 4u) << name;
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
+}
+
+// Two bitmaps of the same size and pixels.
+bool SameImage(HBITMAP a, HBITMAP b) {
+    BITMAP x, y;
+    if (!a || !b || !GetObjectA(a, sizeof x, &x) || !GetObjectA(b, sizeof y, &y)) return false;
+    if (x.bmWidth != y.bmWidth || x.bmHeight != y.bmHeight || x.bmBitsPixel != y.bmBitsPixel) return false;
+    LONG n = x.bmWidthBytes * x.bmHeight;
+    std::vector<char> p(n), q(n);
+    return GetBitmapBits(a, n, p.data()) == n && GetBitmapBits(b, n, q.data()) == n && p == q;
 }
 
 std::string ItemText(HWND dialog, int id) {
@@ -236,6 +247,8 @@ TEST_F(SitesWindowTest, ButtonsFromTheStoreSortedWithoutRegardToCase) {
 
 TEST_F(SitesWindowTest, SiteSubmenus) {
     SitesWindow* w = Open();
+    // The menu pictures, loaded the same way from the resources.
+    BitmapObject telnetPicture("Telnet_bmp"), ftpPicture("Ftp_bmp");
     HMENU popup = GetSubMenu(GetMenu(window), 0);
     SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
     auto entries = [&](int position) {
@@ -245,20 +258,30 @@ TEST_F(SitesWindowTest, SiteSubmenus) {
             char text[64] = "";
             GetMenuStringA(sub, i, text, sizeof text, MF_BYPOSITION);
             UINT state = GetMenuState(sub, i, MF_BYPOSITION);
-            out.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + ((state & MF_GRAYED) ? " grayed" : ""));
+            MENUITEMINFOA item = {};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_BITMAP;
+            GetMenuItemInfoA(sub, i, TRUE, &item);
+            const char* picture = SameImage(item.hbmpItem, telnetPicture.Handle()) ? " T"
+                                  : SameImage(item.hbmpItem, ftpPicture.Handle()) ? " F"
+                                                                                  : " ?";
+            out.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + picture +
+                          ((state & MF_GRAYED) ? " grayed" : ""));
         }
         return out;
     };
     int a = CellOf(w, "archive"), b = CellOf(w, "Build server"), m = CellOf(w, "mail"), r = CellOf(w, "Router");
     auto id = [](int base, int cell) { return std::to_string(base + cell) + " "; };
-    EXPECT_EQ((std::vector<std::string>{id(300, b) + "Build server", id(300, m) + "mail", id(300, r) + "Router"}),
+    EXPECT_EQ((std::vector<std::string>{id(300, b) + "Build server T", id(300, m) + "mail T", id(300, r) + "Router T"}),
               entries(2));
     // No FTP window yet: the FTP entries are there and grayed.
-    EXPECT_EQ((std::vector<std::string>{id(400, a) + "archive grayed", id(400, b) + "Build server grayed",
-                                        id(400, m) + "mail grayed"}),
+    EXPECT_EQ((std::vector<std::string>{id(400, a) + "archive F grayed", id(400, b) + "Build server F grayed",
+                                        id(400, m) + "mail F grayed"}),
               entries(3));
-    EXPECT_EQ(4u, entries(6).size());
-    EXPECT_EQ(id(600, r) + "Router", entries(7).back());
+    EXPECT_EQ((std::vector<std::string>{id(500, a) + "archive F", id(500, b) + "Build server T", id(500, m) + "mail T",
+                                        id(500, r) + "Router T"}),
+              entries(6));
+    EXPECT_EQ(id(600, r) + "Router T", entries(7).back());
     char text[64];
     GetMenuStringA(popup, 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("Open &Telnet Site", text);
