@@ -46,6 +46,8 @@ public:
     int downPresses = 1;  // which entry to choose
     bool keysSent = false;
     int paints = 0;
+    const char* picture = nullptr;  // screenshot of the open menu, if wanted
+    std::string pictureCheck = "not taken";
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_PAINT) paints++;
         if (message == WM_INITMENUPOPUP) {
@@ -61,6 +63,8 @@ public:
             keysSent = true;
             HWND menuWindow = HWND(lParam);
             GetWindowRect(menuWindow, &menuRect);
+            if (picture)
+                pictureCheck = SaveScreenshot(menuWindow, picture) ? CheckScreenshot(picture, menuWindow) : "not saved";
             for (int i = 0; i < downPresses; i++) PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
             PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
         }
@@ -534,11 +538,13 @@ TEST(TerminalView, HistoryMenuShowsAmpersandsAndSendsTheChoice) {
     ASSERT_EQ(s.term.CommandHistory().Count(), 2);
     s.sent.text.clear();
     s.view.downPresses = 2;  // the second entry
+    s.view.picture = "terminal_history_menu";
     s.view.ShowHistoryMenu();
     Pump();
     ASSERT_EQ(s.view.menuTexts.size(), 2u);
     EXPECT_EQ(s.view.menuTexts[0], "ls -l");
     EXPECT_EQ(s.view.menuTexts[1], "make &&&& make install");  // shows "make && make install"
+    EXPECT_EQ(s.view.pictureCheck, "");
     EXPECT_EQ(s.view.menuIds[0], 1000u);
     EXPECT_EQ(s.view.menuIds[1], 1001u);
     POINT corner = {0, 0};
@@ -570,6 +576,8 @@ struct DialogDriver {
     bool dropped = false;
     bool found = false;
     const char* typed = nullptr;  // text to leave in the box, null to cancel
+    const char* picture = nullptr;  // screenshot name, if one is wanted
+    std::string pictureCheck = "not taken";
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
         DialogDriver* d = current;
         HWND dialog = FindOwnWindow("#32770", "Command History");
@@ -585,6 +593,9 @@ struct DialogDriver {
         }
         d->dropped = SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
         SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        if (d->picture) {
+            d->pictureCheck = SaveScreenshot(dialog, d->picture) ? CheckScreenshot(d->picture, dialog) : "not saved";
+        }
         if (d->typed) {
             SetWindowTextA(combo, d->typed);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -628,12 +639,14 @@ TEST(TerminalView, HistoryDialogByAltDownAndAltUp) {
 
     s.sent.text.clear();
     DialogDriver cancel;
+    cancel.picture = "terminal_history_dialog";
     DialogDriver::current = &cancel;
     SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
     PostMessageA(s.view.Handle(), WM_SYSKEYDOWN, VK_UP, 1 | (1 << 29));
     Pump();
     ASSERT_TRUE(cancel.found);
     EXPECT_FALSE(cancel.dropped);  // Alt+Up leaves the list closed
+    EXPECT_EQ(cancel.pictureCheck, "");
     EXPECT_EQ(s.sent.text, "");
     DialogDriver::current = nullptr;
 }
