@@ -80,12 +80,20 @@ int* Timeouts::Option(DWORD option) {
 
 DWORD LastError() { return zfile::LastError(); }
 
-HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
-                       DWORD flags) {
+namespace {
+
+HINTERNET Open(const char* agent) {
     Session* s = new Session;
     s->agent = agent ? agent : "";
     SetError(0);
     return Register(s);
+}
+
+}  // namespace
+
+HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
+                       DWORD flags) {
+    return Guarded<HINTERNET>(nullptr, [&] { return Open(agent); });
 }
 
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback) {
@@ -170,8 +178,10 @@ BOOL InternetGetLastResponseInfo(DWORD* error, char* buffer, DWORD* length) {
     return TRUE;
 }
 
-HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
-                          const char* password, DWORD service, DWORD flags, DWORD_PTR context) {
+namespace {
+
+HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, const char* user,
+                  const char* password, DWORD service, DWORD_PTR context) {
     Ref<Session> s(session, kSession);
     if (!s) return nullptr;
     if (service != INTERNET_SERVICE_FTP) {
@@ -208,7 +218,7 @@ HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short 
     return Register(c.release());
 }
 
-BOOL InternetCloseHandle(HINTERNET handle) {
+BOOL CloseAnyHandle(HINTERNET handle) {
     Handle* h = Unregister(handle);
     if (!h) return Fail(ERROR_INVALID_HANDLE);
     if (h->type == kConnection) {
@@ -242,6 +252,17 @@ BOOL InternetCloseHandle(HINTERNET handle) {
     }
     Release(h);
     return TRUE;
+}
+
+}  // namespace
+
+HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
+                          const char* password, DWORD service, DWORD flags, DWORD_PTR context) {
+    return Guarded<HINTERNET>(nullptr, [&] { return Connect(session, server, port, user, password, service, context); });
+}
+
+BOOL InternetCloseHandle(HINTERNET handle) {
+    return Guarded<BOOL>(FALSE, [&] { return CloseAnyHandle(handle); });
 }
 
 }  // namespace zinet

@@ -62,10 +62,19 @@ bool Connection::Usable() {
     return true;
 }
 
+int Connection::WaitLimit(int timeout) const {
+    if (!haveDeadline) return timeout;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    return left.count() < timeout ? static_cast<int>(left.count()) : timeout;
+}
+
 bool Connection::Send(const std::string& command) {
     if (!Usable()) return false;
     std::string line = command + "\r\n";
-    net::Result r = ctrl.SendAll(line.data(), line.size(), timeouts.send);
+    int limit = WaitLimit(timeouts.send);
+    if (limit == 0) return SocketFail(net::TimedOut);
+    net::Result r = ctrl.SendAll(line.data(), line.size(), limit);
     return r == net::Ok || SocketFail(r);
 }
 
@@ -90,7 +99,9 @@ bool Connection::ReadLine(std::string* line) {
         }
         char buf[4096];
         size_t got = 0;
-        net::Result r = ctrl.Receive(buf, sizeof buf, &got, timeouts.receive);
+        int limit = WaitLimit(timeouts.receive);
+        if (limit == 0) return SocketFail(net::TimedOut);
+        net::Result r = ctrl.Receive(buf, sizeof buf, &got, limit);
         if (r != net::Ok) return SocketFail(r);
         input.append(buf, got);
     }
@@ -159,7 +170,18 @@ bool Connection::ConnectControl(const char* server, unsigned short port) {
                                      : ERROR_INTERNET_CANNOT_CONNECT);
 }
 
+// The greeting and the login share one deadline, the connection time-out:
+// a server that keeps saying "120 wait" (or answers one byte at a time)
+// cannot keep the caller waiting for ever.
 bool Connection::Login(const char* user, const char* password) {
+    haveDeadline = true;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.connect);
+    bool ok = Greet(user, password);
+    haveDeadline = false;
+    return ok;
+}
+
+bool Connection::Greet(const char* user, const char* password) {
     FtpReply reply;
     do {
         if (!ReadReply(&reply)) return false;
@@ -198,18 +220,20 @@ bool Connection::Login(const char* user, const char* password) {
     return true;
 }
 
-BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory) {
+namespace {
+
+BOOL ChangeDirectory(HINTERNET connection, const char* directory) {
     Call call(connection);
     if (!call.conn || !CheckArgument(directory, false)) return FALSE;
     Connection* c = call.conn.p;
     FtpReply reply;
     if (!c->Command(std::string("CWD ") + directory, &reply)) return FALSE;
-    c->cwdGeneration++;
+    c->cwdKnown = false;
     if (reply.code < 200 || reply.code >= 300) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
     return TRUE;
 }
 
-BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
+BOOL CurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
     Call call(connection);
     if (!call.conn) return FALSE;
     if (!directory || !length) return Fail(ERROR_INVALID_PARAMETER);
@@ -217,6 +241,8 @@ BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length
     if (!call.conn->Simple("PWD", &reply)) return FALSE;
     std::string dir;
     if (!FtpParseQuoted(reply.text, &dir)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    call.conn->cwd = dir;
+    call.conn->cwdKnown = true;
     if (dir.size() + 1 > *length) {
         *length = static_cast<DWORD>(dir.size() + 1);
         return Fail(ERROR_INSUFFICIENT_BUFFER);
@@ -226,34 +252,47 @@ BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length
     return TRUE;
 }
 
-namespace {
-
 BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
     Call call(connection);
     if (!call.conn || !CheckArgument(arg, false)) return FALSE;
-    call.conn->cache.clear();
+    call.conn->cache.Clear();
     if (!call.conn->Simple(std::string(command) + " " + arg)) return FALSE;
     SetError(0);
     return TRUE;
 }
 
-}  // namespace
-
-BOOL FtpCreateDirectory(HINTERNET connection, const char* directory) { return Modify(connection, "MKD", directory); }
-BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory) { return Modify(connection, "RMD", directory); }
-BOOL FtpDeleteFile(HINTERNET connection, const char* fileName) { return Modify(connection, "DELE", fileName); }
-
-BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName) {
+BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
     Call call(connection);
     if (!call.conn || !CheckArgument(existing, false) || !CheckArgument(newName, false)) return FALSE;
     Connection* c = call.conn.p;
-    c->cache.clear();
+    c->cache.Clear();
     FtpReply reply;
     if (!c->Command(std::string("RNFR ") + existing, &reply)) return FALSE;
     if (reply.code != 350) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
     if (!c->Simple(std::string("RNTO ") + newName)) return FALSE;
     SetError(0);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return ChangeDirectory(connection, directory); });
+}
+BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
+    return Guarded<BOOL>(FALSE, [&] { return CurrentDirectory(connection, directory, length); });
+}
+BOOL FtpCreateDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "MKD", directory); });
+}
+BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "RMD", directory); });
+}
+BOOL FtpDeleteFile(HINTERNET connection, const char* fileName) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "DELE", fileName); });
+}
+BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName) {
+    return Guarded<BOOL>(FALSE, [&] { return Rename(connection, existing, newName); });
 }
 
 }  // namespace zinet

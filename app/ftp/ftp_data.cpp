@@ -1,25 +1,9 @@
 // The data channel: passive connections (EPSV, or PASV where the server has
-// no EPSV) and the preliminary and final replies around each transfer.
+// no EPSV), always to the control connection's peer, and the preliminary
+// and final replies around each transfer.
 #include "app/ftp/ftp_connection.h"
 
 namespace zinet {
-
-namespace {
-
-// A PASV address that the control connection's peer cannot mean: none, or a
-// private, loopback or link-local one while the peer is public.
-bool Unroutable(const net::Address& peer, const unsigned char h[4]) {
-    if (h[0] == 0) return true;
-    unsigned char p[4];
-    if (!peer.IPv4(p)) return false;
-    auto local = [](const unsigned char a[4]) {
-        return a[0] == 10 || a[0] == 127 || (a[0] == 172 && (a[1] & 0xf0) == 16) || (a[0] == 192 && a[1] == 168) ||
-               (a[0] == 169 && a[1] == 254) || (a[0] == 100 && (a[1] & 0xc0) == 64);
-    };
-    return local(h) && !local(p);
-}
-
-}  // namespace
 
 bool Connection::OpenData() {
     CloseData();
@@ -39,11 +23,13 @@ bool Connection::OpenData() {
     if (!haveTarget) {
         if (peer.Family() != 4) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
         if (!Command("PASV", &reply)) return false;
-        unsigned char host[4];
+        unsigned char host[4];  // named by the reply, not used
         unsigned short port;
         if (reply.code != 227 || !FtpParsePasv(reply.text, host, &port)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
-        target = net::Address::FromIPv4(host, port);
-        if (Unroutable(peer, host)) target = peer, target.SetPort(port);
+        // Only the port is taken: the data connection goes where the control
+        // connection goes, so a server cannot aim it (and an upload with it)
+        // at another host.
+        target.SetPort(port);
     }
     net::Result r = data.Connect(target, timeouts.connect);
     if (r == net::Ok) return true;
@@ -74,6 +60,13 @@ bool Connection::FinishTransfer() {
     }
     if (reply.code >= 200 && reply.code < 300) return true;
     return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+}
+
+bool Connection::DataFailed(net::Result r) {
+    if (r == net::Aborted || abort || r == net::TimedOut) return SocketFail(r);
+    CloseData();
+    FinishTransfer();
+    return Fail(ERROR_INTERNET_CONNECTION_RESET);
 }
 
 }  // namespace zinet

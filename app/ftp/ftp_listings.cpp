@@ -1,6 +1,6 @@
-// Listings: MLSD, MLST or LIST read over the data channel, parsed into
-// items, links probed, kept in the connection's cache, and handed out one
-// item per call through a find handle.
+// Listings: MLSD, MLST or LIST read over the data channel and parsed as they
+// arrive, links probed, kept in the connection's cache by directory, and
+// handed out one item per call through a find handle.
 #include <algorithm>
 #include <memory>
 #include <string.h>
@@ -11,7 +11,8 @@ namespace zinet {
 
 namespace {
 
-const size_t kMaxListing = 512u * 1024 * 1024;
+// Beyond this a listing is no directory of a real server.
+const size_t kMaxListing = 64u * 1024 * 1024;
 
 FtpToday Today() {
     time_t now = time(nullptr);
@@ -24,20 +25,30 @@ FtpToday Today() {
     return FtpToday{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
 }
 
-void ParseListing(const std::string& text, bool mlsd, std::vector<FtpListItem>* items) {
-    FtpToday today = Today();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
+// No entry of one directory can carry these in its name: a server that
+// sends them is lying, and such a name must not reach a path or a command.
+bool UsableName(const std::string& name) {
+    return !name.empty() && name.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
+}
+
+// Parses the complete lines of text from *pos on and moves *pos past them;
+// with last, the rest counts as a line too.
+void ParseLines(const std::string& text, size_t* pos, bool last, bool mlsd, const FtpToday& today,
+                std::vector<FtpListItem>* items) {
+    size_t p = *pos;
+    while (p < text.size()) {
+        size_t nl = text.find('\n', p);
+        if (nl == std::string::npos && !last) break;
         size_t end = nl == std::string::npos ? text.size() : nl;
-        size_t len = end - pos;
-        if (len > 0 && text[pos + len - 1] == '\r') len--;
+        size_t len = end - p;
+        if (len > 0 && text[p + len - 1] == '\r') len--;
         FtpListItem item;
-        bool ok = mlsd ? FtpParseMlsdLine(text.data() + pos, len, &item)
-                       : FtpParseListLine(text.data() + pos, len, today, &item);
-        if (ok) items->push_back(std::move(item));
-        pos = end + 1;
+        bool ok = mlsd ? FtpParseMlsdLine(text.data() + p, len, &item)
+                       : FtpParseListLine(text.data() + p, len, today, &item);
+        if (ok && UsableName(item.name)) items->push_back(std::move(item));
+        p = end + 1;
     }
+    *pos = p < text.size() ? p : text.size();
 }
 
 std::string JoinRemote(const std::string& dir, const std::string& name) {
@@ -70,25 +81,35 @@ struct Find : Handle {
         }
     }
     Connection* connection = nullptr;  // counted
-    std::vector<FtpListItem> items;
+    Listing items;
     size_t next = 0;
 };
 
-bool Connection::ReadListing(const std::string& command, std::string* out) {
-    out->clear();
+bool Connection::ReadListing(const std::string& command, std::vector<FtpListItem>* items) {
+    items->clear();
     bool finished;
     if (!OpenData()) return false;
     if (!StartTransfer(command, &finished)) return false;
     if (finished) return true;
+    // Lines are parsed as they arrive; only the unfinished last one waits.
+    FtpToday today = Today();
+    std::string text;
+    size_t total = 0;
     char buf[65536];
     for (;;) {
         size_t got = 0;
         net::Result r = data.Receive(buf, sizeof buf, &got, timeouts.dataReceive);
         if (r == net::Closed) break;
-        if (r != net::Ok) return SocketFail(r);
-        if (out->size() + got > kMaxListing) return SocketFail(net::Closed);
-        out->append(buf, got);
+        if (r != net::Ok) return DataFailed(r);
+        total += got;
+        if (total > kMaxListing) return SocketFail(net::Closed);
+        text.append(buf, got);
+        size_t pos = 0;
+        ParseLines(text, &pos, false, mlsd, today, items);
+        text.erase(0, pos);
     }
+    size_t pos = 0;
+    ParseLines(text, &pos, true, mlsd, today, items);
     CloseData();
     return FinishTransfer();
 }
@@ -105,8 +126,13 @@ bool Connection::ResolveLinks(const std::string& path, std::vector<FtpListItem>*
             if (!FtpParseQuoted(pwd.text, &home)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
             haveHome = true;
         }
+        std::string target = JoinRemote(path, item.name);
+        if (HasLineBreak(target.c_str())) {  // never a second command inside the first
+            item.linkKnown = true;
+            continue;
+        }
         FtpReply reply;
-        if (!Command("CWD " + JoinRemote(path, item.name), &reply)) return false;
+        if (!Command("CWD " + target, &reply)) return false;
         item.directory = reply.code >= 200 && reply.code < 300;
         item.linkKnown = true;
         if (item.directory && !Simple("CWD " + home)) return false;
@@ -114,19 +140,31 @@ bool Connection::ResolveLinks(const std::string& path, std::vector<FtpListItem>*
     return true;
 }
 
-bool Connection::List(const std::string& path, bool reload, std::vector<FtpListItem>* items) {
-    std::string key = path.size() && path[0] == '/' ? path : std::to_string(cwdGeneration) + ":" + path;
-    if (!reload) {
-        auto it = cache.find(key);
-        if (it != cache.end()) {
-            *items = it->second;
-            return true;
-        }
+bool Connection::ListingKey(const std::string& path, std::string* key) {
+    if (!path.empty() && path[0] == '/') {
+        *key = path;
+        return true;
     }
-    items->clear();
-    std::string text;
+    if (!cwdKnown) {
+        FtpReply pwd;
+        if (!Command("PWD", &pwd)) return false;
+        cwdKnown = pwd.code == 257 && FtpParseQuoted(pwd.text, &cwd) && !cwd.empty();
+        if (!cwdKnown) cwd.clear();
+    }
+    *key = !cwdKnown ? std::string() : path.empty() ? cwd : JoinRemote(cwd, path);
+    return true;
+}
+
+bool Connection::List(const std::string& path, bool reload, Listing* out) {
+    std::string key;
+    if (!ListingKey(path, &key)) return false;
+    if (!reload && !key.empty()) {
+        *out = cache.Find(key);
+        if (*out) return true;
+    }
+    std::unique_ptr<std::vector<FtpListItem>> items(new std::vector<FtpListItem>);
     if (mlsd) {
-        if (!ReadListing(path.empty() ? "MLSD" : "MLSD " + path, &text)) {
+        if (!ReadListing(path.empty() ? "MLSD" : "MLSD " + path, items.get())) {
             if (LastError() != ERROR_INTERNET_EXTENDED_ERROR || path.empty()) return false;
             // MLSD lists directories only; MLST describes a file.
             FtpReply reply;
@@ -137,24 +175,54 @@ bool Connection::List(const std::string& path, bool reload, std::vector<FtpListI
                 if (nl == std::string::npos) break;
                 if (reply.text[pos] == ' ') {
                     FtpListItem item;
-                    if (FtpParseMlsdLine(reply.text.data() + pos, nl - pos, &item)) items->push_back(item);
+                    if (FtpParseMlsdLine(reply.text.data() + pos, nl - pos, &item) && UsableName(item.name))
+                        items->push_back(item);
                 }
                 pos = nl + 2;
             }
-        } else {
-            ParseListing(text, true, items);
         }
     } else {
-        if (!ReadListing(path.empty() ? "LIST" : "LIST " + path, &text)) return false;
-        ParseListing(text, false, items);
+        if (!ReadListing(path.empty() ? "LIST" : "LIST " + path, items.get())) return false;
     }
-    if (!ResolveLinks(path, items)) return false;
-    cache[key] = *items;
+    if (!ResolveLinks(path, items.get())) return false;
+    *out = Listing(items.release());
+    if (!key.empty()) cache.Put(key, *out);
     return true;
 }
 
-HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
-                           DWORD_PTR context) {
+Listing ListingCache::Find(const std::string& directory) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->first != directory) continue;
+        entries.splice(entries.begin(), entries, it);  // now the newest
+        return entries.front().second;
+    }
+    return Listing();
+}
+
+void ListingCache::Put(const std::string& directory, Listing listing) {
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->first != directory) continue;
+        items -= it->second->size();
+        entries.erase(it);
+        break;
+    }
+    items += listing->size();
+    entries.emplace_front(directory, std::move(listing));
+    // The newest stays even when it alone is over the bound: it is in use.
+    while (entries.size() > 1 && (entries.size() > kMaxDirectories || items > kMaxItems)) {
+        items -= entries.back().second->size();
+        entries.pop_back();
+    }
+}
+
+void ListingCache::Clear() {
+    entries.clear();
+    items = 0;
+}
+
+namespace {
+
+HINTERNET FindFirst(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags) {
     Call call(connection);
     if (!call.conn) return nullptr;
     Connection* c = call.conn.p;
@@ -170,11 +238,11 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* 
     if (!c->Usable()) return nullptr;
     std::unique_ptr<Find> f(new Find);
     if (!c->List(path, (flags & INTERNET_FLAG_RELOAD) != 0, &f->items)) return nullptr;
-    if (f->items.empty()) {
+    if (f->items->empty()) {
         Fail(ERROR_NO_MORE_FILES);
         return nullptr;
     }
-    if (data) FillFindData(f->items[0], data);
+    if (data) FillFindData((*f->items)[0], data);
     f->next = 1;
     c->refs++;
     f->connection = c;
@@ -183,13 +251,24 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* 
     return Register(f.release());
 }
 
-BOOL InternetFindNextFile(HINTERNET find, void* data) {
+BOOL FindNext(HINTERNET find, void* data) {
     Ref<Find> f(find, kFind);
     if (!f) return FALSE;
-    if (f->next >= f->items.size()) return Fail(ERROR_NO_MORE_FILES);
-    if (data) FillFindData(f->items[f->next], static_cast<FIND_DATA*>(data));
+    if (f->next >= f->items->size()) return Fail(ERROR_NO_MORE_FILES);
+    if (data) FillFindData((*f->items)[f->next], static_cast<FIND_DATA*>(data));
     f->next++;
     return TRUE;
+}
+
+}  // namespace
+
+HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
+                           DWORD_PTR context) {
+    return Guarded<HINTERNET>(nullptr, [&] { return FindFirst(connection, search, data, flags); });
+}
+
+BOOL InternetFindNextFile(HINTERNET find, void* data) {
+    return Guarded<BOOL>(FALSE, [&] { return FindNext(find, data); });
 }
 
 }  // namespace zinet

@@ -148,7 +148,7 @@ Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
             if (r != Ok) return r;
             continue;
         }
-        return e == sys::kReset ? Closed : Failed;
+        return e == sys::kReset ? Reset : Failed;
     }
 }
 
@@ -170,6 +170,13 @@ void Socket::Shutdown() {
 void Socket::Close() {
     long long h = handle.exchange(-1);
     if (h >= 0) sys::Close(h);
+}
+
+void Socket::CloseWithReset() {
+    long long h = handle.exchange(-1);
+    if (h < 0) return;
+    sys::SetResetOnClose(h);
+    sys::Close(h);
 }
 
 }  // namespace net

@@ -14,7 +14,8 @@ namespace net {
 
 enum Result {
     Ok = 0,
-    Closed,      // the peer closed the connection (or reset it)
+    Closed,      // the peer ended the connection in order
+    Reset,       // the connection was reset or aborted: what came may be cut short
     TimedOut,    // nothing happened within the time-out
     Aborted,     // the abort flag was raised
     Failed,      // any other socket error
@@ -66,6 +67,9 @@ public:
     void Shutdown();
     // Owner thread: releases the socket.
     void Close();
+    // Owner thread: releases the socket with a reset instead of an orderly
+    // end (the peer's receive fails), as a crashing peer would.
+    void CloseWithReset();
 
 private:
     Result Wait(bool forWrite, int timeoutMs);

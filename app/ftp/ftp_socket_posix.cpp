@@ -145,6 +145,13 @@ bool PeerAddress(long long h, Address* out) {
 void Shutdown(long long h) { shutdown(int(h), SHUT_RDWR); }
 void Close(long long h) { close(int(h)); }
 
+void SetResetOnClose(long long h) {
+    linger l;
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(int(h), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
 std::string NumericText(const Address& a) {
     sockaddr_storage s;
     socklen_t len = ToSockaddr(a, &s);

@@ -36,6 +36,8 @@ bool LocalAddress(long long h, Address* out);
 bool PeerAddress(long long h, Address* out);
 void Shutdown(long long h);
 void Close(long long h);
+// The next Close sends a reset.
+void SetResetOnClose(long long h);
 std::string NumericText(const Address& a);
 bool Resolve(const char* host, std::vector<Address>* out);
 

@@ -177,6 +177,13 @@ void Close(long long h) {
     SetLastError(e);
 }
 
+void SetResetOnClose(long long h) {
+    linger l;
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(Raw(h), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
+}
+
 std::string NumericText(const Address& a) {
     sockaddr_storage s;
     int len = ToSockaddr(a, &s);

@@ -33,10 +33,12 @@ public:
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
         return handle != zfile::kNoHandle;
     }
-    // A new file that must not exist yet; writeThrough puts the data on the
-    // disk before Close returns.
+    // A new file that must not exist yet, hidden and temporary on Windows
+    // (the panels leave it out); writeThrough puts the data on the disk
+    // before Close returns.
     bool CreateNew(const std::string& path, bool through, uint32_t* error) {
-        unsigned flags = zfile::kSequential | zfile::kShareNone | (through ? zfile::kWriteThrough : 0);
+        unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | zfile::kTemporary |
+                         (through ? unsigned(zfile::kWriteThrough) : 0u);
         handle = zfile::Open(path, zfile::kCreateNew, flags);
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
         writeThrough = through;
@@ -65,10 +67,8 @@ private:
     bool writeThrough = false;
 };
 
-}  // namespace
-
-BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
-                DWORD attributes, DWORD flags, DWORD_PTR context) {
+BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+             DWORD attributes, DWORD flags, DWORD_PTR context) {
     Call call(connection);
     if (!call.conn || !CheckArgument(remoteFile, false)) return FALSE;
     if (!newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
@@ -93,18 +93,20 @@ BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFil
         }
     } cleanup{file, temp};
 
+    // Memory first: running out of it must not leave a transfer half-begun.
+    std::vector<char> buf(kTransferBuffer);
     bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
         !c->StartTransfer(std::string("RETR ") + remoteFile, &finished))
         return FALSE;
-    std::vector<char> buf(kTransferBuffer);
     bool pendingCR = false;  // text mode: a CR at the end of the last block
     uint32_t localError = 0;
     while (!finished) {
         size_t got = 0;
         net::Result r = c->data.Receive(buf.data(), buf.size(), &got, c->timeouts.dataReceive);
         if (r == net::Closed) break;
-        if (r != net::Ok) return c->SocketFail(r);
+        // A reset is no end of the file, whatever the server says after it.
+        if (r != net::Ok) return c->DataFailed(r);
         c->StatusCount(INTERNET_STATUS_RESPONSE_RECEIVED, got, context);
         const char* out = buf.data();
         size_t n = got;
@@ -144,14 +146,18 @@ BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFil
     if (localError) return Fail(localError);
     if (!done) return FALSE;
     if (!file.Close(&error)) return Fail(error);
+    // The file takes the caller's attributes (the temporary's hidden and
+    // temporary ones would otherwise go with it).
+    uint32_t keep = attributes & (zfile::kAttrReadOnly | zfile::kAttrHidden | zfile::kAttrSystem | zfile::kAttrArchive);
+    if (!zfile::SetAttributes(temp, keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
     if (!zfile::Rename(temp, newFile, !failIfExists)) return Fail(zfile::LastError());
     cleanup.keep = true;
     SetError(0);
     return TRUE;
 }
 
-BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
-                DWORD_PTR context) {
+BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
+             DWORD_PTR context) {
     Call call(connection);
     if (!call.conn || !CheckArgument(newRemoteFile, false)) return FALSE;
     if (!localFile || !*localFile) return Fail(ERROR_INVALID_PARAMETER);
@@ -161,15 +167,16 @@ BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemo
     uint32_t error = 0;
     if (!file.OpenRead(localFile, &error)) return Fail(error);
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
-    c->cache.clear();
+    c->cache.Clear();
+    std::vector<char> buf(kTransferBuffer);
+    std::vector<char> text;
+    if (ascii && kConvertText) text.reserve(2 * kTransferBuffer);
     bool finished;
     if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
         !c->StartTransfer(std::string("STOR ") + newRemoteFile, &finished))
         return FALSE;
     // A server that is done before any data came has refused it after all.
     if (finished) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
-    std::vector<char> buf(kTransferBuffer);
-    std::vector<char> text;
     bool lastCR = false;
     for (;;) {
         long n = file.Read(buf.data(), static_cast<unsigned long>(buf.size()));
@@ -209,6 +216,20 @@ BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemo
     if (!c->FinishTransfer()) return FALSE;
     SetError(0);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                DWORD attributes, DWORD flags, DWORD_PTR context) {
+    return Guarded<BOOL>(FALSE, [&] {
+        return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context);
+    });
+}
+
+BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
+                DWORD_PTR context) {
+    return Guarded<BOOL>(FALSE, [&] { return PutFile(connection, localFile, newRemoteFile, flags, context); });
 }
 
 }  // namespace zinet

@@ -15,6 +15,13 @@ namespace {
 
 bool IsSafeName(const Entry& e) { return IsSafeLocalName(e.name); }
 
+// One level deeper for as long as it lives.
+struct Deeper {
+    explicit Deeper(int& d) : depth(d) { depth++; }
+    ~Deeper() { depth--; }
+    int& depth;
+};
+
 }  // namespace
 
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
@@ -43,6 +50,8 @@ void FtpCore::ReportSkipped() {
 // ---- size pass ---------------------------------------------------------------
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
+    Deeper level(depth);
+    if (depth > kMaxDepth) return;
     EntryArray rows;
     ReadRemoteDir(path, rows, true);
     for (const Entry& e : rows) {
@@ -57,6 +66,8 @@ void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
 }
 
 void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
+    Deeper level(depth);
+    if (depth > kMaxDepth) return;
     EntryArray rows;
     ReadLocalDir(path, rows);
     for (const Entry& e : rows) {
@@ -145,6 +156,11 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
     if (entry.type == E_DIR) {
+        Deeper level(depth);
+        if (depth > kMaxDepth) {
+            skippedNames.push_back(std::string(remotePath.Text()) + " (nested too deep)");
+            return 0;
+        }
         if (zfile::MakeDirectory(zfile::Path(localPath.Text()), false)) {
             SendNotify(1, "", localDirectory, entry);
         } else if (zfile::LastError() != zfile::kErrAlreadyExists || !zfile::IsDirectory(zfile::Path(localPath.Text()))) {
@@ -213,6 +229,12 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     SString localPath = JoinLocalPath(localDirectory, entry.name);
     SString noticeDir = JoinRemotePath(RemoteDirectory(), remotePrefix);
     if (entry.type == E_DIR) {
+        Deeper level(depth);
+        if (depth > kMaxDepth) {
+            Report(zfile::kErrFilenameTooLong, kBoxWarning,
+                   ("Can't copy local directory \"" + std::string(localPath.Text()) + "\": nested too deep").c_str());
+            return 0;
+        }
         if (FtpCreateDirectory(Connection(), remotePath)) {
             SendNotify(1, serverName.c_str(), noticeDir, entry);
         } else {

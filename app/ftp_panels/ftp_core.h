@@ -121,6 +121,9 @@ public:
     void ProgressShown() { progressPosted = false; }
 
     FtpFrontEnd* FrontEnd() const { return frontEnd; }
+    // How deep the copy and size walks go: a link loop or an endless remote
+    // tree stops there instead of running the stack out.
+    static constexpr int kMaxDepth = 64;
     const char* SiteName() const { return siteName.c_str(); }
 
     PanelModel remotePanel;
@@ -174,4 +177,5 @@ private:
     std::atomic<bool> countDownload{false}, countUpload{false};
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
+    int depth = 0;  // directory levels the walks are inside
 };

@@ -200,3 +200,10 @@ void FtpWindowLink::ShowLocalDirectory(const char* text) {
 void FtpWindowLink::ShowRemoteDirectory(const char* text) {
     if (remotePathBox) SetWindowTextA(remotePathBox, text);
 }
+
+void FtpWindowLink::ModeChanged(int mode, const char* source, const char* target) {
+    RunOnWindowThread([&] {
+        status.twoPart = mode == MODE_NORMAL ? 0 : 1;
+        if (onModeChanged) onModeChanged(mode, source, target);
+    });
+}

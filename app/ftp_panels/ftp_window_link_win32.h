@@ -57,6 +57,11 @@ public:
     void JobsEnded() override;
     void PostClose() override;
     void ShowLocalDirectory(const char* text) override;
+    void ModeChanged(int mode, const char* source, const char* target) override;
+    // Called on the window's thread when the window takes a reduced form
+    // (the status line has become two-part): the window lays itself out
+    // again with the "source -> target" caption.
+    std::function<void(int mode, const char* source, const char* target)> onModeChanged;
     void ShowRemoteDirectory(const char* text) override;
 
     // Counters for tests: WM_FTP_UPDATE and WM_FTP_PROGRESS handled.

@@ -97,7 +97,9 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     case 1:
         if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
         if (mirrorFtpHost) site.ftpHost.Release();
-        if (site.name.IsEmpty()) site.name = f.host;
+        // An empty name takes the host the URL names: the URL itself, with
+        // its ":" and "/", cannot name a site.
+        if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
         {
             DialogVerdict v;
             v.kind = DialogVerdict::Refill;
@@ -132,6 +134,9 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     site.reverseColor = (unsigned char)f.reverseColor;
     if (site.width < 1 || site.width > 256) return Refuse(SiteItemWidth, "Incorrect screen width", 1);
     if (site.height < 1 || site.height > 256) return Refuse(SiteItemHeight, "Incorrect screen height", 1);
+    // Nothing is stored when the password could not be.
+    SiteSaveResult password = Site::CheckPassword(site.password);
+    if (password != SiteSaved) return Refuse(SiteItemPassword, SiteSaveMessage(password), 1);
 
     if (!editedName.IsEmpty() && renamed) Site::RemoveSite(editedName);
     site.Save();

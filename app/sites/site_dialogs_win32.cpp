@@ -67,7 +67,8 @@ bool DrawColourItem(const DRAWITEMSTRUCT* item) {
 
 // SiteDlg
 
-SiteDlg::SiteDlg(const char* editedName, const Site& site) : DialogObject("Connect_Dlg"), rules(editedName, site) {}
+SiteDlg::SiteDlg(const char* editedName, const Site& site)
+    : DialogObject("Connect_Dlg"), rules(editedName, site), openedName(site.name) {}
 
 void SiteDlg::Show(const SiteForm& f) {
     // Writing the fields is no typing of the user's: the mirroring stays as
@@ -139,8 +140,7 @@ void SiteDlg::AddToDesktop() {
     // The name the site had when the dialog opened, in the form of the page
     // shown.
     int forFtp = Page() == 1;
-    SString name = rules.site.name;
-    SiteShortcutResult r = CreateSiteShortcut(name, forFtp);
+    SiteShortcutResult r = CreateSiteShortcut(openedName, forFtp);
     if (r == SiteShortcutUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
     else if (r == SiteShortcutFailed) Message(MB_OK | MB_ICONWARNING, "The shortcut could not be put on the desktop.");
 }
@@ -162,6 +162,9 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         SetTitle("%s", rules.Caption());
+        // A site's name is a registry key of at most 255 characters and part
+        // of a shortcut's path.
+        LimitItems(SiteNameLimit, IDC_SITE_NAME, 0);
         FillColourList(Item(IDC_SITE_NORMAL), rules.site.normalColor);
         FillColourList(Item(IDC_SITE_REVERSE), rules.site.reverseColor);
         FillEmulationList(Item(IDC_SITE_EMULATION), rules.site.emulation);

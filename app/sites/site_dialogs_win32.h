@@ -15,6 +15,7 @@ public:
     SiteDlgRules rules;
 
 private:
+    SString openedName;  // the site's name when the dialog opened
     void Show(const SiteForm& form);
     SiteForm Read();
     // Enables the controls a connection check box governs.

@@ -6,6 +6,10 @@
 #pragma once
 #include "lib/base/sstring.h"
 
+// The longest name the site dialog takes: the name is a registry key (at
+// most 255 characters) and part of a shortcut's path.
+enum { SiteNameLimit = 200 };
+
 // True when the name can stand as a file name, a key name and a quoted
 // argument: not empty, no control character, none of \ / : * ? " < > |.
 bool IsSafeSiteName(const char* name);

@@ -56,6 +56,12 @@ int ScrolledRow(const ViewGeometry& g, int request, int thumb) {
     return Scrolled(g.firstRow, g.visibleRows, -g.historyLength, high, request, thumb);
 }
 
+int DragScrolledRow(const ViewGeometry& g, int y) {
+    if (y < 0) return ScrolledRow(g, ScrollLineUp, 0);
+    if (y >= g.visibleRows * g.cellHeight) return ScrolledRow(g, ScrollLineDown, 0);
+    return g.firstRow;
+}
+
 int VerticalBarMinimum(int historyLength) {
     return -(historyLength < ScrollBackBarLimit ? historyLength : ScrollBackBarLimit);
 }

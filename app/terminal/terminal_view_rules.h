@@ -52,6 +52,10 @@ TermPoint CellUnderMouse(const ViewGeometry& g, int x, int y);
 int ScrolledColumn(const ViewGeometry& g, int request, int thumb);
 int ScrolledRow(const ViewGeometry& g, int request, int thumb);
 
+// Dragging a selection above or below the visible rows scrolls one row
+// that way on each move: the first visible row for a pointer at y.
+int DragScrolledRow(const ViewGeometry& g, int y);
+
 // The vertical scroll bar's range: -min(history, ScrollBackBarLimit) .. H - 1.
 int VerticalBarMinimum(int historyLength);
 

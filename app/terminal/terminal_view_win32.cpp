@@ -12,9 +12,10 @@ namespace {
 
 const DWORD ViewStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS;
 
-// Posted to the view once while a scroll-bar update is pending: a flood of
-// output changes the history length on every line, the bars once a batch.
-const UINT UpdateBarsMessage = WM_USER + 1;
+// Posted to the view once while work waits: a flood of output changes
+// cells, the cursor and the history length on every line, and the window
+// hears of it (invalidation, caret, scroll bars) once a batch.
+const UINT DeferredMessage = WM_USER + 1;
 
 COLORREF PaletteColour(int index) {
     const TerminalRGB& c = TerminalPalette[index & 15];
@@ -68,8 +69,21 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false),
-      glyphTable(false) {}
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id),
+      terminal(nullptr),
+      font(nullptr),
+      barsPending(false),
+      exactCells(false),
+      glyphTable(false),
+      lastPaint(0),
+      dirty{0, 0, 0, 0},
+      invalidPending(false),
+      posted(false),
+      caretPending(false),
+      timerSet(false),
+      lastBars(0) {
+    for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // nothing set yet
+}
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
@@ -84,7 +98,7 @@ void WinTerminalView::SetTerminal(Terminal* t) {
         RECT r;
         GetClientRect(hwnd, &r);
         ApplyClientSize(r.right, r.bottom);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
     }
 }
 
@@ -101,13 +115,6 @@ ViewGeometry WinTerminalView::Geometry() const {
     g.visibleColumns = terminal->visibleColumns;
     g.visibleRows = terminal->visibleRows;
     return g;
-}
-
-void WinTerminalView::ApplyGeometry(const ViewGeometry& g) {
-    terminal->visibleColumns = g.visibleColumns;
-    terminal->visibleRows = g.visibleRows;
-    terminal->firstVisibleColumn = g.firstColumn;
-    terminal->firstVisibleRow = g.firstRow;
 }
 
 void WinTerminalView::SetFont(const char* description) {
@@ -141,7 +148,7 @@ void WinTerminalView::SetFont(const char* description) {
     RECT r;
     GetClientRect(hwnd, &r);
     ApplyClientSize(r.right, r.bottom);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateAll();
     if (terminal->caretCreated) {
         DropCaret();
         MakeCaret();
@@ -200,6 +207,7 @@ Extent WinTerminalView::Size(AreaDC, int mode) {
 
 bool WinTerminalView::Create(AreaWindow window) {
     if (!WindowObjectArea::Create(window)) return false;
+    for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // a new window's bars are unset
     if (terminal) {
         RECT r;
         GetClientRect(hwnd, &r);
@@ -211,6 +219,8 @@ bool WinTerminalView::Create(AreaWindow window) {
 
 void WinTerminalView::Destroy() {
     DropCaret();
+    if (hwnd && timerSet) KillTimer(hwnd, FlushTimer);
+    timerSet = false;
     WindowObjectArea::Destroy();
 }
 
@@ -247,19 +257,28 @@ void WinTerminalView::ScrollView(int newFirstColumn, int newFirstRow) {
 
 void WinTerminalView::UpdateScrollBars() {
     if (!hwnd || !terminal) return;
+    lastBars = GetTickCount();
+    // Setting a bar redraws it, which is slow: only what changed is set.
+    BarState horizontal = {0, terminal->width - 1, terminal->visibleColumns, terminal->firstVisibleColumn};
+    BarState vertical = {VerticalBarMinimum(terminal->HistoryLength()), terminal->height - 1, terminal->visibleRows,
+                         terminal->firstVisibleRow};
+    SetBar(SB_HORZ, horizontal, bars[0]);
+    SetBar(SB_VERT, vertical, bars[1]);
+}
+
+void WinTerminalView::SetBar(int bar, const BarState& state, BarState& shown) {
+    if (state.minimum == shown.minimum && state.maximum == shown.maximum && state.page == shown.page &&
+        state.position == shown.position)
+        return;
     SCROLLINFO info;
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = terminal->width - 1;
-    info.nPage = UINT(terminal->visibleColumns);
-    info.nPos = terminal->firstVisibleColumn;
-    SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
-    info.nMin = VerticalBarMinimum(terminal->HistoryLength());
-    info.nMax = terminal->height - 1;
-    info.nPage = UINT(terminal->visibleRows);
-    info.nPos = terminal->firstVisibleRow;
-    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    info.nMin = state.minimum;
+    info.nMax = state.maximum;
+    info.nPage = UINT(state.page);
+    info.nPos = state.position;
+    SetScrollInfo(hwnd, bar, &info, TRUE);
+    shown = state;
 }
 
 void WinTerminalView::OnScroll(int bar, WPARAM request) {
@@ -359,8 +378,62 @@ SString WinTerminalView::ShowHistoryDialog(bool dropDown) {
 
 void WinTerminalView::InvalidateCells(const TermRect& cells) {
     if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
-    RECT r = CellsToPixels(cells);
+    AddDirty(cells);
+}
+
+void WinTerminalView::AddDirty(const TermRect& cells) {
+    if (cells.left >= cells.right || cells.top >= cells.bottom) return;
+    if (dirty.left >= dirty.right) {
+        dirty = cells;
+    } else {
+        if (cells.left < dirty.left) dirty.left = cells.left;
+        if (cells.top < dirty.top) dirty.top = cells.top;
+        if (cells.right > dirty.right) dirty.right = cells.right;
+        if (cells.bottom > dirty.bottom) dirty.bottom = cells.bottom;
+    }
+    Defer();
+}
+
+void WinTerminalView::Defer() {
+    if (posted || !hwnd) return;
+    posted = true;
+    PostMessageA(hwnd, DeferredMessage, 0, 0);
+}
+
+void WinTerminalView::FlushDirty() {
+    if (!hwnd || dirty.left >= dirty.right) return;
+    RECT r = CellsToPixels(dirty);
+    dirty = TermRect{0, 0, 0, 0};
     InvalidateRect(hwnd, &r, FALSE);
+    invalidPending = true;
+}
+
+void WinTerminalView::FlushSoon() {
+    // Painted (or the bars set) a moment ago: the next batch of output
+    // waits its turn, so a flood costs a few paints a second.
+    DWORD now = GetTickCount(), wait = 0;
+    if (dirty.left < dirty.right) {
+        DWORD since = now - lastPaint;
+        if (since >= DWORD(PaintInterval)) FlushDirty();
+        else wait = DWORD(PaintInterval) - since;
+    }
+    if (barsPending) {
+        DWORD since = now - lastBars;
+        if (since >= DWORD(BarsInterval)) {
+            barsPending = false;
+            UpdateScrollBars();
+        } else if (!wait || DWORD(BarsInterval) - since < wait) {
+            wait = DWORD(BarsInterval) - since;
+        }
+    }
+    if (wait && !timerSet) timerSet = SetTimer(hwnd, FlushTimer, UINT(wait), nullptr) != 0;
+}
+
+void WinTerminalView::InvalidateAll() {
+    if (!hwnd) return;
+    dirty = TermRect{0, 0, 0, 0};
+    InvalidateRect(hwnd, nullptr, FALSE);
+    invalidPending = true;
 }
 
 void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
@@ -368,25 +441,42 @@ void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
     if (dy != 0 && cells.top == 0 && terminal->firstVisibleRow < 0) {
         // Rows left the screen for the history, so every history row shown
         // is now another one.
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
         return;
     }
     RECT client, area, r = CellsToPixels(cells);
     GetClientRect(hwnd, &client);
     if (!IntersectRect(&area, &r, &client)) return;
+    // While something waits to be painted (output streaming in between two
+    // paints), the cells are painted again from the grid rather than moved:
+    // one paint then replaces a blit a line. Moving pixels is right only
+    // when every cell shown is painted, since changed cells would move.
+    if (dirty.left < dirty.right || invalidPending) {
+        AddDirty(cells);
+        return;
+    }
     ScrollWindowEx(hwnd, dx * terminal->cellWidth, dy * terminal->cellHeight, &area, &area, nullptr, nullptr,
                    SW_INVALIDATE);
+    invalidPending = true;
 }
 
 void WinTerminalView::Update() {
-    if (hwnd) UpdateWindow(hwnd);
+    // While output streams in, the screen is painted at most every
+    // PaintInterval ms, not once a line; what is left is painted by the
+    // next Update after the interval or when the queue falls idle.
+    if (!hwnd || GetTickCount() - lastPaint < PaintInterval) return;
+    FlushDirty();
+    UpdateWindow(hwnd);
 }
 
 void WinTerminalView::CursorMoved(int column, int row) {
     if (!terminal) return;
     ViewGeometry g = Geometry();
     if (FollowCursor(g, column, row)) ScrollView(g.firstColumn, g.firstRow);
-    PlaceCaret();
+    if (terminal->caretCreated) {
+        caretPending = true;  // placed with the next batch
+        Defer();
+    }
 }
 
 void WinTerminalView::HistoryChanged(int historyLength) {
@@ -397,13 +487,16 @@ void WinTerminalView::HistoryChanged(int historyLength) {
         RECT r;
         GetClientRect(hwnd, &r);
         ApplyClientSize(r.right, r.bottom);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
         return;
     }
-    if (!barsPending) {
-        barsPending = true;
-        PostMessageA(hwnd, UpdateBarsMessage, 0, 0);
-    }
+    barsPending = true;
+    Defer();
+}
+
+void WinTerminalView::ModelGone() {
+    DropCaret();
+    terminal = nullptr;
 }
 
 void WinTerminalView::NotifyParent() {
@@ -541,15 +634,28 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     if (!terminal) return WindowObjectArea::HandleMessage(message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
+        lastPaint = GetTickCount();
+        FlushDirty();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
+        invalidPending = false;
         return 0;
     }
-    case UpdateBarsMessage:
-        barsPending = false;
-        UpdateScrollBars();
+    case DeferredMessage:
+        posted = false;
+        FlushSoon();
+        if (caretPending) {
+            caretPending = false;
+            PlaceCaret();
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam != FlushTimer) break;
+        KillTimer(hwnd, FlushTimer);
+        timerSet = false;
+        FlushSoon();
         return 0;
     case WM_ERASEBKGND:
         return 1;  // painting covers every pixel
@@ -572,8 +678,14 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     case WM_MOUSEMOVE:
-        if (terminal->tracking)
+        if (terminal->tracking) {
+            int row = DragScrolledRow(Geometry(), GET_Y_LPARAM(lParam));
+            if (row != terminal->firstVisibleRow) {
+                ScrollView(terminal->firstVisibleColumn, row);
+                PlaceCaret();
+            }
             ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        }
         return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:

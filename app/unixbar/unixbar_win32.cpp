@@ -12,9 +12,6 @@
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
 
-static void OpenHelpFile(HWND owner, int context) { WinHelpA(owner, "Zavirev.hlp", HELP_CONTEXT, context); }
-void (*UnixBarHelp)(HWND owner, int context) = OpenHelpFile;
-
 void AddUnixMenuEntries(HMENU windowMenu) { AppendUnixMenuEntries(GetSubMenu(windowMenu, 3)); }
 
 void AppendUnixMenuEntries(HMENU unixMenu) {

@@ -40,7 +40,3 @@ UnixBarResult UnixBarCommand(HWND owner, int id, LPARAM lParam, UnixSession& ses
 bool ConfigureUnixBar(HWND owner, UnixBarStore& store);
 // The properties of one button; true when it was changed.
 bool EditUnixButton(HWND owner, const char* name, UnixBarStore& store);
-
-// Opens a context of the help file "Zavirev.hlp". The program may point it
-// at its own help function.
-extern void (*UnixBarHelp)(HWND owner, int context);

@@ -2,6 +2,7 @@
 // unpacking engine with it. Only this file knows the 32-bit record.
 #include <windows.h>
 #include <string.h>
+#include <new>
 #include <string>
 #include "app/unzip/dunzip.h"
 #include "app/unzip/unzip_engine.h"
@@ -46,7 +47,7 @@ int CallStatus(void* data, const char* item, int value) {
 
 }  // namespace
 
-extern "C" int32_t __stdcall dunzip(unsigned char* record) {
+static int32_t Dunzip(unsigned char* record) {
     if (!record || Field(record, DUNZIP_AT_SIZE) != DUNZIP_RECORD_SIZE ||
         Field(record, DUNZIP_AT_COMMAND) != DUNZIP_COMMAND_EXTRACT)
         return UNZIP_BAD_COMMAND;
@@ -67,6 +68,16 @@ extern "C" int32_t __stdcall dunzip(unsigned char* record) {
         params.entryUser = &minor;
     }
     return UnzipRun(params);
+}
+
+// The command record is read and the names converted outside UnzipRun: an
+// allocation failure there too gives 4 rather than ending the caller.
+extern "C" int32_t __stdcall dunzip(unsigned char* record) {
+    try {
+        return Dunzip(record);
+    } catch (const std::bad_alloc&) {
+        return UNZIP_NO_MEMORY;
+    }
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -68,6 +68,12 @@ int OutputFile::Close(const UnzipTime* modified) {
     }
     int result = zfile::Close(handle) ? 0 : WriteError();
     handle = zfile::kNoHandle;
+    // The temporary was hidden while it grew; the file is not. A directory
+    // at the target's name refuses the rename (28).
+    if (result == 0 && (!zfile::SetAttributes(zfile::Utf8Path(path), zfile::kAttrNormal) ||
+                        !zfile::Rename(zfile::Utf8Path(path), zfile::Utf8Path(finalPath), true)))
+        result = 28;
+    if (result != 0) zfile::Remove(zfile::Utf8Path(path));
     return result;
 }
 
@@ -128,12 +134,17 @@ int Destination::MakeDirectory(const std::string& relative) {
 
 int Destination::CreateOutput(const std::string& relative, OutputFile* out) {
     std::string path = Full(relative);
-    // kNoFollow: an existing link at the name is not a way out.
-    zfile::Handle h = zfile::Open(zfile::Utf8Path(path), zfile::kCreateAlways,
-                                  zfile::kSequential | zfile::kNoFollow | zfile::kShareNone);
+    // A fresh name, so nothing there (a link least of all) is written
+    // through; the final rename replaces a link at the target, never
+    // follows it.
+    std::string temp = zfile::TemporaryBeside(path);
+    zfile::Handle h = zfile::Open(zfile::Utf8Path(temp), zfile::kCreateNew,
+                                  zfile::kSequential | zfile::kNoFollow | zfile::kShareNone | zfile::kHidden |
+                                      zfile::kTemporary);
     if (h == zfile::kNoHandle) return WriteError();
     out->handle = h;
-    out->path = path;
+    out->path = temp;
+    out->finalPath = path;
     return 0;
 }
 

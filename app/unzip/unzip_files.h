@@ -40,6 +40,9 @@ private:
     uint64_t size = 0;
 };
 
+// A file being unpacked: written under a temporary name beside its target
+// and moved onto the target only when Close is called, so that a damaged
+// entry never touches a file that is already there.
 class OutputFile {
 public:
     OutputFile() {}
@@ -50,15 +53,17 @@ public:
     bool IsOpen() const { return handle != zfile::kNoHandle; }
     // 0, or 50 when the disk is full, 28 on any other failure.
     int Write(const void* data, size_t count);
-    // Sets the modification time (when given) and closes: 0, 28 or 50.
+    // Sets the modification time (when given), closes and puts the file in
+    // place of its target: 0, 28 or 50.
     int Close(const UnzipTime* modified);
-    // Closes and deletes a file that is not to be kept.
+    // Closes and deletes a file that is not to be kept; the target stays.
     void Discard();
 
 private:
     friend class Destination;
     zfile::Handle handle = zfile::kNoHandle;
-    std::string path;  // UTF-8
+    std::string path;       // the temporary, UTF-8
+    std::string finalPath;  // the target, UTF-8
 };
 
 class Destination {
@@ -70,7 +75,8 @@ public:
     // Creates every missing directory of relative (itself included); 0, or
     // 28 when a part exists as something else or cannot be made.
     int MakeDirectory(const std::string& relative);
-    // Creates (or empties) the file relative; 0, 28 or 50.
+    // Starts the file relative (replacing any file there once complete);
+    // 0, 28 or 50.
     int CreateOutput(const std::string& relative, OutputFile* out);
     // Best effort: a directory's time only matters to the eye.
     void SetDirectoryTime(const std::string& relative, const UnzipTime& modified);

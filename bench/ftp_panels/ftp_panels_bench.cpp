@@ -101,10 +101,19 @@ int Copy(const FtpTestServer* s, int mib, const char* ftpcmd) {
     if (ftpcmd) {
         std::string copy = local + "/ftpcmd.bin";
         double cget = Ftpcmd(ftpcmd, s, "get /work/" + name + " '" + copy + "'");
+        // The worker writes through (the data is on disk before the file
+        // takes its name); ftpcmd does not: the same get with the flush.
+        auto t = std::chrono::steady_clock::now();
+        fs::remove(copy);
+        double cgetSynced = Ftpcmd(ftpcmd, s, "get /work/" + name + " '" + copy + "'");
+        if (system(("sync '" + copy + "'").c_str()) != 0) fprintf(stderr, "sync failed\n");
+        cgetSynced = Seconds(t);
         double cput = Ftpcmd(ftpcmd, s, "put '" + copy + "' /work/ftpcmd-" + name);
         printf("ftpcmd get  %d MiB: %.2f s, %.0f MB/s\n", mib, cget, bytes / cget / 1e6);
+        printf("ftpcmd get + flush to disk: %.2f s, %.0f MB/s\n", cgetSynced, bytes / cgetSynced / 1e6);
         printf("ftpcmd put  %d MiB: %.2f s, %.0f MB/s\n", mib, cput, bytes / cput / 1e6);
-        printf("ratio worker/ftpcmd: get %.2f, put %.2f\n", cget / get, cput / put);
+        printf("ratio worker/ftpcmd: get %.2f (against get + flush %.2f), put %.2f\n", cget / get, cgetSynced / get,
+               cput / put);
         fs::remove(JoinLocal(JoinLocal(s->root, "work"), "ftpcmd-" + name));
     }
 #endif
@@ -114,10 +123,14 @@ int Copy(const FtpTestServer* s, int mib, const char* ftpcmd) {
 }
 
 int List(const FtpTestServer* s, int entries) {
-    std::string dir = "list-" + std::to_string(entries) + "-" + std::to_string(zfile::ProcessId());
+    // run_bench.sh makes the directory beforehand (file creation under
+    // Wine takes minutes for 100 000 files); made here when missing.
+    std::string dir = "list-" + std::to_string(entries);
     std::string served = JoinLocal(JoinLocal(s->root, "work"), dir);
-    fs::create_directories(served);
-    for (int i = 0; i < entries; i++) std::ofstream(JoinLocal(served, "file" + std::to_string(i * 7919 % entries) + ".txt"));
+    if (!fs::exists(served)) {
+        fs::create_directories(served);
+        for (int i = 0; i < entries; i++) std::ofstream(JoinLocal(served, "file" + std::to_string(i) + ".txt"));
+    }
     std::string remote = "/work/" + dir;
     std::string local = fs::temp_directory_path().string();
 #ifdef _WIN32
@@ -160,7 +173,6 @@ int List(const FtpTestServer* s, int entries) {
     double sorted = Seconds(t);
 #endif
     printf("list %d entries: %.3f s to a filled panel (%d rows); re-sort %.3f s\n", entries, listed, shown, sorted);
-    fs::remove_all(served);
     return 0;
 }
 

@@ -12,6 +12,14 @@ trap 'bash "$root/tests/ftp/ftp_servers.sh" stop "$state"' EXIT
 bash "$root/tests/ftp/ftp_servers.sh" start "$state"
 export ZV_FTP_SERVERS=$state/servers.txt
 export ZV_FTPCMD=$root/build/native/tools/ftpcmd/ftpcmd
+# The large directories, made here: creating 100 000 files under Wine
+# would take minutes.
+served=$(awk '$1 == "vsftpd" { print $3 }' "$state/servers.txt")
+for n in 10000 100000; do
+  /usr/bin/python3 -c 'import os,sys
+d=sys.argv[1]; os.makedirs(d, exist_ok=True)
+for i in range(int(sys.argv[2])): open(os.path.join(d, "file%d.txt" % i), "w").close()' "$served/work/list-$n" "$n"
+done
 echo "== native"
 "$root/build/native/bench/ftp_panels/ftp_panels_bench" --copy "$mib" --list 10000 --list 100000
 if [ -x "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" ]; then

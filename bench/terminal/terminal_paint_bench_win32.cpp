@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "app/terminal/headless_terminal_view.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
@@ -163,6 +164,56 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
     view.SetTerminal(nullptr);
 }
 
+// Streaming output: 2 MB of text lines written in 4 KiB pieces, with the
+// messages handled after each piece as the session's receive loop does,
+// into the window until the last line is painted, against the same
+// terminal with no window.
+void MeasureStream() {
+    std::string bytes;
+    for (int line = 0; bytes.size() < (2u << 20); line++)
+        bytes += std::to_string(line) + ": the quick brown fox jumps over the lazy dog " + std::to_string(line * 7) +
+                 "\r\n";
+    auto run = [&](TerminalView* target, WinTerminalView* view) {
+        NullStream out;
+        Terminal term(&out, 1, 80, 25, target);
+        WindowObjectGroup host;
+        if (view) {
+            view->SetTerminal(&term);
+            view->SetFont(TerminalFont().Description());
+            host.SetSize(1, 1);
+            host.SetCell(0, 0, view);
+            host.Create(nullptr, "ZvPaintBench", "Stream benchmark", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr, 0, 0,
+                        100, 100);
+            Extent e = view->GridWindowSize();
+            SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
+            ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
+            Pump();
+        }
+        double t0 = Now();
+        for (size_t at = 0; at < bytes.size(); at += 4096) {
+            term.Write(bytes.data() + at, int(std::min(size_t(4096), bytes.size() - at)));
+            Pump();
+        }
+        // Until the last line is on the screen.
+        while (view && view->PaintPending()) {
+            Sleep(1);
+            Pump();
+        }
+        double t = Now() - t0;
+        if (view) {
+            DestroyWindow(host.Handle());
+            view->SetTerminal(nullptr);
+        }
+        return t;
+    };
+    HeadlessTerminalView headless;
+    double plain = run(&headless, nullptr);
+    WinTerminalView view(1);
+    double shown = run(&view, &view);
+    printf("stream of %.1f MB in 4 KiB pieces: window %.0f ms, no window %.0f ms, ratio %.2f\n",
+           double(bytes.size()) / (1 << 20), shown * 1e3, plain * 1e3, shown / plain);
+}
+
 }  // namespace
 
 int ApplicationMain(int, char**) {
@@ -172,6 +223,7 @@ int ApplicationMain(int, char**) {
         Measure("top", TopScreen(w, h), w, h, repeats);
         Measure("colour words", ColouredScreen(w, h), w, h, repeats);
     }
+    MeasureStream();
     return 0;
 }
 

@@ -149,6 +149,9 @@ struct Info {
 // What the name is, not following a final link (its target's kind shows in
 // kAttrDirectory).
 bool GetInfo(const Path& path, Info* out);
+// Sets the read-only, hidden, system, archive and temporary bits (Windows;
+// elsewhere a file is hidden by its name, and this does nothing).
+bool SetAttributes(const Path& path, uint32_t attributes);
 bool Exists(const Path& path);
 bool IsDirectory(const Path& path);
 

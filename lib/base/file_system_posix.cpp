@@ -271,6 +271,8 @@ bool GetInfo(const Path& path, Info* out) {
     return Done();
 }
 
+bool SetAttributes(const Path&, uint32_t) { return true; }
+
 bool Exists(const Path& path) {
     struct stat st;
     return lstat(path.text, &st) == 0 ? Done() : Fail();

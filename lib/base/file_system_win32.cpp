@@ -265,6 +265,11 @@ bool GetInfo(const Path& path, Info* out) {
     return Done();
 }
 
+bool SetAttributes(const Path& path, uint32_t attributes) {
+    DWORD a = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrTemporary);
+    return SetFileAttributesW(Wide(path).c_str(), a ? a : FILE_ATTRIBUTE_NORMAL) ? Done() : Fail();
+}
+
 bool Exists(const Path& path) {
     return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES ? Done() : Fail();
 }

@@ -3,17 +3,17 @@
 
 namespace {
 
-struct HelpPage {
+struct HelpEntry {
     int context;
     const char* page;
 };
 
-const HelpPage pages[] = {
+const HelpEntry pages[] = {
     {HelpContents, "index.html"},
     {HelpSitesWindow, "sites_window.html"},
     {HelpSiteDialog, "site_dialog.html"},
     {HelpNewConnection, "new_connection.html"},
-    {HelpTelnetPreferences, "telnet_preferences.html"},
+    {HelpTelnetPreferences, "preferences.html"},
     {HelpUnixCommand, "unix_command.html"},
     {HelpUnixbarConfig, "unixbar_config.html"},
 };
@@ -39,8 +39,8 @@ void AppendEscaped(SString& url, const char* text) {
 
 }  // namespace
 
-const char* HelpPageFor(int context) {
-    for (const HelpPage& p : pages)
+const char* HelpPage(int context) {
+    for (const HelpEntry& p : pages)
         if (p.context == context) return p.page;
     return pages[0].page;
 }
@@ -52,6 +52,15 @@ SString HelpPageUrl(const char* folder, int context) {
     AppendEscaped(url, folder);
     size_t n = strlen(folder);
     if (n && folder[n - 1] != '\\' && folder[n - 1] != '/') url += "/";
-    url += HelpPageFor(context);
+    url += HelpPage(context);
     return url;
+}
+
+SString HelpPagePath(const char* programDir, int context) {
+    SString path = programDir ? programDir : "";
+    int n = path.Length();
+    if (n > 0 && path[n - 1] != '\\' && path[n - 1] != '/') path += "\\";
+    path += "help\\";
+    path += HelpPage(context);
+    return path;
 }

@@ -10,13 +10,16 @@ enum HelpContext {
     HelpSiteDialog = 104,         // "Add Site" / "Edit Site"
     HelpNewConnection = 105,      // "New Connection"
     HelpTelnetPreferences = 106,  // the Telnet window's "Preferences"
-    HelpUnixCommand = 108,        // "Unix Command"
-    HelpUnixbarConfig = 109,      // "Configure UnixBar"
+    HelpUnixbarConfig = 108,      // "Configure UnixBar"
+    HelpUnixCommand = 109,        // "Unix Command"
 };
 
 // The page of a context ("sites_window.html"); unknown contexts open the
 // contents page.
-const char* HelpPageFor(int context);
+const char* HelpPage(int context);
+// The full path of the context's page in the help folder of programDir
+// (the folder holding the program, with or without a final separator).
+SString HelpPagePath(const char* programDir, int context);
 
 // A "file:" URL for a page in a folder given as a Windows or POSIX path
 // ("C:\Program Files\Zavirev\help" becomes

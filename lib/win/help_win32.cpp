@@ -35,13 +35,16 @@ SString HelpFolder() {
     return folder;
 }
 
-void ShowHelp(HWND owner, int context) {
+bool ShowHelp(HWND owner, int context) {
     SString folder = HelpFolder();
-    SString page = folder + "\\" + HelpPageFor(context);
+    SString page = folder + "\\" + HelpPage(context);
     if (GetFileAttributesA(page) == INVALID_FILE_ATTRIBUTES) {
         Window(owner).Message(MB_OK | MB_ICONWARNING, "The help page %s is missing.", page.Text());
-        return;
+        return false;
     }
-    if (!launcher(owner, HelpPageUrl(folder, context)))
+    if (!launcher(owner, HelpPageUrl(folder, context))) {
         Window(owner).Message(MB_OK | MB_ICONWARNING, "No browser could open the help page %s.", page.Text());
+        return false;
+    }
+    return true;
 }

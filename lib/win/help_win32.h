@@ -3,10 +3,12 @@
 #pragma once
 #include <windows.h>
 #include "lib/base/sstring.h"
+#include "lib/win/help_pages.h"
 
 // Opens the page of the context (see help_pages.h); a warning box over owner
-// when the page is missing or no browser takes it.
-void ShowHelp(HWND owner, int context);
+// when the page is missing or no browser takes it. Returns whether the page
+// was opened.
+bool ShowHelp(HWND owner, int context);
 
 // The help book's folder: $ZV_HELP_DIR when set, else "help" beside the
 // program.

@@ -86,6 +86,10 @@ Site MakeSite(unsigned short port, const std::string& login, const std::string& 
     return s;
 }
 
+Site SiteFor(const FtpTestServer* server, const char* remote, const std::string& local) {
+    return MakeSite(server->port, FtpLogin().user, FtpLogin().password, remote, local);
+}
+
 // A window's core with its scripted window, connected on both sides.
 struct Window {
     ScriptedFrontEnd fe;
@@ -300,8 +304,11 @@ TEST(FtpCoreCopy, HostileNamesAreSkipped) {
     fs::create_directories(target);
     Window w(MakeSite(port, "u", "p", "/hostile", target));
     ASSERT_TRUE(w.Connect());
-    // The panel shows every name the server sent.
-    EXPECT_TRUE(w.Has(w.core->remotePanel, "../x"));
+    // Names holding "/" never reach the panel: the FTP client drops them
+    // (no entry of one directory can carry one). The rest show as sent.
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../x"));
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../../escape.txt"));
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "c:d"));
     {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
         for (int i = 1; i < w.core->remotePanel.Count(); i++) w.fe.remoteView.SetSelected(i, true);
@@ -316,7 +323,7 @@ TEST(FtpCoreCopy, HostileNamesAreSkipped) {
     EXPECT_FALSE(PathExists(JoinLocal(fs::path(scratch.Path()).parent_path().string(), "escape.txt")));
     ASSERT_EQ(w.fe.asked.size(), 1u);
     const std::string& text = w.fe.asked[0];
-    for (const char* n : {"../x", "a\\b", "c:d", "ctl?name", "CON", "nul.txt", "../../escape.txt"})
+    for (const char* n : {"a\\b", "c:d", "ctl?name", "CON", "nul.txt"})
         EXPECT_NE(text.find(n), std::string::npos) << n << " not named in: " << text;
 }
 
@@ -527,4 +534,69 @@ TEST(FtpCoreJobs, CloseDuringCopy) {
     EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
     EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
     std::remove(served.c_str());
+}
+
+// A tree without end (a hostile server, or a link loop) stops at a depth
+// limit with a message instead of running the stack out.
+TEST(FtpCoreCopy, EndlessTreeStops) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    Window w(MakeSite(port, "u", "p", "/deep", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"d"});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_NE(w.fe.asked[0].find("(nested too deep)"), std::string::npos) << w.fe.asked[0];
+    int levels = 0;
+    for (std::string p = JoinLocal(local.Path(), "d"); PathExists(p); p = JoinLocal(p, "d")) levels++;
+    EXPECT_EQ(levels, FtpCore::kMaxDepth);
+}
+
+// Size of two files and an empty directory; a copy into a temporary file
+// that goes when the window goes; a background window that copies its rows
+// on its own connection and closes itself.
+TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    TempDir local, temp;
+    std::string tempFile;
+    {
+        Window w(SiteFor(server, "/", local.Path()));
+        w.core->SetTempDirectory(temp.Path().c_str());
+        ASSERT_TRUE(w.Connect());
+        w.Select(w.core->remotePanel, w.fe.remoteView, {"readme.txt", "old.txt", "empty"});
+        ASSERT_TRUE(w.Remote(JOB_SIZE));
+        EXPECT_EQ(w.fe.summary, "Total: 2 files, " +
+                                    std::to_string(ReadWholeFile(JoinLocal(server->root, "readme.txt")).size() + 4) +
+                                    " bytes");
+        EXPECT_TRUE(DirectoryNames(local.Path()).empty());  // a size pass copies nothing
+        Entry readme;
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
+        }
+        tempFile = w.core->DownloadToTemp(readme).Text();
+        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        EXPECT_TRUE(PathExists(tempFile));
+    }
+    EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+
+    Site site = SiteFor(server, "/", local.Path());
+    Window bg(site, MODE_BG_DOWNLOAD);
+    bg.core->SetRemoteDirectory("/");
+    bg.core->SetLocalDirectory(local.Path().c_str());
+    EntryArray rows;
+    Entry docs;
+    docs.type = E_DIR;
+    docs.name = "docs";
+    rows.Add(docs);
+    bg.core->SetBackgroundRows(rows);
+    bg.core->StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(bg.fe.WaitIdle());
+    EXPECT_TRUE(bg.fe.closePosted);
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
+              ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
 }

@@ -406,3 +406,38 @@ TEST(FtpPanelsGui, PanelsPicture) {
     EXPECT_GT(colours.size(), 8u);
     EXPECT_TRUE(colours.count(GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF));  // the selected row, the progress
 }
+
+// The site's remote directory names a file: the save dialog asks where it
+// goes, the window turns into the download window, copies the file with its
+// time and closes itself.
+TEST(FtpPanelsGui, SingleFileDownloadWindow) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    std::string target = JoinLocal(local.Path(), "saved.txt");
+    auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/old.txt",
+                                            local.Path()), "Single");
+    ShowWindow(w->Handle(), SW_SHOW);
+    std::string title;
+    DialogWatcher save(GetCurrentThreadId(), [](HWND h) { return WindowText(h) == "Save remote file as"; },
+                       [&](HWND h) {
+                           HWND name = GetDlgItem(h, 0x480);  // edt1
+                           if (!name) name = GetDlgItem(h, 0x47C);  // cmb13
+                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
+                           PostMessageA(h, WM_COMMAND, IDOK, 0);
+                       });
+    w->link.Core().StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::string now = WindowText(w->Handle());
+        if (now.find(" -> ") != std::string::npos) title = now;
+        return w->destroyed;
+    }));
+    EXPECT_EQ(save.seen, 1);
+    EXPECT_EQ(title, "/old.txt -> " + target);
+    EXPECT_EQ(w->link.Status().twoPart, 1);
+    delete w;
+    EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
+    zfile::Info info;
+    ASSERT_TRUE(zfile::GetInfo(zfile::Path(target), &info));
+    EXPECT_EQ(zfile::ToUnixSeconds(info.times.modified), 1579091696);  // 2020-01-15 12:34:56 UTC, from MLSD
+}

@@ -10,6 +10,7 @@ Directories (LIST answers in the Unix "ls -l" form):
   /hostile/evil  ../../escape.txt  inner.txt
   /cutlist-T   (any T) the first LIST of each T cuts the control
                connection; later ones list "after.txt"
+  /deep        "d", and inside every "d" another one, without end
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
@@ -38,6 +39,8 @@ def listing(path):
         return [("f", "after.txt")]
     if path.startswith("/cutfile-") and "/" not in path[1:]:
         return [("f", "big.bin")]
+    if path == "/deep" or path.startswith("/deep/"):
+        return [("d", "d")]
     return None
 
 

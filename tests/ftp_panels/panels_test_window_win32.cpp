@@ -24,6 +24,12 @@ PanelsTestWindow::PanelsTestWindow(const Site& site, const char* title) : Applic
     SetCell(1, 0, Owned(&link.LocalPanel()));
     SetCell(0, 1, Owned(&link.Status()), 2, 1);
     link.destroyWindow = Destroy;
+    // The single-file download window: the caption names the copy.
+    link.onModeChanged = [this](int mode, const char* source, const char* target) {
+        SetTitle("%s -> %s", source, target);
+        RequestLayout(2);
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    };
     Create(ClassName(), title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, nullptr, nullptr);
     SetWindowPos(Handle(), nullptr, 40, 40, 640, 360, SWP_NOZORDER);
     link.Attach(Handle());

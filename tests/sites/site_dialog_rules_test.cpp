@@ -241,21 +241,32 @@ TEST_F(SiteDialogTest, UrlInTheHostField) {
     ASSERT_EQ(DialogVerdict::Refill, v.kind);
     EXPECT_FALSE(Site::Exists(f.host));  // nothing stored yet
     rules.Fill(f);
-    EXPECT_STREQ("telnet://guest@box.example.org:2323", f.name);  // the empty name took the URL
+    EXPECT_STREQ("box.example.org", f.name);  // the empty name took the URL's host
     EXPECT_STREQ("box.example.org", f.host);
     EXPECT_STREQ("guest", f.login);
     EXPECT_STREQ("2323", f.port);
     EXPECT_EQ(1, f.telnet);
     EXPECT_EQ(0, f.ftp);
 
-    // The URL as a name cannot be a file name; the user names the site.
-    EXPECT_STREQ(UnsafeSiteNameMessage, Ok(rules, f).message);
-    f.name = name.c_str();
+    // A second OK stores the site.
+    names.push_back("box.example.org");
+    Site::RemoveSite("box.example.org");
     ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
     Site loaded;
-    loaded.Load(name.c_str());
+    loaded.Load("box.example.org");
     EXPECT_EQ(2323, loaded.port);
     EXPECT_STREQ("guest", loaded.login);
+
+    // A name typed before keeps its place.
+    SiteDlgRules named("", Fresh());
+    named.Fill(f);
+    f.name = name.c_str();
+    f.host = "ftp://files.example.org/pub";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(named, f).kind);
+    named.Fill(f);
+    EXPECT_STREQ(name.c_str(), f.name);
+    EXPECT_STREQ("pub", f.remoteDir);
+    EXPECT_EQ(1, f.ftp);
 
     struct {
         const char* host;
@@ -295,6 +306,21 @@ TEST_F(SiteDialogTest, RequiredFieldsAndPort) {
         {"23 (default)", 23}, {"2323", 2323}, {"", 23}, {"abc", 23}, {"0", 23}, {"65535", 65535}, {"65536", 23},
         {"99999999999", 23}};
     for (auto& p : ports) EXPECT_EQ(p.port, PortFromText(p.text)) << p.text;
+}
+
+TEST_F(SiteDialogTest, PasswordThatCannotBeStoredKeepsTheDialogOpen) {
+    std::string name = Name("long password");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = "h";
+    f.password = std::string(OptionTextMax + 1, 'p').c_str();
+    DialogVerdict v = Ok(rules, f);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(SiteItemPassword, v.focus);
+    EXPECT_STREQ(SiteSaveMessage(SitePasswordTooLong), v.message);
+    EXPECT_FALSE(Site::Exists(name.c_str()));
 }
 
 TEST_F(SiteDialogTest, WwwHostQuestion) {

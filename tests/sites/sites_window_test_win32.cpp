@@ -16,9 +16,11 @@
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
 #include "lib/settings/settings.h"
+#include "lib/win/bitmap_object.h"
 #include "lib/win/dialog_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
+#include "lib/win/shell_links_win32.h"
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
@@ -120,6 +122,16 @@ void Picture(HWND w, const char* name) {
     EXPECT_GT(colours, 4u) << name;
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
+}
+
+// Two bitmaps of the same size and pixels.
+bool SameImage(HBITMAP a, HBITMAP b) {
+    BITMAP x, y;
+    if (!a || !b || !GetObjectA(a, sizeof x, &x) || !GetObjectA(b, sizeof y, &y)) return false;
+    if (x.bmWidth != y.bmWidth || x.bmHeight != y.bmHeight || x.bmBitsPixel != y.bmBitsPixel) return false;
+    LONG n = x.bmWidthBytes * x.bmHeight;
+    std::vector<char> p(n), q(n);
+    return GetBitmapBits(a, n, p.data()) == n && GetBitmapBits(b, n, q.data()) == n && p == q;
 }
 
 std::string ItemText(HWND dialog, int id) {
@@ -235,6 +247,8 @@ TEST_F(SitesWindowTest, ButtonsFromTheStoreSortedWithoutRegardToCase) {
 
 TEST_F(SitesWindowTest, SiteSubmenus) {
     SitesWindow* w = Open();
+    // The menu pictures, loaded the same way from the resources.
+    BitmapObject telnetPicture("Telnet_bmp"), ftpPicture("Ftp_bmp");
     HMENU popup = GetSubMenu(GetMenu(window), 0);
     SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
     auto entries = [&](int position) {
@@ -244,20 +258,30 @@ TEST_F(SitesWindowTest, SiteSubmenus) {
             char text[64] = "";
             GetMenuStringA(sub, i, text, sizeof text, MF_BYPOSITION);
             UINT state = GetMenuState(sub, i, MF_BYPOSITION);
-            out.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + ((state & MF_GRAYED) ? " grayed" : ""));
+            MENUITEMINFOA item = {};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_BITMAP;
+            GetMenuItemInfoA(sub, i, TRUE, &item);
+            const char* picture = SameImage(item.hbmpItem, telnetPicture.Handle()) ? " T"
+                                  : SameImage(item.hbmpItem, ftpPicture.Handle()) ? " F"
+                                                                                  : " ?";
+            out.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + picture +
+                          ((state & MF_GRAYED) ? " grayed" : ""));
         }
         return out;
     };
     int a = CellOf(w, "archive"), b = CellOf(w, "Build server"), m = CellOf(w, "mail"), r = CellOf(w, "Router");
     auto id = [](int base, int cell) { return std::to_string(base + cell) + " "; };
-    EXPECT_EQ((std::vector<std::string>{id(300, b) + "Build server", id(300, m) + "mail", id(300, r) + "Router"}),
+    EXPECT_EQ((std::vector<std::string>{id(300, b) + "Build server T", id(300, m) + "mail T", id(300, r) + "Router T"}),
               entries(2));
     // No FTP window yet: the FTP entries are there and grayed.
-    EXPECT_EQ((std::vector<std::string>{id(400, a) + "archive grayed", id(400, b) + "Build server grayed",
-                                        id(400, m) + "mail grayed"}),
+    EXPECT_EQ((std::vector<std::string>{id(400, a) + "archive F grayed", id(400, b) + "Build server F grayed",
+                                        id(400, m) + "mail F grayed"}),
               entries(3));
-    EXPECT_EQ(4u, entries(6).size());
-    EXPECT_EQ(id(600, r) + "Router", entries(7).back());
+    EXPECT_EQ((std::vector<std::string>{id(500, a) + "archive F", id(500, b) + "Build server T", id(500, m) + "mail T",
+                                        id(500, r) + "Router T"}),
+              entries(6));
+    EXPECT_EQ(id(600, r) + "Router T", entries(7).back());
     char text[64];
     GetMenuStringA(popup, 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ("Open &Telnet Site", text);
@@ -370,6 +394,14 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                  HWND d = WaitForWindow("#32770", "Edit Site");
                  ASSERT_TRUE(d);
                  EXPECT_EQ("mail", ItemText(d, IDC_SITE_NAME));
+                 // The desktop shortcut of the page shown, under the name the
+                 // site had when the dialog opened.
+                 Type(d, IDC_SITE_NAME, "typed but not stored");
+                 SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                 std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+                 EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
+                 DeleteFileA(lnk.c_str());
+                 Type(d, IDC_SITE_NAME, "mail");
                  Type(d, IDC_SITE_LOGIN, "postmaster");
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
@@ -448,14 +480,23 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
 
 TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
     Open();
+    TempDir dir;
+    std::string shortcut = dir.File("Somewhere.url"), dropped;
+    std::ofstream(shortcut, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://files.example.org/pub\r\n";
     std::string port;
     WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
              [&] {
                  HWND d = WaitForWindow("#32770", "New Connection");
                  ASSERT_TRUE(d);
                  Picture(d, "new_connection_url");
+                 // Shortcuts are taken on the URL page only: the dropped one's
+                 // address lands in the URL field.
+                 EXPECT_TRUE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+                 SendMessageA(d, WM_DROPFILES, WPARAM(MakeDrop({shortcut})), 0);
+                 dropped = ItemText(d, IDC_NEW_URL);
                  PostMessageA(d, WM_COMMAND, 401, 0);
                  Sleep(300);
+                 EXPECT_FALSE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
                  port = ItemText(d, IDC_NEW_PORT);
                  // An empty host keeps the dialog open.
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
@@ -467,6 +508,7 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
+    EXPECT_EQ("ftp://files.example.org/pub", dropped);
     EXPECT_EQ("23 (default)", port);
     ASSERT_EQ(1, opened);
     EXPECT_STREQ("one.example.org", fakes[0]->site.host);

@@ -87,6 +87,18 @@ TEST(ViewRules, ScrollRequestsAreClamped) {
     EXPECT_EQ(ScrolledColumn(g, ScrollTop, 0), 0);
     EXPECT_EQ(ScrolledColumn(g, ScrollPageUp, 0), 0);
 
+    // Dragging past the top or bottom edge scrolls a row, within the limits.
+    g = Grid(50, 0, 0);
+    g.visibleRows = 10;
+    EXPECT_EQ(DragScrolledRow(g, -1), -1);
+    EXPECT_EQ(DragScrolledRow(g, 0), 0);
+    EXPECT_EQ(DragScrolledRow(g, 119), 0);
+    EXPECT_EQ(DragScrolledRow(g, 120), 1);
+    g.firstRow = -50;
+    EXPECT_EQ(DragScrolledRow(g, -30), -50);
+    g.firstRow = 15;
+    EXPECT_EQ(DragScrolledRow(g, 500), 15);
+
     EXPECT_EQ(VerticalBarMinimum(0), 0);
     EXPECT_EQ(VerticalBarMinimum(100), -100);
     EXPECT_EQ(VerticalBarMinimum(20479), -20479);
