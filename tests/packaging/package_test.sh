@@ -40,6 +40,9 @@ for f in zavirev.exe Dunzip32.dll; do
   check "$f is stripped" bash -c "! i686-w64-mingw32-objdump -h '$bin' | grep -q -e '\.debug' -e '\.stab'"
 done
 
+check "the installer asks for no administrator rights" \
+  grep -a -q 'requestedExecutionLevel level="asInvoker"' "$setup"
+
 step "the zip"
 unzip -q "$zip" -d "$work/unzipped"
 expected=(zavirev.exe Dunzip32.dll README.txt LICENSE.txt)
