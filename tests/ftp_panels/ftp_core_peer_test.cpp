@@ -258,6 +258,33 @@ TEST_P(ServerTest, TreeBothWays) {
     }
 }
 
+// Lookups of a directory, a file and a missing path, and an empty
+// directory listed into the panel, on every server.
+TEST_P(ServerTest, LookupsAndEmptyDirectory) {
+    TempDir local;
+    Window w(SiteFor("/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    EXPECT_EQ(w.Names(w.core->remotePanel).front(), "docs");  // at "/" no up row
+    Entry dir = w.core->LookupRemote("/docs", false);
+    EXPECT_EQ(dir.type, E_DIRPATH);
+    EXPECT_STREQ(dir.name.Text(), "docs");
+    Entry file = w.core->LookupRemote("/docs/a.txt", false);
+    EXPECT_EQ(file.type, E_FILE);
+    EXPECT_STREQ(file.name.Text(), "a.txt");
+    EXPECT_EQ(file.size, 12);
+    EXPECT_NE(file.time, 0u);
+    Entry missing = w.core->LookupRemote("/no such file", false);
+    EXPECT_EQ(missing.type, E_NONE);
+    EXPECT_STREQ(missing.name.Text(), "");
+
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "empty"));
+    EXPECT_EQ(w.fe.remoteShown, "/empty");
+    EXPECT_EQ(w.Names(w.core->remotePanel), std::vector<std::string>{""});  // only the up row
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, ".."));
+    EXPECT_EQ(w.fe.remoteShown, "/");
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTest,
                          ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd", "proftpd"),
                          [](const ::testing::TestParamInfo<std::string>& p) {
