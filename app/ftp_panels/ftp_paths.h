@@ -1,0 +1,35 @@
+// Path and name rules the FTP panels and transfers share: joining, slashes,
+// absolute local paths, cleaning remote paths, display URLs, and which
+// remote names may become local file names.
+#pragma once
+#include "lib/base/sstring.h"
+
+void ToForwardSlashes(SString& text);
+void ToBackSlashes(SString& text);
+
+// directory + "\" + name, with no separator added when either side already
+// has one or is empty; an empty name gives the directory.
+SString JoinPath(const char* directory, const char* name);
+// The same in "/" form, for remote paths.
+SString JoinRemotePath(const char* directory, const char* name);
+
+// "\\server\..." or a drive path "X:\..." (the first ":" or "\" is a ":"
+// followed by "\").
+bool IsAbsoluteLocalPath(const char* path);
+
+// The absolute remote path of path seen from current: "." pieces dropped,
+// each ".." taking away the piece before it (a ".." with none before stays).
+SString ResolveRemotePath(const char* current, const char* path);
+
+// "ftp://host/dir/name" for display.
+SString MakeFtpUrl(const char* host, const char* remoteDirectory, const char* name);
+
+// The directory part of a local path: everything before its last "\" (or
+// "/" natively); empty when there is none.
+SString LocalParent(const char* path);
+
+// A name that a server listed may become a local file name only when it is
+// one plain name: not empty, ".", "..", no "/", "\", ":" or control
+// character, and not a device name of Windows (CON, NUL, COM1, ...,
+// with or without an extension).
+bool IsSafeLocalName(const char* name);

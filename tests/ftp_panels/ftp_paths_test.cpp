@@ -1,0 +1,59 @@
+// Path rules, with the documented examples.
+#include <gtest/gtest.h>
+#include "app/ftp_panels/ftp_paths.h"
+
+TEST(FtpPaths, JoinPath) {
+    struct Case { const char* dir; const char* name; const char* joined; } cases[] = {
+        {"C:\\", "x", "C:\\x"},  {"dir", "", "dir"},          {"", "x", "x"},
+        {"C:\\a", "b", "C:\\a\\b"}, {"/pub/", "f", "/pub/f"}, {"/pub", "/abs", "/pub/abs"},
+        {"a", "\\b", "a\\b"},     {"", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(JoinPath(c.dir, c.name).Text(), c.joined) << c.dir << "+" << c.name;
+    EXPECT_STREQ(JoinRemotePath("/pub\\in", "a").Text(), "/pub/in/a");
+}
+
+TEST(FtpPaths, IsAbsoluteLocalPath) {
+    struct Case { const char* path; bool absolute; } cases[] = {
+        {"C:\\x", true}, {"\\\\srv\\share", true}, {"C:x", false}, {"\\x", false},
+        {"x\\C:\\", false}, {"relative", false}, {"", false}, {"c:\\", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAbsoluteLocalPath(c.path), c.absolute) << c.path;
+}
+
+TEST(FtpPaths, ResolveRemotePath) {
+    struct Case { const char* current; const char* path; const char* resolved; } cases[] = {
+        {"/pub", "a/./b/../c", "/pub/a/c"},
+        {"/pub", "/etc", "/etc"},
+        {"/", "../x", "/../x"},
+        {"/pub", "..", "/"},
+        {"/pub/a", "\\b\\c", "/b/c"},
+        {"/pub", ".", "/pub"},
+        {"home", "x/../..", ""},
+        {"/a/b", "../../..", "/.."},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ResolveRemotePath(c.current, c.path).Text(), c.resolved) << c.current << " " << c.path;
+}
+
+TEST(FtpPaths, MakeFtpUrl) {
+    EXPECT_STREQ(MakeFtpUrl("ftp.example.org", "/pub", "a.zip").Text(), "ftp://ftp.example.org/pub/a.zip");
+    EXPECT_STREQ(MakeFtpUrl("h", "home", "f").Text(), "ftp://h/home/f");
+    EXPECT_STREQ(MakeFtpUrl("h", "", "f").Text(), "ftp://h/f");
+    EXPECT_STREQ(MakeFtpUrl("h", "/", "...").Text(), "ftp://h/...");
+}
+
+// Names a server may send that must never become a local path.
+TEST(FtpPaths, SafeLocalNames) {
+    struct Case { const char* name; bool safe; } cases[] = {
+        {"report.txt", true}, {"..x", true}, {"a b", true}, {"CONFIG.SYS", true}, {"com10", true},
+        {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a\\b", false}, {"c:d", false},
+        {"a/b", false}, {"tab\there", false}, {"bell\a", false}, {"del\x7f", false},
+        {"CON", false}, {"nul.txt", false}, {"Com1", false}, {"LPT9.log", false}, {"aux ", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsSafeLocalName(c.name), c.safe) << c.name;
+}
+
+TEST(FtpPaths, LocalParent) {
+    EXPECT_STREQ(LocalParent("C:\\a\\b.txt").Text(), "C:\\a");
+    EXPECT_STREQ(LocalParent("b.txt").Text(), "");
+}
