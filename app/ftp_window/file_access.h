@@ -19,8 +19,8 @@ class LocalFiles {
 public:
     virtual ~LocalFiles() {}
     // 0 on success, else the error number.
-    virtual unsigned DeleteFile(const char* path) = 0;
-    virtual unsigned RemoveDirectory(const char* path) = 0;
+    virtual unsigned RemoveFile(const char* path) = 0;
+    virtual unsigned RemoveDir(const char* path) = 0;
     // A symbolic link or junction standing for a directory: it is removed
     // itself and never entered.
     virtual bool IsLink(const char* path) = 0;
@@ -36,9 +36,9 @@ public:
 class RemoteFiles {
 public:
     virtual ~RemoteFiles() {}
-    virtual unsigned DeleteFile(const char* path) = 0;
+    virtual unsigned RemoveFile(const char* path) = 0;
     // response gets the server's last reply after a failure.
-    virtual unsigned RemoveDirectory(const char* path, SString* response) = 0;
+    virtual unsigned RemoveDir(const char* path, SString* response) = 0;
     // -2 when the connection dropped.
     virtual int ReadDir(const char* path, EntryArray& rows) = 0;
     virtual unsigned Rename(const char* from, const char* to) = 0;

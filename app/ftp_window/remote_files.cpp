@@ -34,9 +34,9 @@ SString LastFtpResponse() {
     return SString(buffer, int(length < sizeof buffer ? length : sizeof buffer - 1));
 }
 
-unsigned ConnectionFiles::DeleteFile(const char* path) { return Result(FtpDeleteFile(connection, path)); }
+unsigned ConnectionFiles::RemoveFile(const char* path) { return Result(FtpDeleteFile(connection, path)); }
 
-unsigned ConnectionFiles::RemoveDirectory(const char* path, SString* response) {
+unsigned ConnectionFiles::RemoveDir(const char* path, SString* response) {
     unsigned e = Result(FtpRemoveDirectory(connection, path));
     if (e) *response = LastFtpResponse();
     return e;

@@ -9,8 +9,8 @@
 class ConnectionFiles : public RemoteFiles {
 public:
     explicit ConnectionFiles(zinet::HINTERNET connection) : connection(connection) {}
-    unsigned DeleteFile(const char* path) override;
-    unsigned RemoveDirectory(const char* path, SString* response) override;
+    unsigned RemoveFile(const char* path) override;
+    unsigned RemoveDir(const char* path, SString* response) override;
     int ReadDir(const char* path, EntryArray& rows) override;
     unsigned Rename(const char* from, const char* to) override;
     unsigned MakeDirectory(const char* path) override;

@@ -14,8 +14,8 @@ SString WithPath(const char* format, const char* path) {
 
 int Choose(DeletePrompter& ui, const char* format, const char* path, unsigned error) {
     switch (ui.ReportFailure(WithPath(format, path), error)) {
-    case DeletePrompter::ABORT: return DELETE_STOP;
-    case DeletePrompter::IGNORE: return DELETE_SKIPPED;
+    case DeletePrompter::CHOICE_ABORT: return DELETE_STOP;
+    case DeletePrompter::CHOICE_IGNORE: return DELETE_SKIPPED;
     default: return 1 + DELETE_DONE;  // retry
     }
 }
@@ -39,7 +39,7 @@ int LocalDelete(LocalFiles& fs, DeletePrompter& ui, const Entry& entry, const ch
     if (entry.type == E_FILE || entry.type == E_DIRLINK || entry.type == E_FILELINK) {
         // A shortcut is a file of its own; its target stays.
         for (;;) {
-            unsigned e = fs.DeleteFile(path);
+            unsigned e = fs.RemoveFile(path);
             if (!e) break;
             int r = Choose(ui, kMsgCantDeleteLocalFile, path, e);
             if (r != kRetry) return r;
@@ -49,7 +49,7 @@ int LocalDelete(LocalFiles& fs, DeletePrompter& ui, const Entry& entry, const ch
         // is not part of this tree.
         bool link = fs.IsLink(path);
         for (;;) {
-            unsigned e = link ? fs.RemoveLink(path) : fs.RemoveDirectory(path);
+            unsigned e = link ? fs.RemoveLink(path) : fs.RemoveDir(path);
             if (!e) break;
             if (!link && e == FILE_ERROR_DIR_NOT_EMPTY) {
                 if (!confirmed && !ui.AskYesNo(NotEmptyQuestion(path))) return DELETE_SKIPPED;
@@ -76,7 +76,7 @@ int RemoteDelete(RemoteFiles& server, DeletePrompter& ui, const char* remoteDire
     SString path = JoinRemotePath(prefix, entry.name);
     if (entry.type == E_FILE) {
         for (;;) {
-            unsigned e = server.DeleteFile(path);
+            unsigned e = server.RemoveFile(path);
             if (!e) break;
             if (e == FTP_ERROR_CONNECTION_RESET) return DELETE_RESET;
             int r = Choose(ui, kMsgCantDeleteRemoteFile, path, e);
@@ -85,7 +85,7 @@ int RemoteDelete(RemoteFiles& server, DeletePrompter& ui, const char* remoteDire
     } else {
         for (;;) {
             SString response;
-            unsigned e = server.RemoveDirectory(path, &response);
+            unsigned e = server.RemoveDir(path, &response);
             if (!e) break;
             if (e == FTP_ERROR_CONNECTION_RESET) return DELETE_RESET;
             if (e == FTP_ERROR_EXTENDED && strncmp(response, "550", 3) == 0) {

@@ -18,7 +18,7 @@ class DeletePrompter {
 public:
     virtual ~DeletePrompter() {}
     virtual bool AskYesNo(const char* question) = 0;
-    enum Choice { ABORT, RETRY, IGNORE };
+    enum Choice { CHOICE_ABORT, CHOICE_RETRY, CHOICE_IGNORE };
     // message with the platform's text for error appended.
     virtual Choice ReportFailure(const char* message, unsigned error) = 0;
     // A row of directory is gone.

@@ -15,7 +15,7 @@ void ShowUnzipWarning(HWND owner, const char* text) {
 }
 
 namespace {
-typedef int32_t(__stdcall* Entry)(unsigned char* record);
+typedef int32_t(__stdcall* DunzipCall)(unsigned char* record);
 uint32_t Address(const void* p) { return uint32_t(uintptr_t(p)); }
 }  // namespace
 
@@ -28,7 +28,7 @@ int UnzipArchiveWith(HWND window, const char* library, const char* archive, cons
         message(window, m);
         return 0;
     }
-    Entry entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(dll, "dunzip")));
+    DunzipCall entry = reinterpret_cast<DunzipCall>(reinterpret_cast<void*>(GetProcAddress(dll, "dunzip")));
     if (!entry) {
         SString m;
         m.Format("Can't find \"dunzip\" function in %s", library);

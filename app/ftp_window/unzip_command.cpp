@@ -134,8 +134,8 @@ void CopyAndUnzip(UnzipHost& host, SString& localDirectory, bool singlePanel, co
         bool ok = host.Unzip(copy, target);
         host.ClearProgress();
         if (ok || host.YesNo("Delete archive ?")) {
-            host.DeleteFile(copy);
-        } else if (unsigned e = host.MoveFile(copy, JoinPath(localDirectory, rows[i].name))) {
+            host.RemoveFile(copy);
+        } else if (unsigned e = host.MoveTo(copy, JoinPath(localDirectory, rows[i].name))) {
             host.ReportError("Can't move archive to current directory", e);
         }
     }

@@ -33,8 +33,8 @@ public:
     // The warning with the platform's detail for error.
     virtual void ReportError(const char* message, unsigned error) = 0;
     virtual unsigned MakeDirectory(const char* path) = 0;
-    virtual unsigned DeleteFile(const char* path) = 0;
-    virtual unsigned MoveFile(const char* from, const char* to) = 0;
+    virtual unsigned RemoveFile(const char* path) = 0;
+    virtual unsigned MoveTo(const char* from, const char* to) = 0;
     // A directory row was added in directory (every window showing it adds it).
     virtual void Added(const char* directory, const Entry& entry) = 0;
     // UnzipArchive: true when unpacked; it shows its own messages.

@@ -22,16 +22,19 @@ public:
         if (e == std::errc::directory_not_empty) return FILE_ERROR_DIR_NOT_EMPTY;
         return e.value() ? unsigned(e.value()) : 1;
     }
-    unsigned DeleteFile(const char* path) override {
+    unsigned RemoveFile(const char* path) override {
         std::error_code e;
         if (std::filesystem::is_directory(std::filesystem::symlink_status(P(path)))) return 5;
         if (!std::filesystem::remove(P(path), e) && !e) return 2;
         return Code(e);
     }
-    unsigned RemoveDirectory(const char* path) override {
+    unsigned RemoveDir(const char* path) override {
         std::error_code e;
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(P(path)))) return 267;
         std::filesystem::remove(P(path), e);
+        // The C++ library's numbers differ between builds; a directory that
+        // still holds entries is what the platform calls not empty.
+        if (e && !std::filesystem::is_empty(P(path))) return FILE_ERROR_DIR_NOT_EMPTY;
         return Code(e);
     }
     bool IsLink(const char* path) override { return std::filesystem::is_symlink(P(path)); }

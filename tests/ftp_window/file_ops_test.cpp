@@ -167,8 +167,8 @@ TEST(FileOps, NormalizedLocalPaths) {
 class KnownDirs : public LocalFiles {
 public:
     std::set<std::string> dirs;
-    unsigned DeleteFile(const char*) override { return 5; }
-    unsigned RemoveDirectory(const char*) override { return 5; }
+    unsigned RemoveFile(const char*) override { return 5; }
+    unsigned RemoveDir(const char*) override { return 5; }
     bool IsLink(const char*) override { return false; }
     unsigned RemoveLink(const char*) override { return 5; }
     int ReadDir(const char*, EntryArray&) override { return -1; }

@@ -43,6 +43,15 @@ protected:
         ASSERT_TRUE(FtpSetCurrentDirectory(conn, base.c_str()));
     }
     void TearDown() override {
+        // The served tree is left as it was found.
+        if (conn && !base.empty()) {
+            ConnectionFiles files(conn);
+            Entry own;
+            own.type = E_DIR;
+            own.name = base.c_str();
+            ScriptedPrompter quiet;
+            RemoteDelete(files, quiet, "", own, "", true);
+        }
         if (conn) InternetCloseHandle(conn);
         if (session) InternetCloseHandle(session);
     }

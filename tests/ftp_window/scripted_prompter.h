@@ -19,7 +19,7 @@ public:
     }
     Choice ReportFailure(const char* m, unsigned) override {
         failures.push_back(m);
-        if (choices.empty()) return ABORT;
+        if (choices.empty()) return CHOICE_ABORT;
         Choice c = choices.front();
         choices.pop_front();
         return c;

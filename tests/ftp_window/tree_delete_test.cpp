@@ -104,7 +104,7 @@ TEST_F(LocalDeleteTest, AbortStopsIgnoreSkipsRetryTriesAgain) {
     rows.Add(Row(E_FILE, "a.txt"));
     rows.Add(Row(E_FILE, "missing.txt"));
     rows.Add(Row(E_FILE, "c.txt"));
-    ui.choices = {DeletePrompter::IGNORE};
+    ui.choices = {DeletePrompter::CHOICE_IGNORE};
     EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "c.txt"));
     ASSERT_EQ(ui.failures.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(LocalDeleteTest, AbortStopsIgnoreSkipsRetryTriesAgain) {
 
     Touch(root / "c.txt");
     ui.failures.clear();
-    ui.choices = {DeletePrompter::RETRY, DeletePrompter::ABORT};
+    ui.choices = {DeletePrompter::CHOICE_RETRY, DeletePrompter::CHOICE_ABORT};
     EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_STOP);
     EXPECT_EQ(ui.failures.size(), 2u);
     EXPECT_TRUE(fs::exists(root / "c.txt"));  // after Abort nothing more is deleted

@@ -53,8 +53,8 @@ public:
     }
     void ReportError(const char* m, unsigned) override { log.push_back(std::string("error: ") + m); }
     unsigned MakeDirectory(const char* p) override { return disk.MakeDirectory(p); }
-    unsigned DeleteFile(const char* p) override { return disk.DeleteFile(p); }
-    unsigned MoveFile(const char* a, const char* b) override { return disk.Rename(a, b); }
+    unsigned RemoveFile(const char* p) override { return disk.RemoveFile(p); }
+    unsigned MoveTo(const char* a, const char* b) override { return disk.Rename(a, b); }
     void Added(const char* dir, const Entry& e) override {
         log.push_back(std::string("added: ") + dir + "|" + e.name.Text());
     }
