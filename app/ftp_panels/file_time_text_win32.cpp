@@ -14,7 +14,7 @@ int FormatFileTime(char* buffer, int capacity, uint64_t time) {
     n--;  // the count includes the NUL
     if (capacity - n < 3) return n;
     buffer[n] = ' ';
-    int m = GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT | TIME_NOSECONDS, &st, nullptr,
+    int m = GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT | TIME_NOSECONDS | TIME_NOTIMEMARKER, &st, nullptr,
                            buffer + n + 1, capacity - n - 1);
     if (m <= 0) {
         buffer[n] = 0;

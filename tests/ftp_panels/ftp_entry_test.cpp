@@ -120,13 +120,26 @@ TEST(FileTimeText, CivilDatesAndRoom) {
     for (const Case& c : cases) {
         char buf[64];
         int n = FormatFileTime(buf, sizeof buf, FromUnix(c.unixSeconds));
+#ifdef _WIN32
+        // The user's short date; the time is 24-hour without seconds.
+        std::string text(buf), want(c.text);
+        EXPECT_NE(text.find(want.substr(0, 4)), std::string::npos) << text;
+        std::string clock = want.substr(want.size() - 5);
+        if (clock[0] == '0') clock = clock.substr(1);  // the user's format may drop the leading zero
+        EXPECT_EQ(text.substr(text.size() - clock.size()), clock) << text;  // 24-hour, no AM/PM
+        EXPECT_EQ(n, int(text.size()));
+#else
         EXPECT_STREQ(buf, c.text);
         EXPECT_EQ(n, int(strlen(c.text)));
+#endif
         EXPECT_EQ(CivilToFileTime(1970, 1, 1, 0, 0, 0) + uint64_t(c.unixSeconds + 0) * 10000000ULL,
                   FromUnix(c.unixSeconds));
     }
-    char small[12];
-    EXPECT_EQ(FormatFileTime(small, sizeof small, FromUnix(1709214307)), 10);  // date only
-    EXPECT_STREQ(small, "2024-02-29");
-    EXPECT_EQ(FormatFileTime(small, 0, 0), 0);
+#ifndef _WIN32
+    char room[12];
+    EXPECT_EQ(FormatFileTime(room, sizeof room, FromUnix(1709214307)), 10);  // date only
+    EXPECT_STREQ(room, "2024-02-29");
+#endif
+    char none[4];
+    EXPECT_EQ(FormatFileTime(none, 0, 0), 0);
 }
