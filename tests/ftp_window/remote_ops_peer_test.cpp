@@ -3,7 +3,11 @@
 // file or nothing), rename, new directories and recursive deletes. Each run
 // works in a directory of its own below the served tree.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <chrono>
+#include <filesystem>
 #include <set>
+#include <thread>
 #include <string>
 #include <unistd.h>
 #include "app/ftp/ftp_client.h"
@@ -186,5 +190,50 @@ INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsTest,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+#ifndef _WIN32
+// A server that refuses relative paths in CWD: the change is resolved
+// against the current directory and tried again, so "../b" still works.
+TEST(StrictServer, RelativeChangeIsResolvedAndTriedAgain) {
+    TempDir tmp;
+    std::filesystem::create_directories(tmp.File("root/a/deep"));
+    std::filesystem::create_directories(tmp.File("root/b"));
+    std::string portFile = tmp.File("port");
+    std::string cmd = "/usr/bin/python3 '" ZV_STRICT_SERVER "' '" + tmp.File("root") + "' '" + portFile +
+                      "' user secret";
+    FILE* server = popen(cmd.c_str(), "w");
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < 200 && !std::filesystem::exists(portFile); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(std::filesystem::exists(portFile)) << "the strict server did not start";
+    unsigned short port = (unsigned short)std::stoi(ReadWholeFile(portFile));
+
+    HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET conn = InternetConnect(session, "127.0.0.1", port, "user", "secret", INTERNET_SERVICE_FTP, 0, 0);
+    ASSERT_NE(conn, nullptr) << LastError();
+    // The server's own refusal, as the client reports it.
+    EXPECT_FALSE(FtpSetCurrentDirectory(conn, "a"));
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_EXTENDED));
+
+    RemoteChdirOutcome o = ChangeRemoteDirectory(conn, "/", "a", false);
+    EXPECT_EQ(std::string(o.directory), "/a");
+    o = ChangeRemoteDirectory(conn, o.directory, "deep", false);
+    EXPECT_EQ(std::string(o.directory), "/a/deep");
+    o = ChangeRemoteDirectory(conn, o.directory, "../../b", false);
+    EXPECT_EQ(std::string(o.directory), "/b");
+    EXPECT_EQ(o.warningCount, 0);
+    // Refused after resolving too: the current directory stays, quietly.
+    o = ChangeRemoteDirectory(conn, o.directory, "../missing", false);
+    EXPECT_EQ(std::string(o.directory), "/b");
+    EXPECT_EQ(o.warningCount, 0);
+    // While connecting, a start directory that is nothing is reported.
+    o = ChangeRemoteDirectory(conn, o.directory, "missing", true);
+    ASSERT_EQ(o.warningCount, 1);
+    EXPECT_EQ(std::string(o.warnings[0].message), "Can't set remote directory: \"missing\"");
+    InternetCloseHandle(conn);
+    InternetCloseHandle(session);
+    pclose(server);
+}
+#endif
 
 }  // namespace
