@@ -9,56 +9,7 @@
 // on that handle (it fails at once with ERROR_INTERNET_OPERATION_CANCELLED).
 #pragma once
 #include <stdint.h>
-
-#ifdef _WIN32
-#include <windows.h>
-namespace zinet {
-using ::BOOL;
-using ::DWORD;
-using ::DWORD_PTR;
-using ::FILETIME;
-typedef ::WIN32_FIND_DATAA FIND_DATA;
-}  // namespace zinet
-#else
-namespace zinet {
-typedef int BOOL;
-typedef uint32_t DWORD;
-typedef uintptr_t DWORD_PTR;
-struct FILETIME {
-    DWORD dwLowDateTime;
-    DWORD dwHighDateTime;
-};
-// The platform's find record, field for field.
-struct FIND_DATA {
-    DWORD dwFileAttributes;
-    FILETIME ftCreationTime;
-    FILETIME ftLastAccessTime;
-    FILETIME ftLastWriteTime;
-    DWORD nFileSizeHigh;
-    DWORD nFileSizeLow;
-    DWORD dwReserved0;
-    DWORD dwReserved1;
-    char cFileName[260];
-    char cAlternateFileName[14];
-};
-enum : DWORD {
-    ERROR_FILE_NOT_FOUND = 2,
-    ERROR_ACCESS_DENIED = 5,
-    ERROR_INVALID_HANDLE = 6,
-    ERROR_NO_MORE_FILES = 18,
-    ERROR_FILE_EXISTS = 80,
-    ERROR_INVALID_PARAMETER = 87,
-    ERROR_INSUFFICIENT_BUFFER = 122,
-    FILE_ATTRIBUTE_DIRECTORY = 0x10,
-    FILE_ATTRIBUTE_NORMAL = 0x80,
-    FILE_FLAG_WRITE_THROUGH = 0x80000000u,
-};
-#ifndef TRUE
-#define TRUE 1
-#define FALSE 0
-#endif
-}  // namespace zinet
-#endif
+#include "app/ftp/ftp_types.h"
 
 namespace zinet {
 

@@ -1,6 +1,8 @@
 #include "app/ftp/ftp_listing.h"
 #include <string.h>
 
+namespace zinet {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -294,3 +296,5 @@ bool FtpParseListLine(const char* line, size_t length, const FtpToday& today, Ft
     if (IsDigit(line[0])) return ParseDos(line, length, out);
     return ParseUnix(line, length, today, out);
 }
+
+}  // namespace zinet

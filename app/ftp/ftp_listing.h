@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string>
 
+namespace zinet {
+
 struct FtpListItem {
     std::string name;
     bool directory = false;
@@ -30,3 +32,5 @@ bool FtpParseMlsdLine(const char* line, size_t length, FtpListItem* out);
 // One LIST line in any of the known forms. False for "total" lines, "." and
 // "..", and lines in no known form.
 bool FtpParseListLine(const char* line, size_t length, const FtpToday& today, FtpListItem* out);
+
+}  // namespace zinet

@@ -1,6 +1,8 @@
 #include "app/ftp/ftp_reply.h"
 #include <string.h>
 
+namespace zinet {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,3 +121,5 @@ bool FtpParseEpsv(const std::string& t, unsigned short* port) {
     *port = static_cast<unsigned short>(p);
     return true;
 }
+
+}  // namespace zinet

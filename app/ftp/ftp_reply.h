@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <string>
 
+namespace zinet {
+
 struct FtpReply {
     int code = 0;       // 100..599
     std::string text;   // every line of the reply, each ended with "\r\n"
@@ -35,3 +37,5 @@ bool FtpParseQuoted(const std::string& replyText, std::string* out);
 bool FtpParsePasv(const std::string& replyText, unsigned char host[4], unsigned short* port);
 // The port of a 229 reply "(|||port|)".
 bool FtpParseEpsv(const std::string& replyText, unsigned short* port);
+
+}  // namespace zinet

@@ -1,17 +1,21 @@
 // Blocking TCP sockets for the FTP client, with time-outs on every wait and
 // an abort flag that another thread can raise to make a waiting call return
-// at once. The POSIX and Winsock implementations sit side by side.
+// at once. The waits, retries and results are written once here; the
+// system's socket calls sit behind ftp_socket_sys.h.
 #pragma once
 #include <atomic>
 #include <stddef.h>
+#include <stdint.h>
 #include <string>
 #include <vector>
 
-namespace ftpnet {
+namespace zinet {
+namespace net {
 
 enum Result {
     Ok = 0,
-    Closed,      // the peer closed or reset the connection
+    Closed,      // the peer ended the connection in order
+    Reset,       // the connection was reset or aborted: what came may be cut short
     TimedOut,    // nothing happened within the time-out
     Aborted,     // the abort flag was raised
     Failed,      // any other socket error
@@ -21,16 +25,18 @@ enum Result {
 
 // An IPv4 or IPv6 socket address.
 struct Address {
-    unsigned char storage[128];
-    int length = 0;
+    int family = 0;                // 4, 6 or 0 for none
+    unsigned char bytes[16] = {};  // the host in network order (4 used for IPv4)
+    unsigned short port = 0;
+    uint32_t scope = 0;            // IPv6 scope id
 
-    int Family() const;             // 4, 6 or 0
-    unsigned short Port() const;
-    void SetPort(unsigned short port);
+    int Family() const { return family; }
+    unsigned short Port() const { return port; }
+    void SetPort(unsigned short p) { port = p; }
     // IPv4 only: the four bytes in network order; false for IPv6.
     bool IPv4(unsigned char out[4]) const;
-    static Address FromIPv4(const unsigned char bytes[4], unsigned short port);
-    std::string Text() const;       // numeric host, for tests and traces
+    static Address FromIPv4(const unsigned char host[4], unsigned short port);
+    std::string Text() const;  // numeric host, for status texts and tests
 };
 
 // Looks the host up (numeric or by name); every address found.
@@ -56,11 +62,14 @@ public:
 
     bool LocalAddress(Address* out) const;
     bool PeerAddress(Address* out) const;
-    bool IsOpen() const;
+    bool IsOpen() const { return handle.load() >= 0; }
     // Any thread: ends both directions so that a waiting call returns.
     void Shutdown();
     // Owner thread: releases the socket.
     void Close();
+    // Owner thread: releases the socket with a reset instead of an orderly
+    // end (the peer's receive fails), as a crashing peer would.
+    void CloseWithReset();
 
 private:
     Result Wait(bool forWrite, int timeoutMs);
@@ -68,4 +77,5 @@ private:
     const std::atomic<bool>* abort = nullptr;
 };
 
-}  // namespace ftpnet
+}  // namespace net
+}  // namespace zinet

@@ -1,5 +1,4 @@
-#include "app/ftp/ftp_socket.h"
-#include "app/ftp/ftp_socket_os.h"
+#include "app/ftp/ftp_socket_sys.h"
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -11,177 +10,172 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ftpnet {
+namespace zinet {
+namespace net {
+namespace sys {
 
 namespace {
 
-// How long one wait lasts before the abort flag is looked at again.
-const int kSliceMs = 200;
+Error Classify(int e) {
+    if (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS || e == EINTR) return kWouldBlock;
+    if (e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == ECONNABORTED || e == ESHUTDOWN) return kReset;
+    return kOther;
+}
 
-bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS || e == EINTR; }
+socklen_t ToSockaddr(const Address& a, sockaddr_storage* s) {
+    memset(s, 0, sizeof *s);
+    if (a.family == 6) {
+        sockaddr_in6* in = reinterpret_cast<sockaddr_in6*>(s);
+        in->sin6_family = AF_INET6;
+        memcpy(&in->sin6_addr, a.bytes, 16);
+        in->sin6_port = htons(a.port);
+        in->sin6_scope_id = a.scope;
+        return sizeof *in;
+    }
+    sockaddr_in* in = reinterpret_cast<sockaddr_in*>(s);
+    in->sin_family = AF_INET;
+    memcpy(&in->sin_addr, a.bytes, 4);
+    in->sin_port = htons(a.port);
+    return sizeof *in;
+}
 
-bool IsReset(int e) { return e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == ECONNABORTED || e == ESHUTDOWN; }
+bool FromSockaddr(const sockaddr* s, Address* a) {
+    *a = Address();
+    if (s->sa_family == AF_INET) {
+        const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(s);
+        a->family = 4;
+        memcpy(a->bytes, &in->sin_addr, 4);
+        a->port = ntohs(in->sin_port);
+        return true;
+    }
+    if (s->sa_family == AF_INET6) {
+        const sockaddr_in6* in = reinterpret_cast<const sockaddr_in6*>(s);
+        a->family = 6;
+        memcpy(a->bytes, &in->sin6_addr, 16);
+        a->port = ntohs(in->sin6_port);
+        a->scope = in->sin6_scope_id;
+        return true;
+    }
+    return false;
+}
+
+void SetNoDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
 
 }  // namespace
 
 // Sockets need no start-up here.
-void StartSockets() {}
+void Start() {}
 
-Socket::Socket() : handle(-1) {}
-Socket::~Socket() { Close(); }
-
-bool Socket::IsOpen() const { return handle.load() >= 0; }
-
-Result Socket::Wait(bool forWrite, int timeoutMs) {
-    int fd = static_cast<int>(handle.load());
-    if (fd < 0) return Closed;
-    int left = timeoutMs;
-    for (;;) {
-        if (abort && abort->load()) return Aborted;
-        int slice = left < kSliceMs ? left : kSliceMs;
-        pollfd p;
-        p.fd = fd;
-        p.events = forWrite ? POLLOUT : POLLIN;
-        p.revents = 0;
-        int n = poll(&p, 1, slice);
-        if (n > 0) return Ok;  // errors and hang-ups show in the following call
-        if (n < 0 && errno != EINTR) return Failed;
-        left -= slice;
-        if (left <= 0) return TimedOut;
-    }
+long long Open(int family, bool noDelay) {
+    int fd = socket(family == 6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (noDelay) SetNoDelay(fd);
+    return fd;
 }
 
-Result Socket::Connect(const Address& address, int timeoutMs) {
-    Close();
-    int fd = socket(reinterpret_cast<const sockaddr*>(address.storage)->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Failed;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    handle = fd;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(address.storage), address.length) != 0) {
-        if (!WouldBlock(errno)) {
-            Close();
-            return Refused;
-        }
-        Result r = Wait(true, timeoutMs);
-        if (r != Ok) {
-            Close();
-            return r;
-        }
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-            Close();
-            return Refused;
-        }
-    }
-    return Ok;
+int Connect(long long h, const Address& to) {
+    sockaddr_storage s;
+    socklen_t len = ToSockaddr(to, &s);
+    if (connect(int(h), reinterpret_cast<const sockaddr*>(&s), len) == 0) return 0;
+    return Classify(errno) == kWouldBlock ? 1 : -1;
 }
 
-Result Socket::Listen(const Address* bindTo) {
-    Close();
-    Address a;
-    if (bindTo) {
-        a = *bindTo;
-    } else {
-        const unsigned char loop[4] = {127, 0, 0, 1};
-        a = Address::FromIPv4(loop, 0);
-    }
-    int fd = socket(reinterpret_cast<const sockaddr*>(a.storage)->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Failed;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    handle = fd;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(a.storage), a.length) != 0 || listen(fd, 16) != 0) {
-        Close();
-        return Failed;
-    }
-    return Ok;
+int ConnectError(long long h) {
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(int(h), SOL_SOCKET, SO_ERROR, &err, &len) != 0) return -1;
+    return err;
 }
 
-Result Socket::Accept(Socket* client, int timeoutMs) {
-    Result r = Wait(false, timeoutMs);
-    if (r != Ok) return r;
-    int fd = accept(static_cast<int>(handle.load()), nullptr, nullptr);
-    if (fd < 0) return WouldBlock(errno) ? TimedOut : Failed;
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    client->Close();
-    client->handle = fd;
-    return Ok;
+bool BindAndListen(long long h, const Address& at) {
+    sockaddr_storage s;
+    socklen_t len = ToSockaddr(at, &s);
+    return bind(int(h), reinterpret_cast<const sockaddr*>(&s), len) == 0 && listen(int(h), 16) == 0;
 }
 
-Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
-    const char* p = static_cast<const char*>(data);
-    while (count > 0) {
-        if (abort && abort->load()) return Aborted;
-        int fd = static_cast<int>(handle.load());
-        if (fd < 0) return Closed;
-        ssize_t n = send(fd, p, count, MSG_NOSIGNAL);
-        if (n > 0) {
-            p += n;
-            count -= static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && WouldBlock(errno)) {
-            Result r = Wait(true, timeoutMs);
-            if (r != Ok) return r;
-            continue;
-        }
-        return (n == 0 || IsReset(errno)) ? Closed : Failed;
+long long Accept(long long h, Error* error) {
+    int fd = accept4(int(h), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        *error = Classify(errno);
+        return -1;
     }
-    return Ok;
+    SetNoDelay(fd);
+    return fd;
 }
 
-Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
-    *got = 0;
-    for (;;) {
-        if (abort && abort->load()) return Aborted;
-        int fd = static_cast<int>(handle.load());
-        if (fd < 0) return Closed;
-        ssize_t n = recv(fd, data, count, 0);
-        if (n > 0) {
-            *got = static_cast<size_t>(n);
-            return Ok;
-        }
-        if (n == 0) return Closed;
-        if (WouldBlock(errno)) {
-            Result r = Wait(false, timeoutMs);
-            if (r != Ok) return r;
-            continue;
-        }
-        return IsReset(errno) ? Closed : Failed;
+long Send(long long h, const void* data, size_t count, Error* error) {
+    ssize_t n = send(int(h), data, count, MSG_NOSIGNAL);
+    if (n < 0) *error = Classify(errno);
+    return long(n);
+}
+
+long Receive(long long h, void* data, size_t count, Error* error) {
+    ssize_t n = recv(int(h), data, count, 0);
+    if (n < 0) *error = Classify(errno);
+    return long(n);
+}
+
+int Poll(long long h, bool forWrite, int timeoutMs) {
+    pollfd p;
+    p.fd = int(h);
+    p.events = forWrite ? POLLOUT : POLLIN;
+    p.revents = 0;
+    int n = poll(&p, 1, timeoutMs);
+    if (n < 0) return errno == EINTR ? 0 : -1;
+    return n > 0 ? 1 : 0;
+}
+
+bool LocalAddress(long long h, Address* out) {
+    sockaddr_storage s;
+    socklen_t len = sizeof s;
+    return getsockname(int(h), reinterpret_cast<sockaddr*>(&s), &len) == 0 &&
+           FromSockaddr(reinterpret_cast<sockaddr*>(&s), out);
+}
+
+bool PeerAddress(long long h, Address* out) {
+    sockaddr_storage s;
+    socklen_t len = sizeof s;
+    return getpeername(int(h), reinterpret_cast<sockaddr*>(&s), &len) == 0 &&
+           FromSockaddr(reinterpret_cast<sockaddr*>(&s), out);
+}
+
+void Shutdown(long long h) { shutdown(int(h), SHUT_RDWR); }
+void Close(long long h) { close(int(h)); }
+
+void SetResetOnClose(long long h) {
+    linger l;
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(int(h), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+}
+
+std::string NumericText(const Address& a) {
+    sockaddr_storage s;
+    socklen_t len = ToSockaddr(a, &s);
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&s), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+        return "";
+    return host;
+}
+
+bool Resolve(const char* host, std::vector<Address>* out) {
+    addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return false;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        Address a;
+        if (FromSockaddr(ai->ai_addr, &a)) out->push_back(a);
     }
-}
-
-bool Socket::LocalAddress(Address* out) const {
-    socklen_t len = sizeof out->storage;
-    if (handle.load() < 0 ||
-        getsockname(static_cast<int>(handle.load()), reinterpret_cast<sockaddr*>(out->storage), &len) != 0)
-        return false;
-    out->length = static_cast<int>(len);
+    freeaddrinfo(list);
     return true;
 }
 
-bool Socket::PeerAddress(Address* out) const {
-    socklen_t len = sizeof out->storage;
-    if (handle.load() < 0 ||
-        getpeername(static_cast<int>(handle.load()), reinterpret_cast<sockaddr*>(out->storage), &len) != 0)
-        return false;
-    out->length = static_cast<int>(len);
-    return true;
-}
-
-void Socket::Shutdown() {
-    long long fd = handle.load();
-    if (fd >= 0) shutdown(static_cast<int>(fd), SHUT_RDWR);
-}
-
-void Socket::Close() {
-    long long fd = handle.exchange(-1);
-    if (fd >= 0) close(static_cast<int>(fd));
-}
-
-}  // namespace ftpnet
+}  // namespace sys
+}  // namespace net
+}  // namespace zinet

@@ -2,17 +2,76 @@
 #include <ws2tcpip.h>
 #include <mutex>
 #include <string.h>
-#include "app/ftp/ftp_socket.h"
-#include "app/ftp/ftp_socket_os.h"
+#include "app/ftp/ftp_socket_sys.h"
 
-namespace ftpnet {
+namespace zinet {
+namespace net {
+namespace sys {
 
 namespace {
 
-const int kSliceMs = 200;
+Error Classify(int e) {
+    if (e == WSAEWOULDBLOCK || e == WSAEINPROGRESS || e == WSAEINTR) return kWouldBlock;
+    if (e == WSAECONNRESET || e == WSAECONNABORTED || e == WSAENOTCONN || e == WSAESHUTDOWN || e == WSAENETRESET)
+        return kReset;
+    return kOther;
+}
+
+SOCKET Raw(long long h) { return static_cast<SOCKET>(h); }
+
+int ToSockaddr(const Address& a, sockaddr_storage* s) {
+    memset(s, 0, sizeof *s);
+    if (a.family == 6) {
+        sockaddr_in6* in = reinterpret_cast<sockaddr_in6*>(s);
+        in->sin6_family = AF_INET6;
+        memcpy(&in->sin6_addr, a.bytes, 16);
+        in->sin6_port = htons(a.port);
+        in->sin6_scope_id = a.scope;
+        return sizeof *in;
+    }
+    sockaddr_in* in = reinterpret_cast<sockaddr_in*>(s);
+    in->sin_family = AF_INET;
+    memcpy(&in->sin_addr, a.bytes, 4);
+    in->sin_port = htons(a.port);
+    return sizeof *in;
+}
+
+bool FromSockaddr(const sockaddr* s, Address* a) {
+    *a = Address();
+    if (s->sa_family == AF_INET) {
+        const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(s);
+        a->family = 4;
+        memcpy(a->bytes, &in->sin_addr, 4);
+        a->port = ntohs(in->sin_port);
+        return true;
+    }
+    if (s->sa_family == AF_INET6) {
+        const sockaddr_in6* in = reinterpret_cast<const sockaddr_in6*>(s);
+        a->family = 6;
+        memcpy(a->bytes, &in->sin6_addr, 16);
+        a->port = ntohs(in->sin6_port);
+        a->scope = in->sin6_scope_id;
+        return true;
+    }
+    return false;
+}
+
+void Prepare(SOCKET s, bool noDelay) {
+    u_long on = 1;
+    ioctlsocket(s, FIONBIO, &on);
+    if (noDelay) {
+        BOOL one = TRUE;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    }
+}
+
+// One call moves at most this much (the calls take an int).
+int Chunk(size_t count) { return count > (1u << 30) ? (1 << 30) : static_cast<int>(count); }
+
+}  // namespace
 
 // Winsock is started once for the process and left running until it ends.
-void StartWinsock() {
+void Start() {
     static std::once_flag once;
     std::call_once(once, [] {
         WSADATA data;
@@ -20,185 +79,135 @@ void StartWinsock() {
     });
 }
 
-bool WouldBlock(int e) { return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS || e == WSAEINTR; }
-
-bool IsReset(int e) {
-    return e == WSAECONNRESET || e == WSAECONNABORTED || e == WSAENOTCONN || e == WSAESHUTDOWN ||
-           e == WSAENETRESET;
+long long Open(int family, bool noDelay) {
+    SOCKET s = socket(family == 6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return -1;
+    Prepare(s, noDelay);
+    return static_cast<long long>(s);
 }
 
-SOCKET Raw(long long h) { return static_cast<SOCKET>(h); }
-
-void SetNonBlocking(SOCKET s) {
-    u_long on = 1;
-    ioctlsocket(s, FIONBIO, &on);
+int Connect(long long h, const Address& to) {
+    sockaddr_storage s;
+    int len = ToSockaddr(to, &s);
+    if (connect(Raw(h), reinterpret_cast<const sockaddr*>(&s), len) == 0) return 0;
+    return Classify(WSAGetLastError()) == kWouldBlock ? 1 : -1;
 }
 
-}  // namespace
+int ConnectError(long long h) {
+    int err = 0;
+    int len = sizeof err;
+    if (getsockopt(Raw(h), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0) return -1;
+    return err;
+}
 
-void StartSockets() { StartWinsock(); }
+bool BindAndListen(long long h, const Address& at) {
+    sockaddr_storage s;
+    int len = ToSockaddr(at, &s);
+    return bind(Raw(h), reinterpret_cast<const sockaddr*>(&s), len) == 0 && listen(Raw(h), 16) == 0;
+}
 
-Socket::Socket() : handle(-1) { StartWinsock(); }
-Socket::~Socket() { Close(); }
-
-bool Socket::IsOpen() const { return handle.load() >= 0; }
-
-Result Socket::Wait(bool forWrite, int timeoutMs) {
-    long long h = handle.load();
-    if (h < 0) return Closed;
-    int left = timeoutMs;
-    for (;;) {
-        if (abort && abort->load()) return Aborted;
-        int slice = left < kSliceMs ? left : kSliceMs;
-        fd_set set, errors;
-        FD_ZERO(&set);
-        FD_ZERO(&errors);
-        FD_SET(Raw(h), &set);
-        FD_SET(Raw(h), &errors);
-        timeval tv;
-        tv.tv_sec = slice / 1000;
-        tv.tv_usec = (slice % 1000) * 1000;
-        // A failed connect shows in the exception set, not the write set.
-        int n = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &errors, &tv);
-        if (n > 0) return Ok;
-        if (n == SOCKET_ERROR) return Failed;
-        left -= slice;
-        if (left <= 0) return TimedOut;
+long long Accept(long long h, Error* error) {
+    SOCKET s = accept(Raw(h), nullptr, nullptr);
+    if (s == INVALID_SOCKET) {
+        *error = Classify(WSAGetLastError());
+        return -1;
     }
+    Prepare(s, true);
+    return static_cast<long long>(s);
 }
 
-Result Socket::Connect(const Address& address, int timeoutMs) {
-    Close();
-    SOCKET s = socket(reinterpret_cast<const sockaddr*>(address.storage)->sa_family, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return Failed;
-    SetNonBlocking(s);
-    BOOL one = TRUE;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    handle = static_cast<long long>(s);
-    if (connect(s, reinterpret_cast<const sockaddr*>(address.storage), address.length) != 0) {
-        if (!WouldBlock(WSAGetLastError())) {
-            Close();
-            return Refused;
-        }
-        Result r = Wait(true, timeoutMs);
-        if (r != Ok) {
-            Close();
-            return r;
-        }
-        int err = 0;
-        int len = sizeof err;
-        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0 || err != 0) {
-            Close();
-            return Refused;
-        }
+long Send(long long h, const void* data, size_t count, Error* error) {
+    int n = send(Raw(h), static_cast<const char*>(data), Chunk(count), 0);
+    if (n == SOCKET_ERROR) {
+        *error = Classify(WSAGetLastError());
+        return -1;
     }
-    return Ok;
+    return n;
 }
 
-Result Socket::Listen(const Address* bindTo) {
-    Close();
-    Address a;
-    if (bindTo) {
-        a = *bindTo;
-    } else {
-        const unsigned char loop[4] = {127, 0, 0, 1};
-        a = Address::FromIPv4(loop, 0);
+long Receive(long long h, void* data, size_t count, Error* error) {
+    int n = recv(Raw(h), static_cast<char*>(data), Chunk(count), 0);
+    if (n == SOCKET_ERROR) {
+        *error = Classify(WSAGetLastError());
+        return -1;
     }
-    SOCKET s = socket(reinterpret_cast<const sockaddr*>(a.storage)->sa_family, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return Failed;
-    SetNonBlocking(s);
-    handle = static_cast<long long>(s);
-    if (bind(s, reinterpret_cast<const sockaddr*>(a.storage), a.length) != 0 || listen(s, 16) != 0) {
-        Close();
-        return Failed;
+    return n;
+}
+
+int Poll(long long h, bool forWrite, int timeoutMs) {
+    fd_set set, errors;
+    FD_ZERO(&set);
+    FD_ZERO(&errors);
+    FD_SET(Raw(h), &set);
+    FD_SET(Raw(h), &errors);
+    timeval tv;
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    // A failed connect shows in the exception set, not the write set.
+    int n = select(0, forWrite ? nullptr : &set, forWrite ? &set : nullptr, &errors, &tv);
+    if (n == SOCKET_ERROR) return -1;
+    return n > 0 ? 1 : 0;
+}
+
+bool LocalAddress(long long h, Address* out) {
+    sockaddr_storage s;
+    int len = sizeof s;
+    return getsockname(Raw(h), reinterpret_cast<sockaddr*>(&s), &len) == 0 &&
+           FromSockaddr(reinterpret_cast<sockaddr*>(&s), out);
+}
+
+bool PeerAddress(long long h, Address* out) {
+    sockaddr_storage s;
+    int len = sizeof s;
+    return getpeername(Raw(h), reinterpret_cast<sockaddr*>(&s), &len) == 0 &&
+           FromSockaddr(reinterpret_cast<sockaddr*>(&s), out);
+}
+
+// Closing is clean-up after a failure as often as not: the thread's last
+// error keeps the failure's reason (Wine's socket calls clear it on success).
+void Shutdown(long long h) {
+    DWORD e = GetLastError();
+    shutdown(Raw(h), SD_BOTH);
+    SetLastError(e);
+}
+
+void Close(long long h) {
+    DWORD e = GetLastError();
+    closesocket(Raw(h));
+    SetLastError(e);
+}
+
+void SetResetOnClose(long long h) {
+    linger l;
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(Raw(h), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
+}
+
+std::string NumericText(const Address& a) {
+    sockaddr_storage s;
+    int len = ToSockaddr(a, &s);
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&s), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
+        return "";
+    return host;
+}
+
+bool Resolve(const char* host, std::vector<Address>* out) {
+    addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return false;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        Address a;
+        if (FromSockaddr(ai->ai_addr, &a)) out->push_back(a);
     }
-    return Ok;
-}
-
-Result Socket::Accept(Socket* client, int timeoutMs) {
-    Result r = Wait(false, timeoutMs);
-    if (r != Ok) return r;
-    SOCKET s = accept(Raw(handle.load()), nullptr, nullptr);
-    if (s == INVALID_SOCKET) return WouldBlock(WSAGetLastError()) ? TimedOut : Failed;
-    SetNonBlocking(s);
-    BOOL one = TRUE;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    client->Close();
-    client->handle = static_cast<long long>(s);
-    return Ok;
-}
-
-Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
-    const char* p = static_cast<const char*>(data);
-    while (count > 0) {
-        if (abort && abort->load()) return Aborted;
-        long long h = handle.load();
-        if (h < 0) return Closed;
-        int chunk = count > (1u << 30) ? (1 << 30) : static_cast<int>(count);
-        int n = send(Raw(h), p, chunk, 0);
-        if (n > 0) {
-            p += n;
-            count -= static_cast<size_t>(n);
-            continue;
-        }
-        int e = WSAGetLastError();
-        if (n == SOCKET_ERROR && WouldBlock(e)) {
-            Result r = Wait(true, timeoutMs);
-            if (r != Ok) return r;
-            continue;
-        }
-        return (n == 0 || IsReset(e)) ? Closed : Failed;
-    }
-    return Ok;
-}
-
-Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
-    *got = 0;
-    int chunk = count > (1u << 30) ? (1 << 30) : static_cast<int>(count);
-    for (;;) {
-        if (abort && abort->load()) return Aborted;
-        long long h = handle.load();
-        if (h < 0) return Closed;
-        int n = recv(Raw(h), static_cast<char*>(data), chunk, 0);
-        if (n > 0) {
-            *got = static_cast<size_t>(n);
-            return Ok;
-        }
-        if (n == 0) return Closed;
-        int e = WSAGetLastError();
-        if (WouldBlock(e)) {
-            Result r = Wait(false, timeoutMs);
-            if (r != Ok) return r;
-            continue;
-        }
-        return IsReset(e) ? Closed : Failed;
-    }
-}
-
-bool Socket::LocalAddress(Address* out) const {
-    int len = sizeof out->storage;
-    if (handle.load() < 0 || getsockname(Raw(handle.load()), reinterpret_cast<sockaddr*>(out->storage), &len) != 0)
-        return false;
-    out->length = len;
+    freeaddrinfo(list);
     return true;
 }
 
-bool Socket::PeerAddress(Address* out) const {
-    int len = sizeof out->storage;
-    if (handle.load() < 0 || getpeername(Raw(handle.load()), reinterpret_cast<sockaddr*>(out->storage), &len) != 0)
-        return false;
-    out->length = len;
-    return true;
-}
-
-void Socket::Shutdown() {
-    long long h = handle.load();
-    if (h >= 0) shutdown(Raw(h), SD_BOTH);
-}
-
-void Socket::Close() {
-    long long h = handle.exchange(-1);
-    if (h >= 0) closesocket(Raw(h));
-}
-
-}  // namespace ftpnet
+}  // namespace sys
+}  // namespace net
+}  // namespace zinet

@@ -74,6 +74,69 @@ SString MakeFtpUrl(const char* host, const char* remoteDirectory, const char* na
     return url;
 }
 
+SString JoinLocalPath(const char* directory, const char* name) {
+#ifdef _WIN32
+    return JoinPath(directory, name);
+#else
+    SString out(directory);
+    size_t n = strlen(directory);
+    if (n && directory[n - 1] != '/' && *name && *name != '/') out += "/";
+    out += name;
+    return out;
+#endif
+}
+
+bool IsAbsoluteHere(const char* path) {
+#ifdef _WIN32
+    return IsAbsoluteLocalPath(path);
+#else
+    return *path == '/';
+#endif
+}
+
+SString NormalizeLocalPath(const char* path) {
+#ifdef _WIN32
+    const char sep = '\\';
+    SString copy(path);
+    ToBackSlashes(copy);
+    std::string text(copy.Text());
+    std::string root;
+    if (text.size() >= 2 && text[0] == sep && text[1] == sep) {
+        // \\server\share stays the root of a network path
+        size_t a = text.find(sep, 2);
+        size_t b = a == std::string::npos ? a : text.find(sep, a + 1);
+        root = text.substr(0, b);
+        text = b == std::string::npos ? "" : text.substr(b + 1);
+    } else if (text.size() >= 2 && text[1] == ':') {
+        root = text.substr(0, 2) + "\\";
+        text = text.substr(text.size() > 2 ? 3 : 2);
+    }
+#else
+    const char sep = '/';
+    std::string text(path), root("/");
+    while (!text.empty() && text[0] == '/') text.erase(0, 1);
+#endif
+    std::vector<std::string> kept;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(sep, start);
+        if (end == std::string::npos) end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (piece == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            kept.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string out = root;
+    for (size_t i = 0; i < kept.size(); i++) {
+        if (i || (!out.empty() && out.back() != sep)) out += sep;
+        out += kept[i];
+    }
+    return SString(out.c_str());
+}
+
 SString LocalParent(const char* path) {
     const char* cut = strrchr(path, '\\');
 #ifndef _WIN32

@@ -24,6 +24,14 @@ SString ResolveRemotePath(const char* current, const char* path);
 // "ftp://host/dir/name" for display.
 SString MakeFtpUrl(const char* host, const char* remoteDirectory, const char* name);
 
+// Local paths of this system: JoinPath on Windows, "/" separators
+// elsewhere; absolute is IsAbsoluteLocalPath there, a leading "/" here.
+SString JoinLocalPath(const char* directory, const char* name);
+bool IsAbsoluteHere(const char* path);
+// An absolute local path with "." and ".." pieces resolved, separators of
+// this system, no trailing separator except at a root ("C:", "\\srv\share", "/").
+SString NormalizeLocalPath(const char* path);
+
 // The directory part of a local path: everything before its last "\" (or
 // "/" natively); empty when there is none.
 SString LocalParent(const char* path);

@@ -13,6 +13,15 @@ std::string Key(const Entry& e) {
 
 }  // namespace
 
+Entry PrivateCopy(const Entry& e) {
+    Entry copy;
+    copy.type = e.type;
+    copy.name = SString(e.name.Text());
+    copy.time = e.time;
+    copy.size = e.size;
+    return copy;
+}
+
 void PanelModel::SortByColumn(int column) {
     if (column != sortIndex / 2) sortIndex = column * 2;
     else sortIndex ^= 1;
@@ -55,7 +64,8 @@ void PanelModel::Redisplay(bool keepSelection) {
 void PanelModel::SetEntries(const EntryArray& rows, bool keepSelection) {
     Remembered r;
     if (keepSelection) r = Remember();
-    entries = rows;
+    entries.Clear();
+    for (const Entry& e : rows) entries.Add(PrivateCopy(e));
     SortEntries(entries, sortIndex);
     if (!view) return;
     view->RowsReplaced(entries.Count());
@@ -95,7 +105,7 @@ int PanelModel::CollectSelection(EntryArray& target, bool forTransfer) {
         const Entry& e = entries[row];
         if (e.type == E_NONE) continue;
         if (forTransfer && (e.type == E_DESKTOP || IsDriveType(e.type))) continue;
-        target.Add(e);
+        target.Add(PrivateCopy(e));
         added++;
     }
     return added;
@@ -103,12 +113,12 @@ int PanelModel::CollectSelection(EntryArray& target, bool forTransfer) {
 
 void PanelModel::RenameItem(int row, const char* name) {
     if (row < 0 || row >= entries.Count()) return;
-    entries[row].name = name;
+    entries[row].name = SString(name);
     if (view) view->RowChanged(row);
 }
 
 int PanelModel::AppendEntry(const Entry& entry) {
-    int row = entries.Add(entry);
+    int row = entries.Add(PrivateCopy(entry));
     if (view) view->RowAppended(row);
     return row;
 }

@@ -4,11 +4,17 @@
 //
 // The model and its view are touched only on the window's thread; workers
 // build new rows on their own and hand them over (SetEntries), so a panel is
-// never seen half changed. Row i of the view always shows Entries()[i].
+// never seen half changed. Every row that comes in or goes out is a private
+// copy (PrivateCopy). Row i of the view always shows Entries()[i].
 #pragma once
 #include <stdint.h>
 #include <vector>
 #include "app/ftp_panels/ftp_entry.h"
+
+// A copy whose name shares no storage with the original: texts are not
+// shared between threads (their reference counts are not atomic), so rows
+// that cross from a worker to the window, or back, are copied this way.
+Entry PrivateCopy(const Entry& e);
 
 // The control side of a panel (a list view on Windows, a recorder in tests).
 class PanelView {

@@ -167,45 +167,7 @@ LocalChdirKind DecideLocalChdir(const char* localDirectory, const char* path, SS
         if (IsDriveRoot(localDirectory)) return LOCAL_ROOT_VIEW;
         if (!*localDirectory) return LOCAL_DESKTOP;
     }
-    if (IsAbsoluteLocalPath(path) || !*localDirectory) *candidate = path;
-    else *candidate = JoinPath(localDirectory, path);
+    if (IsAbsoluteHere(path) || !*localDirectory) *candidate = path;
+    else *candidate = JoinLocalPath(localDirectory, path);
     return LOCAL_PATH;
-}
-
-SString NormalizeLocalPath(const char* path) {
-    SString p(path);
-    ToBackSlashes(p);
-    if (!IsAbsoluteLocalPath(p)) return SString(path);
-    std::string text(p.Text());
-    std::string head;  // "C:" or "\\server\share"
-    size_t start;
-    if (text[0] == '\\') {
-        size_t server = text.find('\\', 2);
-        size_t share = server == std::string::npos ? std::string::npos : text.find('\\', server + 1);
-        head = text.substr(0, share);
-        start = share == std::string::npos ? text.size() : share + 1;
-    } else {
-        size_t colon = text.find(':');
-        head = text.substr(0, colon + 1);
-        if (head.size() == 2) head[0] = char(toupper((unsigned char)head[0]));
-        start = colon + 2;
-    }
-    std::vector<std::string> kept;
-    size_t i = start;
-    while (i <= text.size()) {
-        size_t end = text.find('\\', i);
-        if (end == std::string::npos) end = text.size();
-        std::string piece = text.substr(i, end - i);
-        i = end + 1;
-        if (piece.empty() || piece == ".") continue;
-        if (piece == "..") {
-            if (!kept.empty()) kept.pop_back();
-            continue;
-        }
-        kept.push_back(piece);
-    }
-    std::string out = head;
-    if (kept.empty() && head.size() == 2) out += "\\";
-    for (const std::string& k : kept) out += "\\" + k;
-    return SString(out.c_str());
 }

@@ -68,11 +68,6 @@ enum LocalChdirKind {
 LocalChdirKind DecideLocalChdir(const char* localDirectory, const char* path, SString* candidate);
 // "X:" followed by "\" and nothing more.
 bool IsDriveRoot(const char* path);
-// The form the platform reports for a current directory: backslashes, "."
-// and ".." resolved (never above the drive or share), a drive letter in
-// upper case, no trailing backslash except at a drive root. Paths that are
-// not absolute come back as given.
-SString NormalizeLocalPath(const char* path);
 
 // The messages of the file operations, exactly as shown.
 extern const char kMsgCantChangeRemoteDir[];

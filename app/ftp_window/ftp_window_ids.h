@@ -2,6 +2,7 @@
 // buttons, menus and accelerators, child control ids, window modes and the
 // two sides.
 #pragma once
+#include "app/ftp_panels/ftp_jobs.h"  // the window modes and messages
 
 enum FtpCommand {
     CMD_TEXT_MODE = 114,
@@ -41,5 +42,3 @@ enum FtpControl {
 };
 
 enum FtpSide { SIDE_REMOTE = 0, SIDE_LOCAL = 1 };
-
-enum FtpWindowMode { MODE_NORMAL = 0, MODE_BG_UPLOAD = 1, MODE_BG_DOWNLOAD = 2, MODE_DOWNLOAD = 3 };

@@ -4,8 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <stdint.h>
-
-enum { WM_FTP_UNZIP = WM_USER + 106 };
+#include "app/ftp_panels/ftp_jobs.h"  // WM_FTP_UNZIP
 
 // The component's callbacks. MajorStatus sends WM_FTP_UNZIP (percent, item
 // text) to the window given as user value and returns 0 (go on);

@@ -33,4 +33,6 @@ public:
     // Lets the user pick a line of the command history (most recent first);
     // an empty result when nothing was chosen or the history is empty.
     virtual SString ChooseHistory(const SArray<SString>& history, bool dropDown) = 0;
+    // The model is being destroyed: the view must not touch it again.
+    virtual void ModelGone() {}
 };

@@ -56,6 +56,12 @@ int ScrolledRow(const ViewGeometry& g, int request, int thumb) {
     return Scrolled(g.firstRow, g.visibleRows, -g.historyLength, high, request, thumb);
 }
 
+int DragScrolledRow(const ViewGeometry& g, int y) {
+    if (y < 0) return ScrolledRow(g, ScrollLineUp, 0);
+    if (y >= g.visibleRows * g.cellHeight) return ScrolledRow(g, ScrollLineDown, 0);
+    return g.firstRow;
+}
+
 int VerticalBarMinimum(int historyLength) {
     return -(historyLength < ScrollBackBarLimit ? historyLength : ScrollBackBarLimit);
 }
@@ -94,11 +100,37 @@ TermRect CellsToPaint(const ViewGeometry& g, int left, int top, int right, int b
     return r;
 }
 
-int AttributeRunEnd(const unsigned char* attributes, int from, int to) {
-    unsigned char a = attributes[from];
+int BackgroundRunEnd(const unsigned char* attributes, int from, int to) {
+    int background = attributes[from] & 0xF0;
     int i = from + 1;
-    while (i < to && attributes[i] == a) i++;
+    while (i < to && (attributes[i] & 0xF0) == background) i++;
     return i;
+}
+
+PaintRun NextPaintRun(const unsigned char* chars, const unsigned char* attributes, int from, int to) {
+    PaintRun run = {from, from, from, attributes[from]};
+    int background = attributes[from] & 0xF0;
+    int foreground = -1;  // none seen yet
+    int i = from;
+    for (; i < to; i++) {
+        unsigned char a = attributes[i];
+        if ((a & 0xF0) != background) break;
+        if (chars[i] == ' ') continue;
+        if (foreground < 0) {
+            foreground = a & 0x0F;
+            run.textStart = i;
+        } else if ((a & 0x0F) != foreground) {
+            break;
+        }
+        run.textEnd = i + 1;
+    }
+    run.end = i;
+    if (foreground >= 0) {
+        run.attribute = static_cast<unsigned char>(background | foreground);
+    } else {
+        run.textStart = run.textEnd = from;
+    }
+    return run;
 }
 
 int SelectionDirectionOf(int anchorColumn, int anchorRow, int endColumn, int endRow) {

@@ -52,6 +52,10 @@ TermPoint CellUnderMouse(const ViewGeometry& g, int x, int y);
 int ScrolledColumn(const ViewGeometry& g, int request, int thumb);
 int ScrolledRow(const ViewGeometry& g, int request, int thumb);
 
+// Dragging a selection above or below the visible rows scrolls one row
+// that way on each move: the first visible row for a pointer at y.
+int DragScrolledRow(const ViewGeometry& g, int y);
+
 // The vertical scroll bar's range: -min(history, ScrollBackBarLimit) .. H - 1.
 int VerticalBarMinimum(int historyLength);
 
@@ -69,9 +73,21 @@ bool FollowCursor(ViewGeometry& g, int cursorColumn, int cursorRow);
 // left and top may be history rows; right at most W, bottom at most H.
 TermRect CellsToPaint(const ViewGeometry& g, int left, int top, int right, int bottom);
 
-// The end (exclusive) of the run of equal attribute bytes that starts at
-// from, at most to.
-int AttributeRunEnd(const unsigned char* attributes, int from, int to);
+// The end (exclusive) of the stretch from from on whose cells share the
+// background (bits 4-7), at most to.
+int BackgroundRunEnd(const unsigned char* attributes, int from, int to);
+
+// A stretch of a row whose text is drawn with one call: cells from..end
+// share the background, and every non-space among them the foreground (a
+// space looks the same in any foreground, so it joins its neighbours). Only
+// the text from textStart to textEnd (both within the stretch; equal when
+// it is all spaces) needs drawing; the rest is background.
+struct PaintRun {
+    int end;
+    int textStart, textEnd;
+    unsigned char attribute;  // the background, and the foreground of the text
+};
+PaintRun NextPaintRun(const unsigned char* chars, const unsigned char* attributes, int from, int to);
 
 // The selected columns of a row: the selection runs from (c1, r1) to, not
 // including, (c2, r2) in reading order (direction 1: anchor first, -1: end

@@ -12,9 +12,10 @@ namespace {
 
 const DWORD ViewStyle = WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS;
 
-// Posted to the view once while a scroll-bar update is pending: a flood of
-// output changes the history length on every line, the bars once a batch.
-const UINT UpdateBarsMessage = WM_USER + 1;
+// Posted to the view once while work waits: a flood of output changes
+// cells, the cursor and the history length on every line, and the window
+// hears of it (invalidation, caret, scroll bars) once a batch.
+const UINT DeferredMessage = WM_USER + 1;
 
 COLORREF PaletteColour(int index) {
     const TerminalRGB& c = TerminalPalette[index & 15];
@@ -46,6 +47,13 @@ struct CellAdvances {
 };
 CellAdvances advances;
 
+// Solid brushes of the palette, made on first use and kept.
+HBRUSH PaletteBrush(int index) {
+    static HBRUSH brushes[16];
+    if (!brushes[index & 15]) brushes[index & 15] = CreateSolidBrush(PaletteColour(index));
+    return brushes[index & 15];
+}
+
 }  // namespace
 
 FontObject& TerminalFont() {
@@ -61,7 +69,21 @@ const char* TerminalWindowClass() {
 }
 
 WinTerminalView::WinTerminalView(int id, DWORD exStyle)
-    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id), terminal(nullptr), font(nullptr), barsPending(false), exactCells(false) {}
+    : WindowObjectArea(TerminalWindowClass(), ViewStyle, exStyle, id),
+      terminal(nullptr),
+      font(nullptr),
+      barsPending(false),
+      exactCells(false),
+      glyphTable(false),
+      lastPaint(0),
+      dirty{0, 0, 0, 0},
+      invalidPending(false),
+      posted(false),
+      caretPending(false),
+      timerSet(false),
+      lastBars(0) {
+    for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // nothing set yet
+}
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
@@ -76,7 +98,7 @@ void WinTerminalView::SetTerminal(Terminal* t) {
         RECT r;
         GetClientRect(hwnd, &r);
         ApplyClientSize(r.right, r.bottom);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
     }
 }
 
@@ -93,13 +115,6 @@ ViewGeometry WinTerminalView::Geometry() const {
     g.visibleColumns = terminal->visibleColumns;
     g.visibleRows = terminal->visibleRows;
     return g;
-}
-
-void WinTerminalView::ApplyGeometry(const ViewGeometry& g) {
-    terminal->visibleColumns = g.visibleColumns;
-    terminal->visibleRows = g.visibleRows;
-    terminal->firstVisibleColumn = g.firstColumn;
-    terminal->firstVisibleRow = g.firstRow;
 }
 
 void WinTerminalView::SetFont(const char* description) {
@@ -121,6 +136,7 @@ void WinTerminalView::SetFont(const char* description) {
     exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
     for (int i = 0; i < 256 && exactCells; i++)
         if (widths[i] != cell) exactCells = false;
+    MakeGlyphTable(dc, metrics.tmCharSet);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     if (!terminal) return;
@@ -132,12 +148,33 @@ void WinTerminalView::SetFont(const char* description) {
     RECT r;
     GetClientRect(hwnd, &r);
     ApplyClientSize(r.right, r.bottom);
-    InvalidateRect(hwnd, nullptr, FALSE);
+    InvalidateAll();
     if (terminal->caretCreated) {
         DropCaret();
         MakeCaret();
     }
     UpdateScrollBars();
+}
+
+void WinTerminalView::MakeGlyphTable(HDC dc, int charSet) {
+    // Each grid byte is the character it stands for in the font's own code
+    // page: OEM as it is for an OEM font, otherwise converted OEM to ANSI,
+    // just as the byte would go through OemToCharBuffA and ExtTextOutA.
+    // Looked up once here, painting then hands the font its glyphs.
+    glyphTable = false;
+    UINT codePage = CP_OEMCP;
+    if (charSet != OEM_CHARSET) {
+        CHARSETINFO info;
+        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charSet)), &info, TCI_SRCCHARSET)) return;
+        codePage = info.ciACP;
+    }
+    WCHAR wide[256];
+    for (int b = 0; b < 256; b++) {
+        char byte = char(b), shown = byte;
+        if (charSet != OEM_CHARSET) OemToCharBuffA(&byte, &shown, 1);
+        if (MultiByteToWideChar(codePage, 0, &shown, 1, &wide[b], 1) != 1) return;
+    }
+    glyphTable = GetGlyphIndicesW(dc, wide, 256, glyphs, 0) == 256;
 }
 
 bool WinTerminalView::ChooseTerminalFont(HWND owner) {
@@ -170,6 +207,7 @@ Extent WinTerminalView::Size(AreaDC, int mode) {
 
 bool WinTerminalView::Create(AreaWindow window) {
     if (!WindowObjectArea::Create(window)) return false;
+    for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // a new window's bars are unset
     if (terminal) {
         RECT r;
         GetClientRect(hwnd, &r);
@@ -181,6 +219,8 @@ bool WinTerminalView::Create(AreaWindow window) {
 
 void WinTerminalView::Destroy() {
     DropCaret();
+    if (hwnd && timerSet) KillTimer(hwnd, FlushTimer);
+    timerSet = false;
     WindowObjectArea::Destroy();
 }
 
@@ -217,19 +257,28 @@ void WinTerminalView::ScrollView(int newFirstColumn, int newFirstRow) {
 
 void WinTerminalView::UpdateScrollBars() {
     if (!hwnd || !terminal) return;
+    lastBars = GetTickCount();
+    // Setting a bar redraws it, which is slow: only what changed is set.
+    BarState horizontal = {0, terminal->width - 1, terminal->visibleColumns, terminal->firstVisibleColumn};
+    BarState vertical = {VerticalBarMinimum(terminal->HistoryLength()), terminal->height - 1, terminal->visibleRows,
+                         terminal->firstVisibleRow};
+    SetBar(SB_HORZ, horizontal, bars[0]);
+    SetBar(SB_VERT, vertical, bars[1]);
+}
+
+void WinTerminalView::SetBar(int bar, const BarState& state, BarState& shown) {
+    if (state.minimum == shown.minimum && state.maximum == shown.maximum && state.page == shown.page &&
+        state.position == shown.position)
+        return;
     SCROLLINFO info;
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = terminal->width - 1;
-    info.nPage = UINT(terminal->visibleColumns);
-    info.nPos = terminal->firstVisibleColumn;
-    SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
-    info.nMin = VerticalBarMinimum(terminal->HistoryLength());
-    info.nMax = terminal->height - 1;
-    info.nPage = UINT(terminal->visibleRows);
-    info.nPos = terminal->firstVisibleRow;
-    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+    info.nMin = state.minimum;
+    info.nMax = state.maximum;
+    info.nPage = UINT(state.page);
+    info.nPos = state.position;
+    SetScrollInfo(hwnd, bar, &info, TRUE);
+    shown = state;
 }
 
 void WinTerminalView::OnScroll(int bar, WPARAM request) {
@@ -329,8 +378,62 @@ SString WinTerminalView::ShowHistoryDialog(bool dropDown) {
 
 void WinTerminalView::InvalidateCells(const TermRect& cells) {
     if (!hwnd || !terminal || terminal->cellWidth <= 0) return;
-    RECT r = CellsToPixels(cells);
+    AddDirty(cells);
+}
+
+void WinTerminalView::AddDirty(const TermRect& cells) {
+    if (cells.left >= cells.right || cells.top >= cells.bottom) return;
+    if (dirty.left >= dirty.right) {
+        dirty = cells;
+    } else {
+        if (cells.left < dirty.left) dirty.left = cells.left;
+        if (cells.top < dirty.top) dirty.top = cells.top;
+        if (cells.right > dirty.right) dirty.right = cells.right;
+        if (cells.bottom > dirty.bottom) dirty.bottom = cells.bottom;
+    }
+    Defer();
+}
+
+void WinTerminalView::Defer() {
+    if (posted || !hwnd) return;
+    posted = true;
+    PostMessageA(hwnd, DeferredMessage, 0, 0);
+}
+
+void WinTerminalView::FlushDirty() {
+    if (!hwnd || dirty.left >= dirty.right) return;
+    RECT r = CellsToPixels(dirty);
+    dirty = TermRect{0, 0, 0, 0};
     InvalidateRect(hwnd, &r, FALSE);
+    invalidPending = true;
+}
+
+void WinTerminalView::FlushSoon() {
+    // Painted (or the bars set) a moment ago: the next batch of output
+    // waits its turn, so a flood costs a few paints a second.
+    DWORD now = GetTickCount(), wait = 0;
+    if (dirty.left < dirty.right) {
+        DWORD since = now - lastPaint;
+        if (since >= DWORD(PaintInterval)) FlushDirty();
+        else wait = DWORD(PaintInterval) - since;
+    }
+    if (barsPending) {
+        DWORD since = now - lastBars;
+        if (since >= DWORD(BarsInterval)) {
+            barsPending = false;
+            UpdateScrollBars();
+        } else if (!wait || DWORD(BarsInterval) - since < wait) {
+            wait = DWORD(BarsInterval) - since;
+        }
+    }
+    if (wait && !timerSet) timerSet = SetTimer(hwnd, FlushTimer, UINT(wait), nullptr) != 0;
+}
+
+void WinTerminalView::InvalidateAll() {
+    if (!hwnd) return;
+    dirty = TermRect{0, 0, 0, 0};
+    InvalidateRect(hwnd, nullptr, FALSE);
+    invalidPending = true;
 }
 
 void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
@@ -338,25 +441,42 @@ void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
     if (dy != 0 && cells.top == 0 && terminal->firstVisibleRow < 0) {
         // Rows left the screen for the history, so every history row shown
         // is now another one.
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
         return;
     }
     RECT client, area, r = CellsToPixels(cells);
     GetClientRect(hwnd, &client);
     if (!IntersectRect(&area, &r, &client)) return;
+    // While something waits to be painted (output streaming in between two
+    // paints), the cells are painted again from the grid rather than moved:
+    // one paint then replaces a blit a line. Moving pixels is right only
+    // when every cell shown is painted, since changed cells would move.
+    if (dirty.left < dirty.right || invalidPending) {
+        AddDirty(cells);
+        return;
+    }
     ScrollWindowEx(hwnd, dx * terminal->cellWidth, dy * terminal->cellHeight, &area, &area, nullptr, nullptr,
                    SW_INVALIDATE);
+    invalidPending = true;
 }
 
 void WinTerminalView::Update() {
-    if (hwnd) UpdateWindow(hwnd);
+    // While output streams in, the screen is painted at most every
+    // PaintInterval ms, not once a line; what is left is painted by the
+    // next Update after the interval or when the queue falls idle.
+    if (!hwnd || GetTickCount() - lastPaint < PaintInterval) return;
+    FlushDirty();
+    UpdateWindow(hwnd);
 }
 
 void WinTerminalView::CursorMoved(int column, int row) {
     if (!terminal) return;
     ViewGeometry g = Geometry();
     if (FollowCursor(g, column, row)) ScrollView(g.firstColumn, g.firstRow);
-    PlaceCaret();
+    if (terminal->caretCreated) {
+        caretPending = true;  // placed with the next batch
+        Defer();
+    }
 }
 
 void WinTerminalView::HistoryChanged(int historyLength) {
@@ -367,13 +487,16 @@ void WinTerminalView::HistoryChanged(int historyLength) {
         RECT r;
         GetClientRect(hwnd, &r);
         ApplyClientSize(r.right, r.bottom);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        InvalidateAll();
         return;
     }
-    if (!barsPending) {
-        barsPending = true;
-        PostMessageA(hwnd, UpdateBarsMessage, 0, 0);
-    }
+    barsPending = true;
+    Defer();
+}
+
+void WinTerminalView::ModelGone() {
+    DropCaret();
+    terminal = nullptr;
 }
 
 void WinTerminalView::NotifyParent() {
@@ -413,15 +536,16 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     TermRect cells = CellsToPaint(g, update.left, update.top, update.right, update.bottom);
     int saved = SaveDC(dc);
     SelectObject(dc, font);
-    SetBkMode(dc, OPAQUE);
     unsigned char blank = terminal->blankAttribute;
     int foreground = AttributeForeground(blank), background = AttributeBackground(blank);
     SetTextColor(dc, PaletteColour(foreground));
     SetBkColor(dc, PaletteColour(background));
     bool convert = terminal->fontCharSet != OEM_CHARSET;
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
-    UINT options = exactCells ? ETO_OPAQUE : ETO_OPAQUE | ETO_CLIPPED;
+    UINT options = exactCells ? 0 : ETO_CLIPPED;
+    SetBkMode(dc, TRANSPARENT);
     char text[256];
+    WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
@@ -435,27 +559,41 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         } else {
             continue;  // painted blank below
         }
+        // Backgrounds first, one fill a stretch of equal background, then
+        // the text over them: a transparent string costs less than an
+        // opaque one, and runs of several colours share one fill.
         for (int column = cells.left; column < cells.right;) {
-            int end = AttributeRunEnd(attrs, column, cells.right);
-            unsigned char a = attrs[column];
-            if (AttributeForeground(a) != foreground) {
-                foreground = AttributeForeground(a);
-                SetTextColor(dc, PaletteColour(foreground));
-            }
-            if (AttributeBackground(a) != background) {
-                background = AttributeBackground(a);
-                SetBkColor(dc, PaletteColour(background));
-            }
-            int n = end - column;
-            const char* bytes = reinterpret_cast<const char*>(chars + column);
-            if (convert) {
-                OemToCharBuffA(bytes, text, DWORD(n));
-                bytes = text;
-            }
-            RECT r = {(column - g.firstColumn) * g.cellWidth, y, (end - g.firstColumn) * g.cellWidth,
-                      y + g.cellHeight};
-            ExtTextOutA(dc, r.left, y, options, &r, bytes, UINT(n), dx);
+            int end = BackgroundRunEnd(attrs, column, cells.right);
+            HGDIOBJ brush = SelectObject(dc, PaletteBrush(AttributeBackground(attrs[column])));
+            PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
+            SelectObject(dc, brush);
             column = end;
+        }
+        for (int column = cells.left; column < cells.right;) {
+            PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
+            int n = run.textEnd - run.textStart;
+            if (n > 0) {
+                if (AttributeForeground(run.attribute) != foreground) {
+                    foreground = AttributeForeground(run.attribute);
+                    SetTextColor(dc, PaletteColour(foreground));
+                }
+                RECT r = {(column - g.firstColumn) * g.cellWidth, y, (run.end - g.firstColumn) * g.cellWidth,
+                          y + g.cellHeight};
+                int x = (run.textStart - g.firstColumn) * g.cellWidth;
+                if (glyphTable) {
+                    for (int i = 0; i < n; i++) glyphRun[i] = glyphs[chars[run.textStart + i]];
+                    ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
+                                reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
+                } else {
+                    const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
+                    if (convert) {
+                        OemToCharBuffA(bytes, text, DWORD(n));
+                        bytes = text;
+                    }
+                    ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+                }
+            }
+            column = run.end;
         }
         int from, to;
         if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
@@ -470,6 +608,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         }
     }
     // Rows that could not be read, and what lies right of and below the grid.
+    SetBkMode(dc, OPAQUE);
     SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
     int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;
@@ -495,15 +634,28 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     if (!terminal) return WindowObjectArea::HandleMessage(message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
+        lastPaint = GetTickCount();
+        FlushDirty();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
+        invalidPending = false;
         return 0;
     }
-    case UpdateBarsMessage:
-        barsPending = false;
-        UpdateScrollBars();
+    case DeferredMessage:
+        posted = false;
+        FlushSoon();
+        if (caretPending) {
+            caretPending = false;
+            PlaceCaret();
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam != FlushTimer) break;
+        KillTimer(hwnd, FlushTimer);
+        timerSet = false;
+        FlushSoon();
         return 0;
     case WM_ERASEBKGND:
         return 1;  // painting covers every pixel
@@ -526,8 +678,14 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     case WM_MOUSEMOVE:
-        if (terminal->tracking)
+        if (terminal->tracking) {
+            int row = DragScrolledRow(Geometry(), GET_Y_LPARAM(lParam));
+            if (row != terminal->firstVisibleRow) {
+                ScrollView(terminal->firstVisibleColumn, row);
+                PlaceCaret();
+            }
             ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        }
         return 0;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:

@@ -12,9 +12,9 @@
 //   view->SetTerminal(terminal);
 //   view->SetFont(TerminalFont().Description());
 //   table.SetCell(0, 1, view);                          // created with the window
-// The terminal must outlive the view's window: destroy the window (or call
-// SetTerminal(nullptr)) before deleting the terminal. The session window
-// should have WS_CLIPCHILDREN so its erase never paints over the view.
+// The terminal may go before the view (its destructor tells the view); the
+// view then shows nothing. The session window should have WS_CLIPCHILDREN
+// so its erase never paints over the view.
 #pragma once
 #include <windows.h>
 #include "app/terminal/terminal.h"
@@ -75,28 +75,36 @@ public:
     // TerminalView
     void InvalidateCells(const TermRect& cells) override;
     void ScrollCells(const TermRect& cells, int dx, int dy) override;
+    // Paints what is invalid, at most every PaintInterval ms: output is
+    // painted in batches, not a line or a received piece at a time.
     void Update() override;
     void CursorMoved(int column, int row) override;
-    // Bars follow the history length once the posted update arrives.
+    // The bars follow the history length with the next batch.
     void HistoryChanged(int historyLength) override;
     void NotifyParent() override;
     void Bell() override;
     int Modifiers() override;
     SString ChooseHistory(const SArray<SString>& history, bool dropDown) override;
+    // Drops the caret and forgets the terminal, which may go before its window.
+    void ModelGone() override;
 
     // MessageTranslator
     int Translate(MSG& message) override;
 
+    // Whether output or changes still wait to reach the screen (painting
+    // and the bars follow in batches).
+    bool PaintPending() const {
+        return posted || timerSet || barsPending || dirty.left < dirty.right || invalidPending;
+    }
     // Whether the font draws every character exactly one cell wide (then
     // text goes out without per-character advances or clipping).
     bool ExactCells() const { return exactCells; }
     // Paints the client rectangle on the context (the WM_PAINT work; the
-    // benchmark calls it on a memory context).
+    // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
 
 private:
     void ApplyClientSize(int width, int height);
-    void ApplyGeometry(const ViewGeometry& g);
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();
     void OnScroll(int bar, WPARAM request);
@@ -104,9 +112,37 @@ private:
     void MakeCaret();
     void DropCaret();
     RECT CellsToPixels(const TermRect& cells) const;
+    void MakeGlyphTable(HDC dc, int charSet);
+    void AddDirty(const TermRect& cells);
+    void FlushDirty();
+    // FlushDirty now, or once PaintInterval has passed since the last paint.
+    void FlushSoon();
+    void InvalidateAll();
+    void Defer();
 
     Terminal* terminal;
     HFONT font;
-    bool barsPending;  // an UpdateBarsMessage is on its way
+    bool barsPending;  // the scroll bars wait for the deferred batch
     bool exactCells;   // every character of the font advances one cell
+    bool glyphTable;   // glyphs holds the font's glyph for every grid byte
+    WORD glyphs[256];
+    DWORD lastPaint;  // tick count of the last WM_PAINT
+    enum { PaintInterval = 25, BarsInterval = 100 };
+    // Changed cells not yet handed to the window (model coordinates, right
+    // and bottom exclusive; empty when left >= right), whether the window
+    // has an update region of ours, whether the deferred message is on its
+    // way, and whether the caret waits to be placed.
+    TermRect dirty;
+    bool invalidPending;
+    bool posted;
+    bool caretPending;
+    bool timerSet;  // FlushTimer runs
+    DWORD lastBars;  // tick count when the bars were last set
+    // What each bar was last set to (horizontal, vertical).
+    struct BarState {
+        int minimum, maximum, page, position;
+    };
+    BarState bars[2];
+    void SetBar(int bar, const BarState& state, BarState& shown);
+    enum { FlushTimer = 1 };
 };

@@ -46,6 +46,7 @@ TerminalWindow::TerminalWindow(int controlId, TerminalView* view)
 }
 
 TerminalWindow::~TerminalWindow() {
+    view->ModelGone();
     historyFile.Close();
     RemoveFile(historyPath);
     SFree(characters);

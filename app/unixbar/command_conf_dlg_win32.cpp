@@ -2,7 +2,8 @@
 #include "app/unixbar/command_conf_dlg_win32.h"
 #include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
-#include "app/unixbar/unixbar_win32.h"
+#include "lib/win/help_pages.h"
+#include "lib/win/help_win32.h"
 
 CommandConfDlg::CommandConfDlg(const char* name, const char* command, const char* description)
     : DialogObject("Command_Dlg"), name(name), command(command), description(description) {}
@@ -45,7 +46,7 @@ LRESULT CommandConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             End(IDCANCEL);
             return 1;
         case IDC_UNIX_HELP:
-            UnixBarHelp(hwnd, HELP_UNIX_COMMAND);
+            ShowHelp(hwnd, HelpUnixCommand);
             return 1;
         }
         return 0;

@@ -242,10 +242,12 @@ void ComposeFind(UnixDialogState& s, int clicked, UnixComposition& out) {
     }
 }
 
-// The user command with #A and #U replaced; any other "#" stays.
+// The user command with #A and #U replaced; any other "#" stays. Like the
+// fields, the command counts only up to a line break.
 void ComposeUser(UnixDialogState& s, UnixComposition& out) {
     SString argument = Text(s, 120), user = Text(s, 121);
-    const char* c = s.command.Text();
+    SString command = FirstLine(s.command);
+    const char* c = command.Text();
     while (*c) {
         if (c[0] == '#' && (c[1] == 'A' || c[1] == 'U')) {
             out.line += c[1] == 'A' ? argument : user;

@@ -3,7 +3,8 @@
 #include "app/unixbar/command_conf_dlg_win32.h"
 #include "app/unixbar/drag_list_win32.h"
 #include "app/unixbar/unixbar_ids.h"
-#include "app/unixbar/unixbar_win32.h"
+#include "lib/win/help_pages.h"
+#include "lib/win/help_win32.h"
 #include "lib/layout/display_areas_win32.h"
 #include "lib/win/win_framework.h"
 #include <vector>
@@ -170,7 +171,7 @@ LRESULT UnixbarConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             End(IDCANCEL);
             return 1;
         case IDC_UNIX_HELP:
-            UnixBarHelp(hwnd, HELP_UNIXBAR_CONFIG);
+            ShowHelp(hwnd, HelpUnixbarConfig);
             return 1;
         case IDC_UNIXBAR_NEW:
             New();

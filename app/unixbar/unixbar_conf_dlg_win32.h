@@ -14,8 +14,10 @@ public:
     // Every record read or added; the list's item data are indices into it.
     SArray<CmdInfo> commands;
 
-    // Columns of the list, in pixels from its left edge.
-    enum { NameLeft = 8, NameWidth = 70, CommandLeft = 70, CommandWidth = 130, DescriptionLeft = 200 };
+    // Columns of the list, in pixels from its left edge. A name ends where
+    // the command begins, so a long one never runs into it.
+    enum { NameLeft = 8, CommandLeft = 70, NameWidth = CommandLeft - NameLeft, CommandWidth = 130,
+           DescriptionLeft = 200 };
 
 private:
     void DrawItem(const DRAWITEMSTRUCT* item);

@@ -12,13 +12,11 @@
 #include "lib/layout/space_area.h"
 #include "lib/layout/toolbar_group.h"
 
-static void OpenHelpFile(HWND owner, int context) { WinHelpA(owner, "Zavirev.hlp", HELP_CONTEXT, context); }
-void (*UnixBarHelp)(HWND owner, int context) = OpenHelpFile;
+void AddUnixMenuEntries(HMENU windowMenu) { AppendUnixMenuEntries(GetSubMenu(windowMenu, 3)); }
 
-void AddUnixMenuEntries(HMENU windowMenu) {
-    HMENU submenu = GetSubMenu(windowMenu, 3);
-    if (!submenu) return;
-    for (const UnixBuiltin& b : UnixBuiltins) AppendMenuA(submenu, MF_STRING, b.menuId, b.command + 1);
+void AppendUnixMenuEntries(HMENU unixMenu) {
+    if (!unixMenu) return;
+    for (const UnixBuiltin& b : UnixBuiltins) AppendMenuA(unixMenu, MF_STRING, b.menuId, b.command + 1);
 }
 
 void BuildUnixBar(ToolBarGroup& bar, UnixBarStore& store) {

@@ -11,6 +11,8 @@ class ToolBarGroup;
 // Appends one entry per built-in command ("ls" 301 ... "find" 312) to the
 // fourth submenu ("&Unix") of the window's menu.
 void AddUnixMenuEntries(HMENU windowMenu);
+// The same entries appended to that submenu itself.
+void AppendUnixMenuEntries(HMENU unixMenu);
 
 // Empties the bar and fills it with one button per configured command
 // (writing the defaults into an empty section), then a stretching space.
@@ -38,7 +40,3 @@ UnixBarResult UnixBarCommand(HWND owner, int id, LPARAM lParam, UnixSession& ses
 bool ConfigureUnixBar(HWND owner, UnixBarStore& store);
 // The properties of one button; true when it was changed.
 bool EditUnixButton(HWND owner, const char* name, UnixBarStore& store);
-
-// Opens a context of the help file "Zavirev.hlp". The program may point it
-// at its own help function.
-extern void (*UnixBarHelp)(HWND owner, int context);

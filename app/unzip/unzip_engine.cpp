@@ -1,5 +1,6 @@
 #include "app/unzip/unzip_engine.h"
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 #include "app/unzip/unzip_files.h"
@@ -93,7 +94,9 @@ int ExtractFile(ZipArchive& zip, const ZipEntry& e, Destination& dest, const std
 
 }  // namespace
 
-int UnzipRun(const UnzipParams& params) {
+namespace {
+
+int Run(const UnzipParams& params) {
     if (!params.archive || !params.destination) return UNZIP_BAD_COMMAND;
     ArchiveFile file;
     int r = file.Open(params.archive);
@@ -148,4 +151,15 @@ int UnzipRun(const UnzipParams& params) {
     for (const auto& d : directories) dest.SetDirectoryTime(d.first, d.second);
     if (!progress.Finish()) return UNZIP_CANCELLED;
     return first;
+}
+
+}  // namespace
+
+// An allocation failure anywhere in a run ends it with 4, not the process.
+int UnzipRun(const UnzipParams& params) {
+    try {
+        return Run(params);
+    } catch (const std::bad_alloc&) {
+        return UNZIP_NO_MEMORY;
+    }
 }

@@ -29,7 +29,8 @@ struct UnzipParams {
 };
 
 // 0 when every selected entry was written, otherwise a result number:
-// 2 unexpected end, 3 invalid structure, 9 archive not found, 11 no files,
+// 2 unexpected end, 3 invalid structure, 4 out of memory, 9 archive not
+// found, 11 no files,
 // 28 an output file cannot be created, 29 archive cannot be opened, 39 bad
 // data or CRC, 40 cancelled, 41 encrypted entry skipped, 42 unknown method
 // skipped, 50 disk full.

@@ -2,13 +2,14 @@
 // and a destination directory that files and directories are made below.
 // Paths handed in from outside (the archive, the destination) are byte
 // strings in the system's code page; paths below the destination are UTF-8
-// with "/" between their parts (already made safe by SafeRelativePath), and
-// the Windows side writes them with the wide-character calls so every name
-// survives.
+// with "/" between their parts (already made safe by SafeRelativePath). All
+// of it goes through the file layer, which writes UTF-8 names with the
+// wide-character calls on Windows, so every name survives.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
+#include "lib/base/file_system.h"
 
 // A moment as seconds and nanoseconds since 1970-01-01 UTC.
 struct UnzipTime {
@@ -21,7 +22,7 @@ int64_t DosTimeToUnix(unsigned dosDate, unsigned dosTime);
 
 class ArchiveFile {
 public:
-    ArchiveFile() : handle(-1), size(0) {}
+    ArchiveFile() {}
     ~ArchiveFile() { Close(); }
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
@@ -35,33 +36,34 @@ public:
     bool ReadAt(uint64_t offset, void* buffer, size_t count);
 
 private:
-    intptr_t handle;
-    uint64_t size;
+    zfile::Handle handle = zfile::kNoHandle;
+    uint64_t size = 0;
 };
 
+// A file being unpacked: written under a temporary name beside its target
+// and moved onto the target only when Close is called, so that a damaged
+// entry never touches a file that is already there.
 class OutputFile {
 public:
-    OutputFile() : handle(-1) {}
+    OutputFile() {}
     ~OutputFile() { Discard(); }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool IsOpen() const { return handle != -1; }
+    bool IsOpen() const { return handle != zfile::kNoHandle; }
     // 0, or 50 when the disk is full, 28 on any other failure.
     int Write(const void* data, size_t count);
-    // Sets the modification time (when given) and closes: 0, 28 or 50.
+    // Sets the modification time (when given), closes and puts the file in
+    // place of its target: 0, 28 or 50.
     int Close(const UnzipTime* modified);
-    // Closes and deletes a file that is not to be kept.
+    // Closes and deletes a file that is not to be kept; the target stays.
     void Discard();
 
 private:
     friend class Destination;
-    intptr_t handle;
-#ifdef _WIN32
-    std::wstring path;
-#else
-    std::string path;
-#endif
+    zfile::Handle handle = zfile::kNoHandle;
+    std::string path;       // the temporary, UTF-8
+    std::string finalPath;  // the target, UTF-8
 };
 
 class Destination {
@@ -73,17 +75,13 @@ public:
     // Creates every missing directory of relative (itself included); 0, or
     // 28 when a part exists as something else or cannot be made.
     int MakeDirectory(const std::string& relative);
-    // Creates (or empties) the file relative; 0, 28 or 50.
+    // Starts the file relative (replacing any file there once complete);
+    // 0, 28 or 50.
     int CreateOutput(const std::string& relative, OutputFile* out);
     // Best effort: a directory's time only matters to the eye.
     void SetDirectoryTime(const std::string& relative, const UnzipTime& modified);
 
 private:
-#ifdef _WIN32
-    std::wstring Full(const std::string& relative) const;
-    std::wstring root;
-#else
     std::string Full(const std::string& relative) const;
-    std::string root;
-#endif
+    std::string root;  // UTF-8, without a trailing separator
 };

@@ -1,4 +1,5 @@
 #include "app/unzip/zip_archive.h"
+#include <algorithm>
 #include <string.h>
 #include <zlib.h>
 #include "app/unzip/unzip_names.h"
@@ -156,7 +157,27 @@ int ZipArchive::ReadDirectory() {
 
     std::vector<unsigned char> dir(dirSize);
     if (!source.ReadAt(dirStart, dir.data(), dirSize)) return UNZIP_UNEXPECTED_END;
-    return ParseDirectory(dir, count);
+    int r = ParseDirectory(dir, count);
+    if (r == UNZIP_OK && !EntriesApart(dirOffset)) return UNZIP_BAD_STRUCTURE;
+    return r;
+}
+
+bool ZipArchive::EntriesApart(uint64_t dirOffset) const {
+    std::vector<const ZipEntry*> byOffset;
+    byOffset.reserve(entries.size());
+    for (const ZipEntry& e : entries) byOffset.push_back(&e);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const ZipEntry* a, const ZipEntry* b) { return a->localOffset < b->localOffset; });
+    for (size_t i = 0; i < byOffset.size(); i++) {
+        const ZipEntry& e = *byOffset[i];
+        // The local header is at least its fixed part and the name.
+        uint64_t end = e.localOffset + 30 + e.rawName.size();
+        if (end < e.localOffset || end + e.compressedSize < end) return false;
+        end += e.compressedSize;
+        uint64_t next = i + 1 < byOffset.size() ? byOffset[i + 1]->localOffset : dirOffset;
+        if (end > next) return false;
+    }
+    return true;
 }
 
 int ZipArchive::ParseDirectory(const std::vector<unsigned char>& dir, uint64_t count) {
@@ -178,6 +199,7 @@ int ZipArchive::ParseDirectory(const std::vector<unsigned char>& dir, uint64_t c
         e.externalAttributes = U32(h + 38);
         e.localOffset = U32(h + 42);
         const unsigned char* rawName = h + 46;
+        e.rawName.assign(reinterpret_cast<const char*>(rawName), nameLength);
         // UTF-8 when flagged; Unix archivers store the bytes of the local
         // (nowadays UTF-8) names unflagged; everything else is code page 437.
         const char* raw = reinterpret_cast<const char*>(rawName);
@@ -211,6 +233,13 @@ int ZipArchive::Extract(const ZipEntry& entry, ZipSink& sink) {
     if (offset < entry.localOffset || offset > size || size - offset < 30) return UNZIP_UNEXPECTED_END;
     if (!source.ReadAt(offset, local, 30)) return UNZIP_UNEXPECTED_END;
     if (!IsSignature(local, 3, 4)) return UNZIP_BAD_STRUCTURE;
+    // The local header names the same entry as the directory, or the data
+    // belongs to something else.
+    size_t localNameLength = U16(local + 26);
+    if (localNameLength != entry.rawName.size() || size - offset - 30 < localNameLength) return UNZIP_BAD_STRUCTURE;
+    std::string localName(localNameLength, '\0');
+    if (localNameLength && !source.ReadAt(offset + 30, &localName[0], localNameLength)) return UNZIP_UNEXPECTED_END;
+    if (localName != entry.rawName) return UNZIP_BAD_STRUCTURE;
     uint64_t data = offset + 30 + U16(local + 26) + U16(local + 28);
     if (data > size || size - data < entry.compressedSize) return UNZIP_UNEXPECTED_END;
 

@@ -27,6 +27,7 @@ public:
 
 struct ZipEntry {
     std::string name;          // UTF-8
+    std::string rawName;       // the bytes the directory record holds
     uint16_t madeBy = 0;       // high byte: the system that made it (3 = Unix)
     uint16_t flags = 0;
     uint16_t method = 0;
@@ -49,6 +50,7 @@ enum UnzipResult {
     UNZIP_OK = 0,
     UNZIP_UNEXPECTED_END = 2,
     UNZIP_BAD_STRUCTURE = 3,
+    UNZIP_NO_MEMORY = 4,
     UNZIP_NOT_FOUND = 9,
     UNZIP_NO_FILES = 11,
     UNZIP_CREATE_FAILED = 28,
@@ -69,7 +71,8 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Reads the directory: 0, 2 (the archive ends early) or 3 (it is not a
-    // ZIP archive or its directory is damaged).
+    // ZIP archive, its directory is damaged, or entries overlap: one block
+    // of data named by several records, as in "zip bombs").
     int ReadDirectory();
     const std::vector<ZipEntry>& Entries() const { return entries; }
 
@@ -79,6 +82,9 @@ public:
 
 private:
     int ParseDirectory(const std::vector<unsigned char>& dir, uint64_t count);
+    // Every entry's local header and data end before the next entry's
+    // begins, and the last before the directory.
+    bool EntriesApart(uint64_t dirOffset) const;
     int Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, uint32_t* crc);
 
     ByteSource& source;

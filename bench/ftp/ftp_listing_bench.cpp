@@ -6,6 +6,8 @@
 #include <vector>
 #include "app/ftp/ftp_listing.h"
 
+using namespace zinet;
+
 namespace {
 
 std::vector<std::string> Lines(int form) {

@@ -1,17 +1,19 @@
 // Full repaints of the terminal window under Wine against the plainest way
 // to draw the same text: one ExtTextOutA per row in one colour, on the same
-// window in the same run. Screens of 80x25 and 132x50 filled with coloured
-// text in the manner of `ls --color` and top (a few attribute runs a row).
-// Prints the median of many repaints of each kind and their ratio.
+// window in the same run. Screens of 80x25 and 132x50: plain text as `cat`
+// shows it, a top-like screen (a reverse-video header, a bold row), and
+// words in changing colours as `ls --color` shows them (several attribute
+// runs a row). Prints the median of many repaints of each kind and their
+// ratio.
 //
 //   scripts/wine-run build/win32/bench/terminal/terminal_paint_bench.exe
 // (with DISPLAY set to an X server, e.g. an Xvfb).
 #include <windows.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "app/terminal/headless_terminal_view.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
@@ -42,6 +44,35 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+std::string PlainScreen(int w, int h) {
+    std::string s = "\x1b[2J";
+    for (int row = 0; row < h; row++) {
+        std::string line = std::to_string(row + 100) + " The quick brown fox jumps over the lazy dog, line " +
+                           std::to_string(row + 100) + ". Pack my box with five dozen liquor jugs.";
+        line.resize(size_t(w - 3), ' ');
+        s += "\x1b[" + std::to_string(row + 1) + ";1H" + line;
+    }
+    return s;
+}
+
+std::string TopScreen(int w, int h) {
+    std::string s = "\x1b[2J\x1b[Htop - 03:17:08 up 26 min,  0 user,  load average: 0.60, 1.61, 1.26\r\n"
+                    "Tasks: 198 total,   1 running, 197 sleeping,   0 stopped,   0 zombie\r\n"
+                    "%Cpu(s):  0.1 us,  0.1 sy,  0.0 ni, 99.7 id,  0.0 wa,  0.0 hi,  0.0 si,  0.0 st\r\n"
+                    "MiB Mem :  24102.2 total,  19704.8 free,    789.3 used,   3934.4 buff/cache\r\n"
+                    "MiB Swap:      0.0 total,      0.0 free,      0.0 used.  23312.9 avail Mem\r\n\r\n";
+    std::string header = "    PID USER      PR  NI    VIRT    RES    SHR S  %CPU  %MEM     TIME+ COMMAND";
+    header.resize(size_t(w), ' ');
+    s += "\x1b[7m" + header + "\x1b[0m";
+    for (int row = 7; row <= h; row++) {
+        char line[200];
+        snprintf(line, sizeof line, "%7d root      20   0  %6d   %4d   %4d S   0.0   0.0   0:00.%02d kworker/%d:1",
+                 row * 37, row * 911, row * 13, row * 7, row, row);
+        s += "\x1b[" + std::to_string(row) + ";1H" + (row == 8 ? "\x1b[1m" : "") + line + "\x1b[0m";
+    }
+    return s;
+}
+
 // Rows of words in changing colours: file names in blue, green and cyan,
 // a reverse-video header, bold numbers.
 std::string ColouredScreen(int w, int h) {
@@ -66,7 +97,7 @@ std::string ColouredScreen(int w, int h) {
     return s;
 }
 
-void Measure(int w, int h, int repeats) {
+void Measure(const char* kind, const std::string& screen, int w, int h, int repeats) {
     NullStream out;
     WinTerminalView view(1);
     Terminal term(&out, 1, w, h, &view);
@@ -81,7 +112,6 @@ void Measure(int w, int h, int repeats) {
     Extent e = view.GridWindowSize();
     SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
     ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
-    std::string screen = ColouredScreen(w, h);
     term.Write(screen.data(), int(screen.size()));
     Pump();
     UpdateWindow(view.Handle());
@@ -114,61 +144,6 @@ void Measure(int w, int h, int repeats) {
         SelectObject(dc, old);
         GdiFlush();
         double t2 = Now();
-        if (getenv("ZV_PAINT_VARIANTS") && *getenv("ZV_PAINT_VARIANTS")) {
-            static INT dx[256];
-            for (int k = 0; k < 256; k++) dx[k] = term.cellWidth;
-            double a0 = Now();
-            SelectObject(dc, font);
-            for (int row = 0; row < h; row++) {
-                RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
-                ExtTextOutA(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w), dx);
-            }
-            GdiFlush();
-            double a1 = Now();
-            for (int row = 0; row < h; row++) {
-                RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
-                ExtTextOutA(dc, 0, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w), nullptr);
-            }
-            GdiFlush();
-            double a2 = Now();
-            for (int row = 0; row < h; row++) {
-                for (int c = 0; c < w; c += 8) {
-                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
-                    ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
-                }
-            }
-            GdiFlush();
-            double a3 = Now();
-            for (int row = 0; row < h; row++) {
-                for (int c = 0; c < w; c += 8) {
-                    SetTextColor(dc, (c & 8) ? RGB(0, 0, 255) : RGB(192, 192, 192));
-                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
-                    ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
-                }
-            }
-            GdiFlush();
-            double a4 = Now();
-            HDC mem = CreateCompatibleDC(dc);
-            HBITMAP bmp = CreateCompatibleBitmap(dc, client.right, client.bottom);
-            HGDIOBJ oldBmp = SelectObject(mem, bmp);
-            SelectObject(mem, font);
-            for (int row = 0; row < h; row++) {
-                for (int c = 0; c < w; c += 8) {
-                    SetTextColor(mem, (c & 8) ? RGB(0, 0, 255) : RGB(192, 192, 192));
-                    RECT r = {c * term.cellWidth, row * term.cellHeight, (c + 8) * term.cellWidth, (row + 1) * term.cellHeight};
-                    ExtTextOutA(mem, r.left, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)) + c, 8, nullptr);
-                }
-            }
-            BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-            GdiFlush();
-            double a5 = Now();
-            SelectObject(mem, oldBmp);
-            DeleteObject(bmp);
-            DeleteDC(mem);
-            if (i == repeats - 1)
-                printf("  variants: dx %.1f us, clipped %.1f us, 8-cell calls %.1f us, 8-cell calls with colours %.1f us, same in memory + blit %.1f us\n",
-                       (a1 - a0) * 1e6, (a2 - a1) * 1e6, (a3 - a2) * 1e6, (a4 - a3) * 1e6, (a5 - a4) * 1e6);
-        }
         // A real WM_PAINT of everything.
         InvalidateRect(view.Handle(), nullptr, FALSE);
         UpdateWindow(view.Handle());
@@ -181,19 +156,74 @@ void Measure(int w, int h, int repeats) {
     }
     ReleaseDC(view.Handle(), dc);
     double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes);
-    printf("%dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
+    printf("%-13s %dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
            "plain ExtTextOut %.1f us; view/plain %.2f, WM_PAINT/plain %.2f\n",
-           w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
+           kind, w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
     fflush(stdout);
     DestroyWindow(host.Handle());
     view.SetTerminal(nullptr);
 }
 
+// Streaming output: 2 MB of text lines written in 4 KiB pieces, with the
+// messages handled after each piece as the session's receive loop does,
+// into the window until the last line is painted, against the same
+// terminal with no window.
+void MeasureStream() {
+    std::string bytes;
+    for (int line = 0; bytes.size() < (2u << 20); line++)
+        bytes += std::to_string(line) + ": the quick brown fox jumps over the lazy dog " + std::to_string(line * 7) +
+                 "\r\n";
+    auto run = [&](TerminalView* target, WinTerminalView* view) {
+        NullStream out;
+        Terminal term(&out, 1, 80, 25, target);
+        WindowObjectGroup host;
+        if (view) {
+            view->SetTerminal(&term);
+            view->SetFont(TerminalFont().Description());
+            host.SetSize(1, 1);
+            host.SetCell(0, 0, view);
+            host.Create(nullptr, "ZvPaintBench", "Stream benchmark", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr, 0, 0,
+                        100, 100);
+            Extent e = view->GridWindowSize();
+            SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
+            ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
+            Pump();
+        }
+        double t0 = Now();
+        for (size_t at = 0; at < bytes.size(); at += 4096) {
+            term.Write(bytes.data() + at, int(std::min(size_t(4096), bytes.size() - at)));
+            Pump();
+        }
+        // Until the last line is on the screen.
+        while (view && view->PaintPending()) {
+            Sleep(1);
+            Pump();
+        }
+        double t = Now() - t0;
+        if (view) {
+            DestroyWindow(host.Handle());
+            view->SetTerminal(nullptr);
+        }
+        return t;
+    };
+    HeadlessTerminalView headless;
+    double plain = run(&headless, nullptr);
+    WinTerminalView view(1);
+    double shown = run(&view, &view);
+    printf("stream of %.1f MB in 4 KiB pieces: window %.0f ms, no window %.0f ms, ratio %.2f\n",
+           double(bytes.size()) / (1 << 20), shown * 1e3, plain * 1e3, shown / plain);
+}
+
 }  // namespace
 
 int ApplicationMain(int, char**) {
-    Measure(80, 25, 300);
-    Measure(132, 50, 200);
+    for (int size = 0; size < 2; size++) {
+        int w = size ? 132 : 80, h = size ? 50 : 25, repeats = size ? 200 : 300;
+        Measure("plain text", PlainScreen(w, h), w, h, repeats);
+        Measure("top", TopScreen(w, h), w, h, repeats);
+        Measure("colour words", ColouredScreen(w, h), w, h, repeats);
+    }
+    MeasureStream();
     return 0;
 }
 

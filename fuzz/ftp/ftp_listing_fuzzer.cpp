@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include "app/ftp/ftp_listing.h"
 
+using namespace zinet;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* p = reinterpret_cast<const char*>(data);
     FtpToday today = {2026, static_cast<int>(size % 12) + 1, static_cast<int>(size % 28) + 1};

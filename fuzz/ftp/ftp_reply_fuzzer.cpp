@@ -5,6 +5,8 @@
 #include <string>
 #include "app/ftp/ftp_reply.h"
 
+using namespace zinet;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FtpReplyParser parser;
     FtpReply reply;

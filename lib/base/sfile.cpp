@@ -1,38 +1,60 @@
 #include "lib/base/sfile.h"
-#include "lib/base/file_platform.h"
 #include <limits.h>
+#include <string.h>
+#include <string>
+#include "lib/base/file_system.h"
 
 int SFile::Open(const char* path, Mode mode) {
     if (handle != -1 || !path) return 0;
-    handle = fileplatform::Open(path, mode);
+    zfile::Access access;
+    unsigned flags = 0;
+    switch (mode) {
+    case OpenRead: access = zfile::kRead; break;
+    case OpenReadWrite: access = zfile::kReadWrite; break;
+    case CreateWrite: access = zfile::kCreateAlways; break;
+    case OpenAppend: access = zfile::kOpenAlways, flags = zfile::kAppend; break;
+    default: return 0;
+    }
+    handle = int(zfile::Open(path, access, flags));
     return handle != -1;
 }
 
 int SFile::OpenTemp(const char* prefix, char* path, int size) {
     if (handle != -1 || !prefix || !path || size <= 0) return 0;
-    handle = fileplatform::CreateTemp(prefix, path, size);
-    return handle != -1;
+    std::string name;
+    zfile::Handle h = zfile::CreateTemporary("", prefix, &name);
+    if (h == zfile::kNoHandle || name.size() >= size_t(size)) {
+        if (h != zfile::kNoHandle) {
+            zfile::Close(h);
+            zfile::Remove(name);
+        }
+        path[0] = 0;
+        return 0;
+    }
+    memcpy(path, name.c_str(), name.size() + 1);
+    handle = int(h);
+    return 1;
 }
 
 int SFile::Read(void* buffer, int count) {
     if (handle == -1 || count < 0) return -1;
-    return fileplatform::Read(handle, buffer, count);
+    return int(zfile::Read(handle, buffer, size_t(count)));
 }
 
 int SFile::Write(const void* buffer, int count) {
     if (handle == -1 || count < 0) return -1;
-    return fileplatform::Write(handle, buffer, count);
+    return zfile::Write(handle, buffer, size_t(count)) ? count : -1;
 }
 
 int SFile::Seek(int offset, int origin) {
     if (handle == -1 || origin < 0 || origin > 2) return -1;
-    long long pos = fileplatform::Seek(handle, offset, origin);
+    int64_t pos = zfile::Seek(handle, offset, origin);
     return pos < 0 || pos > INT_MAX ? -1 : int(pos);
 }
 
 int SFile::Size() {
     if (handle == -1) return -1;
-    long long size = fileplatform::Size(handle);
+    int64_t size = zfile::Size(handle);
     return size < 0 || size > INT_MAX ? -1 : int(size);
 }
 
@@ -41,11 +63,11 @@ int SFile::Tell() {
 }
 
 int SFile::Lock(unsigned offset, unsigned count) {
-    return handle != -1 && fileplatform::Lock(handle, offset, count, true);
+    return handle != -1 && zfile::Lock(handle, offset, count);
 }
 
 int SFile::Unlock(unsigned offset, unsigned count) {
-    return handle != -1 && fileplatform::Lock(handle, offset, count, false);
+    return handle != -1 && zfile::Unlock(handle, offset, count);
 }
 
 int SFile::Truncate(int position) {
@@ -53,17 +75,17 @@ int SFile::Truncate(int position) {
 }
 
 int SFile::Close() {
-    if (handle == -1 || !fileplatform::Close(handle)) return 0;
+    if (handle == -1 || !zfile::Close(handle)) return 0;
     handle = -1;
     return 1;
 }
 
 int RemoveFile(const char* path) {
-    return path && fileplatform::Remove(path);
+    return path && zfile::Remove(path);
 }
 
 int TruncateFile(int handle, int position) {
     if (handle == -1) return 0;
-    if (position >= 0 && fileplatform::Seek(handle, position, 0) != position) return 0;
-    return fileplatform::SetEnd(handle);
+    if (position >= 0 && zfile::Seek(handle, position, 0) != position) return 0;
+    return zfile::SetEnd(handle);
 }

@@ -1,5 +1,6 @@
-// SFile: a stream over an open file, and the file-system helpers. Paths are
-// byte strings in the system's code page; nothing is converted.
+// SFile: the program's file object, a stream over an open file of the file
+// layer (lib/base/file_system.h), and the file-system helpers. Paths are
+// byte strings in the system's code page.
 #pragma once
 #include "lib/base/sstream.h"
 

@@ -1,6 +1,7 @@
 #include "lib/net/winsocket.h"
 #include "lib/net/socket.h"
 #include "lib/base/fatal.h"
+#include "lib/base/file_system.h"
 #include "lib/base/sformat.h"
 #include <string.h>
 
@@ -82,21 +83,15 @@ void WinSocket::Cleanup() {
 void WinSocket::OpenLog(const char* path) {
     CloseLog();
     if (!path || !*path) return;
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        SetFilePointer(h, 0, nullptr, FILE_END);
-    } else {
-        h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return;
-    }
-    logFile = static_cast<int>(reinterpret_cast<INT_PTR>(h));
+    // Appends to an existing log, or starts one; other writers are kept out.
+    zfile::Handle h = zfile::Open(path, zfile::kOpenAlways, zfile::kAppend | zfile::kShareRead);
+    if (h == zfile::kNoHandle) return;
+    logFile = static_cast<int>(h);
 }
 
 void WinSocket::CloseLog() {
     if (logFile == -1) return;
-    CloseHandle(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(logFile)));
+    zfile::Close(logFile);
     logFile = -1;
 }
 
@@ -113,8 +108,7 @@ void WinSocket::log(const char* format, ...) {
     if (n == 0) return;
     line[n] = '\r';
     line[n + 1] = '\n';
-    DWORD written;
-    WriteFile(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(logFile)), line, n + 2, &written, nullptr);
+    zfile::Write(logFile, line, size_t(n + 2));
 }
 
 LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -164,6 +164,8 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         }
         return result;
     }
+    if ((message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) && !result)
+        if (HBRUSH brush = PageControlBrush(dialog, (HDC)wParam, (HWND)lParam)) return (INT_PTR)brush;
     switch (message) {
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:

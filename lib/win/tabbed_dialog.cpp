@@ -158,8 +158,49 @@ int PageShown(HWND dialog) {
     return (int)(INT_PTR)GetPropA(dialog, PageProperty);
 }
 
+namespace {
+
+const char PageBrushProperty[] = "PageBrush";
+
+// The colour the tab control fills its pages with, read from a picture of
+// it; CLR_INVALID when it cannot be read.
+COLORREF PageBodyColour(HWND tab) {
+    RECT client;
+    GetClientRect(tab, &client);
+    RECT body = client;
+    SendMessageA(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&body);
+    if (body.right - body.left < 4 || body.bottom - body.top < 4) return CLR_INVALID;
+    HDC screen = GetDC(tab);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, picture);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageA(tab, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT | PRF_ERASEBKGND);
+    COLORREF colour = GetPixel(dc, body.left + 2, body.bottom - 3);
+    SelectObject(dc, old);
+    DeleteObject(picture);
+    DeleteDC(dc);
+    ReleaseDC(tab, screen);
+    return colour;
+}
+
+}  // namespace
+
+HBRUSH PageControlBrush(HWND dialog, HDC dc, HWND control) {
+    HBRUSH brush = (HBRUSH)GetPropA(dialog, PageBrushProperty);
+    HWND tab = GetDlgItem(dialog, PageTabControl);
+    if (!brush || !tab) return nullptr;
+    RECT page = ClientRect(dialog, tab), r = ClientRect(dialog, control), overlap;
+    if (!IntersectRect(&overlap, &page, &r) || !EqualRect(&overlap, &r)) return nullptr;
+    LOGBRUSH info;
+    GetObjectA(brush, sizeof info, &info);
+    SetBkColor(dc, info.lbColor);
+    return brush;
+}
+
 void ForgetPages(HWND dialog) {
     RemovePropA(dialog, PageProperty);
+    if (HBRUSH brush = (HBRUSH)RemovePropA(dialog, PageBrushProperty)) DeleteObject(brush);
 }
 
 void PreparePages(HWND dialog, int firstPage) {
@@ -178,6 +219,13 @@ void PreparePages(HWND dialog, int firstPage) {
             HWND above = GetWindow(frame, GW_HWNDPREV);
             SetWindowPos(walk.tab, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SendMessageA(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
+            // A little more room above the labels than the default.
+            SendMessageA(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(6, 4));
+            // Labels and check boxes on the pages take the page's colour
+            // where the tab control draws its pages unlike the dialog.
+            COLORREF body = PageBodyColour(walk.tab);
+            if (body != CLR_INVALID && body != GetSysColor(COLOR_BTNFACE))
+                SetPropA(dialog, PageBrushProperty, CreateSolidBrush(body));
         }
     }
     Walk(dialog, DynamicDlgEnumProc1Instance, walk);

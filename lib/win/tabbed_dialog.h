@@ -13,7 +13,11 @@ void SelectPage(HWND dialog, int n);
 int PageShown(HWND dialog);
 // Page handling of a message the dialog's handler left at 0.
 INT_PTR HandlePageMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// At WM_NCDESTROY: removes the page property.
+// For WM_CTLCOLORSTATIC and WM_CTLCOLORBTN: the brush (with the background
+// colour set on dc) of a control lying on the pages when the tab control
+// draws its pages in another colour than the dialog's; null otherwise.
+HBRUSH PageControlBrush(HWND dialog, HDC dc, HWND control);
+// At WM_NCDESTROY: removes the page property and the page brush.
 void ForgetPages(HWND dialog);
 
 BOOL CALLBACK DynamicDlgEnumProc1(HWND child, LPARAM walk);

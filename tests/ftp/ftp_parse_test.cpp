@@ -5,6 +5,8 @@
 #include "app/ftp/ftp_listing.h"
 #include "app/ftp/ftp_reply.h"
 
+using namespace zinet;
+
 namespace {
 
 const FtpToday kToday = {2026, 12, 22};

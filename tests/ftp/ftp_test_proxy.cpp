@@ -5,8 +5,8 @@
 FtpFaultProxy::FtpFaultProxy(unsigned short sp, Action a, const std::string& t, size_t n)
     : serverPort(sp), action(a), trigger(t), count(n) {
     listener.SetAbortFlag(&stop);
-    if (listener.Listen() == ftpnet::Ok) {
-        ftpnet::Address local;
+    if (listener.Listen() == zinet::net::Ok) {
+        zinet::net::Address local;
         if (listener.LocalAddress(&local)) port = local.Port();
     }
     thread = std::thread([this] { Run(); });
@@ -18,24 +18,24 @@ FtpFaultProxy::~FtpFaultProxy() {
 }
 
 void FtpFaultProxy::Run() {
-    std::vector<std::unique_ptr<ftpnet::Socket>> clients;
+    std::vector<std::unique_ptr<zinet::net::Socket>> clients;
     std::vector<std::thread> relays;
     while (!stop) {
-        std::unique_ptr<ftpnet::Socket> client(new ftpnet::Socket);
-        if (listener.Accept(client.get(), 100) != ftpnet::Ok) continue;
-        ftpnet::Socket* c = client.get();
+        std::unique_ptr<zinet::net::Socket> client(new zinet::net::Socket);
+        if (listener.Accept(client.get(), 100) != zinet::net::Ok) continue;
+        zinet::net::Socket* c = client.get();
         clients.push_back(std::move(client));
         relays.emplace_back([this, c] { Relay(c); });
     }
     for (std::thread& t : relays) t.join();
 }
 
-void FtpFaultProxy::Relay(ftpnet::Socket* client) {
+void FtpFaultProxy::Relay(zinet::net::Socket* client) {
     client->SetAbortFlag(&stop);
-    ftpnet::Socket server;
+    zinet::net::Socket server;
     server.SetAbortFlag(&stop);
     const unsigned char loop[4] = {127, 0, 0, 1};
-    if (server.Connect(ftpnet::Address::FromIPv4(loop, serverPort), 2000) != ftpnet::Ok) return;
+    if (server.Connect(zinet::net::Address::FromIPv4(loop, serverPort), 2000) != zinet::net::Ok) return;
     std::atomic<bool> done{false};
     // Client to server in its own thread; server to client here, where the
     // fault is made.
@@ -43,15 +43,15 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
         char buf[4096];
         while (!done && !stop) {
             size_t got = 0;
-            ftpnet::Result r = client->Receive(buf, sizeof buf, &got, 100);
-            if (r == ftpnet::TimedOut) continue;
-            if (r != ftpnet::Ok) break;
+            zinet::net::Result r = client->Receive(buf, sizeof buf, &got, 100);
+            if (r == zinet::net::TimedOut) continue;
+            if (r != zinet::net::Ok) break;
             if (hidePassive && got >= 4 && std::string(buf, 4) == "EPSV") {
                 const char refusal[] = "502 EPSV not implemented.\r\n";
-                if (client->SendAll(refusal, sizeof refusal - 1, 2000) != ftpnet::Ok) break;
+                if (client->SendAll(refusal, sizeof refusal - 1, 2000) != zinet::net::Ok) break;
                 continue;
             }
-            if (server.SendAll(buf, got, 2000) != ftpnet::Ok) break;
+            if (server.SendAll(buf, got, 2000) != zinet::net::Ok) break;
         }
         done = true;
         server.Shutdown();
@@ -62,9 +62,9 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
     char buf[4096];
     while (!done && !stop) {
         size_t got = 0;
-        ftpnet::Result r = server.Receive(buf, sizeof buf, &got, 100);
-        if (r == ftpnet::TimedOut) continue;
-        if (r != ftpnet::Ok) break;
+        zinet::net::Result r = server.Receive(buf, sizeof buf, &got, 100);
+        if (r == zinet::net::TimedOut) continue;
+        if (r != zinet::net::Ok) break;
         if (stalled) continue;
         if (hidePassive && got >= 4 && std::string(buf, 4) == "227 ") {
             std::string reply(buf, got);
@@ -73,7 +73,7 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
             for (int i = 0; i < 4 && comma != std::string::npos; i++) comma = reply.find(',', comma + 1);
             if (open != std::string::npos && comma != std::string::npos) {
                 reply.replace(open + 1, comma - open - 1, "0,0,0,0");
-                if (client->SendAll(reply.data(), reply.size(), 2000) != ftpnet::Ok) break;
+                if (client->SendAll(reply.data(), reply.size(), 2000) != zinet::net::Ok) break;
                 continue;
             }
         }
@@ -98,7 +98,7 @@ void FtpFaultProxy::Relay(ftpnet::Socket* client) {
                 fire = true;
             }
         }
-        if (pass && client->SendAll(buf, pass, 2000) != ftpnet::Ok) break;
+        if (pass && client->SendAll(buf, pass, 2000) != zinet::net::Ok) break;
         passed += pass;
         if (fire) {
             triggered = true;

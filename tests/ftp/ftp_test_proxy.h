@@ -27,12 +27,12 @@ public:
 
 private:
     void Run();
-    void Relay(ftpnet::Socket* client);
+    void Relay(zinet::net::Socket* client);
     unsigned short serverPort;
     Action action;
     std::string trigger;
     size_t count;
-    ftpnet::Socket listener;
+    zinet::net::Socket listener;
     unsigned short port = 0;
     std::atomic<bool> stop{false};
     std::atomic<bool> triggered{false};

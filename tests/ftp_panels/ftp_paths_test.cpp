@@ -1,6 +1,7 @@
 // Path rules, with the documented examples.
 #include <gtest/gtest.h>
 #include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_panels/local_listing.h"
 
 TEST(FtpPaths, JoinPath) {
     struct Case { const char* dir; const char* name; const char* joined; } cases[] = {
@@ -56,4 +57,28 @@ TEST(FtpPaths, SafeLocalNames) {
 TEST(FtpPaths, LocalParent) {
     EXPECT_STREQ(LocalParent("C:\\a\\b.txt").Text(), "C:\\a");
     EXPECT_STREQ(LocalParent("b.txt").Text(), "");
+}
+
+// The local names that the Windows panel shows in lower case.
+TEST(FtpPaths, CapitalShortNames) {
+    struct Case { const char* name; bool lower; } cases[] = {
+        {"README.TXT", true}, {"AUTOEXEC.BAT", true}, {"A1", true}, {"X.C", true},
+        {"Readme.txt", false}, {"Projects", false}, {"LONGERNAME.TXT", false}, {"A.HTML", false},
+        {"TWO.DOTS.X", false}, {"WITH SP.TXT", false}, {"A+B.TXT", false}, {"1234", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsCapitalShortName(c.name), c.lower) << c.name;
+}
+
+TEST(FtpPaths, NormalizeLocalPath) {
+#ifdef _WIN32
+    struct Case { const char* path; const char* normal; } cases[] = {
+        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"}, {"C:\\", "C:\\"}, {"C:\\a\\", "C:\\a"},
+        {"c:/x/y", "c:\\x\\y"}, {"C:\\..\\..", "C:\\"}, {"\\\\srv\\share\\d\\..", "\\\\srv\\share"},
+    };
+#else
+    struct Case { const char* path; const char* normal; } cases[] = {
+        {"/a/./b/../c", "/a/c"}, {"/", "/"}, {"/a/", "/a"}, {"//x//y", "/x/y"}, {"/../..", "/"},
+    };
+#endif
+    for (const Case& c : cases) EXPECT_STREQ(NormalizeLocalPath(c.path).Text(), c.normal) << c.path;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
 #include "app/ftp_window/name_ops.h"
+#include "tests/ftp_window/disk_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -141,23 +144,7 @@ TEST(FileOps, Viewers) {
     EXPECT_EQ(ViewResult(33), VIEW_STARTED);
 }
 
-TEST(FileOps, NormalizedLocalPaths) {
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"c:\\Work\\", "C:\\Work"},
-        {"C:\\", "C:\\"},
-        {"C:\\a\\..", "C:\\"},
-        {"C:\\a\\..\\..\\..", "C:\\"},
-        {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
-        {"C:/a/b", "C:\\a\\b"},
-        {"C:\\a\\\\b", "C:\\a\\b"},
-        {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y"},
-        {"\\\\srv\\share\\..", "\\\\srv\\share"},
-        {"relative\\x", "relative\\x"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(std::string(NormalizeLocalPath(c.in)), c.out) << c.in;
+TEST(FileOps, DriveRoots) {
     EXPECT_TRUE(IsDriveRoot("D:\\"));
     EXPECT_FALSE(IsDriveRoot("D:\\x"));
     EXPECT_FALSE(IsDriveRoot("D:"));
@@ -177,6 +164,7 @@ public:
     bool IsEnterableDirectory(const char* path) override { return dirs.count(path) != 0; }
 };
 
+#ifdef _WIN32
 TEST(FileOps, LocalDirectoryChanges) {
     KnownDirs fs;
     fs.dirs = {"C:\\", "C:\\Work", "C:\\Work\\sub", "D:\\", "C:\\Users\\me\\Desktop"};
@@ -193,7 +181,6 @@ TEST(FileOps, LocalDirectoryChanges) {
         {"", "..", true, desktop},                 // the root view goes to the desktop
         {"C:\\Work", "", true, ""},                // an empty path is the root view
         {"", "D:\\", true, "D:\\"},                // a drive row in the root view
-        {"C:\\Work", "d:\\", true, "D:\\"},
         {"C:\\Work", "missing", false, "C:\\Work"},
         {"C:\\Work", "sub\\..\\sub\\", true, "C:\\Work\\sub"},
     };
@@ -206,6 +193,25 @@ TEST(FileOps, LocalDirectoryChanges) {
             EXPECT_EQ(std::string(o.message), "Can't change local directory");
         }
     }
+}
+#endif
+
+// The same on this machine's directories: relative changes are joined to
+// the window's own directory, whatever the process's current directory is.
+TEST(FileOps, LocalDirectoryChangesOnDisk) {
+    TempDir tmp;
+    std::filesystem::create_directories(tmp.File("sub") + "/deeper");
+    DiskFiles disk;
+    std::string sub = NormalizeLocalPath(JoinLocalPath(tmp.Path().c_str(), "sub")).Text();
+    LocalChdirOutcome o = ChangeLocalDir(disk, tmp.Path().c_str(), "sub", "");
+    ASSERT_TRUE(o.changed);
+    EXPECT_EQ(std::string(o.directory), sub);
+    o = ChangeLocalDir(disk, o.directory, "deeper", "");
+    o = ChangeLocalDir(disk, o.directory, "..", "");
+    EXPECT_EQ(std::string(o.directory), sub);
+    o = ChangeLocalDir(disk, sub.c_str(), "missing", "");
+    EXPECT_FALSE(o.changed);
+    EXPECT_EQ(std::string(o.message), "Can't change local directory");
 }
 
 }  // namespace

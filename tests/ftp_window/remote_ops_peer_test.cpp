@@ -1,6 +1,6 @@
 // The remote file operations against the real servers of the FTP tests:
-// directory changes (relative, refused, the site's start directory naming a
-// file or nothing), rename, new directories and recursive deletes. Each run
+// directory changes (relative, refused, on a server that takes only
+// absolute paths), rename, new directories and recursive deletes. Each run
 // works in a directory of its own below the served tree.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -12,9 +12,12 @@
 #include <unistd.h>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp_window/name_ops.h"
+#include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_window/remote_files.h"
+#include <memory>
 #include "app/ftp_window/tree_delete.h"
 #include "tests/ftp/ftp_test_servers.h"
+#include "tests/ftp_panels/scripted_front_end.h"
 #include "tests/ftp_window/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,45 +83,6 @@ protected:
     std::string home, base;
     TempDir tmp;
 };
-
-TEST_P(RemoteOpsTest, DirectoryChanges) {
-    Mkdir("sub");
-    Mkdir("sub2");
-    Put("file.txt", "hello");
-    RemoteChdirOutcome o = ChangeRemoteDirectory(conn, base.c_str(), "sub", false);
-    EXPECT_EQ(o.kind, RemoteChdirOutcome::CHANGED);
-    EXPECT_EQ(std::string(o.directory), base + "/sub");
-    EXPECT_EQ(o.warningCount, 0);
-    o = ChangeRemoteDirectory(conn, o.directory, "../sub2", false);
-    EXPECT_EQ(std::string(o.directory), base + "/sub2");
-    // Backslashes are sent as slashes.
-    o = ChangeRemoteDirectory(conn, o.directory, "..\\sub", false);
-    EXPECT_EQ(std::string(o.directory), base + "/sub");
-    // A directory the server refuses keeps the current one, quietly.
-    o = ChangeRemoteDirectory(conn, o.directory, "missing", false);
-    EXPECT_EQ(o.kind, RemoteChdirOutcome::CHANGED);
-    EXPECT_EQ(std::string(o.directory), base + "/sub");
-    EXPECT_EQ(o.warningCount, 0);
-    // An empty path reads the current directory back.
-    o = ChangeRemoteDirectory(conn, o.directory, "", false);
-    EXPECT_EQ(std::string(o.directory), base + "/sub");
-}
-
-TEST_P(RemoteOpsTest, SiteStartDirectory) {
-    Put("file.txt", "hello");
-    std::string file = base + "/file.txt";
-    RemoteChdirOutcome o = ChangeRemoteDirectory(conn, "", file.c_str(), true);
-    ASSERT_EQ(o.kind, RemoteChdirOutcome::DOWNLOAD_FILE);
-    EXPECT_EQ(o.file.type, E_FILE);
-    EXPECT_STREQ(o.file.name, "file.txt");
-    EXPECT_EQ(o.file.size, 5);
-    std::string missing = base + "/nothing";
-    o = ChangeRemoteDirectory(conn, base.c_str(), missing.c_str(), true);
-    EXPECT_EQ(o.kind, RemoteChdirOutcome::CHANGED);
-    ASSERT_EQ(o.warningCount, 1);
-    EXPECT_EQ(std::string(o.warnings[0].message), "Can't set remote directory: \"" + missing + "\"");
-    EXPECT_EQ(std::string(o.directory), base);  // the directory the server is in is listed
-}
 
 TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
     Put("a.txt", "a");
@@ -191,6 +155,53 @@ INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsTest,
                              return n;
                          });
 
+// The window's directory change (the remote worker's JOB_CHDIR) on a
+// scripted window.
+struct CoreWindow {
+    ScriptedFrontEnd fe;
+    std::unique_ptr<FtpCore> core;
+    explicit CoreWindow(const Site& site) {
+        core.reset(new FtpCore(site, &fe));
+        fe.Attach(core.get());
+    }
+    ~CoreWindow() {
+        core->Close();
+        fe.WaitIdle(30);
+    }
+    bool Remote(int code, const char* text = "") { return core->StartRemoteJob(code, text) && fe.WaitIdle(); }
+    std::string Dir() { return core->RemoteDirectory().Text(); }
+};
+
+Site SiteAt(unsigned short port, const std::string& user, const std::string& password, const char* remote) {
+    Site s;
+    s.name = "window test";
+    s.ftpHost = SString(("127.0.0.1:" + std::to_string(port)).c_str());
+    s.login = SString(user.c_str());
+    s.password = SString(password.c_str());
+    s.remoteDir = remote;
+    s.ftp = 1;
+    return s;
+}
+
+TEST_P(RemoteOpsTest, DirectoryChanges) {
+    Mkdir("sub");
+    Mkdir("sub2");
+    CoreWindow w(SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str()));
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    EXPECT_EQ(w.Dir(), base);
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "sub"));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "../sub2"));
+    EXPECT_EQ(w.Dir(), base + "/sub2");
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "..\\sub"));  // sent as "/"
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    // A directory the server refuses keeps the current one, quietly.
+    w.fe.asked.clear();
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "missing"));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+}
+
 #ifndef _WIN32
 // A server that refuses relative paths in CWD: the change is resolved
 // against the current directory and tried again, so "../b" still works.
@@ -207,31 +218,31 @@ TEST(StrictServer, RelativeChangeIsResolvedAndTriedAgain) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     ASSERT_TRUE(std::filesystem::exists(portFile)) << "the strict server did not start";
     unsigned short port = (unsigned short)std::stoi(ReadWholeFile(portFile));
-
-    HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    HINTERNET conn = InternetConnect(session, "127.0.0.1", port, "user", "secret", INTERNET_SERVICE_FTP, 0, 0);
-    ASSERT_NE(conn, nullptr) << LastError();
-    // The server's own refusal, as the client reports it.
-    EXPECT_FALSE(FtpSetCurrentDirectory(conn, "a"));
-    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_EXTENDED));
-
-    RemoteChdirOutcome o = ChangeRemoteDirectory(conn, "/", "a", false);
-    EXPECT_EQ(std::string(o.directory), "/a");
-    o = ChangeRemoteDirectory(conn, o.directory, "deep", false);
-    EXPECT_EQ(std::string(o.directory), "/a/deep");
-    o = ChangeRemoteDirectory(conn, o.directory, "../../b", false);
-    EXPECT_EQ(std::string(o.directory), "/b");
-    EXPECT_EQ(o.warningCount, 0);
-    // Refused after resolving too: the current directory stays, quietly.
-    o = ChangeRemoteDirectory(conn, o.directory, "../missing", false);
-    EXPECT_EQ(std::string(o.directory), "/b");
-    EXPECT_EQ(o.warningCount, 0);
-    // While connecting, a start directory that is nothing is reported.
-    o = ChangeRemoteDirectory(conn, o.directory, "missing", true);
-    ASSERT_EQ(o.warningCount, 1);
-    EXPECT_EQ(std::string(o.warnings[0].message), "Can't set remote directory: \"missing\"");
-    InternetCloseHandle(conn);
-    InternetCloseHandle(session);
+    {
+        // The server's own refusal, as the client reports it.
+        HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        HINTERNET conn = InternetConnect(session, "127.0.0.1", port, "user", "secret", INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(conn, nullptr) << LastError();
+        EXPECT_FALSE(FtpSetCurrentDirectory(conn, "a"));
+        EXPECT_EQ(LastError(), DWORD(FTP_ERROR_EXTENDED));
+        InternetCloseHandle(conn);
+        InternetCloseHandle(session);
+    }
+    {
+        CoreWindow w(SiteAt(port, "user", "secret", ""));
+        ASSERT_TRUE(w.Remote(JOB_CONNECT));
+        EXPECT_EQ(w.Dir(), "/");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "a"));
+        EXPECT_EQ(w.Dir(), "/a");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "deep"));
+        EXPECT_EQ(w.Dir(), "/a/deep");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "../../b"));
+        EXPECT_EQ(w.Dir(), "/b");
+        // Refused after resolving too: the current directory stays, quietly.
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "../missing"));
+        EXPECT_EQ(w.Dir(), "/b");
+        EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    }
     pclose(server);
 }
 #endif

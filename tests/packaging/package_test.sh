@@ -130,6 +130,9 @@ wineserver -w
 for f in "${expected[@]}" uninstall.exe; do
   check "installed $f" test -f "$instdir_unix/$f"
 done
+file_version() { wine "$probe" version "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^version //p'; }
+check "the installer carries version $version" test "$(file_version "$(winepath -w "$setup")")" = "$version"
+check "the installed DLL carries version $version" test "$(file_version "$instdir\\Dunzip32.dll")" = "$version"
 check "the same files as the zip" cmp "$instdir_unix/Dunzip32.dll" "$work/unzipped/$name/Dunzip32.dll"
 check "the uninstall entry says $version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
 check "the uninstall entry names the publisher" test "$(regvalue "$uninstall_key" Publisher)" = "Zavirev developers"
@@ -153,6 +156,16 @@ if [ -f "$root/docs/help/index.html" ]; then
 fi
 $have_program && check "the installed program shows its window" start_probe installed_start "$instdir\\zavirev.exe"
 wineserver -w
+
+step "the uninstaller asks first"
+# _?= keeps it in its folder instead of running on from a copy, so the
+# probe sees its window; closing the window answers no.
+out=$(ZV_SCREENSHOT_DIR=$shots wine "$probe" start 30 uninstaller_confirm "$instdir\\uninstall.exe" "_?=$instdir" \
+  2>/dev/null | tr -d '\r')
+printf '%s\n' "$out"
+check "the uninstaller shows its confirmation page" grep -q "^window .*|Zavirev $version Uninstall" <<<"$out"
+wineserver -w
+check "and removes nothing until told" test -f "$instdir_unix/uninstall.exe" -a -f "$instdir_unix/Dunzip32.dll"
 
 step "the silent uninstall"
 wine "$instdir\\uninstall.exe" /S

@@ -12,25 +12,18 @@
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/base/sfile.h"
 #include "lib/layout/window_object_group_win32.h"
+#include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 #include "tests/terminal/terminal_test_util.h"
 
 namespace {
 
 const int ViewId = 42;
 
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-const char* HostClass() {
-    static WindowClass holder;
-    if (!holder.name) RegisterWindowClass(holder, "ZvTerminalHost", 0, nullptr, DEFAULT_CURSOR, DEFAULT_BACKGROUND);
-    return holder.name;
-}
+void Pump() { PumpMessages(); }
 
 // The session window stand-in: a layout window holding the view; it counts
 // the selection notices the view sends.
@@ -52,7 +45,11 @@ public:
     RECT menuRect = {0, 0, 0, 0};
     int downPresses = 1;  // which entry to choose
     bool keysSent = false;
+    int paints = 0;
+    const char* picture = nullptr;  // screenshot of the open menu, if wanted
+    std::string pictureCheck = "not taken";
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) paints++;
         if (message == WM_INITMENUPOPUP) {
             HMENU menu = HMENU(wParam);
             for (int i = 0; i < GetMenuItemCount(menu); i++) {
@@ -66,6 +63,8 @@ public:
             keysSent = true;
             HWND menuWindow = HWND(lParam);
             GetWindowRect(menuWindow, &menuRect);
+            if (picture)
+                pictureCheck = SaveScreenshot(menuWindow, picture) ? CheckScreenshot(picture, menuWindow) : "not saved";
             for (int i = 0; i < downPresses; i++) PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
             PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
         }
@@ -84,7 +83,7 @@ struct Session {
         view.SetFont(font);
         host.SetSize(1, 1);
         host.SetCell(0, 0, &view);
-        EXPECT_TRUE(host.Create(nullptr, HostClass(), "Terminal view test",
+        EXPECT_TRUE(host.Create(nullptr, TestWindowClass("ZvTerminalHost"), "Terminal view test",
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0,
                                 nullptr, 20, 20, 200, 100));
         FitHost(0);
@@ -108,8 +107,17 @@ struct Session {
     }
     void Feed(const std::string& s) {
         term.Write(s.data(), int(s.size()));
+        Settle();
+    }
+    // Until everything the view holds back (it paints in batches) is on
+    // the screen.
+    void Settle() {
         Pump();
-        UpdateWindow(view.Handle());
+        for (int i = 0; i < 200 && view.PaintPending(); i++) {
+            Sleep(2);
+            Pump();
+        }
+        EXPECT_FALSE(view.PaintPending());
     }
     // The pixel at the middle of a screen cell (in the view's client).
     POINT CellMiddle(int column, int row) const {
@@ -250,6 +258,31 @@ TEST(TerminalView, WindowClassAndStyle) {
     EXPECT_GT(s.term.cellHeight, 6);
 }
 
+TEST(TerminalView, TheTerminalMayGoBeforeItsWindow) {
+    // As a session window's members go: the terminal first, then the view
+    // and its window.
+    CaptureStream out;
+    WinTerminalView view(ViewId);
+    Host host;
+    Terminal* term = new Terminal(&out, ViewId, 80, 25, &view);
+    view.SetTerminal(term);
+    view.SetFont("-12 Terminal");
+    host.SetSize(1, 1);
+    host.SetCell(0, 0, &view);
+    ASSERT_TRUE(host.Create(nullptr, TestWindowClass("ZvTerminalHost"), "Terminal view test",
+                            WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN | WS_VISIBLE, 0, nullptr, 20, 20, 300, 200));
+    SetFocus(view.Handle());
+    ASSERT_TRUE(term->caretCreated);
+    delete term;
+    EXPECT_EQ(view.GetTerminal(), nullptr);
+    InvalidateRect(view.Handle(), nullptr, FALSE);
+    SendMessageA(view.Handle(), WM_LBUTTONDOWN, 0, 0);
+    SendMessageA(view.Handle(), WM_KEYDOWN, VK_F1, 0);
+    Pump();
+    DestroyWindow(host.Handle());
+    EXPECT_EQ(view.Handle(), nullptr);
+}
+
 TEST(TerminalView, BytesAppearInThePalettesColours) {
     Session s;
     // Bright yellow on blue, then red on the default black, then plain.
@@ -286,7 +319,7 @@ TEST(TerminalView, BytesAppearInThePalettesColours) {
 TEST(TerminalView, ScrollBarsOverALongHistory) {
     Session s;
     for (int i = 0; i < 30000; i++) s.term.SaveRowToHistory(0);
-    Pump();
+    s.Settle();
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
@@ -322,17 +355,54 @@ TEST(TerminalView, ScrollBarsOverALongHistory) {
     EXPECT_EQ(s.term.firstVisibleRow, -24);
 }
 
+TEST(TerminalView, StreamingOutputIsPaintedInBatches) {
+    Session s(80, 25);
+    s.view.paints = 0;
+    // 2000 lines in 40 pieces, the messages handled after each piece as a
+    // session's receive loop does: a handful of paints, not one a piece.
+    for (int piece = 0; piece < 40; piece++) {
+        std::string text;
+        for (int line = 0; line < 50; line++) text += "line " + std::to_string(piece * 50 + line) + "\r\n";
+        s.term.Write(text.data(), int(text.size()));
+        Pump();
+    }
+    s.Feed("last");
+    EXPECT_LE(s.view.paints, 8);
+    EXPECT_GE(s.view.paints, 1);
+    // What shows is the end of the output, and the bars know the history.
+    EXPECT_TRUE(Has(s.CellColours(0, 24), RGB(192, 192, 192)));
+    EXPECT_TRUE(Has(s.CellColours(5, 23), RGB(192, 192, 192)));   // "line 1999": its digits
+    EXPECT_FALSE(Has(s.CellColours(9, 23), RGB(192, 192, 192)));  // and nothing after them
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(s.view.Handle(), SB_VERT, &info));
+    EXPECT_EQ(info.nMin, -s.term.HistoryLength());
+    EXPECT_EQ(s.term.HistoryLength(), 2000 - 24);
+}
+
 TEST(TerminalView, HistoryRowsArePaintedWhenScrolledBack) {
     Session s(80, 5);
     s.Feed("\x1b[32mgreen line\x1b[0m\r\n2\r\n3\r\n4\r\n5\r\n6");
     ASSERT_EQ(s.term.HistoryLength(), 1);
     SendMessageA(s.view.Handle(), WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
     ASSERT_EQ(s.term.firstVisibleRow, -1);
-    UpdateWindow(s.view.Handle());
+    s.Settle();
     EXPECT_TRUE(Has(s.CellColours(0, -1), RGB(0, 128, 0)));
     // Output with the cursor still in view keeps the view where it is.
     s.Feed("\x1b[2;1Hx");
     EXPECT_EQ(s.term.firstVisibleRow, -1);
+
+    // A drag above the window scrolls into the history and selects there.
+    SendMessageA(s.view.Handle(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    ASSERT_EQ(s.term.firstVisibleRow, 0);
+    int ch = s.term.cellHeight;
+    s.Mouse(WM_LBUTTONDOWN, 3 * s.term.cellWidth, ch / 2);  // row 0: "2"
+    s.Mouse(WM_MOUSEMOVE, 0, -3);
+    EXPECT_EQ(s.term.firstVisibleRow, -1);
+    EXPECT_EQ(s.term.endRow, -1);
+    s.Mouse(WM_LBUTTONUP, 0, -3);
+    EXPECT_EQ(std::string(s.term.GetSelectionText()), "green line\r\n2");
 }
 
 TEST(TerminalView, FontChangeKeepsTheGrid) {
@@ -392,7 +462,7 @@ TEST(TerminalView, MouseSelectionInvertsAndNotifies) {
     EXPECT_EQ(s.term.selectionDirection, -1);
     EXPECT_FALSE(s.term.tracking);
     EXPECT_GT(s.host.selectionNotices, notices);
-    UpdateWindow(s.view.Handle());
+    s.Settle();
     const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
     POINT p;
     p = s.CellMiddle(40, 1);  // row 1 from column 3 to the end: inverted
@@ -468,11 +538,13 @@ TEST(TerminalView, HistoryMenuShowsAmpersandsAndSendsTheChoice) {
     ASSERT_EQ(s.term.CommandHistory().Count(), 2);
     s.sent.text.clear();
     s.view.downPresses = 2;  // the second entry
+    s.view.picture = "terminal_history_menu";
     s.view.ShowHistoryMenu();
     Pump();
     ASSERT_EQ(s.view.menuTexts.size(), 2u);
     EXPECT_EQ(s.view.menuTexts[0], "ls -l");
     EXPECT_EQ(s.view.menuTexts[1], "make &&&& make install");  // shows "make && make install"
+    EXPECT_EQ(s.view.pictureCheck, "");
     EXPECT_EQ(s.view.menuIds[0], 1000u);
     EXPECT_EQ(s.view.menuIds[1], 1001u);
     POINT corner = {0, 0};
@@ -504,6 +576,8 @@ struct DialogDriver {
     bool dropped = false;
     bool found = false;
     const char* typed = nullptr;  // text to leave in the box, null to cancel
+    const char* picture = nullptr;  // screenshot name, if one is wanted
+    std::string pictureCheck = "not taken";
     static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
         DialogDriver* d = current;
         HWND dialog = FindOwnWindow("#32770", "Command History");
@@ -519,6 +593,9 @@ struct DialogDriver {
         }
         d->dropped = SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
         SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        if (d->picture) {
+            d->pictureCheck = SaveScreenshot(dialog, d->picture) ? CheckScreenshot(d->picture, dialog) : "not saved";
+        }
         if (d->typed) {
             SetWindowTextA(combo, d->typed);
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -532,6 +609,16 @@ DialogDriver* DialogDriver::current = nullptr;
 TEST(TerminalView, HistoryDialogByAltDownAndAltUp) {
     Session s;
     SetFocus(s.view.Handle());
+    // With no history there is no dialog (a driver stands by to close one).
+    DialogDriver none;
+    DialogDriver::current = &none;
+    UINT_PTR standby = SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
+    EXPECT_STREQ(s.view.ShowHistoryDialog(true), "");
+    PostMessageA(s.view.Handle(), WM_SYSKEYDOWN, VK_DOWN, 1 | (1 << 29));
+    Pump();
+    KillTimer(nullptr, standby);
+    EXPECT_FALSE(none.found);
+
     for (const char* line : {"cat notes\r", "ls -la /tmp\r"})
         for (const char* c = line; *c; c++) s.term.OnChar(*c, 1);
     s.sent.text.clear();
@@ -552,14 +639,42 @@ TEST(TerminalView, HistoryDialogByAltDownAndAltUp) {
 
     s.sent.text.clear();
     DialogDriver cancel;
+    cancel.picture = "terminal_history_dialog";
     DialogDriver::current = &cancel;
     SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
     PostMessageA(s.view.Handle(), WM_SYSKEYDOWN, VK_UP, 1 | (1 << 29));
     Pump();
     ASSERT_TRUE(cancel.found);
     EXPECT_FALSE(cancel.dropped);  // Alt+Up leaves the list closed
+    EXPECT_EQ(cancel.pictureCheck, "");
     EXPECT_EQ(s.sent.text, "");
     DialogDriver::current = nullptr;
+}
+
+// Presses OK in the font dialog once it shows.
+void CALLBACK AcceptFontDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND dialog = FindOwnWindow("#32770", "Font");
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST(TerminalView, TerminalFontOptionAndTheFontDialog) {
+    DeleteOption("Fonts", "Terminal Font");  // a choice stored by an earlier run
+    FontObject& font = TerminalFont();
+    EXPECT_STREQ(font.SettingsName(), "Terminal Font");
+    EXPECT_EQ(font.LogFont().lfHeight, -16);  // 12 points at 96 pixels an inch
+    EXPECT_STREQ(font.LogFont().lfFaceName, "Terminal");
+    Session s(80, 25, false, font.Description());
+    int width = s.term.cellWidth, height = s.term.cellHeight;
+    SetTimer(nullptr, 0, 50, &AcceptFontDialog);
+    ASSERT_TRUE(s.view.ChooseTerminalFont(s.host.Handle()));
+    // The choice is stored and the view uses it.
+    EXPECT_STREQ(GetOption("Fonts", "Terminal Font", ""), font.Description());
+    EXPECT_STREQ(font.LogFont().lfFaceName, "Terminal");
+    EXPECT_EQ(s.term.cellWidth, width);
+    EXPECT_EQ(s.term.cellHeight, height);
+    DeleteOption("Fonts", "Terminal Font");
 }
 
 // Cells with a visible character carry ink (more than one colour); blank

@@ -3,7 +3,9 @@
 // selected part of rows, word bounds, history menu texts; and the selection
 // operations on a real terminal.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <string>
+#include <vector>
 #include "app/terminal/terminal_selection.h"
 #include "app/terminal/terminal_view_rules.h"
 #include "tests/terminal/terminal_test_util.h"
@@ -84,6 +86,18 @@ TEST(ViewRules, ScrollRequestsAreClamped) {
     g.firstColumn = 30;
     EXPECT_EQ(ScrolledColumn(g, ScrollTop, 0), 0);
     EXPECT_EQ(ScrolledColumn(g, ScrollPageUp, 0), 0);
+
+    // Dragging past the top or bottom edge scrolls a row, within the limits.
+    g = Grid(50, 0, 0);
+    g.visibleRows = 10;
+    EXPECT_EQ(DragScrolledRow(g, -1), -1);
+    EXPECT_EQ(DragScrolledRow(g, 0), 0);
+    EXPECT_EQ(DragScrolledRow(g, 119), 0);
+    EXPECT_EQ(DragScrolledRow(g, 120), 1);
+    g.firstRow = -50;
+    EXPECT_EQ(DragScrolledRow(g, -30), -50);
+    g.firstRow = 15;
+    EXPECT_EQ(DragScrolledRow(g, 500), 15);
 
     EXPECT_EQ(VerticalBarMinimum(0), 0);
     EXPECT_EQ(VerticalBarMinimum(100), -100);
@@ -169,12 +183,48 @@ TEST(ViewRules, PaintRangesAndRuns) {
     EXPECT_EQ(scrolled.right, 5);
     EXPECT_EQ(scrolled.bottom, 0);
 
-    const unsigned char attrs[] = {7, 7, 7, 0x1F, 0x1F, 7, 0x70};
-    EXPECT_EQ(AttributeRunEnd(attrs, 0, 7), 3);
-    EXPECT_EQ(AttributeRunEnd(attrs, 3, 7), 5);
-    EXPECT_EQ(AttributeRunEnd(attrs, 5, 7), 6);
-    EXPECT_EQ(AttributeRunEnd(attrs, 6, 7), 7);
-    EXPECT_EQ(AttributeRunEnd(attrs, 0, 2), 2);
+    // Fills go by background alone.
+    const unsigned char attrs[] = {7, 0x0E, 7, 0x1F, 0x17, 7, 0x70};
+    EXPECT_EQ(BackgroundRunEnd(attrs, 0, 7), 3);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 3, 7), 5);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 5, 7), 6);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 6, 7), 7);
+    EXPECT_EQ(BackgroundRunEnd(attrs, 0, 2), 2);
+}
+
+TEST(ViewRules, PaintRunsJoinSpacesToTheirNeighbours) {
+    // Characters and attributes of one row; the runs as (end, text start,
+    // text end, attribute).
+    struct Case {
+        const char* chars;
+        std::vector<unsigned char> attrs;
+        std::vector<std::vector<int>> runs;
+    } cases[] = {
+        // Plain text in one colour is one run; trailing spaces are no text.
+        {"ls -l   ", {7, 7, 7, 7, 7, 7, 7, 7}, {{8, 0, 5, 7}}},
+        // Spaces in another foreground join, whichever side they are on.
+        {"ab  cd", {0x0E, 0x0E, 7, 7, 0x0E, 0x0E}, {{6, 0, 6, 0x0E}}},
+        {"  ab", {7, 7, 0x0E, 0x0E}, {{4, 2, 4, 0x0E}}},
+        // A new foreground on text or a new background ends a run.
+        {"ab cd", {7, 7, 7, 0x0C, 0x0C}, {{3, 0, 2, 7}, {5, 3, 5, 0x0C}}},
+        {"ab  ", {7, 7, 0x70, 0x70}, {{2, 0, 2, 7}, {4, 2, 2, 0x70}}},
+        // All spaces: one background run with no text.
+        {"    ", {0x17, 0x1E, 0x1F, 0x17}, {{4, 0, 0, 0x17}}},
+    };
+    for (const Case& c : cases) {
+        const unsigned char* chars = reinterpret_cast<const unsigned char*>(c.chars);
+        int n = int(strlen(c.chars));
+        std::vector<std::vector<int>> got;
+        for (int at = 0; at < n;) {
+            PaintRun r = NextPaintRun(chars, c.attrs.data(), at, n);
+            got.push_back({r.end, r.textStart, r.textEnd, r.attribute});
+            at = r.end;
+        }
+        EXPECT_EQ(got, c.runs) << "\"" << c.chars << "\"";
+    }
+    // A run stops at the given end.
+    const unsigned char attrs[] = {7, 7, 7, 7};
+    EXPECT_EQ(NextPaintRun(reinterpret_cast<const unsigned char*>("abcd"), attrs, 1, 3).end, 3);
 }
 
 TEST(ViewRules, SelectedColumnsOfEachRowInEitherDirection) {

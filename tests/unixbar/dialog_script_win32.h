@@ -26,7 +26,6 @@ private:
     std::vector<Step> steps;
     size_t next;
     HWND last;  // the dialog the last step ran on
-    int busy;
     UINT_PTR timer;
 };
 
@@ -37,5 +36,16 @@ std::string Caption(HWND window);
 void Press(HWND dialog, int id);
 // Clicks a check box or radio button the way the mouse does.
 void Click(HWND dialog, int id);
+// Paints the window and all its controls now and gives the display a moment
+// to show them, before a picture is taken.
+void PaintNow(HWND window);
+// Moves the real mouse through the screen points, pressing or releasing the
+// left button where asked (MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP or 0),
+// from a second thread while this one goes on handling its messages.
+struct MouseStep {
+    int x, y;
+    DWORD buttons;
+};
+void PlayMouse(const std::vector<MouseStep>& steps);
 // The text of a message box.
 std::string MessageText(HWND box);

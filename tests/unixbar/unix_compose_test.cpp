@@ -128,6 +128,7 @@ const Case cases[] = {
     {"grep #A f", "a\nb", "", "", 0, "grep a f", 1, "grep a f"},
     {"id #U", "", "joe\rrm x", "", 0, "id joe", 1, "id joe"},
     {"!cp", "", "", "120=a\nb|121=c", 0, "cp a c ", 1, "cp a c"},
+    {"echo #A\nrm -rf ~", "x", "", "", 0, "echo x", 1, "echo x"},
     // fields are read with their white space compressed.
     {"!rm", "  a \t b  ", "", "", 0, "rm -i a b ", 1, "rm -i a b"},
 };

@@ -162,7 +162,7 @@ TEST(UnixDlgTest, ChmodThirdStateIsSavedAsCheckedAndThePictureIsRight) {
             Click(d, 150);
             Click(d, 151);
             Click(d, 151);
-            UpdateWindow(d);
+            PaintNow(d);
             Pixels p(d);
             width = p.width;
             height = p.height;

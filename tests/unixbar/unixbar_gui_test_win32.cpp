@@ -16,6 +16,7 @@
 #include "lib/layout/toolbar_group.h"
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/settings/settings.h"
+#include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/message_loop.h"
 #include "tests/support/screenshot_win32.h"
@@ -249,13 +250,18 @@ TEST_F(UnixBarWindowTest, DraggingFindToTheTopAndOkMakesItFirst) {
         SendMessageA(list, LB_GETITEMRECT, 0, (LPARAM)&to);
         window->listNotices = 0;
         SubclassForNotices(d, &window->listNotices);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.left + 5, from.top + 2));
-        for (int y = from.top; y >= to.top + 2; y -= 6)
-            SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.left + 5, y));
-        SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 5, to.top + 2));
+        // The real mouse: press on find, move up to the first entry, release.
+        POINT a{from.left + 20, (from.top + from.bottom) / 2}, b{to.left + 20, (to.top + to.bottom) / 2};
+        ClientToScreen(list, &a);
+        ClientToScreen(list, &b);
+        std::vector<MouseStep> steps = {{a.x, a.y, 0}, {a.x, a.y, MOUSEEVENTF_LEFTDOWN}};
+        for (int y = a.y - 8; y > b.y; y -= 8) steps.push_back({b.x, y, 0});
+        steps.push_back({b.x, b.y, 0});
+        steps.push_back({b.x, b.y, MOUSEEVENTF_LEFTUP});
+        PlayMouse(steps);
         for (int i = 0; i < 12; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
         notices = window->listNotices;
-        UpdateWindow(d);
+        PaintNow(d);
         SaveScreenshot(d, "unixbar_configure");
         Press(d, IDOK);
     }});
@@ -327,6 +333,20 @@ TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
     EXPECT_EQ(IniKeys(ini), keys);
 }
 
+TEST_F(UnixBarWindowTest, LongTextsAreCutInTheirColumns) {
+    store->Write("averyveryverylongname", "grep -r --include=*.c some_pattern_that_is_long .;a description far too long for its column");
+    store->Write("df", "df -k;disk space");
+    std::string check;
+    DialogScript script({[&](HWND d) {
+        PaintNow(d);
+        SaveScreenshot(d, "unixbar_configure_long");
+        check = CheckScreenshot("unixbar_configure_long", d);
+        Press(d, IDCANCEL);
+    }});
+    EXPECT_FALSE(ConfigureUnixBar(nullptr, *store));
+    EXPECT_EQ(check, "");
+}
+
 TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
     Open();
     DialogScript script({[&](HWND d) {
@@ -342,6 +362,39 @@ TEST_F(UnixBarWindowTest, DeletingEveryCommandBringsTheDefaultsBack) {
     window->Rebuild();
     EXPECT_EQ(ButtonNames(*window->bar).size(), 12u);
     EXPECT_EQ(IniKeys(ini).size(), 12u);
+}
+
+std::vector<std::string> helpUrls;
+bool RecordHelp(HWND, const char* url) {
+    helpUrls.push_back(url);
+    return true;
+}
+
+TEST_F(UnixBarWindowTest, HelpButtonsOpenTheirPages) {
+    Open();
+    helpUrls.clear();
+    TempDir help;
+    for (const char* page : {"unix_command.html", "unixbar_config.html"}) std::ofstream(help.File(page)) << "page";
+    SetEnvironmentVariableA("ZV_HELP_DIR", help.Path().c_str());
+    HelpLauncher old = SetHelpLauncher(RecordHelp);
+    DialogScript script({
+        [&](HWND d) { Press(d, IDC_UNIXBAR_NEW); },
+        [&](HWND c) {
+            SendMessageA(c, WM_COMMAND, IDC_UNIX_HELP, 0);
+            Press(c, IDCANCEL);
+        },
+        [&](HWND d) {
+            SendMessageA(d, WM_COMMAND, IDC_UNIX_HELP, 0);
+            Press(d, IDCANCEL);
+        },
+    });
+    ConfigureUnixBar(window->Handle(), *store);
+    SetHelpLauncher(old);
+    SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
+    EXPECT_TRUE(script.unexpected.empty());
+    ASSERT_EQ(helpUrls.size(), 2u);
+    EXPECT_NE(helpUrls[0].find("/unix_command.html"), std::string::npos) << helpUrls[0];
+    EXPECT_NE(helpUrls[1].find("/unixbar_config.html"), std::string::npos) << helpUrls[1];
 }
 
 TEST(UnixMenu, TheUnixMenuGetsTheTwelveCommands) {

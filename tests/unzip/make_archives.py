@@ -174,3 +174,28 @@ ln = os.path.join(src, "links")
 write(os.path.join(ln, "target.txt"), b"target\n")
 os.symlink("../../outside", os.path.join(ln, "link"))
 run(["zip", "-qy", os.path.join(out, "symlink.zip"), "target.txt", "link"], ln)
+
+# Overlapping entries: ten directory records that all name one compressed
+# block (the "zip bomb" pattern Info-ZIP refuses as overlapped components).
+bomb = io.BytesIO()
+with zipfile.ZipFile(bomb, "w", zipfile.ZIP_DEFLATED) as zf:
+    info = zipfile.ZipInfo("bomb.txt", (2021, 6, 15, 10, 20, 30))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    zf.writestr(info, b"\0" * 100000)
+data = bomb.getvalue()
+dir_at = int.from_bytes(data[-6:-2], "little")
+record = data[dir_at:data.rfind(b"PK\x05\x06")]
+end = bytearray(data[data.rfind(b"PK\x05\x06"):])
+copies = 10
+end[8:10] = end[10:12] = copies.to_bytes(2, "little")
+end[12:16] = (len(record) * copies).to_bytes(4, "little")
+write(os.path.join(out, "overlap.zip"), data[:dir_at] + record * copies + bytes(end))
+
+# A local header whose name is not the one its directory record gives.
+with zipfile.ZipFile(os.path.join(out, "local_name.zip"), "w", zipfile.ZIP_STORED) as zf:
+    zf.writestr(zipfile.ZipInfo("good.txt", (2021, 6, 15, 10, 20, 30)), b"the entry named\n")
+    zf.writestr(zipfile.ZipInfo("also.txt", (2021, 6, 15, 10, 20, 30)), b"a second one\n")
+renamed = bytearray(open(os.path.join(out, "local_name.zip"), "rb").read())
+assert renamed[30:38] == b"good.txt"
+renamed[30:38] = b"evil.txt"
+write(os.path.join(out, "local_name.zip"), bytes(renamed))

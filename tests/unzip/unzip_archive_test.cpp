@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "tests/support/temp_dir.h"
 #include "tests/unzip/unpack_runner.h"
 
@@ -142,10 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                                                                           "Hello from the tree.\r\n" +
                                                                           "Hello from the tree.\r\n"}}},
                     Damaged{"badcentral.zip", 3, {}},
+                    // One block named by ten records: refused before anything is written.
+                    Damaged{"overlap.zip", 3, {{"bomb.txt", ""}}},
+                    // The local header names another file than the directory.
+                    Damaged{"local_name.zip", 3, {{"good.txt", ""}, {"evil.txt", ""}, {"also.txt", "a second one\n"}}},
                     Damaged{"unknown_method.zip", 42, {{"bzip2.txt", ""}, {"plain.txt", "stored\n"}}},
                     Damaged{"encrypted.zip", 41, {{"secret.txt", ""}, {"plain.txt", "plain\n"}}},
                     Damaged{"empty.zip", 11, {}}, Damaged{"notzip.zip", 3, {}},
                     Damaged{"no-such-archive.zip", 9, {}}, Damaged{"src", 29, {}}));
+
+// A damaged entry leaves a file of the same name that was there before as
+// it was, and no temporary beside it.
+TEST(UnzipEntries, DamagedEntryKeepsTheExistingFile) {
+    TempDir tmp;
+    fs::path dest = fs::u8path(tmp.Path()) / "out";
+    fs::create_directories(dest / "sub" / "deep");
+    std::ofstream(dest / "sub" / "deep" / "seq.txt", std::ios::binary) << "precious";
+    UnpackLog log;
+    EXPECT_EQ(39, Unpack(ArchivePath("flipped.zip").string(), dest.string(), &log));
+    EXPECT_EQ("precious", ReadFile(dest / "sub" / "deep" / "seq.txt"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dest / "sub" / "deep")) names.push_back(e.path().filename().u8string());
+    EXPECT_EQ(names, std::vector<std::string>{"seq.txt"});
+    // A good entry replaces what was there.
+    std::ofstream(dest / "readme.txt", std::ios::binary) << "old";
+    EXPECT_EQ(0, Unpack(ArchivePath("zip_deflated.zip").string(), dest.string(), &log));
+    EXPECT_NE("old", ReadFile(dest / "readme.txt"));
+    EXPECT_NE("precious", ReadFile(dest / "sub" / "deep" / "seq.txt"));
+}
 
 TEST(UnzipEntries, SkippedEntriesAreReportedWithTheirNumbers) {
     TempDir tmp;

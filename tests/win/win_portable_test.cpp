@@ -1,11 +1,12 @@
 // The portable pieces of the window framework: command-line splitting and
-// the text form of fonts.
+// the text form of fonts, the help pages.
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
 #include <vector>
 #include "lib/win/command_line.h"
 #include "lib/win/font_description.h"
+#include "lib/win/help_pages.h"
 
 namespace {
 
@@ -129,3 +130,27 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 }
 
 }  // namespace
+
+TEST(HelpPages, ContextsOpenTheirPages) {
+    struct { int context; const char* page; } cases[] = {
+        {0, "index.html"}, {103, "sites_window.html"}, {104, "site_dialog.html"}, {105, "new_connection.html"},
+        {106, "preferences.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"},
+        {777, "index.html"}};
+    for (auto& c : cases) EXPECT_STREQ(c.page, HelpPage(c.context)) << c.context;
+}
+
+TEST(HelpPages, FileUrls) {
+    EXPECT_STREQ("file:///C:/Program%20Files/Zavirev/help/sites_window.html",
+                 HelpPageUrl("C:\\Program Files\\Zavirev\\help", 103));
+    EXPECT_STREQ("file:///C:/help/index.html", HelpPageUrl("C:\\help\\", 0));
+    EXPECT_STREQ("file:///opt/z%23v/help/site_dialog.html", HelpPageUrl("/opt/z#v/help", 104));
+    EXPECT_STREQ("file:///D:/caf%E9%25/new_connection.html", HelpPageUrl("D:\\caf\xe9%", 105));
+}
+
+TEST(HelpPages, ContextsFindTheirPagesBesideTheProgram) {
+    EXPECT_EQ(std::string("index.html"), HelpPage(HelpContents));
+    EXPECT_EQ(std::string("preferences.html"), HelpPage(106));
+    EXPECT_EQ(std::string("index.html"), HelpPage(9999));
+    EXPECT_EQ(std::string("C:\\Zavirev\\help\\preferences.html"), std::string(HelpPagePath("C:\\Zavirev\\", 106)));
+    EXPECT_EQ(std::string("C:\\Zavirev\\help\\index.html"), std::string(HelpPagePath("C:\\Zavirev", 0)));
+}

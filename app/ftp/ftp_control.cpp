@@ -1,0 +1,298 @@
+// The control channel: the connection to the server, lines and replies,
+// commands, login and the features the server announces, and the commands
+// that only need the control channel (directories, delete, rename).
+#include <algorithm>
+#include <ctype.h>
+#include <string.h>
+#include "app/ftp/ftp_connection.h"
+
+namespace zinet {
+
+namespace {
+
+const size_t kMaxLine = 64 * 1024;
+
+}  // namespace
+
+bool HasLineBreak(const char* s) { return strchr(s, '\r') || strchr(s, '\n'); }
+
+bool CheckArgument(const char* s, bool allowEmpty) {
+    if (!s || HasLineBreak(s) || (!allowEmpty && !*s)) return Fail(ERROR_INVALID_PARAMETER);
+    return true;
+}
+
+void Connection::Status(DWORD status, const void* info, DWORD length, DWORD_PTR ctx) {
+    INTERNET_STATUS_CALLBACK cb = callback.load();
+    if (cb) cb(this, ctx, status, const_cast<void*>(info), length);
+}
+
+void Connection::StatusCount(DWORD status, size_t count, DWORD_PTR ctx) {
+    DWORD n = static_cast<DWORD>(count);
+    Status(status, &n, sizeof n, ctx);
+}
+
+void Connection::CloseData() {
+    std::lock_guard<std::mutex> lock(sockMutex);
+    data.Close();
+}
+
+void Connection::CloseControl() {
+    std::lock_guard<std::mutex> lock(sockMutex);
+    ctrl.Close();
+}
+
+void Connection::Abort() {
+    abort = true;
+    std::lock_guard<std::mutex> lock(sockMutex);
+    ctrl.Shutdown();
+    data.Shutdown();
+}
+
+bool Connection::SocketFail(net::Result r) {
+    if (r == net::Aborted || abort) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    broken = true;
+    CloseData();
+    CloseControl();
+    return Fail(r == net::TimedOut ? ERROR_INTERNET_TIMEOUT : ERROR_INTERNET_CONNECTION_RESET);
+}
+
+bool Connection::Usable() {
+    if (abort) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    if (broken || !ctrl.IsOpen()) return Fail(ERROR_INTERNET_CONNECTION_RESET);
+    return true;
+}
+
+int Connection::WaitLimit(int timeout) const {
+    if (!haveDeadline) return timeout;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    return left.count() < timeout ? static_cast<int>(left.count()) : timeout;
+}
+
+bool Connection::Send(const std::string& command) {
+    if (!Usable()) return false;
+    std::string line = command + "\r\n";
+    int limit = WaitLimit(timeouts.send);
+    if (limit == 0) return SocketFail(net::TimedOut);
+    net::Result r = ctrl.SendAll(line.data(), line.size(), limit);
+    return r == net::Ok || SocketFail(r);
+}
+
+bool Connection::ReadLine(std::string* line) {
+    for (;;) {
+        size_t nl = input.find('\n', inputPos);
+        if (nl != std::string::npos) {
+            size_t end = nl;
+            if (end > inputPos && input[end - 1] == '\r') end--;
+            line->assign(input, inputPos, end - inputPos);
+            inputPos = nl + 1;
+            if (inputPos == input.size()) {
+                input.clear();
+                inputPos = 0;
+            }
+            return true;
+        }
+        if (input.size() - inputPos > kMaxLine) return SocketFail(net::Closed);
+        if (inputPos > 0) {
+            input.erase(0, inputPos);
+            inputPos = 0;
+        }
+        char buf[4096];
+        size_t got = 0;
+        int limit = WaitLimit(timeouts.receive);
+        if (limit == 0) return SocketFail(net::TimedOut);
+        net::Result r = ctrl.Receive(buf, sizeof buf, &got, limit);
+        if (r != net::Ok) return SocketFail(r);
+        input.append(buf, got);
+    }
+}
+
+bool Connection::ReadReply(FtpReply* reply) {
+    std::string line;
+    for (;;) {
+        if (!ReadLine(&line)) return false;
+        // Telnet commands have no place in a reply; drop them.
+        if (!line.empty() && static_cast<unsigned char>(line[0]) == 255) {
+            size_t i = 0;
+            while (i + 1 < line.size() && static_cast<unsigned char>(line[i]) == 255) i += 2;
+            line.erase(0, std::min(i, line.size()));
+        }
+        FtpReplyParser::State s = parser.FeedLine(line.data(), line.size(), reply);
+        if (s == FtpReplyParser::NeedMore) continue;
+        if (s == FtpReplyParser::Malformed) return SocketFail(net::Closed);
+        ThreadResponse().text = reply->text;
+        ThreadResponse().code = static_cast<DWORD>(reply->code);
+        if (reply->code == 421) return SocketFail(net::Closed);
+        return true;
+    }
+}
+
+bool Connection::Command(const std::string& command, FtpReply* reply) {
+    return Send(command) && ReadReply(reply);
+}
+
+bool Connection::Simple(const std::string& command, FtpReply* reply) {
+    FtpReply local;
+    if (!reply) reply = &local;
+    if (!Command(command, reply)) return false;
+    if (reply->code >= 200 && reply->code < 300) return true;
+    return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+}
+
+bool Connection::SetType(char t) {
+    if (type == t) return true;
+    if (!Simple(std::string("TYPE ") + t)) return false;
+    type = t;
+    return true;
+}
+
+bool Connection::ConnectControl(const char* server, unsigned short port) {
+    std::string name = server;
+    Status(INTERNET_STATUS_RESOLVING_NAME, name.c_str(), static_cast<DWORD>(name.size() + 1), context);
+    std::vector<net::Address> addresses;
+    if (net::Resolve(server, port, &addresses) != net::Ok) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    std::string first = addresses[0].Text();
+    Status(INTERNET_STATUS_NAME_RESOLVED, first.c_str(), static_cast<DWORD>(first.size() + 1), context);
+    net::Result r = net::Refused;
+    for (const net::Address& a : addresses) {
+        std::string text = a.Text();
+        Status(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
+        r = ctrl.Connect(a, timeouts.connect);
+        if (r == net::Ok) {
+            peer = a;
+            Status(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1),
+                   context);
+            return true;
+        }
+    }
+    return Fail(r == net::Aborted    ? ERROR_INTERNET_OPERATION_CANCELLED
+                : r == net::TimedOut ? ERROR_INTERNET_TIMEOUT
+                                     : ERROR_INTERNET_CANNOT_CONNECT);
+}
+
+// The greeting and the login share one deadline, the connection time-out:
+// a server that keeps saying "120 wait" (or answers one byte at a time)
+// cannot keep the caller waiting for ever.
+bool Connection::Login(const char* user, const char* password) {
+    haveDeadline = true;
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.connect);
+    bool ok = Greet(user, password);
+    haveDeadline = false;
+    return ok;
+}
+
+bool Connection::Greet(const char* user, const char* password) {
+    FtpReply reply;
+    do {
+        if (!ReadReply(&reply)) return false;
+    } while (reply.code >= 100 && reply.code < 200);
+    if (reply.code != 220) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    bool anonymous = (!user || !*user) && (!password || !*password);
+    std::string u = anonymous ? "anonymous" : (user ? user : "");
+    std::string p = anonymous ? "zavirev@" : (password ? password : "");
+    if (!Command("USER " + u, &reply)) return false;
+    if (reply.code == 331 || reply.code == 332) {
+        if (!Command("PASS " + p, &reply)) return false;
+        if (reply.code == 530) return Fail(ERROR_INTERNET_INCORRECT_PASSWORD);
+        if (reply.code == 332) return Fail(ERROR_INTERNET_LOGIN_FAILURE);
+    } else if (reply.code == 530) {
+        return Fail(ERROR_INTERNET_INCORRECT_USER_NAME);
+    }
+    if (reply.code < 200 || reply.code >= 300) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    // The features decide the listing command; a server without FEAT has
+    // none of them.
+    if (!Command("FEAT", &reply)) return false;
+    if (reply.code == 211) {
+        size_t pos = 0;
+        while (pos < reply.text.size()) {
+            size_t nl = reply.text.find("\r\n", pos);
+            if (nl == std::string::npos) break;
+            std::string line = reply.text.substr(pos, nl - pos);
+            size_t a = line.find_first_not_of(' ');
+            if (pos > 0 && a != std::string::npos && line.size() >= a + 4) {
+                std::string f = line.substr(a, 4);
+                for (char& ch : f) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+                if (f == "MLST") mlsd = true;
+            }
+            pos = nl + 2;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+BOOL ChangeDirectory(HINTERNET connection, const char* directory) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(directory, false)) return FALSE;
+    Connection* c = call.conn.p;
+    FtpReply reply;
+    if (!c->Command(std::string("CWD ") + directory, &reply)) return FALSE;
+    c->cwdKnown = false;
+    if (reply.code < 200 || reply.code >= 300) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    return TRUE;
+}
+
+BOOL CurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
+    Call call(connection);
+    if (!call.conn) return FALSE;
+    if (!directory || !length) return Fail(ERROR_INVALID_PARAMETER);
+    FtpReply reply;
+    if (!call.conn->Simple("PWD", &reply)) return FALSE;
+    std::string dir;
+    if (!FtpParseQuoted(reply.text, &dir)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    call.conn->cwd = dir;
+    call.conn->cwdKnown = true;
+    if (dir.size() + 1 > *length) {
+        *length = static_cast<DWORD>(dir.size() + 1);
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    }
+    memcpy(directory, dir.c_str(), dir.size() + 1);
+    *length = static_cast<DWORD>(dir.size());
+    return TRUE;
+}
+
+BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(arg, false)) return FALSE;
+    call.conn->cache.Clear();
+    if (!call.conn->Simple(std::string(command) + " " + arg)) return FALSE;
+    SetError(0);
+    return TRUE;
+}
+
+BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(existing, false) || !CheckArgument(newName, false)) return FALSE;
+    Connection* c = call.conn.p;
+    c->cache.Clear();
+    FtpReply reply;
+    if (!c->Command(std::string("RNFR ") + existing, &reply)) return FALSE;
+    if (reply.code != 350) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    if (!c->Simple(std::string("RNTO ") + newName)) return FALSE;
+    SetError(0);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return ChangeDirectory(connection, directory); });
+}
+BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
+    return Guarded<BOOL>(FALSE, [&] { return CurrentDirectory(connection, directory, length); });
+}
+BOOL FtpCreateDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "MKD", directory); });
+}
+BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "RMD", directory); });
+}
+BOOL FtpDeleteFile(HINTERNET connection, const char* fileName) {
+    return Guarded<BOOL>(FALSE, [&] { return Modify(connection, "DELE", fileName); });
+}
+BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName) {
+    return Guarded<BOOL>(FALSE, [&] { return Rename(connection, existing, newName); });
+}
+
+}  // namespace zinet

@@ -1,0 +1,183 @@
+#include "app/ftp/ftp_socket.h"
+#include <string.h>
+#include "app/ftp/ftp_socket_sys.h"
+
+namespace zinet {
+namespace net {
+
+namespace {
+
+// How long one wait lasts before the abort flag is looked at again.
+const int kSliceMs = 200;
+
+}  // namespace
+
+bool Address::IPv4(unsigned char out[4]) const {
+    if (family != 4) return false;
+    memcpy(out, bytes, 4);
+    return true;
+}
+
+Address Address::FromIPv4(const unsigned char host[4], unsigned short p) {
+    Address a;
+    a.family = 4;
+    memcpy(a.bytes, host, 4);
+    a.port = p;
+    return a;
+}
+
+std::string Address::Text() const {
+    if (!family) return "";
+    sys::Start();
+    return sys::NumericText(*this);
+}
+
+Result Resolve(const char* host, unsigned short port, std::vector<Address>* out) {
+    sys::Start();
+    out->clear();
+    if (!sys::Resolve(host, out)) return Unresolved;
+    for (Address& a : *out) a.port = port;
+    return out->empty() ? Unresolved : Ok;
+}
+
+Socket::Socket() : handle(-1) { sys::Start(); }
+Socket::~Socket() { Close(); }
+
+Result Socket::Wait(bool forWrite, int timeoutMs) {
+    long long h = handle.load();
+    if (h < 0) return Closed;
+    int left = timeoutMs;
+    for (;;) {
+        if (abort && abort->load()) return Aborted;
+        int slice = left < kSliceMs ? left : kSliceMs;
+        int n = sys::Poll(h, forWrite, slice);
+        if (n > 0) return Ok;
+        if (n < 0) return Failed;
+        left -= slice;
+        if (left <= 0) return TimedOut;
+    }
+}
+
+Result Socket::Connect(const Address& address, int timeoutMs) {
+    Close();
+    long long h = sys::Open(address.family, true);
+    if (h < 0) return Failed;
+    handle = h;
+    int started = sys::Connect(h, address);
+    if (started < 0) {
+        Close();
+        return Refused;
+    }
+    if (started > 0) {
+        Result r = Wait(true, timeoutMs);
+        if (r != Ok) {
+            Close();
+            return r;
+        }
+        if (sys::ConnectError(h) != 0) {
+            Close();
+            return Refused;
+        }
+    }
+    return Ok;
+}
+
+Result Socket::Listen(const Address* bindTo) {
+    Close();
+    const unsigned char loop[4] = {127, 0, 0, 1};
+    Address a = bindTo ? *bindTo : Address::FromIPv4(loop, 0);
+    long long h = sys::Open(a.family, false);
+    if (h < 0) return Failed;
+    handle = h;
+    if (!sys::BindAndListen(h, a)) {
+        Close();
+        return Failed;
+    }
+    return Ok;
+}
+
+Result Socket::Accept(Socket* client, int timeoutMs) {
+    Result r = Wait(false, timeoutMs);
+    if (r != Ok) return r;
+    sys::Error e;
+    long long h = sys::Accept(handle.load(), &e);
+    if (h < 0) return e == sys::kWouldBlock ? TimedOut : Failed;
+    client->Close();
+    client->handle = h;
+    return Ok;
+}
+
+Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        if (abort && abort->load()) return Aborted;
+        long long h = handle.load();
+        if (h < 0) return Closed;
+        sys::Error e = sys::kOther;
+        long n = sys::Send(h, p, count, &e);
+        if (n > 0) {
+            p += n;
+            count -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && e == sys::kWouldBlock) {
+            Result r = Wait(true, timeoutMs);
+            if (r != Ok) return r;
+            continue;
+        }
+        return (n == 0 || e == sys::kReset) ? Closed : Failed;
+    }
+    return Ok;
+}
+
+Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
+    *got = 0;
+    for (;;) {
+        if (abort && abort->load()) return Aborted;
+        long long h = handle.load();
+        if (h < 0) return Closed;
+        sys::Error e = sys::kOther;
+        long n = sys::Receive(h, data, count, &e);
+        if (n > 0) {
+            *got = static_cast<size_t>(n);
+            return Ok;
+        }
+        if (n == 0) return Closed;
+        if (e == sys::kWouldBlock) {
+            Result r = Wait(false, timeoutMs);
+            if (r != Ok) return r;
+            continue;
+        }
+        return e == sys::kReset ? Reset : Failed;
+    }
+}
+
+bool Socket::LocalAddress(Address* out) const {
+    long long h = handle.load();
+    return h >= 0 && sys::LocalAddress(h, out);
+}
+
+bool Socket::PeerAddress(Address* out) const {
+    long long h = handle.load();
+    return h >= 0 && sys::PeerAddress(h, out);
+}
+
+void Socket::Shutdown() {
+    long long h = handle.load();
+    if (h >= 0) sys::Shutdown(h);
+}
+
+void Socket::Close() {
+    long long h = handle.exchange(-1);
+    if (h >= 0) sys::Close(h);
+}
+
+void Socket::CloseWithReset() {
+    long long h = handle.exchange(-1);
+    if (h < 0) return;
+    sys::SetResetOnClose(h);
+    sys::Close(h);
+}
+
+}  // namespace net
+}  // namespace zinet

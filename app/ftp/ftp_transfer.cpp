@@ -1,0 +1,235 @@
+// Transfers: FtpGetFile into a temporary file beside the target that is
+// moved into place only after the server's final reply, and FtpPutFile;
+// text type converts line ends in the native build.
+#include <string>
+#include <vector>
+#include "app/ftp/ftp_connection.h"
+#include "lib/base/file_system.h"
+
+namespace zinet {
+
+namespace {
+
+const size_t kTransferBuffer = 256 * 1024;
+
+// Local text ends lines with LF in this build; the network with CR LF.
+#ifdef _WIN32
+const bool kConvertText = false;
+#else
+const bool kConvertText = true;
+#endif
+
+// A local file of a transfer, closed when it goes; errors in the file
+// layer's numbering.
+class LocalFile {
+public:
+    LocalFile() {}
+    ~LocalFile() { Close(); }
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
+
+    bool OpenRead(const char* path, uint32_t* error) {
+        handle = zfile::Open(path, zfile::kRead, zfile::kSequential);
+        if (handle == zfile::kNoHandle) *error = zfile::LastError();
+        return handle != zfile::kNoHandle;
+    }
+    // A new file that must not exist yet, hidden and temporary on Windows
+    // (the panels leave it out); writeThrough puts the data on the disk
+    // before Close returns.
+    bool CreateNew(const std::string& path, bool through, uint32_t* error) {
+        unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | zfile::kTemporary |
+                         (through ? unsigned(zfile::kWriteThrough) : 0u);
+        handle = zfile::Open(path, zfile::kCreateNew, flags);
+        if (handle == zfile::kNoHandle) *error = zfile::LastError();
+        writeThrough = through;
+        return handle != zfile::kNoHandle;
+    }
+    long Read(void* buffer, unsigned long count) { return long(zfile::Read(handle, buffer, count)); }
+    bool WriteAll(const void* buffer, unsigned long count, uint32_t* error) {
+        if (zfile::Write(handle, buffer, count)) return true;
+        *error = zfile::LastError();
+        return false;
+    }
+    bool Close(uint32_t* error = nullptr) {
+        if (handle == zfile::kNoHandle) return true;
+        bool ok = !writeThrough || zfile::Flush(handle);
+        if (!ok && error) *error = zfile::LastError();
+        if (!zfile::Close(handle) && ok) {
+            if (error) *error = zfile::LastError();
+            ok = false;
+        }
+        handle = zfile::kNoHandle;
+        return ok;
+    }
+
+private:
+    zfile::Handle handle = zfile::kNoHandle;
+    bool writeThrough = false;
+};
+
+BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+             DWORD attributes, DWORD flags, DWORD_PTR context) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(remoteFile, false)) return FALSE;
+    if (!newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
+    Connection* c = call.conn.p;
+    if (!c->Usable()) return FALSE;
+    // Decided before any byte is written, and again at the final move.
+    if (failIfExists && zfile::Exists(newFile)) return Fail(ERROR_FILE_EXISTS);
+    bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
+    std::string temp = zfile::TemporaryBeside(newFile);
+    LocalFile file;
+    uint32_t error = 0;
+    if (!file.CreateNew(temp, (attributes & FILE_FLAG_WRITE_THROUGH) != 0, &error)) return Fail(error);
+    struct Cleanup {
+        LocalFile& f;
+        std::string& path;
+        bool keep = false;
+        ~Cleanup() {
+            if (!keep) {
+                f.Close();
+                zfile::Remove(path);
+            }
+        }
+    } cleanup{file, temp};
+
+    // Memory first: running out of it must not leave a transfer half-begun.
+    std::vector<char> buf(kTransferBuffer);
+    bool finished;
+    if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
+        !c->StartTransfer(std::string("RETR ") + remoteFile, &finished))
+        return FALSE;
+    bool pendingCR = false;  // text mode: a CR at the end of the last block
+    uint32_t localError = 0;
+    while (!finished) {
+        size_t got = 0;
+        net::Result r = c->data.Receive(buf.data(), buf.size(), &got, c->timeouts.dataReceive);
+        if (r == net::Closed) break;
+        // A reset is no end of the file, whatever the server says after it.
+        if (r != net::Ok) return c->DataFailed(r);
+        c->StatusCount(INTERNET_STATUS_RESPONSE_RECEIVED, got, context);
+        const char* out = buf.data();
+        size_t n = got;
+        if (ascii && kConvertText) {
+            // CR LF becomes LF; a lone CR stays.
+            char* w = buf.data();
+            size_t k = 0;
+            std::string lead;
+            if (pendingCR && (got == 0 || buf[0] != '\n')) lead = "\r";
+            pendingCR = false;
+            for (size_t i = 0; i < got; i++) {
+                char ch = buf[i];
+                if (ch == '\r') {
+                    if (i + 1 == got) {
+                        pendingCR = true;
+                        continue;
+                    }
+                    if (buf[i + 1] == '\n') continue;
+                }
+                w[k++] = ch;
+            }
+            if (!lead.empty() && !file.WriteAll(lead.data(), 1, &localError)) {
+                c->CloseData();
+                continue;
+            }
+            n = k;
+        }
+        if (n && !file.WriteAll(out, static_cast<unsigned long>(n), &localError)) {
+            // The local disk failed: stop the data and keep reading replies.
+            c->CloseData();
+        }
+        if (localError) break;
+    }
+    c->CloseData();
+    if (pendingCR && !localError) file.WriteAll("\r", 1, &localError);
+    bool done = finished || c->FinishTransfer();
+    if (localError) return Fail(localError);
+    if (!done) return FALSE;
+    if (!file.Close(&error)) return Fail(error);
+    // The file takes the caller's attributes (the temporary's hidden and
+    // temporary ones would otherwise go with it).
+    uint32_t keep = attributes & (zfile::kAttrReadOnly | zfile::kAttrHidden | zfile::kAttrSystem | zfile::kAttrArchive);
+    if (!zfile::SetAttributes(temp, keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
+    if (!zfile::Rename(temp, newFile, !failIfExists)) return Fail(zfile::LastError());
+    cleanup.keep = true;
+    SetError(0);
+    return TRUE;
+}
+
+BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
+             DWORD_PTR context) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(newRemoteFile, false)) return FALSE;
+    if (!localFile || !*localFile) return Fail(ERROR_INVALID_PARAMETER);
+    Connection* c = call.conn.p;
+    if (!c->Usable()) return FALSE;
+    LocalFile file;
+    uint32_t error = 0;
+    if (!file.OpenRead(localFile, &error)) return Fail(error);
+    bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
+    c->cache.Clear();
+    std::vector<char> buf(kTransferBuffer);
+    std::vector<char> text;
+    if (ascii && kConvertText) text.reserve(2 * kTransferBuffer);
+    bool finished;
+    if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
+        !c->StartTransfer(std::string("STOR ") + newRemoteFile, &finished))
+        return FALSE;
+    // A server that is done before any data came has refused it after all.
+    if (finished) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+    bool lastCR = false;
+    for (;;) {
+        long n = file.Read(buf.data(), static_cast<unsigned long>(buf.size()));
+        if (n < 0) {
+            c->CloseData();
+            c->FinishTransfer();
+            return Fail(zfile::kErrReadFault);
+        }
+        if (n == 0) break;
+        const char* out = buf.data();
+        size_t count = static_cast<size_t>(n);
+        if (ascii && kConvertText) {
+            // LF becomes CR LF unless it already has its CR.
+            text.clear();
+            for (long i = 0; i < n; i++) {
+                char ch = buf[i];
+                if (ch == '\n' && !lastCR) text.push_back('\r');
+                text.push_back(ch);
+                lastCR = ch == '\r';
+            }
+            out = text.data();
+            count = text.size();
+        }
+        net::Result r = c->data.SendAll(out, count, c->timeouts.dataSend);
+        if (r != net::Ok) {
+            if (r == net::Closed && !c->abort) {
+                // The server ended the data connection: its reply says why.
+                c->CloseData();
+                if (c->FinishTransfer()) return Fail(ERROR_INTERNET_CONNECTION_ABORTED);
+                return FALSE;
+            }
+            return c->SocketFail(r);
+        }
+        c->StatusCount(INTERNET_STATUS_REQUEST_SENT, static_cast<size_t>(n), context);
+    }
+    c->CloseData();
+    if (!c->FinishTransfer()) return FALSE;
+    SetError(0);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                DWORD attributes, DWORD flags, DWORD_PTR context) {
+    return Guarded<BOOL>(FALSE, [&] {
+        return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context);
+    });
+}
+
+BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
+                DWORD_PTR context) {
+    return Guarded<BOOL>(FALSE, [&] { return PutFile(connection, localFile, newRemoteFile, flags, context); });
+}
+
+}  // namespace zinet

@@ -1,0 +1,455 @@
+// The core's life, its worker slots, connecting and logging in, errors,
+// transfer mode and notices. Listings, directory changes and copies are in
+// ftp_listings.cpp and ftp_copy.cpp.
+#include "app/ftp_panels/ftp_core.h"
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <stdlib.h>
+#include "app/ftp_panels/ftp_entry.h"
+#include "app/ftp_panels/ftp_error_text.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "lib/base/file_system.h"
+#include "lib/base/text.h"
+
+using namespace zinet;
+
+namespace {
+
+std::mutex sessionLock;
+HINTERNET session = nullptr;
+int sessionUsers = 0;
+
+const char* const kBinaryExtensions[] = {
+    "exe", "com", "dll", "vxd", "vbx", "zip", "arj", "lha", "lzh", "zoo", "gif", "jpg", "jpeg", "jpe", "tif",
+    "tiff", "pic", "bmp", "dib", "png", "fif", "jfif", "pcx", "wav", "au", "snd", "obj", "lib", "bin",
+};
+
+std::string LastReply() {
+    char buf[512];
+    DWORD code = 0, length = sizeof buf;
+    if (!InternetGetLastResponseInfo(&code, buf, &length)) return std::string();
+    return std::string(buf, length < sizeof buf ? length : sizeof buf - 1);
+}
+
+}  // namespace
+
+FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
+    : SClassList<FtpCore>(this), frontEnd(fe), mode(m) {
+    site.Copy(s);
+    // Private copies: the worker owns site from here on.
+    site.name = SString(s.name.Text());
+    site.host = SString(s.host.Text());
+    site.ftpHost = SString(s.ftpHost.Text());
+    site.login = SString(s.login.Text());
+    site.password = SString(s.password.Text());
+    site.localDir = SString(s.localDir.Text());
+    site.remoteDir = SString(s.remoteDir.Text());
+    siteName = s.name.Text();
+    const char* host = s.ftpHost.IsEmpty() ? s.host.Text() : s.ftpHost.Text();
+    serverName = host;
+    if (mode == MODE_NORMAL) {
+        SString remote(s.remoteDir.Text());
+        ToForwardSlashes(remote);
+        remoteDirectory = remote.Text();
+        SString local(s.localDir.Text());
+#ifdef _WIN32
+        ToBackSlashes(local);
+#endif
+        localDirectory = IsAbsoluteHere(local) ? NormalizeLocalPath(local).Text() : local.Text();
+    }
+    std::lock_guard<std::mutex> lock(sessionLock);
+    if (sessionUsers++ == 0) {
+        session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        // Set on the session, the callback is there while a connection is
+        // being made, so that resolving and connecting can be shown.
+        if (session) InternetSetStatusCallback(session, StatusCallback);
+    }
+}
+
+FtpCore::~FtpCore() {
+    Close();
+    JoinWorkerThread(remoteJob.thread);
+    JoinWorkerThread(localJob.thread);
+    for (const std::string& f : TemporaryFiles()) zfile::Remove(zfile::Path(f));
+    std::lock_guard<std::mutex> lock(sessionLock);
+    if (--sessionUsers == 0 && session) {
+        InternetCloseHandle(session);
+        session = nullptr;
+    }
+}
+
+HINTERNET FtpCore::Session() {
+    std::lock_guard<std::mutex> lock(sessionLock);
+    return session;
+}
+
+// ---- slots -----------------------------------------------------------------
+
+int FtpCore::StartRemoteJob(int code, const char* text, int number) {
+    return StartJob(remoteJob, RemoteWorker, code, text, number);
+}
+
+int FtpCore::StartLocalJob(int code, const char* text, int number) {
+    // A download writes into the local directory.
+    if (remoteJob.busy && remoteJob.code == JOB_DOWNLOAD) return 0;
+    return StartJob(localJob, LocalWorker, code, text, number);
+}
+
+int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number) {
+    if (slot.busy || closing) return 0;
+    JoinWorkerThread(slot.thread);  // the previous job has ended
+    slot.thread = kNoWorker;
+    slot.code = code;
+    slot.text = SString(text ? text : "");
+    slot.number = number;
+    slot.busy = true;  // before the thread can run
+    slot.thread = StartWorkerThread(worker, this);
+    if (slot.thread == kNoWorker) {
+        slot.busy = false;
+        return 0;
+    }
+    return 1;
+}
+
+void FtpCore::ReapWorkers() {
+    if (!remoteJob.busy && remoteJob.thread) {
+        JoinWorkerThread(remoteJob.thread);
+        remoteJob.thread = kNoWorker;
+    }
+    if (!localJob.busy && localJob.thread) {
+        JoinWorkerThread(localJob.thread);
+        localJob.thread = kNoWorker;
+    }
+}
+
+void FtpCore::SlotEnded(JobSlot& slot) {
+    // Every end is told: the window looks at both slots itself (two jobs
+    // ending at once could each see the other still busy). The destructor
+    // joins this thread, so the window is still there for the message.
+    FtpFrontEnd* fe = frontEnd;
+    slot.busy = false;
+    fe->JobsEnded();
+}
+
+void FtpCore::RemoteWorker(void* p) {
+    FtpCore* core = static_cast<FtpCore*>(p);
+    SString text(core->remoteJob.text.Text());
+    int code = core->remoteJob.code, number = core->remoteJob.number;
+    for (;;) {
+        try {
+            core->RunRemoteJob(code, text, number);
+            break;
+        } catch (const ConnReset&) {
+            core->countDownload = core->countUpload = false;
+            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (answer != kAnswerYes) break;
+            try {
+                if (!core->ConnectFtp(true)) break;
+            } catch (const ConnReset&) {
+                break;  // the reconnect itself was cut
+            }
+        }
+    }
+    core->SlotEnded(core->remoteJob);
+}
+
+void FtpCore::LocalWorker(void* p) {
+    FtpCore* core = static_cast<FtpCore*>(p);
+    SString text(core->localJob.text.Text());
+    core->RunLocalJob(core->localJob.code, text, core->localJob.number);
+    core->SlotEnded(core->localJob);
+}
+
+void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
+    switch (code) {
+    case JOB_CONNECT: JobConnect(); break;
+    case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
+    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
+    case JOB_DOWNLOAD: DownloadSelection(false, text); break;
+    case JOB_UPLOAD: UploadSelection(false, text); break;
+    case JOB_SIZE: DownloadSelection(true, ""); break;
+    case JOB_CLOSE: JobClose(); break;
+    default: break;  // open, view, unpack and file management come with the window
+    }
+    frontEnd->PostUpdate();
+}
+
+void FtpCore::RunLocalJob(int code, const SString& text, int number) {
+    switch (code) {
+    case JOB_CONNECT:
+        if (mode == MODE_NORMAL) {
+            SString dir = LocalDirectory();
+            frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(dir); });
+            ListLocal(dir, false);
+        }
+        break;
+    case JOB_REFRESH: ListLocal(LocalDirectory(), true); break;
+    case JOB_CHDIR: ChangeLocalDir(text); break;
+    case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
+    case JOB_SIZE: UploadSelection(true, ""); break;
+    default: break;
+    }
+    frontEnd->PostUpdate();
+}
+
+void FtpCore::Close() {
+    closing = true;
+    CloseConnection();  // aborts the call that runs on it
+}
+
+// ---- connection ------------------------------------------------------------
+
+HINTERNET FtpCore::Connection() {
+    std::lock_guard<std::mutex> lock(connectionLock);
+    return connection;
+}
+
+void FtpCore::CloseConnection() {
+    HINTERNET c;
+    {
+        std::lock_guard<std::mutex> lock(connectionLock);
+        c = connection;
+        connection = nullptr;
+    }
+    if (c) InternetCloseHandle(c);
+}
+
+void FtpCore::Raise(uint32_t error) {
+    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+}
+
+SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
+
+namespace {
+
+// "host" or "host:port" (one colon only: an IPv6 address keeps port 21).
+void SplitServer(const std::string& server, std::string* host, unsigned short* port) {
+    *host = server;
+    *port = INTERNET_DEFAULT_FTP_PORT;
+    size_t colon = server.find(':');
+    if (colon == std::string::npos || server.find(':', colon + 1) != std::string::npos) return;
+    long p = strtol(server.c_str() + colon + 1, nullptr, 10);
+    if (p <= 0 || p > 65535) return;
+    *host = server.substr(0, colon);
+    *port = (unsigned short)p;
+}
+
+}  // namespace
+
+unsigned short FtpCore::ServerPort() const {
+    std::string host;
+    unsigned short port;
+    SplitServer(serverName, &host, &port);
+    return port;
+}
+
+void FtpCore::JobConnect() {
+    SString login(site.login.Text());
+    bool anonymous = EqualNoCase(login, "anonymous");
+    if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
+        if (closing || !frontEnd->AskPassword(&site.login, &site.password)) {
+            JobClose();
+            return;
+        }
+    }
+    ConnectFtp();
+    switch (mode) {
+    case MODE_BG_DOWNLOAD: BackgroundDownload(); JobClose(); break;
+    case MODE_BG_UPLOAD: BackgroundUpload(); JobClose(); break;
+    case MODE_DOWNLOAD: JobClose(); break;
+    default: break;
+    }
+}
+
+void FtpCore::JobClose() {
+    CloseConnection();
+    frontEnd->PostClose();
+}
+
+bool FtpCore::ConnectFtp(bool reconnect) {
+    CloseConnection();
+    std::string host;
+    unsigned short port;
+    SplitServer(serverName, &host, &port);
+    for (;;) {
+        if (closing) return false;
+        frontEnd->SetStatusText("connecting server ...");
+        bool anonymous = EqualNoCase(site.login, "anonymous");
+        std::string user = anonymous ? "" : site.login.Text();
+        std::string password = anonymous ? "" : site.password.Text();
+        HINTERNET c = InternetConnect(Session(), host.c_str(), port, user.c_str(), password.c_str(),
+                                      INTERNET_SERVICE_FTP, 0, DWORD_PTR(this));
+        DWORD error = LastError();
+        frontEnd->SetStatusText("");
+        if (c) {
+            std::lock_guard<std::mutex> lock(connectionLock);
+            if (closing) {
+                InternetCloseHandle(c);
+                return false;
+            }
+            connection = c;
+            break;
+        }
+        if (error == ERROR_INTERNET_INCORRECT_PASSWORD || error == ERROR_INTERNET_INCORRECT_USER_NAME) {
+            if (closing || !frontEnd->AskPassword(&site.login, &site.password)) return false;
+            continue;
+        }
+        if (Report(error, kBoxRetryCancel | kBoxWarning, "Can't connect to FTP server") != kAnswerRetry) return false;
+    }
+    if (mode == MODE_NORMAL) ChangeRemoteDir(RemoteDirectory(), reconnect);
+    return true;
+}
+
+// ---- messages --------------------------------------------------------------
+
+int FtpCore::Ask(const char* text, unsigned style) {
+    if (closing) {
+        // Nobody is there to answer: the cautious button of each kind.
+        switch (style & 0xF) {
+        case kBoxAbortRetryIgnore: return kAnswerAbort;
+        case kBoxYesNo: return kAnswerNo;
+        case kBoxRetryCancel: return kAnswerCancel;
+        default: return kAnswerOk;
+        }
+    }
+    return frontEnd->Ask(text, style);
+}
+
+int FtpCore::ReportError(unsigned style, const char* format, ...) {
+    uint32_t error = LastError();  // before anything else can change it
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    return Report(error, style, message);
+}
+
+int FtpCore::Report(uint32_t error, unsigned style, const char* message) {
+    std::string reply = error == ERROR_INTERNET_EXTENDED_ERROR ? LastReply() : std::string();
+    return Ask(ComposeErrorReport(message, error, reply).c_str(), style);
+}
+
+void FtpCore::SetTransferMode(int text) { textMode = text ? 1 : 0; }
+
+void FtpCore::CheckBinaryType(const char* name) {
+    const char* dot = strrchr(name, '.');
+    if (!dot) return;
+    for (const char* ext : kBinaryExtensions) {
+        if (CompareNoCase(dot + 1, ext) != 0) continue;
+        if (Ask("Change transfer mode to binary ?", kBoxYesNo | kBoxQuestion) == kAnswerYes) {
+            SetTransferMode(0);
+            frontEnd->PostUpdate();
+        }
+        return;
+    }
+}
+
+void FtpCore::StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD length) {
+    FtpCore* core = reinterpret_cast<FtpCore*>(context);
+    if (!core) return;
+    const char* text = nullptr;
+    switch (status) {
+    case INTERNET_STATUS_RESOLVING_NAME: text = "Resolving host ..."; break;
+    case INTERNET_STATUS_NAME_RESOLVED: text = "Host resolved"; break;
+    case INTERNET_STATUS_CONNECTING_TO_SERVER: text = "Connecting to server..."; break;
+    case INTERNET_STATUS_CONNECTED_TO_SERVER: text = "Connected to server"; break;
+    case INTERNET_STATUS_CLOSING_CONNECTION: text = "Closing connection"; break;
+    case INTERNET_STATUS_CONNECTION_CLOSED: text = "Connection closed"; break;
+    case INTERNET_STATUS_REQUEST_COMPLETE: text = "Request complete"; break;
+    case INTERNET_STATUS_REDIRECT: text = "Redirect request"; break;
+    case INTERNET_STATUS_REQUEST_SENT:
+    case INTERNET_STATUS_RESPONSE_RECEIVED: {
+        bool counting = status == INTERNET_STATUS_REQUEST_SENT ? core->countUpload : core->countDownload;
+        if (!counting || !information || length < sizeof(DWORD)) return;
+        DWORD bytes;
+        memcpy(&bytes, information, sizeof bytes);
+        core->progressDone += bytes;
+        // One message in flight at a time: a fast copy is not slowed by a
+        // queue full of progress updates.
+        if (!core->progressPosted.exchange(true)) core->frontEnd->PostProgress();
+        return;
+    }
+    default: return;
+    }
+    if (!core->closing) core->frontEnd->PostStatus(text);
+}
+
+// ---- notices ---------------------------------------------------------------
+
+void FtpCore::SendNotify(int add, const char* server, const char* dir, const Entry& entry) {
+    Notify n;
+    n.add = add;
+    n.server = SString(server);
+    n.dir = SString(dir);
+    n.entry = PrivateCopy(entry);
+    frontEnd->SendNotify(n);
+}
+
+void FtpCore::ApplyNotify(const Notify& notice) {
+    if (mode != MODE_NORMAL) return;
+    PanelModel* panel;
+    if (notice.server.IsEmpty()) {
+        if (strcmp(notice.dir, LocalDirectory()) != 0) return;
+        panel = &localPanel;
+    } else {
+        if (strcmp(notice.server, serverName.c_str()) != 0 || strcmp(notice.dir, RemoteDirectory()) != 0) return;
+        panel = &remotePanel;
+    }
+    int row = panel->FindByName(notice.entry.name);
+    if (row >= 0) panel->RemoveEntry(row);
+    if (notice.add == 1) panel->AppendEntry(notice.entry);
+    frontEnd->PostUpdate();
+}
+
+void FtpCore::BroadcastNotify(const Notify& notice) {
+    for (FtpCore* c = SClassList<FtpCore>::First(); c; c = c->SClassList<FtpCore>::next) c->ApplyNotify(notice);
+}
+
+// ---- directories -------------------------------------------------------------
+
+SString FtpCore::LocalDirectory() const {
+    std::lock_guard<std::mutex> lock(dirLock);
+    return SString(localDirectory.c_str());
+}
+
+SString FtpCore::RemoteDirectory() const {
+    std::lock_guard<std::mutex> lock(dirLock);
+    return SString(remoteDirectory.c_str());
+}
+
+void FtpCore::SetLocalDirectory(const char* dir) {
+    std::lock_guard<std::mutex> lock(dirLock);
+    localDirectory = dir;
+}
+
+void FtpCore::SetRemoteDirectory(const char* dir) {
+    std::lock_guard<std::mutex> lock(dirLock);
+    remoteDirectory = dir;
+}
+
+std::vector<std::string> FtpCore::TemporaryFiles() {
+    std::lock_guard<std::mutex> lock(dirLock);
+    return temporaryFiles;
+}
+
+void FtpCore::SetBackgroundRows(const EntryArray& rows) {
+    backgroundRows.Clear();
+    for (const Entry& e : rows) backgroundRows.Add(PrivateCopy(e));
+}
+
+// ---- panel hand-over ---------------------------------------------------------
+
+void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
+    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+}
+
+void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {
+    frontEnd->RunOnWindowThread([&] { panel.CollectSelection(rows, forTransfer); });
+}
+
+void FtpCore::Deselect(PanelModel& panel, const char* name) {
+    frontEnd->RunOnWindowThread([&] { panel.SetSelected(panel.FindByName(name), false); });
+}

@@ -1,0 +1,181 @@
+// The working half of one FTP window, free of any window system: its copy
+// of the site, the FTP connection, the two worker slots (remote: everything
+// that talks to the server, copies in both directions included; local: the
+// local file system), both panels, the copy walks and the notices that keep
+// every window's panels current. The window (FtpFrontEnd) only shows what
+// the core decides and forwards commands to it.
+//
+// Threads: the window's thread creates, starts jobs, applies notices and
+// destroys; each job runs on a fresh thread. Panels change only on the
+// window's thread (workers hand rows over with RunOnWindowThread); texts
+// cross threads only as private copies.
+#pragma once
+#include <stdint.h>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "app/ftp/ftp_client.h"
+#include "app/ftp_panels/ftp_front_end.h"
+#include "app/ftp_panels/ftp_jobs.h"
+#include "app/ftp_panels/ftp_notify.h"
+#include "app/ftp_panels/panel_model.h"
+#include "app/ftp_panels/worker_thread.h"
+#include "app/sites/site.h"
+#include "lib/base/sclasslist.h"
+
+// Thrown by remote operations when the server connection was reset; the
+// remote worker catches it and offers to reconnect.
+struct ConnReset {};
+
+class FtpCore;
+
+// One worker slot: a job runs on a fresh thread; the slot refuses a new job
+// while busy.
+struct JobSlot {
+    std::atomic<bool> busy{false};
+    int code = 0;
+    SString text;
+    int number = 0;
+    WorkerThread thread = kNoWorker;
+};
+
+class FtpCore : public SClassList<FtpCore> {
+public:
+    FtpCore(const Site& site, FtpFrontEnd* frontEnd, int mode = MODE_NORMAL);
+    // The workers must have ended (Close, then wait until !Busy()).
+    ~FtpCore();
+    FtpCore(const FtpCore&) = delete;
+    FtpCore& operator=(const FtpCore&) = delete;
+
+    // The one client session all FTP windows share; opened by the first
+    // core, closed with the last. Null when it could not be opened.
+    static zinet::HINTERNET Session();
+
+    // Jobs. 1 started, 0 refused (slot busy; a local job also while the
+    // remote worker downloads into the local directory).
+    int StartRemoteJob(int code, const char* text = "", int number = 0);
+    int StartLocalJob(int code, const char* text = "", int number = 0);
+    bool RemoteBusy() const { return remoteJob.busy; }
+    bool LocalBusy() const { return localJob.busy; }
+    bool Busy() const { return RemoteBusy() || LocalBusy(); }
+    int RemoteJobCode() const { return remoteJob.code; }
+    // The window is closing: the running remote call is aborted, questions
+    // are answered as Cancel from now on and no job starts any more.
+    void Close();
+    bool Closing() const { return closing; }
+    // Joins the threads of idle slots (after JobsEnded).
+    void ReapWorkers();
+
+    // Connection and errors (remote worker).
+    // reconnect: after a reset, the panel keeps its selection so that the
+    // job that runs again finds the rows it was given.
+    bool ConnectFtp(bool reconnect = false);
+    int ReportError(unsigned style, const char* format, ...);
+    void CheckBinaryType(const char* name);
+    void SetTransferMode(int text);
+    int TextMode() const { return textMode; }
+    // The site's ftpHost, or its host when that is empty ("host:port" may
+    // name another port than 21).
+    SString ServerName() const;
+    unsigned short ServerPort() const;
+
+    // Notices (window thread).
+    void ApplyNotify(const Notify& notice);
+    static void BroadcastNotify(const Notify& notice);
+
+    // Listings. Remote ones run on the remote worker and throw ConnReset.
+    int ReadRemoteDir(const char* path, EntryArray& target, bool allowCache);
+    Entry LookupRemote(const char* path, bool allowCache);
+    bool ListRemote(bool isRoot, bool keepSelection);
+    bool ListLocal(const char* directory, bool keepSelection);
+    void ChangeRemoteDir(const char* path, bool keepSelection = false);
+    void ChangeLocalDir(const char* path);
+
+    // Transfers (remote worker).
+    void DownloadSelection(bool sizeOnly, const char* subdirectory);
+    void UploadSelection(bool sizeOnly, const char* remoteSubdirectory);
+    int DownloadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
+    int UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
+    void RemoteSizeWalk(const char* path, int& files, int64_t& bytes);
+    void LocalSizeWalk(const char* path, int& files, int64_t& bytes);
+    SString DownloadToTemp(const Entry& entry);
+    bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
+    void BackgroundDownload();
+    void BackgroundUpload();
+
+    // Directories, as private copies.
+    SString LocalDirectory() const;
+    SString RemoteDirectory() const;
+    void SetLocalDirectory(const char* dir);
+    void SetRemoteDirectory(const char* dir);
+    SString TempDirectory() const { return SString(tempDirectory.c_str()); }
+    void SetTempDirectory(const char* dir) { tempDirectory = dir; }
+    std::vector<std::string> TemporaryFiles();
+    int Mode() const { return mode; }
+    void SetBackgroundRows(const EntryArray& rows);
+
+    // Progress of the running transfer, read by the window on PostProgress.
+    int64_t ProgressDone() const { return progressDone; }
+    int64_t ProgressTotal() const { return progressTotal; }
+    void ProgressShown() { progressPosted = false; }
+
+    FtpFrontEnd* FrontEnd() const { return frontEnd; }
+    // How deep the copy and size walks go: a link loop or an endless remote
+    // tree stops there instead of running the stack out.
+    static constexpr int kMaxDepth = 64;
+    const char* SiteName() const { return siteName.c_str(); }
+
+    PanelModel remotePanel;
+    PanelModel localPanel;
+
+private:
+    static void RemoteWorker(void* core);
+    static void LocalWorker(void* core);
+    static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,
+                               void* information, zinet::DWORD length);
+    int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number);
+    void RunRemoteJob(int code, const SString& text, int number);
+    void RunLocalJob(int code, const SString& text, int number);
+    void JobConnect();
+    void JobClose();
+    void SlotEnded(JobSlot& slot);
+    int Ask(const char* text, unsigned style);
+    int Report(uint32_t error, unsigned style, const char* message);
+    zinet::HINTERNET Connection();
+    void CloseConnection();
+    // Throws ConnReset when the error (the last one by default) says reset.
+    void Raise(uint32_t error);
+    void Raise() { Raise(zinet::LastError()); }
+    void HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection);
+    void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
+    void Deselect(PanelModel& panel, const char* name);
+    void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
+    void ReportSkipped();
+    bool SingleFileDownload(const char* remotePath);
+    void SetFileTimes(const char* localPath, uint64_t time);
+
+    FtpFrontEnd* frontEnd;
+    Site site;                 // touched by the remote worker only, after construction
+    std::string siteName;      // for the window's thread
+    std::string serverName;
+    std::atomic<int> mode;
+    std::atomic<int> textMode{0};
+    std::atomic<bool> closing{false};
+
+    std::mutex connectionLock;  // guards connection between the worker and Close
+    zinet::HINTERNET connection = nullptr;
+
+    mutable std::mutex dirLock;  // guards the directories and temporary files
+    std::string localDirectory, remoteDirectory, tempDirectory;
+    std::vector<std::string> temporaryFiles;
+    EntryArray backgroundRows;  // read by the remote worker only
+
+    JobSlot remoteJob, localJob;
+
+    std::atomic<int64_t> progressDone{0}, progressTotal{0};
+    std::atomic<bool> countDownload{false}, countUpload{false};
+    std::atomic<bool> progressPosted{false};
+    std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
+    int depth = 0;  // directory levels the walks are inside
+};

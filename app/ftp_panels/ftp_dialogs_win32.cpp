@@ -1,0 +1,91 @@
+#include "app/ftp_panels/ftp_dialogs_win32.h"
+#include <stdio.h>
+#include "app/ftp_panels/file_time_text.h"
+#include "app/ftp_panels/ftp_ids.h"
+#include "app/ftp_panels/ftp_jobs.h"
+
+PasswordDialog::PasswordDialog(SString* l, SString* p) : DialogObject("Password_Dlg"), login(l), password(p) {}
+
+LRESULT PasswordDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemTextA(hwnd, IDC_PASSWORD_LOGIN, login->Text());
+        SetDlgItemTextA(hwnd, IDC_PASSWORD_PASSWORD, password->Text());
+        SetFocus(Item(login->IsEmpty() ? IDC_PASSWORD_LOGIN : IDC_PASSWORD_PASSWORD));
+        return FALSE;  // the focus is set
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            *login = SString(GetItemText(IDC_PASSWORD_LOGIN));
+            // The password as typed: spaces in it are part of it.
+            char typed[256];
+            GetDlgItemTextA(hwnd, IDC_PASSWORD_PASSWORD, typed, sizeof typed);
+            *password = SString(typed);
+            SecureZeroMemory(typed, sizeof typed);
+            End(1);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            End(0);
+            return TRUE;
+        }
+        break;
+    }
+    return DialogObject::HandleMessage(message, wParam, lParam);
+}
+
+SString DescribeFile(const Entry& e) {
+    char date[64] = "";
+    FormatFileTime(date, sizeof date, e.time);
+    SString text;
+    text.Format("%s\r%llu bytes, modified on %s", e.name.Text(), (unsigned long long)e.size, date);
+    return text;
+}
+
+OverwriteDialog::OverwriteDialog(Entry* e, const Entry& n) : DialogObject("Overwrite_Dlg"), existing(e), incoming(n) {}
+
+void OverwriteDialog::RenameChecked(bool on) {
+    EnableWindow(Item(IDC_OVERWRITE_ALL), on ? FALSE : TRUE);
+    EnableWindow(Item(IDC_OVERWRITE_NAME), on ? TRUE : FALSE);
+    if (on) {
+        SetFocus(Item(IDC_OVERWRITE_NAME));
+        SendMessageA(Item(IDC_OVERWRITE_NAME), EM_SETSEL, 0, -1);
+    }
+}
+
+LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDlgItemTextA(hwnd, IDC_OVERWRITE_EXISTING, DescribeFile(*existing));
+        SetDlgItemTextA(hwnd, IDC_OVERWRITE_NEW, DescribeFile(incoming));
+        SString copyName;
+        copyName.Format("copy_of_%s", existing->name.Text());
+        SetDlgItemTextA(hwnd, IDC_OVERWRITE_NAME, copyName);
+        CheckDlgButton(hwnd, IDC_OVERWRITE_RENAME, BST_UNCHECKED);
+        EnableWindow(Item(IDC_OVERWRITE_NAME), FALSE);
+        EnableWindow(Item(IDC_OVERWRITE_ALL), TRUE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_OVERWRITE_RENAME:
+            RenameChecked(IsDlgButtonChecked(hwnd, IDC_OVERWRITE_RENAME) == BST_CHECKED);
+            return TRUE;
+        case kOverwrite:
+            if (IsDlgButtonChecked(hwnd, IDC_OVERWRITE_RENAME) == BST_CHECKED) {
+                existing->name = SString(GetItemText(IDC_OVERWRITE_NAME));
+                End(kOverwriteRename);
+            } else {
+                End(kOverwrite);
+            }
+            return TRUE;
+        case kOverwriteSkip: End(kOverwriteSkip); return TRUE;
+        case IDC_OVERWRITE_ALL: End(kOverwriteAll); return TRUE;
+        case IDCANCEL: End(kOverwriteCancel); return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        End(kOverwriteCancel);
+        return TRUE;
+    }
+    return DialogObject::HandleMessage(message, wParam, lParam);
+}

@@ -1,0 +1,53 @@
+// What an FTP window does for its core: the small table of window-side
+// operations that the workers call. The Win32 window implements it with
+// messages, the status bar and dialogs; tests implement it with scripts.
+#pragma once
+#include <stdint.h>
+#include <functional>
+#include "app/ftp_panels/ftp_entry.h"
+#include "app/ftp_panels/ftp_notify.h"
+
+struct Site;
+
+class FtpFrontEnd {
+public:
+    virtual ~FtpFrontEnd() {}
+
+    // Runs fn on the window's thread and returns once it has run. Panels
+    // and path boxes change only this way.
+    virtual void RunOnWindowThread(const std::function<void()>& fn) = 0;
+
+    // The status line; callable from any thread.
+    virtual void SetStatusText(const char* text) = 0;
+    virtual void SetSummary(int files, int64_t bytes, const char* prefix) = 0;
+    virtual void SetProgress(int64_t done, int64_t total) = 0;
+    // Posted by the status callback: a constant text, and "progress moved"
+    // (the window then shows the core's progress counters).
+    virtual void PostStatus(const char* constantText) = 0;
+    virtual void PostProgress() = 0;
+    // The selection or the panels changed: commands and summary again.
+    virtual void PostUpdate() = 0;
+
+    // A message box captioned "Zavirev" owned by the window; the answer.
+    virtual int Ask(const char* text, unsigned style) = 0;
+    // The password dialog on the window's site copy; false on Cancel.
+    virtual bool AskPassword(SString* login, SString* password) = 0;
+    // The overwrite dialog: kOverwrite..., with a rename the new name in
+    // existing->name.
+    virtual int AskOverwrite(Entry* existing, const Entry& incoming) = 0;
+    // The save dialog of the single-file download; false on Cancel.
+    virtual bool AskSaveAs(const char* name, const char* folder, SString* chosen) = 0;
+
+    // Sent: every FTP window has applied the notice when it returns.
+    virtual void SendNotify(const Notify& notice) = 0;
+    // A slot became idle (posted); when both are, the window restores its
+    // cursor (and finishes closing when it was asked to).
+    virtual void JobsEnded() = 0;
+    // The window closes itself (posted).
+    virtual void PostClose() = 0;
+    // The window changes form (the single-file download window).
+    virtual void ModeChanged(int mode, const char* source, const char* target) {}
+    // The local and remote path boxes (on the window's thread).
+    virtual void ShowLocalDirectory(const char* text) {}
+    virtual void ShowRemoteDirectory(const char* text) {}
+};

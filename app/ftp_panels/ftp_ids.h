@@ -1,0 +1,20 @@
+// Numbers of the FTP panels' controls and dialog items, shared by the code
+// and res/ftp.rc.
+#pragma once
+
+// The panels and the status line in the FTP window.
+#define IDC_REMOTE_PANEL 101
+#define IDC_LOCAL_PANEL 102
+#define IDC_STATUS_LINE 113
+
+// "Password_Dlg"
+#define IDC_PASSWORD_LOGIN 103
+#define IDC_PASSWORD_PASSWORD 104
+
+// "Overwrite_Dlg"; its buttons are IDOK-style answers: 6 Overwrite, 7 Skip,
+// 2 Cancel, 105 Overwrite All.
+#define IDC_OVERWRITE_EXISTING 101
+#define IDC_OVERWRITE_NEW 102
+#define IDC_OVERWRITE_RENAME 103
+#define IDC_OVERWRITE_NAME 104
+#define IDC_OVERWRITE_ALL 105

@@ -1,0 +1,186 @@
+// Filling the panels: remote listings and lookups through the FTP client,
+// local ones through the file layer, and the changes of directory that
+// lead to them.
+#include <string.h>
+#include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_panels/local_listing.h"
+#include "app/ftp_panels/local_volumes.h"
+#include "lib/base/file_system.h"
+
+using namespace zinet;
+
+namespace {
+
+Entry FromFindData(const FIND_DATA& fd) {
+    Entry e;
+    e.type = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? E_DIR : E_FILE;
+    e.name = SString(fd.cFileName);
+    e.time = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
+    e.size = int64_t((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+    return e;
+}
+
+bool IsDriveRoot(const char* dir) {
+    return strlen(dir) == 3 && dir[1] == ':' && dir[2] == '\\';
+}
+
+}  // namespace
+
+int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache) {
+    SString p(path);
+    ToForwardSlashes(p);
+    DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
+    FIND_DATA fd;
+    HINTERNET find = FtpFindFirstFile(Connection(), p, &fd, flags, 0);
+    if (!find) {
+        Raise();
+        return LastError() == ERROR_NO_MORE_FILES ? 0 : -1;
+    }
+    int added = 0;
+    do {
+        if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
+        target.Add(FromFindData(fd));
+        added++;
+    } while (InternetFindNextFile(find, &fd));
+    InternetCloseHandle(find);
+    return added;
+}
+
+Entry FtpCore::LookupRemote(const char* path, bool allowCache) {
+    SString p(path);
+    ToForwardSlashes(p);
+    DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
+    FIND_DATA fd;
+    HINTERNET find = FtpFindFirstFile(Connection(), p, &fd, flags, 0);
+    if (!find) {
+        Raise();
+        return Entry();
+    }
+    InternetCloseHandle(find);
+    const char* last = strrchr(p.Text(), '/');
+    last = last ? last + 1 : p.Text();
+    if (CompareNoCase(fd.cFileName, last) != 0) {
+        // The path named a directory whose contents were listed.
+        Entry dir;
+        dir.type = E_DIRPATH;
+        dir.name = SString(last);
+        return dir;
+    }
+    return FromFindData(fd);
+}
+
+bool FtpCore::ListRemote(bool isRoot, bool keepSelection) {
+    EntryArray rows;
+    if (!isRoot) rows.Add(Entry());
+    bool ok = ReadRemoteDir("", rows, !keepSelection) >= 0;
+    if (!ok) rows.Clear();  // a failed listing leaves the panel empty
+    HandOver(remotePanel, rows, keepSelection);
+    return ok;
+}
+
+bool FtpCore::ListLocal(const char* directory, bool keepSelection) {
+    EntryArray rows;
+    bool ok = true;
+    if (*directory) {
+        Entry up;
+        if (strcmp(directory, DesktopFolder()) == 0) up.type = E_MYCOMPUTER;
+        rows.Add(up);
+        if (ReadLocalDir(directory, rows) < 0) {
+            rows.Clear();
+            ok = false;
+        }
+    } else {
+        ReadLocalRoot(rows);
+    }
+    HandOver(localPanel, rows, keepSelection);
+    return ok;
+}
+
+void FtpCore::ChangeRemoteDir(const char* path, bool keepSelection) {
+    if (*path) {
+        SString p(path);
+        ToForwardSlashes(p);
+        frontEnd->SetStatusText("changing directory ...");
+        if (!FtpSetCurrentDirectory(Connection(), p)) {
+            Raise();
+            DWORD error = LastError();
+            // Some servers take only absolute paths. Our client reports
+            // their refusal as an extended error, so a relative path is
+            // resolved and tried again on that too.
+            SString resolved = ResolveRemotePath(RemoteDirectory(), p);
+            bool retry = error == ERROR_INVALID_PARAMETER ||
+                         (error == ERROR_INTERNET_EXTENDED_ERROR && strcmp(resolved, p) != 0);
+            if (retry && FtpSetCurrentDirectory(Connection(), resolved)) {
+                error = 0;
+            } else if (retry) {
+                Raise();
+                if (error == ERROR_INVALID_PARAMETER) {
+                    ReportError(kBoxWarning, "Can't change remote directory");
+                    error = 0;
+                }
+            }
+            if (error && remoteJob.code == JOB_CONNECT) {
+                Entry e = LookupRemote(p, false);
+                if (e.type == E_FILE) {
+                    SingleFileDownload(p);
+                    return;
+                }
+                Report(error, kBoxWarning, ("Can't set remote directory: \"" + std::string(path) + "\"").c_str());
+            }
+        }
+    }
+    frontEnd->SetStatusText("getting current directory ...");
+    char buf[260];
+    DWORD length = sizeof buf;
+    SString current;
+    if (FtpGetCurrentDirectory(Connection(), buf, &length)) {
+        current = SString(buf);
+    } else {
+        Raise();
+        ReportError(kBoxWarning, "Can't get remote directory");
+    }
+    frontEnd->SetStatusText("");
+    SetRemoteDirectory(current);
+    frontEnd->RunOnWindowThread([&] { frontEnd->ShowRemoteDirectory(current); });
+    ListRemote(strcmp(current, "/") == 0, keepSelection);
+}
+
+void FtpCore::ChangeLocalDir(const char* path) {
+    SString current = LocalDirectory();
+    SString next;
+    if (!*path) {
+        next = "";
+    } else if (strcmp(path, "..") == 0 && IsDriveRoot(current)) {
+        next = "";
+    } else if (strcmp(path, "..") == 0 && current.IsEmpty()) {
+        next = DesktopFolder();
+    } else {
+        SString full = (IsAbsoluteHere(path) || current.IsEmpty()) ? SString(path) : JoinLocalPath(current, path);
+        next = NormalizeLocalPath(full);
+        if (!zfile::IsDirectory(zfile::Path(next.Text()))) {
+            if (zfile::LastError() == 0) zfile::SetLastError(zfile::kErrPathNotFound);
+            Report(zfile::LastError(), kBoxWarning, "Can't change local directory");
+            return;
+        }
+    }
+    SetLocalDirectory(next);
+    frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
+    ListLocal(next, false);
+}
+
+bool FtpCore::SingleFileDownload(const char* remotePath) {
+    frontEnd->SetStatusText("loading file ...");
+    Entry file = LookupRemote(remotePath, true);
+    const char* name = strrchr(remotePath, '/');
+    name = name ? name + 1 : remotePath;
+    SString chosen;
+    bool ok = false;
+    if (!closing && frontEnd->AskSaveAs(name, LocalDirectory(), &chosen)) {
+        mode = MODE_DOWNLOAD;
+        frontEnd->ModeChanged(mode, remotePath, chosen);
+        ok = DownloadFile(file, remotePath, chosen);
+    }
+    frontEnd->SetStatusText("");
+    return ok;
+}

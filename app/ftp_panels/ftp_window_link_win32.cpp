@@ -1,0 +1,209 @@
+#include "app/ftp_panels/ftp_window_link_win32.h"
+#include <commdlg.h>
+#include <string.h>
+#include "app/ftp_panels/ftp_dialogs_win32.h"
+#include "app/ftp_panels/ftp_ids.h"
+
+namespace {
+
+// Sent to the window: the function to run there.
+struct RunRecord {
+    const std::function<void()>* fn;
+};
+
+}  // namespace
+
+FtpWindowLink::FtpWindowLink(const Site& site, int mode)
+    : core(new FtpCore(site, this, mode)),
+      remotePanel(IDC_REMOTE_PANEL, &core->remotePanel),
+      localPanel(IDC_LOCAL_PANEL, &core->localPanel) {
+    windowThread = GetCurrentThreadId();
+    if (mode != MODE_NORMAL) status.twoPart = 1;
+}
+
+FtpWindowLink::~FtpWindowLink() {
+    // The workers may still be waiting for this thread: let them finish
+    // while answering what they send.
+    core->Close();
+    while (core->Busy()) {
+        MSG m;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    // The panels go first (members after core), then the core.
+}
+
+void FtpWindowLink::Attach(HWND w) {
+    window = w;
+    windowThread = GetWindowThreadProcessId(w, nullptr);
+}
+
+bool FtpWindowLink::RequestClose() {
+    closeRequested = true;
+    core->Close();
+    if (!core->Busy()) return true;
+    ShowWindow(window, SW_HIDE);
+    return false;
+}
+
+bool FtpWindowLink::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    switch (message) {
+    case WM_FTP_RUN:
+        (*reinterpret_cast<RunRecord*>(lParam)->fn)();
+        return true;
+    case WM_FTP_NOTIFY:
+        FtpCore::BroadcastNotify(*reinterpret_cast<const Notify*>(lParam));
+        return true;
+    case WM_FTP_STATUS:
+        status.SetStatusText(reinterpret_cast<const char*>(lParam));
+        return true;
+    case WM_FTP_PROGRESS:
+        core->ProgressShown();
+        status.SetProgress(core->ProgressDone(), core->ProgressTotal());
+        progressShown++;
+        return true;
+    case WM_FTP_UPDATE:
+        updates++;
+        return true;
+    case WM_NOTIFY:
+        return remotePanel.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result) ||
+               localPanel.HandleNotify(reinterpret_cast<NMHDR*>(lParam), result);
+    case WM_DRAWITEM: {
+        const DRAWITEMSTRUCT* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (d->CtlID != IDC_STATUS_LINE) return false;
+        status.DrawProgress(d);
+        *result = TRUE;
+        return true;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) != CMD_JOBS_ENDED) return false;
+        if (!core->Busy()) {
+            core->ReapWorkers();
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+            if (closeRequested && destroyWindow) destroyWindow(window);
+        }
+        return true;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT && core->Busy()) {
+            SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
+            *result = TRUE;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+void FtpWindowLink::RunOnWindowThread(const std::function<void()>& fn) {
+    if (OnWindowThread() || !window) {
+        fn();
+        return;
+    }
+    RunRecord record{&fn};
+    SendMessageA(window, WM_FTP_RUN, 0, LPARAM(&record));
+}
+
+void FtpWindowLink::SetStatusText(const char* text) {
+    RunOnWindowThread([&] { status.SetStatusText(text); });
+}
+
+void FtpWindowLink::SetSummary(int files, int64_t bytes, const char* prefix) {
+    RunOnWindowThread([&] { status.SetSummary(files, bytes, prefix); });
+}
+
+void FtpWindowLink::SetProgress(int64_t done, int64_t total) {
+    RunOnWindowThread([&] { status.SetProgress(done, total); });
+}
+
+void FtpWindowLink::PostStatus(const char* constantText) {
+    if (window) PostMessageA(window, WM_FTP_STATUS, 0, LPARAM(constantText));
+}
+
+void FtpWindowLink::PostProgress() {
+    if (window) PostMessageA(window, WM_FTP_PROGRESS, 0, 0);
+}
+
+void FtpWindowLink::PostUpdate() {
+    if (window) PostMessageA(window, WM_FTP_UPDATE, 0, 0);
+}
+
+int FtpWindowLink::Ask(const char* text, unsigned style) {
+    int answer = 0;
+    RunOnWindowThread([&] { answer = MessageBoxA(window, text, "Zavirev", style); });
+    return answer;
+}
+
+bool FtpWindowLink::AskPassword(SString* login, SString* password) {
+    int answer = 0;
+    RunOnWindowThread([&] {
+        // Texts that the worker owns are copied in and out on this thread.
+        SString l(login->Text()), p(password->Text());
+        PasswordDialog dialog(&l, &p);
+        answer = dialog.DoModal(window);
+        if (answer == 1) {
+            *login = SString(l.Text());
+            *password = SString(p.Text());
+        }
+    });
+    return answer == 1;
+}
+
+int FtpWindowLink::AskOverwrite(Entry* existing, const Entry& incoming) {
+    int answer = kOverwriteCancel;
+    RunOnWindowThread([&] {
+        Entry e = PrivateCopy(*existing);
+        OverwriteDialog dialog(&e, incoming);
+        answer = dialog.DoModal(window);
+        if (answer == kOverwriteRename) existing->name = SString(e.name.Text());
+        if (answer < 0) answer = kOverwriteCancel;
+    });
+    return answer;
+}
+
+bool FtpWindowLink::AskSaveAs(const char* name, const char* folder, SString* chosen) {
+    bool ok = false;
+    RunOnWindowThread([&] {
+        char file[256];
+        lstrcpynA(file, name, sizeof file);
+        OPENFILENAMEA ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = window;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = folder;
+        ofn.lpstrTitle = "Save remote file as";
+        ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+        ok = GetSaveFileNameA(&ofn) != 0;
+        if (ok) *chosen = SString(file);
+    });
+    return ok;
+}
+
+void FtpWindowLink::SendNotify(const Notify& notice) {
+    if (OnWindowThread() || !window) FtpCore::BroadcastNotify(notice);
+    else SendMessageA(window, WM_FTP_NOTIFY, 0, LPARAM(&notice));
+}
+
+void FtpWindowLink::JobsEnded() {
+    if (window) PostMessageA(window, WM_COMMAND, CMD_JOBS_ENDED, 0);
+}
+
+void FtpWindowLink::PostClose() {
+    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void FtpWindowLink::ShowLocalDirectory(const char* text) {
+    if (localPathBox) SetWindowTextA(localPathBox, text);
+}
+
+void FtpWindowLink::ShowRemoteDirectory(const char* text) {
+    if (remotePathBox) SetWindowTextA(remotePathBox, text);
+}
+
+void FtpWindowLink::ModeChanged(int mode, const char* source, const char* target) {
+    RunOnWindowThread([&] {
+        status.twoPart = mode == MODE_NORMAL ? 0 : 1;
+        if (onModeChanged) onModeChanged(mode, source, target);
+    });
+}

@@ -1,0 +1,80 @@
+// The Win32 side of an FTP window's core: the FtpFrontEnd that the workers
+// call, turned into messages to the window, its two panels, its status line
+// and path boxes, and its dialogs. A window (the FTP window, or a test
+// window) owns one, passes its messages through HandleMessage and destroys
+// the core only through Close().
+//
+// Everything that changes the screen runs on the window's thread: workers
+// send WM_FTP_RUN and wait, so a panel is never painted half changed, and
+// the dialogs and message boxes are shown there too (their modal loops keep
+// the window alive while the worker waits for the answer).
+#pragma once
+#include <windows.h>
+#include <memory>
+#include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/my_list_win32.h"
+#include "app/ftp_panels/my_status_win32.h"
+
+class FtpWindowLink : public FtpFrontEnd {
+public:
+    FtpWindowLink(const Site& site, int mode = MODE_NORMAL);
+    ~FtpWindowLink() override;
+
+    // Call once the window exists.
+    void Attach(HWND window);
+    FtpCore& Core() { return *core; }
+    MyList& RemotePanel() { return remotePanel; }
+    MyList& LocalPanel() { return localPanel; }
+    MyStatus& Status() { return status; }
+    // Optional path boxes (EDIT controls).
+    HWND remotePathBox = nullptr, localPathBox = nullptr;
+
+    // The window's messages: WM_FTP_*, WM_NOTIFY of the panels, WM_DRAWITEM
+    // of the status line, WM_COMMAND 272, WM_SETCURSOR. True when handled.
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // The user closes the window: with no job running it may go at once
+    // (true). Otherwise the running call is aborted, the window hides and
+    // true comes later as WindowMayClose, when the last job has ended.
+    bool RequestClose();
+    bool Closing() const { return closeRequested; }
+    // Set by the window: destroys it when it may close after a request.
+    void (*destroyWindow)(HWND window) = nullptr;
+
+    // FtpFrontEnd
+    void RunOnWindowThread(const std::function<void()>& fn) override;
+    void SetStatusText(const char* text) override;
+    void SetSummary(int files, int64_t bytes, const char* prefix) override;
+    void SetProgress(int64_t done, int64_t total) override;
+    void PostStatus(const char* constantText) override;
+    void PostProgress() override;
+    void PostUpdate() override;
+    int Ask(const char* text, unsigned style) override;
+    bool AskPassword(SString* login, SString* password) override;
+    int AskOverwrite(Entry* existing, const Entry& incoming) override;
+    bool AskSaveAs(const char* name, const char* folder, SString* chosen) override;
+    void SendNotify(const Notify& notice) override;
+    void JobsEnded() override;
+    void PostClose() override;
+    void ShowLocalDirectory(const char* text) override;
+    void ModeChanged(int mode, const char* source, const char* target) override;
+    // Called on the window's thread when the window takes a reduced form
+    // (the status line has become two-part): the window lays itself out
+    // again with the "source -> target" caption.
+    std::function<void(int mode, const char* source, const char* target)> onModeChanged;
+    void ShowRemoteDirectory(const char* text) override;
+
+    // Counters for tests: WM_FTP_UPDATE and WM_FTP_PROGRESS handled.
+    int updates = 0, progressShown = 0;
+
+private:
+    bool OnWindowThread() const { return GetCurrentThreadId() == windowThread; }
+
+    HWND window = nullptr;
+    DWORD windowThread = 0;
+    std::unique_ptr<FtpCore> core;
+    MyList remotePanel;
+    MyList localPanel;
+    MyStatus status;
+    bool closeRequested = false;
+};

@@ -1,0 +1,128 @@
+#include "app/ftp_panels/my_list_win32.h"
+#include <stdio.h>
+#include <string.h>
+#include "app/ftp_panels/file_time_text.h"
+
+namespace {
+
+void CopyText(char* to, int capacity, const char* text) {
+    if (capacity <= 0) return;
+    size_t n = strlen(text);
+    if (n >= size_t(capacity)) n = size_t(capacity) - 1;
+    memcpy(to, text, n);
+    to[n] = 0;
+}
+
+}  // namespace
+
+MyList::MyList(int id, PanelModel* m)
+    : ControlArea<ListView>(WC_LISTVIEWA,
+                            WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_OWNERDATA,
+                            WS_EX_CLIENTEDGE, id),
+      model(m) {
+    horzWeight = vertWeight = 1;  // a panel takes the room its cell gets
+    model->SetView(this);
+}
+
+MyList::~MyList() {
+    if (model->View() == this) model->SetView(nullptr);
+}
+
+bool MyList::Create(AreaWindow window) {
+    bool made = ControlArea<ListView>::Create(window);
+    if (!made) return false;
+    SendMessageA(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    LoadSmallImages("FTP");
+    InsertColumn(0, "Name", 120, LVCFMT_LEFT);
+    InsertColumn(1, "Size", 80, LVCFMT_RIGHT);
+    InsertColumn(2, "Date", 100, LVCFMT_LEFT);
+    ListView_SetItemCountEx(listView, model->Count(), 0);
+    return true;
+}
+
+Extent MyList::Size(AreaDC dc, int mode) {
+    if (mode == SizeMaximum) return Extent{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return Extent{0, 0};
+}
+
+bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
+    if (header->hwndFrom != listView || !listView) return false;
+    if (header->code != LVN_GETDISPINFOA) return false;
+    NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
+    LVITEMA& item = info->item;
+    *result = 0;
+    if (item.iItem < 0 || item.iItem >= model->Count()) return true;
+    const Entry& e = model->Entries()[item.iItem];
+    if (item.mask & LVIF_IMAGE) item.iImage = e.type;
+    if (item.mask & LVIF_TEXT) {
+        switch (item.iSubItem) {
+        case 0: CopyText(item.pszText, item.cchTextMax, EntryShownName(e)); break;
+        case 1: CopyText(item.pszText, item.cchTextMax, EntrySizeText(e)); break;
+        case 2: {
+            char date[64] = "";
+            if (EntryShowsDate(e)) FormatFileTime(date, sizeof date, e.time);
+            CopyText(item.pszText, item.cchTextMax, date);
+            break;
+        }
+        default: CopyText(item.pszText, item.cchTextMax, ""); break;
+        }
+    }
+    return true;
+}
+
+void MyList::HighlightDropTarget(int row) {
+    if (dropTarget < 0 && row < 0) return;
+    ImageList_DragShowNolock(FALSE);
+    if (dropTarget >= 0) ListView_SetItemState(listView, dropTarget, 0, LVIS_DROPHILITED);
+    dropTarget = row;
+    if (row >= 0) ListView_SetItemState(listView, row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    UpdateWindow(listView);
+    ImageList_DragShowNolock(TRUE);
+}
+
+void MyList::RowsReplaced(int count) {
+    if (!listView) return;
+    dropTarget = -1;
+    ListView_SetItemState(listView, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(listView, count, 0);
+    SendMessageA(listView, LVM_SETSELECTIONMARK, 0, -1);
+    InvalidateRect(listView, nullptr, TRUE);
+}
+
+void MyList::RowAppended(int row) {
+    if (!listView) return;
+    ListView_SetItemCountEx(listView, model->Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    ListView_RedrawItems(listView, row, row);
+}
+
+void MyList::RowRemoved(int row) {
+    if (!listView) return;
+    // A virtual list moves the selection of the rows below up by one.
+    ListView_DeleteItem(listView, row);
+    InvalidateRect(listView, nullptr, TRUE);
+}
+
+void MyList::RowChanged(int row) {
+    if (listView) ListView_RedrawItems(listView, row, row);
+}
+
+int MyList::FocusedRow() {
+    return listView ? ListView_GetNextItem(listView, -1, LVNI_FOCUSED) : -1;
+}
+
+std::vector<int> MyList::SelectedRows() {
+    std::vector<int> rows;
+    if (!listView) return rows;
+    for (int i = ListView_GetNextItem(listView, -1, LVNI_SELECTED); i >= 0;
+         i = ListView_GetNextItem(listView, i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+void MyList::SetSelected(int row, bool selected) {
+    if (listView) ListView_SetItemState(listView, row, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+void MyList::FocusRow(int row) {
+    if (listView) FocusItem(row);
+}

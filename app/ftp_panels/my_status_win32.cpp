@@ -1,0 +1,104 @@
+#include "app/ftp_panels/my_status_win32.h"
+#include <stdio.h>
+#include "app/ftp_panels/ftp_ids.h"
+#include "lib/win/font_object.h"
+#include "lib/win/win_framework.h"
+
+// The layout places the line: the control keeps the rectangle it is given.
+MyStatus::MyStatus()
+    : ControlArea<StatusLine>(STATUSCLASSNAMEA, SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0,
+                              IDC_STATUS_LINE) {
+    horzWeight = 1;
+}
+
+bool MyStatus::Create(AreaWindow window) {
+    return ControlArea<StatusLine>::Create(window);
+}
+
+Extent MyStatus::Size(AreaDC dc, int mode) {
+    return Extent{mode == SizeMaximum ? GetSystemMetrics(SM_CXSCREEN) : 300, 18};
+}
+
+void MyStatus::Place(AreaDC dc, const Rect& rect) {
+    ControlArea<StatusLine>::Place(dc, rect);
+    int w = rect.Width();
+    if (twoPart) {
+        int edges[2] = {w - 220, -1};
+        SetParts(2, edges);
+    } else {
+        int edges[3] = {w / 3, 2 * (w / 3), -1};
+        SetParts(3, edges);
+    }
+    ShowProgressPart();
+}
+
+void MyStatus::SetStatusText(const char* text) {
+    SetText(0, text);
+    if (statusBar) UpdateWindow(statusBar);
+}
+
+void MyStatus::SetStatusFormat(const char* format, const char* text) {
+    char buf[260];
+    snprintf(buf, sizeof buf, format, text);
+    SetStatusText(buf);
+}
+
+void MyStatus::SetSummary(int files, int64_t bytes, const char* prefix) {
+    if (twoPart) return;
+    char buf[128] = "";
+    if (files || *prefix) snprintf(buf, sizeof buf, "%s %d files, %lld bytes", prefix, files, (long long)bytes);
+    SetText(1, buf);
+}
+
+void MyStatus::SetProgress(int64_t done, int64_t total) {
+    if (total <= 0) {
+        progressText[0] = 0;
+        percentage = 0;
+    } else {
+        if (done > total) done = total;
+        percentage = int((done * 100 + total / 2) / total);
+        snprintf(progressText, sizeof progressText, "%d%% copied (%lld from %lld Kbytes)", percentage,
+                 (long long)((done + 512) / 1024), (long long)((total + 512) / 1024));
+    }
+    ShowProgressPart();
+}
+
+void MyStatus::SetUnzipProgress(int percent, const char* text) {
+    SetText(0, text);
+    percentage = percent;
+    if (*text) snprintf(progressText, sizeof progressText, "unzip: %d%%", percent);
+    else progressText[0] = 0;
+    ShowProgressPart();
+}
+
+void MyStatus::ShowProgressPart() {
+    if (!statusBar) return;
+    SendMessageA(statusBar, SB_SETTEXTA, WPARAM(LastPart() | SBT_OWNERDRAW), LPARAM(percentage));
+}
+
+void MyStatus::DrawProgress(const DRAWITEMSTRUCT* item) {
+    RECT r = item->rcItem;
+    HDC dc = item->hDC;
+    int x = r.left + (r.right - r.left) * percentage / 100;
+    HGDIOBJ oldFont = SelectObject(dc, DefaultFont.Handle());
+    COLORREF oldText = GetTextColor(dc), oldBack = GetBkColor(dc);
+    int len = int(strlen(progressText));
+    SIZE extent;
+    GetTextExtentPoint32A(dc, "0", 1, &extent);
+    int tx = r.left + 2, ty = r.top + ((r.bottom - r.top) - extent.cy) / 2;
+    if (percentage > 0) {
+        RECT done = {r.left, r.top, x, r.bottom};
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        ExtTextOutA(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &done, progressText, UINT(len), nullptr);
+    }
+    if (percentage < 100) {
+        RECT rest = {x, r.top, r.right, r.bottom};
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        ExtTextOutA(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &rest, progressText, UINT(len), nullptr);
+    }
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    SelectObject(dc, oldFont);
+}

@@ -1,0 +1,185 @@
+#include "app/sites/site_dialog_rules.h"
+#include <string.h>
+#include "app/sites/site_names.h"
+#include "lib/settings/settings.h"
+
+SString PortText(int port) {
+    SString text;
+    if (port == 23) text.Format("%d (default)", port);
+    else text.Format("%d", port);
+    return text;
+}
+
+int PortFromText(const char* text) {
+    if (!text || !*text) return 23;
+    long value = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return 23;
+        value = value * 10 + (*p - '0');
+        if (value > 65535) return 23;
+    }
+    return value >= 1 ? int(value) : 23;
+}
+
+void EmulationSize(int emulation, int* width, int* height) {
+    *width = 80;
+    *height = emulation == 1 ? 24 : 25;
+}
+
+SiteDlgRules::SiteDlgRules(const char* edited, const Site& shown)
+    : editedName(edited), mirrorFtpHost(0), updatingFtpHost(0) {
+    site.Copy(shown);
+}
+
+const char* SiteDlgRules::Caption() const { return editedName.IsEmpty() ? "Add Site" : "Edit Site"; }
+
+void SiteDlgRules::Fill(SiteForm& f) {
+    f.name = site.name;
+    f.host = site.host;
+    f.login = site.login;
+    f.password = site.password;
+    f.port = PortText(site.port);
+    f.width.Release();
+    f.width.Format("%d", site.width);
+    f.height.Release();
+    f.height.Format("%d", site.height);
+    f.ftpHost = site.ftpHost.IsEmpty() ? site.host : site.ftpHost;
+    f.localDir = site.localDir;
+    f.remoteDir = site.remoteDir;
+    f.telnet = site.telnet != 0;
+    f.ftp = site.ftp != 0;
+    f.localEcho = site.localEcho != 0;
+    f.mapCrToNl = site.mapCrToNl != 0;
+    f.mapBsToDel = site.mapBsToDel != 0;
+    f.emulation = site.emulation;
+    f.normalColor = site.normalColor;
+    f.reverseColor = site.reverseColor;
+    mirrorFtpHost = site.ftpHost.IsEmpty();
+    updatingFtpHost = 0;
+}
+
+int SiteDlgRules::FirstPage() const { return site.ftp && !site.telnet ? 1 : 0; }
+
+void SiteDlgRules::EmulationChosen(SiteForm& f) {
+    int w, h;
+    EmulationSize(f.emulation, &w, &h);
+    f.width.Release();
+    f.width.Format("%d", w);
+    f.height.Release();
+    f.height.Format("%d", h);
+}
+
+void SiteDlgRules::AnonymousLogin(SiteForm& f) {
+    f.login = "anonymous";
+    f.password.Release();
+}
+
+namespace {
+
+DialogVerdict Refuse(int focus, const char* message = nullptr, int warning = 0) {
+    DialogVerdict v;
+    v.kind = DialogVerdict::Refuse;
+    v.focus = focus;
+    v.message = message;
+    v.warning = warning;
+    return v;
+}
+
+}  // namespace
+
+DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* context) {
+    if (f.host.IsEmpty()) return Refuse(SiteItemHost);
+    site.host = f.host;
+    site.name = f.name;
+    switch (ClassifyUrl(f.host)) {
+    case -1:
+        return Refuse(SiteItemHost, "Unsupported protocol in URL");
+    case 1:
+        if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
+        if (mirrorFtpHost) site.ftpHost.Release();
+        // An empty name takes the host the URL names: the URL itself, with
+        // its ":" and "/", cannot name a site.
+        if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
+        {
+            DialogVerdict v;
+            v.kind = DialogVerdict::Refill;
+            return v;
+        }
+    default:
+        break;
+    }
+    if (f.name.IsEmpty()) return Refuse(SiteItemName);
+    bool renamed = strcmp(f.name, editedName) != 0;
+    // A new name reaches a key path, a file name and a command line; names
+    // already stored keep working as they are.
+    if (renamed && !IsSafeSiteName(f.name)) return Refuse(SiteItemName, UnsafeSiteNameMessage, 1);
+    if (renamed && Site::Exists(f.name)) return Refuse(SiteItemName, "Site already exists, select other name.", 1);
+
+    site.port = PortFromText(f.port);
+    site.login = f.login;
+    site.password = f.password;
+    site.localDir = f.localDir;
+    site.remoteDir = f.remoteDir;
+    site.telnet = f.telnet;
+    site.ftp = f.ftp;
+    site.ftpHost = f.ftpHost;
+    SuggestFtpHost(site, ask, context);
+    site.localEcho = f.localEcho;
+    site.mapCrToNl = f.mapCrToNl;
+    site.mapBsToDel = f.mapBsToDel;
+    site.width = ReadDecimal(f.width);
+    site.height = ReadDecimal(f.height);
+    site.emulation = f.emulation;
+    site.normalColor = (unsigned char)f.normalColor;
+    site.reverseColor = (unsigned char)f.reverseColor;
+    if (site.width < 1 || site.width > 256) return Refuse(SiteItemWidth, "Incorrect screen width", 1);
+    if (site.height < 1 || site.height > 256) return Refuse(SiteItemHeight, "Incorrect screen height", 1);
+    // Nothing is stored when the password could not be.
+    SiteSaveResult password = Site::CheckPassword(site.password);
+    if (password != SiteSaved) return Refuse(SiteItemPassword, SiteSaveMessage(password), 1);
+
+    if (!editedName.IsEmpty() && renamed) Site::RemoveSite(editedName);
+    site.Save();
+    Site::AddToList(site.name);
+    return DialogVerdict();
+}
+
+namespace {
+
+// A URL typed into a host field fills the fields it gives; a plain host name
+// (also one beginning with "ftp") stays as typed with its login and password.
+void TakeHostUrl(const char* text, Site& site) {
+    if (ClassifyUrl(text) == 1) ParseSiteUrl(text, site);
+}
+
+}  // namespace
+
+DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
+    if (page == 0) {
+        if (f.url.IsEmpty()) return Refuse(NewConnUrl);
+        if (!ParseSiteUrl(f.url, site)) return Refuse(NewConnUrl, "Bad URL syntax, correct it please.");
+        site.name = f.url;
+    } else if (page == 1) {
+        if (f.telnetHost.IsEmpty()) return Refuse(NewConnTelnetHost);
+        site.host = f.telnetHost;
+        site.port = PortFromText(f.port);
+        site.login = f.telnetLogin;
+        site.password = f.telnetPassword;
+        site.emulation = f.emulation;
+        TakeHostUrl(f.telnetHost, site);
+        site.telnet = 1;
+        site.ftp = 0;
+        site.name = site.host;
+    } else {
+        if (f.ftpHost.IsEmpty()) return Refuse(NewConnFtpHost);
+        site.host = f.ftpHost;
+        site.remoteDir = f.remoteDir;
+        site.login = f.ftpLogin;
+        site.password = f.ftpPassword;
+        TakeHostUrl(f.ftpHost, site);
+        site.ftp = 1;
+        site.telnet = 0;
+        site.name = site.host;
+    }
+    return DialogVerdict();
+}

@@ -1,0 +1,309 @@
+#include "app/sites/site_dialogs_win32.h"
+#include "app/sites/site_names.h"
+#include "app/sites/site_sessions_win32.h"
+#include "app/sites/site_shortcut_win32.h"
+#include "app/sites/url_shortcut_win32.h"
+#include "app/terminal/terminal_colors.h"
+#include "lib/win/help_pages.h"
+#include "lib/win/help_win32.h"
+
+namespace {
+
+COLORREF PaletteColour(int index) {
+    const TerminalRGB& c = TerminalPalette[index & 15];
+    return RGB(c.red, c.green, c.blue);
+}
+
+int AskYesNo(void* context, const char* question) {
+    return MessageBoxA(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void FillEmulationList(HWND list, int selected) {
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("ANSI"));
+    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("VT100"));
+    SendMessageA(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
+}
+
+int Selection(HWND list) {
+    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    return i == CB_ERR ? 0 : int(i);
+}
+
+// Shows what a verdict refused: its box, then the focus on the field (a
+// beep for an empty required field).
+void ShowRefusal(Dialog& dialog, const DialogVerdict& v) {
+    if (v.message) dialog.Message(MB_OK | (v.warning ? MB_ICONWARNING : MB_ICONINFORMATION), "%s", v.message);
+    else MessageBeep(MB_OK);
+    if (HWND field = dialog.Item(v.focus)) {
+        SetFocus(field);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+    }
+}
+
+}  // namespace
+
+void FillColourList(HWND list, int selected) {
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 256; i++) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(i));
+    SendMessageA(list, CB_SETCURSEL, selected & 255, 0);
+}
+
+bool DrawColourItem(const DRAWITEMSTRUCT* item) {
+    if (!item || item->CtlType != ODT_COMBOBOX || item->itemID == UINT(-1)) return false;
+    HDC dc = item->hDC;
+    RECT r = item->rcItem;
+    int attribute = int(item->itemID) & 255;
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    COLORREF oldBack = SetBkColor(dc, PaletteColour(attribute >> 4));
+    COLORREF oldText = SetTextColor(dc, PaletteColour(attribute & 15));
+    RECT sample{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+    ExtTextOutA(dc, r.left + 4, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &sample, "Text", 4, nullptr);
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+    return true;
+}
+
+// SiteDlg
+
+SiteDlg::SiteDlg(const char* editedName, const Site& site)
+    : DialogObject("Connect_Dlg"), rules(editedName, site), openedName(site.name) {}
+
+void SiteDlg::Show(const SiteForm& f) {
+    // Writing the fields is no typing of the user's: the mirroring stays as
+    // the rules set it.
+    int mirror = rules.mirrorFtpHost;
+    rules.mirrorFtpHost = 0;
+    rules.updatingFtpHost = 1;
+    SetDlgItemTextA(hwnd, IDC_SITE_NAME, f.name);
+    SetDlgItemTextA(hwnd, IDC_SITE_HOST, f.host);
+    SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, f.ftpHost);
+    rules.updatingFtpHost = 0;
+    rules.mirrorFtpHost = mirror;
+    SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, f.login);
+    SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, f.password);
+    SetDlgItemTextA(hwnd, IDC_SITE_PORT, f.port);
+    SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
+    SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
+    SetDlgItemTextA(hwnd, IDC_SITE_LOCAL_DIR, f.localDir);
+    SetDlgItemTextA(hwnd, IDC_SITE_REMOTE_DIR, f.remoteDir);
+    CheckDlgButton(hwnd, IDC_SITE_TELNET, f.telnet ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_SITE_FTP, f.ftp ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_SITE_LOCAL_ECHO, f.localEcho ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_SITE_MAP_CR, f.mapCrToNl ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(hwnd, IDC_SITE_MAP_BS, f.mapBsToDel ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation == 1 ? 1 : 0, 0);
+    SendDlgItemMessageA(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
+    SendDlgItemMessageA(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
+    SendMessageA(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
+    ApplyCheck(IDC_SITE_TELNET);
+    ApplyCheck(IDC_SITE_FTP);
+}
+
+SiteForm SiteDlg::Read() {
+    SiteForm f;
+    f.name = GetItemText(IDC_SITE_NAME);
+    f.host = GetItemText(IDC_SITE_HOST);
+    f.login = GetItemText(IDC_SITE_LOGIN);
+    f.password = GetItemText(IDC_SITE_PASSWORD);
+    f.port = GetItemText(IDC_SITE_PORT);
+    f.width = GetItemText(IDC_SITE_WIDTH);
+    f.height = GetItemText(IDC_SITE_HEIGHT);
+    f.ftpHost = GetItemText(IDC_SITE_FTP_HOST);
+    f.localDir = GetItemText(IDC_SITE_LOCAL_DIR);
+    f.remoteDir = GetItemText(IDC_SITE_REMOTE_DIR);
+    f.telnet = IsDlgButtonChecked(hwnd, IDC_SITE_TELNET) == BST_CHECKED;
+    f.ftp = IsDlgButtonChecked(hwnd, IDC_SITE_FTP) == BST_CHECKED;
+    f.localEcho = IsDlgButtonChecked(hwnd, IDC_SITE_LOCAL_ECHO) == BST_CHECKED;
+    f.mapCrToNl = IsDlgButtonChecked(hwnd, IDC_SITE_MAP_CR) == BST_CHECKED;
+    f.mapBsToDel = IsDlgButtonChecked(hwnd, IDC_SITE_MAP_BS) == BST_CHECKED;
+    f.emulation = Selection(Item(IDC_SITE_EMULATION));
+    f.normalColor = Selection(Item(IDC_SITE_NORMAL));
+    f.reverseColor = Selection(Item(IDC_SITE_REVERSE));
+    return f;
+}
+
+void SiteDlg::ApplyCheck(int checkBox) {
+    HWND box = Item(checkBox);
+    if (!box) return;
+    BOOL on = IsDlgButtonChecked(hwnd, checkBox) == BST_CHECKED;
+    // The controls after the box in the dialog's order, up to the next page
+    // marker or the frame.
+    for (HWND c = GetWindow(box, GW_HWNDNEXT); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (short(GetDlgCtrlID(c)) >= PageButtonFirst) break;
+        EnableWindow(c, on);
+    }
+}
+
+void SiteDlg::AddToDesktop() {
+    // The name the site had when the dialog opened, in the form of the page
+    // shown.
+    int forFtp = Page() == 1;
+    SiteShortcutResult r = CreateSiteShortcut(openedName, forFtp);
+    if (r == SiteShortcutUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
+    else if (r == SiteShortcutFailed) Message(MB_OK | MB_ICONWARNING, "The shortcut could not be put on the desktop.");
+}
+
+void SiteDlg::Ok() {
+    DialogVerdict v = rules.Ok(Read(), AskYesNo, hwnd);
+    if (v.kind == DialogVerdict::Close) {
+        End(IDOK);
+    } else if (v.kind == DialogVerdict::Refill) {
+        SiteForm f;
+        rules.Fill(f);
+        Show(f);
+    } else {
+        ShowRefusal(*this, v);
+    }
+}
+
+LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetTitle("%s", rules.Caption());
+        // A site's name is a registry key of at most 255 characters and part
+        // of a shortcut's path.
+        LimitItems(SiteNameLimit, IDC_SITE_NAME, 0);
+        FillColourList(Item(IDC_SITE_NORMAL), rules.site.normalColor);
+        FillColourList(Item(IDC_SITE_REVERSE), rules.site.reverseColor);
+        FillEmulationList(Item(IDC_SITE_EMULATION), rules.site.emulation);
+        SiteForm f;
+        rules.Fill(f);
+        Show(f);
+        return 1;
+    }
+    case WM_MEASUREITEM: {
+        MEASUREITEMSTRUCT* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (m && m->CtlType == ODT_COMBOBOX) {
+            m->itemHeight = 16;
+            return 1;
+        }
+        return 0;
+    }
+    case WM_DRAWITEM:
+        return DrawColourItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)) ? 1 : 0;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam), code = HIWORD(wParam);
+        switch (id) {
+        case IDOK:
+            Ok();
+            return 1;
+        case IDCANCEL:
+            End(IDCANCEL);
+            return 1;
+        case IDC_DIALOG_HELP:
+            ShowHelp(hwnd, HelpSiteDialog);
+            return 1;
+        case IDC_SITE_TELNET:
+        case IDC_SITE_FTP:
+            if (code == BN_CLICKED) ApplyCheck(id);
+            return 1;
+        case IDC_SITE_ANONYMOUS:
+            SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, "anonymous");
+            SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, "");
+            return 1;
+        case IDC_SITE_DESKTOP:
+            AddToDesktop();
+            return 1;
+        case IDC_SITE_HOST:
+            if (code == EN_CHANGE && rules.HostChanged()) {
+                char text[1024];
+                GetDlgItemTextA(hwnd, IDC_SITE_HOST, text, sizeof text);
+                rules.updatingFtpHost = 1;
+                SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, text);
+                rules.updatingFtpHost = 0;
+            }
+            return 1;
+        case IDC_SITE_FTP_HOST:
+            if (code == EN_CHANGE) rules.FtpHostChanged();
+            return 1;
+        case IDC_SITE_EMULATION:
+            if (code == CBN_SELCHANGE) {
+                SiteForm f;
+                f.emulation = Selection(Item(IDC_SITE_EMULATION));
+                SiteDlgRules::EmulationChosen(f);
+                SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
+                SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
+            }
+            return 1;
+        }
+        return 0;
+    }
+    }
+    return 0;
+}
+
+// NewConnDlg
+
+NewConnDlg::NewConnDlg() : DialogObject("NewConnect_Dlg") { site.Init(); }
+
+void NewConnDlg::Ok() {
+    NewConnForm f;
+    f.url = GetItemText(IDC_NEW_URL);
+    f.telnetHost = GetItemText(IDC_NEW_TELNET_HOST);
+    f.port = GetItemText(IDC_NEW_PORT);
+    f.telnetLogin = GetItemText(IDC_NEW_TELNET_LOGIN);
+    f.telnetPassword = GetItemText(IDC_NEW_TELNET_PASSWORD);
+    f.emulation = Selection(Item(IDC_NEW_EMULATION));
+    f.ftpHost = GetItemText(IDC_NEW_FTP_HOST);
+    f.remoteDir = GetItemText(IDC_NEW_REMOTE_DIR);
+    f.ftpLogin = GetItemText(IDC_NEW_FTP_LOGIN);
+    f.ftpPassword = GetItemText(IDC_NEW_FTP_PASSWORD);
+    int page = Page();
+    DialogVerdict v = NewConnOk(page < 0 ? 0 : page, f, site);
+    if (v.kind == DialogVerdict::Close) End(IDOK);
+    else ShowRefusal(*this, v);
+}
+
+LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        FillEmulationList(Item(IDC_NEW_EMULATION), site.emulation);
+        SetDlgItemTextA(hwnd, IDC_NEW_PORT, PortText(23));
+        DragAcceptFiles(hwnd, Page() <= 0);
+        return 1;
+    case WM_SELECT_PAGE:
+        // Shortcuts are taken on the URL page only; the page switch follows.
+        DragAcceptFiles(hwnd, wParam == 0);
+        return 0;
+    case WM_DROPFILES: {
+        HDROP drop = HDROP(wParam);
+        SString url = ReadUrlShortcut(hwnd, drop, 0);
+        DragFinish(drop);
+        if (!url.IsEmpty()) SetDlgItemTextA(hwnd, IDC_NEW_URL, url);
+        return 1;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            Ok();
+            return 1;
+        case IDCANCEL:
+            End(IDCANCEL);
+            return 1;
+        case IDC_DIALOG_HELP:
+            ShowHelp(hwnd, HelpNewConnection);
+            return 1;
+        case IDC_NEW_ANONYMOUS:
+            SetDlgItemTextA(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
+            SetDlgItemTextA(hwnd, IDC_NEW_FTP_PASSWORD, "");
+            return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+HWND NewConnection(HWND owner, HWND reuse) {
+    NewConnDlg dialog;
+    if (dialog.DoModal(owner) != IDOK) return nullptr;
+    if (dialog.site.telnet) {
+        if (SiteSessions.telnet) return SiteSessions.telnet(dialog.site, reuse);
+        MessageBoxA(owner, "The Telnet window is not available yet.", "Zavirev", MB_OK | MB_ICONINFORMATION);
+    } else if (dialog.site.ftp) {
+        if (SiteSessions.ftp) return SiteSessions.ftp(dialog.site);
+        MessageBoxA(owner, "The FTP window is not available yet.", "Zavirev", MB_OK | MB_ICONINFORMATION);
+    }
+    return nullptr;
+}

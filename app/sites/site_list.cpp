@@ -1,0 +1,127 @@
+#include "app/sites/site_list.h"
+#include <string.h>
+#include "app/sites/site_names.h"
+#include "app/sites/site_url.h"
+
+namespace {
+
+int Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+int CompareNoCase(const char* a, const char* b) {
+    for (;; a++, b++) {
+        int x = Lower((unsigned char)*a), y = Lower((unsigned char)*b);
+        if (x != y || !x) return x - y;
+    }
+}
+
+}  // namespace
+
+int SitePartAt(int d) {
+    if (d <= SitePartWidth) return SitePartTelnet;
+    if (d <= 2 * SitePartWidth) return SitePartFtp;
+    return SitePartName;
+}
+
+SString SiteLabel(const Site& site) {
+    if (site.login.IsEmpty()) return site.host;
+    return site.login + " on " + site.host;
+}
+
+void SiteButtonState::SetSite(const Site& shown) {
+    site.Copy(shown);
+    label = SiteLabel(site);
+}
+
+unsigned SiteButtonState::BeginRecount(int ftp) {
+    (ftp ? ftpOpen : telnetOpen) = 0;
+    return (ftp ? SiteFlagFtp : 0) | SiteFlagReport;
+}
+
+bool SiteButtonState::Offers(int part) const {
+    if (part == SitePartTelnet) return site.telnet != 0;
+    if (part == SitePartFtp) return site.ftp != 0;
+    return part == SitePartName || part == SiteActionEdit;
+}
+
+void SortSiteNames(SArray<SString>& names) {
+    names.Sort([](const SString& a, const SString& b) {
+        int c = CompareNoCase(a, b);
+        return c ? c : strcmp(a, b);
+    });
+}
+
+int ListSortedSites(SArray<SString>& names) {
+    int n = Site::ListSites(names);
+    SortSiteNames(names);
+    return n;
+}
+
+void ReceiveSiteCount(const SiteButtons& buttons, unsigned flags, const char* name, SiteButtons& changed,
+                      SiteButtons& recount) {
+    if (!name) return;
+    int ftp = (flags & SiteFlagFtp) != 0;
+    for (SiteButtonState* b : buttons) {
+        if (strcmp(b->site.name, name) != 0) continue;
+        if (flags & SiteFlagReport) {
+            (ftp ? b->ftpOpen : b->telnetOpen)++;
+            changed.push_back(b);
+        } else {
+            recount.push_back(b);
+        }
+    }
+}
+
+SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& b) {
+    SiteMenuGrays g;
+    g.openTelnet = !b.site.telnet || b.telnetOpen != 0;
+    g.openFtp = !b.site.ftp || b.ftpOpen != 0;
+    g.remove = b.telnetOpen != 0 || b.ftpOpen != 0;
+    return g;
+}
+
+std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell) {
+    std::vector<SiteMenuEntry> entries;
+    for (size_t i = 0; i < buttons.size(); i++) {
+        int cell = firstCell + int(i);
+        if (cell < 0 || cell >= SiteCommandCells) break;
+        const Site& s = buttons[i]->site;
+        bool listed = submenu == SubmenuTelnet ? s.telnet != 0
+                      : submenu == SubmenuFtp  ? s.ftp != 0
+                                               : (s.telnet || s.ftp);
+        if (!listed) continue;
+        bool telnetBitmap = submenu == SubmenuTelnet || (submenu != SubmenuFtp && s.telnet);
+        entries.push_back(SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap});
+    }
+    return entries;
+}
+
+bool DecodeSiteCommand(int command, int* submenu, int* cell) {
+    if (command < SiteCommandBase || command >= SiteCommandBase + 4 * SiteCommandStride) return false;
+    *submenu = (command - SiteCommandBase) / SiteCommandStride;
+    *cell = (command - SiteCommandBase) % SiteCommandStride;
+    return true;
+}
+
+SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
+                              void* context, Site& stored) {
+    Site site;
+    site.Init();
+    if (!ParseSiteUrl(url, site)) return SiteDropBadUrl;
+    SString name = SiteNameFromFilePath(filePath);
+    if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
+    site.name = name;
+    SiteDropResult result = SiteDropAdded;
+    if (Site::Exists(name)) {
+        SString question("Site '");
+        question += name;
+        question += "' already exists, overwrite ?.";
+        int answer = ask ? ask(context, question, moreFollow) : 0;
+        if (answer < 0 && moreFollow) return SiteDropCancelled;
+        if (answer <= 0) return SiteDropSkipped;
+        result = SiteDropOverwritten;
+    }
+    site.Save();
+    Site::AddToList(name);
+    stored.Copy(site);
+    return result;
+}

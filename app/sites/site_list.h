@@ -1,0 +1,96 @@
+// The sites window's decisions, apart from any window: the order of the
+// buttons, what a press on each part of a button means, which sessions of a
+// site are open (kept from the answers to the broadcast "WM_SHOW_SITE"), the
+// entries of the "&Site" submenus, and adding sites from dropped shortcuts.
+#pragma once
+#include <vector>
+#include "app/sites/site.h"
+#include "lib/base/sarray.h"
+#include "lib/base/sstring.h"
+
+// A session window's report to the sites window: wParam the flags below,
+// lParam the site name. Bit 0 set for FTP, clear for Telnet; the report bit
+// marks "one session of this site is open", its absence asks for a recount.
+enum {
+    SiteCountMessage = 0x0400 + 100,  // WM_SITE_COUNT, WM_USER + 100
+    SiteFlagFtp = 1,
+    SiteFlagReport = 0x8000,
+};
+
+// The parts of a site button from its left edge, and what a press does.
+enum SitePart { SitePartNone = 0, SitePartTelnet = 1, SitePartFtp = 2, SitePartName = 3, SiteActionEdit = 4 };
+enum { SitePartWidth = 24 };
+// The part under a point d pixels right of the button's left edge.
+int SitePartAt(int d);
+
+// The tooltip of a site: "login on host", or the host alone.
+SString SiteLabel(const Site& site);
+
+// One site button's state.
+struct SiteButtonState {
+    SString label;
+    Site site;
+    int ftpOpen = 0;     // reports of open FTP windows; 0 none
+    int telnetOpen = 0;  // the same for Telnet windows
+    int pressed = 0;     // the part held down (SitePart), 0 none
+
+    // Shows a copy of the site; the label follows.
+    void SetSite(const Site& shown);
+    // Starts a recount of one kind: forgets its count and gives the flags of
+    // the broadcast that asks the open sessions to report.
+    unsigned BeginRecount(int ftp);
+    // Whether a press on the part opens or brings forward a session (the
+    // site has that kind of connection).
+    bool Offers(int part) const;
+    int OpenCount(int ftp) const { return ftp ? ftpOpen : telnetOpen; }
+};
+typedef std::vector<SiteButtonState*> SiteButtons;
+
+// Sorts site names without regard to case (ties keep a fixed order).
+void SortSiteNames(SArray<SString>& names);
+// The stored site names, sorted.
+int ListSortedSites(SArray<SString>& names);
+
+// Takes a WM_SITE_COUNT: every button whose site name equals name exactly
+// counts a report, or, without the report bit, is handed back in recount.
+// changed receives every button whose count changed.
+void ReceiveSiteCount(const SiteButtons& buttons, unsigned flags, const char* name, SiteButtons& changed,
+                      SiteButtons& recount);
+
+// Which commands of a site button's context menu are grayed.
+struct SiteMenuGrays {
+    bool openTelnet;  // 224: no Telnet, or a Telnet window is open
+    bool openFtp;     // 213: no FTP, or an FTP window is open
+    bool remove;      // 263: a session of the site is open
+};
+SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& button);
+
+// The "&Site" submenus: Telnet sites (300 + cell), FTP sites (400 + cell),
+// and for edit (500 + cell) and delete (600 + cell) the sites with either.
+// The button at index i of the list sits in table cell firstCell + i; cells
+// past 99 have no command number and are left out.
+enum SiteSubmenu { SubmenuTelnet = 0, SubmenuFtp = 1, SubmenuEdit = 2, SubmenuDelete = 3 };
+enum { SiteCommandBase = 300, SiteCommandStride = 100, SiteCommandCells = 100 };
+struct SiteMenuEntry {
+    int command;
+    SString name;
+    bool telnetBitmap;  // "Telnet_bmp", else "Ftp_bmp"
+};
+std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell);
+// A submenu command: its submenu and cell; false for other commands.
+bool DecodeSiteCommand(int command, int* submenu, int* cell);
+
+// One dropped Internet shortcut, after its URL has been read.
+enum SiteDropResult {
+    SiteDropAdded,        // a new site, stored; the window appends a button
+    SiteDropOverwritten,  // an existing site, stored again
+    SiteDropSkipped,      // the user answered No
+    SiteDropCancelled,    // the user answered Cancel: no further file
+    SiteDropBadUrl,       // "Unsupported URL type"
+    SiteDropUnsafeName,   // the file name cannot be a site name
+};
+// The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
+// withCancel is set, that is while more files follow).
+typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);
+SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
+                              void* context, Site& stored);

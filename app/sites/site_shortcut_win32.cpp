@@ -1,0 +1,16 @@
+#include "app/sites/site_shortcut_win32.h"
+#include <windows.h>
+#include "app/sites/site_names.h"
+#include "lib/win/shell_links_win32.h"
+
+SiteShortcutResult CreateSiteShortcut(const char* siteName, int forFtp) {
+    if (!IsSafeSiteName(siteName)) return SiteShortcutUnsafeName;
+    char program[MAX_PATH + 1];
+    DWORD n = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return SiteShortcutFailed;
+    program[n] = 0;
+    bool made = CreateDesktopShortcut(SiteShortcutName(siteName, forFtp), program,
+                                      SiteShortcutArguments(siteName, forFtp), SiteShortcutDescription, nullptr,
+                                      SW_SHOWNORMAL, forFtp ? 1 : 0);
+    return made ? SiteShortcutCreated : SiteShortcutFailed;
+}

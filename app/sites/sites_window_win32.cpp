@@ -1,0 +1,365 @@
+#include "app/sites/sites_window_win32.h"
+#include <shellapi.h>
+#include <string.h>
+#include "app/sites/site_button_area_win32.h"
+#include "app/sites/site_dialogs_win32.h"
+#include "app/sites/site_names.h"
+#include "app/sites/site_sessions_win32.h"
+#include "app/sites/sites_ids.h"
+#include "app/sites/url_shortcut_win32.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/info_window_win32.h"
+#include "lib/win/bitmap_object.h"
+#include "lib/win/help_pages.h"
+#include "lib/win/help_win32.h"
+#include "lib/win/menu_object.h"
+#include "lib/win/win_framework.h"
+
+SiteSessionOpeners SiteSessions = {nullptr, nullptr};
+HWND SitesWindowHandle;
+int SitesQuit;
+
+UINT ShowSiteMessage() {
+    static UINT message = RegisterWindowMessageA("WM_SHOW_SITE");
+    return message;
+}
+
+namespace {
+
+struct ShowSite {
+    unsigned flags;
+    const char* name;
+};
+
+BOOL CALLBACK SendShowSite(HWND window, LPARAM l) {
+    ShowSite* s = reinterpret_cast<ShowSite*>(l);
+    SendMessageA(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
+    return TRUE;
+}
+
+}  // namespace
+
+void BroadcastShowSite(unsigned flags, const char* siteName) {
+    ShowSite s{flags, siteName};
+    EnumThreadWindows(GetCurrentThreadId(), SendShowSite, reinterpret_cast<LPARAM>(&s));
+}
+
+namespace {
+
+BitmapObject ToolbarBitmap("Toolbar");
+BitmapObject TelnetMenuBitmap("Telnet_bmp");
+BitmapObject FtpMenuBitmap("Ftp_bmp");
+
+const ButtonDescriptor toolbarButtons[] = {
+    {CMD_SITE_NEW, 10, "New Site", "Create New Site"},
+    {CMD_NEW_CONNECTION, 10, "New Connection", "New Connection"},
+    {CMD_SITES_HELP, 11, "Help ...", "Site Window Help"},
+    {-1, -1, nullptr, nullptr},
+};
+
+const char* WindowClassName() {
+    static WindowClass holder;
+    if (!holder.name)
+        RegisterWindowClass(holder, "SitesWindow", CS_DBLCLKS, LoadIconA(GetModuleHandleA(nullptr), "SITES"),
+                            DEFAULT_CURSOR, HBRUSH(COLOR_BTNFACE + 1));
+    return holder.name;
+}
+
+int AskOverwrite(void* context, const char* question, int withCancel) {
+    HWND owner = static_cast<HWND>(context);
+    int answer = MessageBoxA(owner, question, "Zavirev", (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONWARNING);
+    return answer == IDYES ? 1 : answer == IDCANCEL ? -1 : 0;
+}
+
+}  // namespace
+
+SitesWindow::SitesWindow() : ApplicationWindow("Sites"), current(nullptr) {
+    rowSpacing = 2;
+    horzMargin = 2;
+    vertMargin = 2;
+    Build();
+}
+
+void SitesWindow::Build() {
+    SArray<SString> names;
+    ListSortedSites(names);
+    RemoveAll();
+    SetSize(1, names.Count() + 1);
+    ToolBarGroup* toolbar = new ToolBarGroup;
+    toolbar->ownedByParent = 1;
+    AddToolBarButtons(toolbar, toolbarButtons, 3, &ToolbarBitmap, 14);
+    SetCell(0, 0, toolbar);
+    for (int i = 0; i < names.Count(); i++) {
+        SiteButtonArea* b = new SiteButtonArea(names[i].Text());
+        b->ownedByParent = 1;
+        SetCell(0, i + 1, b);
+    }
+    RequestLayout(LayoutPlace);
+}
+
+HWND SitesWindow::Open() {
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "Main_Menu");
+    HWND w = Create(WindowClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_VSCROLL, WS_EX_WINDOWEDGE, menu, nullptr);
+    if (!w && menu) DestroyMenu(menu);
+    return w;
+}
+
+Extent SitesWindow::Size(AreaDC dc, int mode) {
+    Extent e = ApplicationWindow::Size(dc, mode);
+    if (e.width < 350) e.width = 350;
+    return e;
+}
+
+int SitesWindow::BackgroundColor(Area*) { return int(GetSysColor(COLOR_BTNFACE)); }
+
+SiteButtons SitesWindow::Buttons() {
+    SiteButtons out;
+    for (int row = 1; row < Rows(); row++)
+        if (SiteButtonArea* b = ButtonAtCell(row)) out.push_back(&b->state);
+    return out;
+}
+
+SiteButtonArea* SitesWindow::ButtonAtCell(int cell) {
+    if (cell < 1 || cell >= Rows()) return nullptr;
+    const Cell* c = CellAt(0, cell);
+    return c ? dynamic_cast<SiteButtonArea*>(c->area) : nullptr;
+}
+
+void SitesWindow::Append(SiteButtonArea* button) {
+    button->ownedByParent = 1;
+    int row = Rows();
+    SetSize(1, row + 1);
+    SetCell(0, row, button);
+    if (hwnd) button->Create(hwnd);
+    RequestLayout(LayoutPlace);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SitesWindow::Recount(SiteButtonArea* button, int ftp) {
+    SString name = button->state.site.name;
+    BroadcastShowSite(button->state.BeginRecount(ftp), name);
+    button->Repaint();
+}
+
+void SitesWindow::SiteCount(unsigned flags, const char* name) {
+    SiteButtons changed, recount;
+    ReceiveSiteCount(Buttons(), flags, name, changed, recount);
+    for (int row = 1; row < Rows(); row++) {
+        SiteButtonArea* b = ButtonAtCell(row);
+        if (!b) continue;
+        for (SiteButtonState* s : recount)
+            if (s == &b->state) Recount(b, (flags & SiteFlagFtp) != 0);
+        for (SiteButtonState* s : changed)
+            if (s == &b->state) b->Repaint();
+    }
+}
+
+void SitesWindow::Perform(SiteButtonArea* button, int action) {
+    SiteButtonState& s = button->state;
+    switch (action) {
+    case SitePartTelnet:
+    case SitePartFtp: {
+        int ftp = action == SitePartFtp;
+        if (!s.Offers(action)) return;
+        if (ftp ? !SiteSessions.ftp : !SiteSessions.telnet) {
+            Message(MB_OK | MB_ICONINFORMATION, ftp ? "The FTP window is not available yet."
+                                                    : "The Telnet window is not available yet.");
+            return;
+        }
+        // The open sessions of the site come forward and report; only when
+        // none does, a new one opens.
+        (ftp ? s.ftpOpen : s.telnetOpen) = 0;
+        SString name = s.site.name;
+        BroadcastShowSite(ftp ? SiteFlagFtp : 0, name);
+        if (!WindowObject::IsLive(this) || s.OpenCount(ftp)) break;
+        Site copy;
+        copy.Copy(s.site);
+        if (ftp) SiteSessions.ftp(copy);
+        else SiteSessions.telnet(copy, nullptr);
+        break;
+    }
+    case SitePartName: {
+        current = button;
+        MenuObject menu("Site_Menu");
+        if (!menu.Handle()) return;
+        button->PrepareMenu(&menu);
+        menu.PopupAtCursor(hwnd, TPM_RIGHTBUTTON);
+        return;
+    }
+    case SiteActionEdit: {
+        Site stored;
+        SString edited = s.site.name;
+        stored.Load(edited);
+        SiteDlg dialog(edited, stored);
+        if (dialog.DoModal(hwnd, dialog.rules.FirstPage()) != IDOK) return;
+        s.SetSite(dialog.rules.site);
+        button->RequestLayout(LayoutPlace);
+        break;
+    }
+    default:
+        return;
+    }
+    if (WindowObject::IsLive(this)) button->Repaint();
+}
+
+void SitesWindow::DeleteSite(SiteButtonArea* button) {
+    SString name = button->state.site.name;
+    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%s\"", name.Text()) != IDYES) return;
+    Site::RemoveSite(name);
+    int column, row;
+    if (!FindCell(button, &column, &row)) return;
+    if (current == button) current = nullptr;
+    DeleteRow(row);
+    RequestLayout(LayoutPlace);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SitesWindow::NewSite() {
+    Site fresh;
+    fresh.Load("");
+    SiteDlg dialog("", fresh);
+    if (dialog.DoModal(hwnd, dialog.rules.FirstPage()) != IDOK) return;
+    Append(new SiteButtonArea(dialog.rules.site.name.Text()));
+}
+
+void SitesWindow::DropFiles(HDROP drop) {
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        SString url = ReadUrlShortcut(hwnd, drop, i);
+        if (url.IsEmpty()) continue;
+        char path[256];
+        if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
+        Site stored;
+        SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
+        if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
+        else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
+        else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
+        else if (r == SiteDropCancelled) break;
+    }
+    DragFinish(drop);
+    RequestLayout(LayoutPlace);
+}
+
+void SitesWindow::RebuildSubmenus(HMENU popup) {
+    static const int positions[4] = {2, 3, 6, 7};
+    SiteButtons buttons = Buttons();
+    for (int which = 0; which < 4; which++) {
+        char title[64] = "";
+        GetMenuStringA(popup, positions[which], title, sizeof title, MF_BYPOSITION);
+        HMENU sub = CreatePopupMenu();
+        for (const SiteMenuEntry& e : SiteSubmenuEntries(buttons, which, 1)) {
+            MENUITEMINFOA item;
+            memset(&item, 0, sizeof item);
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
+            item.wID = UINT(e.command);
+            item.dwTypeData = const_cast<char*>(e.name.Text());
+            item.hbmpItem = e.telnetBitmap ? TelnetMenuBitmap.Handle() : FtpMenuBitmap.Handle();
+            bool available = which == SubmenuTelnet ? SiteSessions.telnet != nullptr
+                             : which == SubmenuFtp  ? SiteSessions.ftp != nullptr
+                                                    : true;
+            item.fState = available ? MFS_ENABLED : MFS_GRAYED;
+            InsertMenuItemA(sub, GetMenuItemCount(sub), TRUE, &item);
+        }
+        // Replacing a popup item frees the submenu it had.
+        ModifyMenuA(popup, positions[which], MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(sub), title);
+    }
+}
+
+void SitesWindow::Command(int command) {
+    int submenu, cell;
+    if (DecodeSiteCommand(command, &submenu, &cell)) {
+        SiteButtonArea* b = ButtonAtCell(cell);
+        if (!b) return;
+        current = b;
+        static const int actions[3] = {SitePartTelnet, SitePartFtp, SiteActionEdit};
+        if (submenu == SubmenuDelete) DeleteSite(b);
+        else Perform(b, actions[submenu]);
+        return;
+    }
+    switch (command) {
+    case CMD_SITE_OPEN_TELNET:
+        if (current) Perform(current, SitePartTelnet);
+        break;
+    case CMD_SITE_OPEN_FTP:
+        if (current) Perform(current, SitePartFtp);
+        break;
+    case CMD_SITE_EDIT:
+        if (current) Perform(current, SiteActionEdit);
+        break;
+    case CMD_SITE_DELETE:
+        if (current) DeleteSite(current);
+        break;
+    case CMD_SITE_NEW:
+        NewSite();
+        break;
+    case CMD_NEW_CONNECTION:
+        NewConnection(hwnd, nullptr);
+        break;
+    case CMD_SITES_CLOSE:
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case CMD_SITES_HELP:
+        ShowHelp(hwnd, HelpSitesWindow);
+        break;
+    case CMD_HELP_CONTENTS:
+        ShowHelp(hwnd, HelpContents);
+        break;
+    }
+}
+
+LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SitesWindowHandle = hwnd;
+        DragAcceptFiles(hwnd, TRUE);
+        for (int ftp = 0; ftp <= 1; ftp++)
+            for (int row = 1; row < Rows(); row++)
+                if (SiteButtonArea* b = ButtonAtCell(row)) Recount(b, ftp);
+        return r;
+    }
+    case WM_DESTROY:
+        SitesWindowHandle = nullptr;
+        current = nullptr;
+        HideTip();
+        // The last window of the program: the start-up loop ends.
+        if (LiveWindowCount <= 1) SitesQuit = 1;
+        break;
+    case WM_INITMENUPOPUP:
+        if (LOWORD(lParam) == 0 && !HIWORD(lParam) && HMENU(wParam) == GetSubMenu(GetMenu(hwnd), 0))
+            RebuildSubmenus(HMENU(wParam));
+        break;
+    case WM_DROPFILES:
+        DropFiles(HDROP(wParam));
+        return 0;
+    case SiteCountMessage:
+        SiteCount(unsigned(wParam), reinterpret_cast<const char*>(lParam));
+        return 0;
+    case WM_COMMAND:
+        // Menus, accelerators and the toolbar's buttons (which pass their
+        // text in lParam).
+        Command(LOWORD(wParam));
+        return 0;
+    }
+    return ApplicationWindow::HandleMessage(message, wParam, lParam);
+}
+
+HWND ShowSitesWindow() {
+    if (SitesWindowHandle) {
+        if (IsIconic(SitesWindowHandle)) ShowWindow(SitesWindowHandle, SW_RESTORE);
+        else BringWindowToTop(SitesWindowHandle);
+        SetForegroundWindow(SitesWindowHandle);
+        return SitesWindowHandle;
+    }
+    SitesWindow* w = new SitesWindow;
+    w->SetAutoDelete(1);
+    HWND h = w->Open();
+    if (!h) {
+        delete w;
+        return nullptr;
+    }
+    ShowWindow(h, SW_SHOWNORMAL);
+    UpdateWindow(h);
+    return h;
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The panels' figures: a copy of MiB (default 1024) through a window's
+# worker against tools/ftpcmd get / put, and 10 000- and 100 000-entry
+# listings into a panel, natively and (when built) under Wine with the real
+# list view. Builds are expected in build/native and build/win32.
+#   bench/ftp_panels/run_bench.sh [MiB]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+mib=${1:-1024}
+state=$(mktemp -d /tmp/zavirev-panelbench-XXXXXX)
+trap 'bash "$root/tests/ftp/ftp_servers.sh" stop "$state"' EXIT
+bash "$root/tests/ftp/ftp_servers.sh" start "$state"
+export ZV_FTP_SERVERS=$state/servers.txt
+export ZV_FTPCMD=$root/build/native/tools/ftpcmd/ftpcmd
+# The large directories, made here: creating 100 000 files under Wine
+# would take minutes.
+served=$(awk '$1 == "vsftpd" { print $3 }' "$state/servers.txt")
+for n in 10000 100000; do
+  /usr/bin/python3 -c 'import os,sys
+d=sys.argv[1]; os.makedirs(d, exist_ok=True)
+for i in range(int(sys.argv[2])): open(os.path.join(d, "file%d.txt" % i), "w").close()' "$served/work/list-$n" "$n"
+done
+echo "== native"
+"$root/build/native/bench/ftp_panels/ftp_panels_bench" --copy "$mib" --list 10000 --list 100000
+if [ -x "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" ]; then
+  echo "== Windows build under Wine (real list view)"
+  "$root/scripts/wine-run" "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" --list 10000 --list 100000
+fi

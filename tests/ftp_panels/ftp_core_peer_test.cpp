@@ -1,0 +1,602 @@
+// The FTP window's core against real servers: trees copied both ways,
+// overwrite answers, hostile names, connections cut mid-listing and
+// mid-copy, notices between two windows, slots that refuse while busy,
+// logins and closing during a copy.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <algorithm>
+#include <chrono>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include "app/ftp_panels/file_time_text.h"
+#include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "lib/base/file_system.h"
+#include "tests/ftp/ftp_test_servers.h"
+#include "tests/ftp_panels/scripted_front_end.h"
+#include "tests/support/temp_dir.h"
+
+using namespace zinet;
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint64_t kOldTime = CivilToFileTime(2021, 3, 4, 5, 6, 7);
+
+std::string Unique() {
+    static std::mt19937 rng(std::random_device{}());
+    return std::to_string(rng() % 1000000000u);
+}
+
+std::string Pattern(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        s[i] = char(x >> 24);
+    }
+    return s;
+}
+
+void MakeFile(const std::string& path, const std::string& bytes, uint64_t time = kOldTime) {
+    WriteWholeFile(path, bytes);
+    zfile::Times t;
+    t.modified = time;
+    zfile::SetPathTimes(zfile::Path(path), t);
+}
+
+uint64_t ModifiedTime(const std::string& path) {
+    zfile::Info info;
+    return zfile::GetInfo(zfile::Path(path), &info) ? info.times.modified : 0;
+}
+
+// The state file of the hostile server (hostile_ftpd.sh), as a path of this build.
+unsigned short HostilePort() {
+    const char* env = getenv("ZV_HOSTILE_FTPD");
+    if (!env) return 0;
+    std::string path = env;
+#ifdef _WIN32
+    path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    std::ifstream in(path);
+    int port = 0;
+    in >> port;
+    return (unsigned short)port;
+}
+
+Site MakeSite(unsigned short port, const std::string& login, const std::string& password, const char* remote,
+              const std::string& local) {
+    Site s;
+    s.name = "panel test";
+    s.ftpHost = SString(("127.0.0.1:" + std::to_string(port)).c_str());
+    s.login = SString(login.c_str());
+    s.password = SString(password.c_str());
+    s.remoteDir = remote;
+    s.localDir = SString(local.c_str());
+    s.ftp = 1;
+    return s;
+}
+
+Site SiteFor(const FtpTestServer* server, const char* remote, const std::string& local) {
+    return MakeSite(server->port, FtpLogin().user, FtpLogin().password, remote, local);
+}
+
+// A window's core with its scripted window, connected on both sides.
+struct Window {
+    ScriptedFrontEnd fe;
+    std::unique_ptr<FtpCore> core;
+    Window(const Site& site, int mode = MODE_NORMAL) {
+        core.reset(new FtpCore(site, &fe, mode));
+        fe.Attach(core.get());
+    }
+    ~Window() {
+        core->Close();
+        fe.WaitIdle(30);
+    }
+    bool Connect() {
+        core->StartRemoteJob(JOB_CONNECT);
+        core->StartLocalJob(JOB_CONNECT);
+        return fe.WaitIdle();
+    }
+    bool Remote(int code, const char* text = "", int number = 0) {
+        if (!core->StartRemoteJob(code, text, number)) return false;
+        return fe.WaitIdle();
+    }
+    bool Local(int code, const char* text = "", int number = 0) {
+        if (!core->StartLocalJob(code, text, number)) return false;
+        return fe.WaitIdle();
+    }
+    void Select(PanelModel& panel, RecordingPanelView& view, std::initializer_list<const char*> names) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        view.selected.clear();
+        for (const char* n : names) {
+            int row = panel.FindByName(n);
+            ASSERT_GE(row, 0) << n << " is not in the panel";
+            view.SetSelected(row, true);
+        }
+    }
+    std::vector<std::string> Names(PanelModel& panel) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        std::vector<std::string> out;
+        for (const Entry& e : panel.Entries()) out.push_back(e.name.Text());
+        return out;
+    }
+    bool Has(PanelModel& panel, const char* name) {
+        auto n = Names(panel);
+        return std::find(n.begin(), n.end(), name) != n.end();
+    }
+};
+
+class ServerTest : public ::testing::TestWithParam<std::string> {
+protected:
+    const FtpTestServer* server = nullptr;
+    void SetUp() override {
+        std::string message;
+        server = FindFtpServer(GetParam(), &message);
+        if (!server) FAIL() << message;
+        if (!server->present) GTEST_SKIP() << GetParam() << " is not installed on this machine";
+    }
+    Site SiteFor(const char* remote, const std::string& local) {
+        return MakeSite(server->port, FtpLogin().user, FtpLogin().password, remote, local);
+    }
+    // The remote time of a file as the server lists it, through a separate
+    // connection.
+    uint64_t ListedTime(const std::string& remotePath) {
+        HINTERNET s = InternetOpen("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        HINTERNET c = InternetConnect(s, "127.0.0.1", server->port, FtpLogin().user.c_str(),
+                                      FtpLogin().password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+        uint64_t t = 0;
+        FIND_DATA fd;
+        HINTERNET f = c ? FtpFindFirstFile(c, remotePath.c_str(), &fd, INTERNET_FLAG_RELOAD, 0) : nullptr;
+        if (f) {
+            t = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
+            InternetCloseHandle(f);
+        }
+        if (c) InternetCloseHandle(c);
+        InternetCloseHandle(s);
+        return t;
+    }
+};
+
+// Every file below dir (relative names, "/" separated) with its bytes;
+// directories end in "/".
+std::map<std::string, std::string> Tree(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        std::string rel = fs::relative(it->path(), dir).generic_string();
+        if (it->is_directory()) out[rel + "/"] = "";
+        else out[rel] = ReadWholeFile(it->path().string());
+    }
+    return out;
+}
+
+}  // namespace
+
+// A tree with an empty directory, nested ones, a 0-byte file and a large
+// one: uploaded, then downloaded again; byte-exact, times carried over,
+// the size pass right, progress shown, and every panel told.
+TEST_P(ServerTest, TreeBothWays) {
+    TempDir src, dst;
+    std::string top = "tree-" + Unique();
+    std::string root = JoinLocal(src.Path(), top);
+    fs::create_directories(JoinLocal(root, "empty"));
+    fs::create_directories(JoinLocal(JoinLocal(root, "sub"), "deep"));
+    size_t bigSize = GetParam() == "vsftpd" ? 50u << 20 : 3u << 20;
+    MakeFile(JoinLocal(root, "big.bin"), Pattern(bigSize, 1));
+    MakeFile(JoinLocal(root, "zero.bin"), "");
+    MakeFile(JoinLocal(JoinLocal(root, "sub"), "b.txt"), "bee\n");
+    MakeFile(JoinLocal(JoinLocal(JoinLocal(root, "sub"), "deep"), "note.txt"), Pattern(1000, 2));
+
+    Window w(SiteFor("/work", src.Path()));
+    ASSERT_TRUE(w.Connect());
+    EXPECT_EQ(w.fe.remoteShown, "/work");
+    ASSERT_TRUE(w.Has(w.core->localPanel, top.c_str()));
+
+    w.Select(w.core->localPanel, w.fe.localView, {top.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(w.fe.summary, "Total: 4 files, " + std::to_string(bigSize + 1004) + " bytes");
+    EXPECT_GE(w.fe.lastProgress, int64_t(bigSize));  // progress counted the bytes sent
+    EXPECT_EQ(w.fe.shownTotal, 0);                   // and was cleared at the end
+    EXPECT_TRUE(w.Has(w.core->remotePanel, top.c_str()));  // the notice reached the own panel
+    EXPECT_TRUE(w.fe.localView.selected.empty());          // a copied row is deselected
+    EXPECT_EQ(Tree(JoinLocal(JoinLocal(server->root, "work"), top)), Tree(root));
+
+    ASSERT_TRUE(w.Local(JOB_CHDIR, dst.Path().c_str()));
+    w.Select(w.core->remotePanel, w.fe.remoteView, {top.c_str()});
+    w.fe.lastProgress = 0;
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_GE(w.fe.lastProgress, int64_t(bigSize));
+    std::string back = JoinLocal(dst.Path(), top);
+    EXPECT_EQ(Tree(back), Tree(root));
+    EXPECT_TRUE(w.Has(w.core->localPanel, top.c_str()));
+    // Each file carries the time the server lists for it.
+    for (const char* rel : {"big.bin", "zero.bin", "sub/b.txt", "sub/deep/note.txt"}) {
+        std::string local = back + "/" + rel;
+#ifdef _WIN32
+        std::replace(local.begin(), local.end(), '/', '\\');
+#endif
+        uint64_t listed = ListedTime("/work/" + top + "/" + rel);
+        EXPECT_NE(listed, 0u) << rel;
+        EXPECT_EQ(ModifiedTime(local), listed) << rel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTest,
+                         ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd", "proftpd"),
+                         [](const ::testing::TestParamInfo<std::string>& p) {
+                             std::string n = p.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// Every answer of the overwrite dialog, for a download into a folder that
+// already holds the files.
+TEST(FtpCoreCopy, OverwriteAnswers) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not installed";
+    const std::string remoteOld = ReadWholeFile(JoinLocal(server->root, "old.txt"));
+    const std::string remoteReadme = ReadWholeFile(JoinLocal(server->root, "readme.txt"));
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::string>> answers;
+        std::vector<std::string> preexisting;  // besides old.txt and readme.txt
+        std::map<std::string, std::string> after;
+        size_t asked;
+        bool oldStaysSelected;
+    } cases[] = {
+        {"overwrite", {{kOverwrite, ""}, {kOverwrite, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 2, false},
+        {"overwrite all", {{kOverwriteAll, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 1, false},
+        {"skip", {{kOverwriteSkip, ""}, {kOverwrite, ""}}, {}, {{"old.txt", "mine\n"}, {"readme.txt", remoteReadme}}, 2, true},
+        {"rename", {{kOverwriteRename, "copy_of_old.txt"}, {kOverwriteSkip, ""}}, {},
+         {{"old.txt", "mine\n"}, {"copy_of_old.txt", remoteOld}, {"readme.txt", "mine too\n"}}, 2, false},
+        {"rename onto an existing name asks again",
+         {{kOverwriteRename, "copy_of_old.txt"}, {kOverwriteSkip, ""}, {kOverwriteSkip, ""}}, {"copy_of_old.txt"},
+         {{"old.txt", "mine\n"}, {"copy_of_old.txt", "taken\n"}, {"readme.txt", "mine too\n"}}, 3, true},
+        {"cancel ends the command", {{kOverwriteCancel, ""}}, {},
+         {{"old.txt", "mine\n"}, {"readme.txt", "mine too\n"}}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dst;
+        MakeFile(JoinLocal(dst.Path(), "old.txt"), "mine\n");
+        MakeFile(JoinLocal(dst.Path(), "readme.txt"), "mine too\n");
+        for (const std::string& p : c.preexisting) MakeFile(JoinLocal(dst.Path(), p), "taken\n");
+        Window w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", dst.Path()));
+        ASSERT_TRUE(w.Connect());
+        for (const auto& a : c.answers) w.fe.overwriteAnswers.push_back(a);
+        w.Select(w.core->remotePanel, w.fe.remoteView, {"old.txt", "readme.txt"});
+        ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+        EXPECT_EQ(w.fe.overwriteAsked.size(), c.asked);
+        EXPECT_EQ(w.fe.overwriteAsked[0], "old.txt|old.txt");
+        std::map<std::string, std::string> after;
+        for (const std::string& n : DirectoryNames(dst.Path())) after[n] = ReadWholeFile(JoinLocal(dst.Path(), n));
+        EXPECT_EQ(after, c.after);
+        bool oldSelected = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            oldSelected = w.fe.remoteView.selected.count(w.core->remotePanel.FindByName("old.txt")) > 0;
+        }
+        EXPECT_EQ(oldSelected, c.oldStaysSelected);
+        EXPECT_TRUE(w.fe.asked.empty());
+    }
+}
+
+// Names that no local file may have are skipped with one message naming
+// them; nothing is written outside the target, the good rows are copied.
+TEST(FtpCoreCopy, HostileNamesAreSkipped) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set: run through ctest";
+    TempDir scratch;
+    std::string target = JoinLocal(scratch.Path(), "target");
+    fs::create_directories(target);
+    Window w(MakeSite(port, "u", "p", "/hostile", target));
+    ASSERT_TRUE(w.Connect());
+    // Names holding "/" never reach the panel: the FTP client drops them
+    // (no entry of one directory can carry one). The rest show as sent.
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../x"));
+    EXPECT_FALSE(w.Has(w.core->remotePanel, "../../escape.txt"));
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "c:d"));
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        for (int i = 1; i < w.core->remotePanel.Count(); i++) w.fe.remoteView.SetSelected(i, true);
+    }
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    EXPECT_EQ(Tree(scratch.Path()), (std::map<std::string, std::string>{
+                                        {"target/", ""},
+                                        {"target/evil/", ""},
+                                        {"target/evil/inner.txt", "content of inner.txt\n"},
+                                        {"target/good.txt", "content of good.txt\n"},
+                                    }));
+    EXPECT_FALSE(PathExists(JoinLocal(fs::path(scratch.Path()).parent_path().string(), "escape.txt")));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    const std::string& text = w.fe.asked[0];
+    for (const char* n : {"a\\b", "c:d", "ctl?name", "CON", "nul.txt"})
+        EXPECT_NE(text.find(n), std::string::npos) << n << " not named in: " << text;
+}
+
+// The server cuts the control connection during a listing: one question,
+// Yes reconnects, goes back to the directory and lists it.
+TEST(FtpCoreReset, CutMidListingReconnects) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    Window w(MakeSite(port, "u", "p", "/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.answers.push_back(kAnswerYes);
+    std::string dir = "/cutlist-" + Unique();
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, dir.c_str()));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_EQ(w.fe.asked[0].substr(0, 42), "FTP connection reset be peer. Reconnect ?\r");
+#ifdef _WIN32
+    EXPECT_GT(w.fe.asked[0].size(), 42u);  // the system's text for 12031 as the detail
+#else
+    EXPECT_EQ(w.fe.asked[0].substr(42), "CONNECTION_RESET");  // no system text: the error's name
+#endif
+    EXPECT_EQ(w.fe.remoteShown, dir);
+    EXPECT_EQ(w.Names(w.core->remotePanel), (std::vector<std::string>{"", "after.txt"}));
+}
+
+// A download cut halfway keeps the file that was there; after a reconnect
+// the job runs again from the start and completes.
+TEST(FtpCoreReset, CutMidCopyKeepsTheOldFile) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    for (int answer : {kAnswerNo, kAnswerYes}) {
+        TempDir local;
+        std::string file = JoinLocal(local.Path(), "big.bin");
+        MakeFile(file, "precious\n");
+        std::string dir = "/cutfile-" + Unique();
+        Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+        ASSERT_TRUE(w.Connect());
+        w.fe.answers.push_back(answer);
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.Select(w.core->remotePanel, w.fe.remoteView, {"big.bin"});
+        ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+        ASSERT_GE(w.fe.asked.size(), 1u);
+        EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+        if (answer == kAnswerNo) {
+            EXPECT_EQ(ReadWholeFile(file), "precious\n");
+        } else {
+            std::string big = ReadWholeFile(file);
+            EXPECT_EQ(big.size(), 1u << 20);
+            EXPECT_EQ(big[1000], char((1000 * 7) & 255));
+            EXPECT_EQ(w.fe.overwriteAsked.size(), 2u);  // asked again by the rerun
+        }
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"big.bin"});  // no fragments left
+    }
+}
+
+// Two windows on the same server and folders keep each other current; a
+// background window ignores notices; a file copied twice shows once.
+TEST(FtpCoreNotify, TwoWindowsStayCurrent) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    TempDir local;
+    std::string name = "shared-" + Unique() + ".txt";
+    MakeFile(JoinLocal(local.Path(), name), "from a\n");
+    Site site = MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path());
+    Window a(site), b(site);
+    Window bg(site, MODE_BG_DOWNLOAD);
+    ASSERT_TRUE(a.Connect());
+    ASSERT_TRUE(b.Connect());
+    ASSERT_FALSE(b.Has(b.core->remotePanel, name.c_str()));
+
+    a.Select(a.core->localPanel, a.fe.localView, {name.c_str()});
+    ASSERT_TRUE(a.Remote(JOB_UPLOAD));
+    EXPECT_EQ(b.Names(b.core->remotePanel).back(), name);  // appended at the end
+    EXPECT_EQ(a.fe.notices.back(), "1 127.0.0.1:" + std::to_string(server->port) + " /work " + name);
+
+    // Download it back, twice: both local panels gain it, once each.
+    std::remove(JoinLocal(local.Path(), name).c_str());
+    for (int round = 0; round < 2; round++) {
+        b.Select(b.core->remotePanel, b.fe.remoteView, {name.c_str()});
+        if (round == 1) b.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        ASSERT_TRUE(b.Remote(JOB_DOWNLOAD));
+    }
+    for (Window* w : {&a, &b}) {
+        auto names = w->Names(w->core->localPanel);
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << "window " << (w == &a ? "a" : "b");
+    }
+    EXPECT_EQ(bg.core->localPanel.Count(), 0);
+    fs::remove(JoinLocal(JoinLocal(server->root, "work"), name));
+}
+
+// A busy slot refuses; a local job is refused while the remote worker
+// downloads but accepted while it uploads or lists.
+TEST(FtpCoreJobs, BusySlotsRefuse) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    TempDir local;
+    Window w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    for (int code : {JOB_REFRESH, JOB_UPLOAD, JOB_DOWNLOAD}) {
+        SCOPED_TRACE(code);
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false, release = false;
+        std::atomic<bool> armed{true};
+        // The job's first hand-over to the window waits until released.
+        w.fe.onHandOver = [&] {
+            if (!armed.exchange(false)) return;
+            std::unique_lock<std::mutex> lock(m);
+            entered = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        };
+        ASSERT_EQ(w.core->StartRemoteJob(code), 1);
+        {
+            std::unique_lock<std::mutex> lock(m);
+            ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return entered; }));
+        }
+        EXPECT_EQ(w.core->StartRemoteJob(JOB_REFRESH), 0);
+        int local = w.core->StartLocalJob(JOB_SORT, "", 1);
+        EXPECT_EQ(local, code == JOB_DOWNLOAD ? 0 : 1);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            release = true;
+        }
+        cv.notify_all();
+        ASSERT_TRUE(w.fe.WaitIdle());
+        w.fe.onHandOver = nullptr;
+    }
+}
+
+// Logins: a wrong password brings the dialog back until it works (the
+// corrected one stays in the window's copy only); Cancel closes the window;
+// "Anonymous" in any case asks nothing; the resolving and connecting
+// stages reach the status line.
+TEST(FtpCoreLogin, PasswordDialogAndStages) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not installed";
+    TempDir local;
+    {
+        Window w(MakeSite(server->port, FtpLogin().user, "wrong", "/", local.Path()));
+        w.fe.passwords.push_back({FtpLogin().user, "still wrong"});
+        w.fe.passwords.push_back({FtpLogin().user, FtpLogin().password});
+        ASSERT_TRUE(w.Connect());
+        EXPECT_EQ(w.fe.passwordAsked, 2);
+        EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
+        EXPECT_FALSE(w.fe.closePosted);
+        for (const char* stage : {"Resolving host ...", "Host resolved", "Connecting to server...", "Connected to server"})
+            EXPECT_NE(std::find(w.fe.postedStatus.begin(), w.fe.postedStatus.end(), stage), w.fe.postedStatus.end())
+                << stage;
+    }
+    {
+        Window w(MakeSite(server->port, FtpLogin().user, "", "/", local.Path()));  // no password: asked first
+        ASSERT_TRUE(w.Connect());
+        EXPECT_EQ(w.fe.passwordAsked, 1);
+        EXPECT_TRUE(w.fe.closePosted);
+    }
+    {
+        Window w(MakeSite(server->port, "AnOnYmOuS", "", "/", local.Path()));
+        ASSERT_TRUE(w.Connect());
+        EXPECT_EQ(w.fe.passwordAsked, 0);
+        EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
+    }
+}
+
+// Closing the window during a copy aborts it at once, asks nothing and
+// leaves the file that was there.
+TEST(FtpCoreJobs, CloseDuringCopy) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    std::string name = "close-" + Unique() + ".bin";
+    std::string served = JoinLocal(JoinLocal(server->root, "work"), name);
+    WriteWholeFile(served, Pattern(200u << 20, 3));
+    TempDir local;
+    MakeFile(JoinLocal(local.Path(), name), "precious\n");
+    {
+        ScriptedFrontEnd fe;
+        FtpCore core(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path()), &fe);
+        fe.Attach(&core);
+        core.StartRemoteJob(JOB_CONNECT);
+        ASSERT_TRUE(fe.WaitIdle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            fe.remoteView.SetSelected(core.remotePanel.FindByName(name.c_str()), true);
+        }
+        fe.overwriteAnswers.push_back({kOverwrite, ""});
+        ASSERT_EQ(core.StartRemoteJob(JOB_DOWNLOAD), 1);
+        auto start = std::chrono::steady_clock::now();
+        while (core.ProgressDone() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GT(core.ProgressDone(), 0);
+        auto closed = std::chrono::steady_clock::now();
+        core.Close();
+        ASSERT_TRUE(fe.WaitIdle(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(3));
+        EXPECT_LT(core.ProgressDone(), int64_t(200u << 20));
+        EXPECT_TRUE(fe.asked.empty()) << fe.asked[0];
+        EXPECT_EQ(core.StartRemoteJob(JOB_REFRESH), 0);  // nothing starts on a closing window
+    }
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
+    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
+    std::remove(served.c_str());
+}
+
+// A tree without end (a hostile server, or a link loop) stops at a depth
+// limit with a message instead of running the stack out.
+TEST(FtpCoreCopy, EndlessTreeStops) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    Window w(MakeSite(port, "u", "p", "/deep", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"d"});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_NE(w.fe.asked[0].find("(nested too deep)"), std::string::npos) << w.fe.asked[0];
+    int levels = 0;
+    for (std::string p = JoinLocal(local.Path(), "d"); PathExists(p); p = JoinLocal(p, "d")) levels++;
+    EXPECT_EQ(levels, FtpCore::kMaxDepth);
+}
+
+// Size of two files and an empty directory; a copy into a temporary file
+// that goes when the window goes; a background window that copies its rows
+// on its own connection and closes itself.
+TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    TempDir local, temp;
+    std::string tempFile;
+    {
+        Window w(SiteFor(server, "/", local.Path()));
+        w.core->SetTempDirectory(temp.Path().c_str());
+        ASSERT_TRUE(w.Connect());
+        w.Select(w.core->remotePanel, w.fe.remoteView, {"readme.txt", "old.txt", "empty"});
+        ASSERT_TRUE(w.Remote(JOB_SIZE));
+        EXPECT_EQ(w.fe.summary, "Total: 2 files, " +
+                                    std::to_string(ReadWholeFile(JoinLocal(server->root, "readme.txt")).size() + 4) +
+                                    " bytes");
+        EXPECT_TRUE(DirectoryNames(local.Path()).empty());  // a size pass copies nothing
+        Entry readme;
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
+        }
+        tempFile = w.core->DownloadToTemp(readme).Text();
+        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        EXPECT_TRUE(PathExists(tempFile));
+    }
+    EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+
+    Site site = SiteFor(server, "/", local.Path());
+    Window bg(site, MODE_BG_DOWNLOAD);
+    bg.core->SetRemoteDirectory("/");
+    bg.core->SetLocalDirectory(local.Path().c_str());
+    EntryArray rows;
+    Entry docs;
+    docs.type = E_DIR;
+    docs.name = "docs";
+    rows.Add(docs);
+    bg.core->SetBackgroundRows(rows);
+    bg.core->StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(bg.fe.WaitIdle());
+    EXPECT_TRUE(bg.fe.closePosted);
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
+              ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+}

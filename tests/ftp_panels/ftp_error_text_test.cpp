@@ -1,0 +1,51 @@
+// Error reports and the binary-type question, without a server.
+#include <gtest/gtest.h>
+#include <string>
+#include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/ftp_error_text.h"
+#include "tests/ftp_panels/scripted_front_end.h"
+
+TEST(FtpErrorText, Details) {
+    struct Case { uint32_t error; const char* reply; const char* detail; } cases[] = {
+        {12003, "550 No such file or directory.\r\n", "550 No such file or directory."},
+        {12014, "", "INCORRECT_PASSWORD"},
+        {87, "", "INVALID_PARAMETER"},
+        {4242, "", "Error 4242"},
+        {12003, "", "EXTENDED_ERROR"},  // no reply to show
+    };
+    for (const Case& c : cases) {
+        std::string report = ComposeErrorReport("Can't get remote file", c.error, c.reply);
+        std::string system = SystemErrorText(c.error);
+        while (!system.empty() && (system.back() == '\n' || system.back() == '\r')) system.pop_back();
+        std::string detail = c.error == 12003 && *c.reply ? c.detail : (system.empty() ? c.detail : system);
+        EXPECT_EQ(report, "Can't get remote file\r" + detail) << c.error;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(ComposeErrorReport("x", 12031, ""), "x\rCONNECTION_RESET");
+#endif
+    // A message longer than the report's buffer is cut to fit it.
+    EXPECT_EQ(ComposeErrorReport(std::string(600, 'm'), 4242, "").size(), 511u);
+}
+
+TEST(FtpCoreModes, BinaryTypeQuestion) {
+    ScriptedFrontEnd fe;
+    Site site;
+    site.name = "modes";
+    FtpCore core(site, &fe);
+    fe.Attach(&core);
+    core.SetTransferMode(1);
+    struct Step { const char* name; int answer; size_t askedAfter; int modeAfter; } steps[] = {
+        {"notes.txt", 0, 0, 1},    // not a binary type: nothing asked
+        {"noextension", 0, 0, 1},
+        {"photo.JPG", kAnswerNo, 1, 1},  // asked; No keeps text mode
+        {"archive.Zip", kAnswerYes, 2, 0},  // Yes: binary from now on
+        {"other.exe", 0, 2, 0},    // binary already: CheckBinaryType is not called in binary mode
+    };
+    for (const Step& s : steps) {
+        if (s.answer) fe.answers.push_back(s.answer);
+        if (core.TextMode()) core.CheckBinaryType(s.name);
+        EXPECT_EQ(fe.asked.size(), s.askedAfter) << s.name;
+        EXPECT_EQ(core.TextMode(), s.modeAfter) << s.name;
+    }
+    EXPECT_EQ(fe.asked[0], "Change transfer mode to binary ?");
+}

@@ -1,0 +1,443 @@
+// The panels under Wine: two windows keeping each other current, the
+// reconnect question, closing during a copy, the overwrite dialog driven
+// through its buttons, and pictures of the panels and the dialog.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+#include "app/ftp_panels/ftp_ids.h"
+#include "lib/base/file_system.h"
+#include "lib/win/message_loop.h"
+#include "tests/ftp/ftp_test_servers.h"
+#include "tests/ftp_panels/panels_test_window_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Unique() {
+    static std::mt19937 rng(std::random_device{}());
+    return std::to_string(rng() % 1000000000u);
+}
+
+void Pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
+}
+
+// Pumps until done() or the time runs out.
+bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > DWORD(ms)) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    Pump();
+    return true;
+}
+
+Site MakeSite(unsigned short port, const std::string& user, const std::string& password, const char* remote,
+              const std::string& local) {
+    Site s;
+    s.name = "gui";
+    s.ftpHost = SString(("127.0.0.1:" + std::to_string(port)).c_str());
+    s.login = SString(user.c_str());
+    s.password = SString(password.c_str());
+    s.remoteDir = remote;
+    s.localDir = SString(local.c_str());
+    return s;
+}
+
+unsigned short HostilePort() {
+    const char* env = getenv("ZV_HOSTILE_FTPD");
+    if (!env) return 0;
+    std::string path = std::string("Z:") + env;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    std::ifstream in(path);
+    int port = 0;
+    in >> port;
+    return (unsigned short)port;
+}
+
+bool Connect(PanelsTestWindow& w) {
+    FtpCore& core = w.link.Core();
+    core.StartRemoteJob(JOB_CONNECT);
+    core.StartLocalJob(JOB_CONNECT);
+    return PumpUntil([&] { return !core.Busy(); });
+}
+
+std::string ItemText(HWND list, int row, int column) {
+    char buf[260] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = buf;
+    item.cchTextMax = sizeof buf;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
+    return buf;
+}
+
+int Count(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+int RowNamed(HWND list, const std::string& name) {
+    for (int i = 0; i < Count(list); i++)
+        if (ItemText(list, i, 0) == name) return i;
+    return -1;
+}
+
+void Select(HWND list, const std::string& name) {
+    int row = RowNamed(list, name);
+    ASSERT_GE(row, 0) << name;
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+struct FindContext {
+    const std::function<bool(HWND)>* match;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
+    FindContext* c = reinterpret_cast<FindContext*>(p);
+    char cls[32];
+    GetClassNameA(h, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (*c->match)(h)) {
+        c->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Another thread that waits for a dialog of the window's thread that
+// matches, then acts on it (the dialog runs modal on that thread, inside
+// the worker's hand-over).
+class DialogWatcher {
+public:
+    DialogWatcher(DWORD uiThread, std::function<bool(HWND)> match, std::function<void(HWND)> act)
+        : thread([=] {
+              DWORD start = GetTickCount();
+              while (!stop && GetTickCount() - start < 30000) {
+                  FindContext ctx{&match, nullptr};
+                  EnumThreadWindows(uiThread, FindDialog, LPARAM(&ctx));
+                  if (ctx.found) {
+                      Sleep(150);  // let it paint
+                      act(ctx.found);
+                      seen++;
+                      Sleep(100);
+                      continue;
+                  }
+                  Sleep(20);
+              }
+          }) {}
+    ~DialogWatcher() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<int> seen{0};
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+std::string WindowText(HWND h) {
+    char buf[1024] = "";
+    SendMessageTimeoutA(h, WM_GETTEXT, sizeof buf, LPARAM(buf), SMTO_BLOCK, 2000, nullptr);
+    return buf;
+}
+
+// The message box's text is its static control 0xFFFF.
+std::string BoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
+// The colours of a window as it is on the screen.
+std::set<COLORREF> Colours(HWND w, int* width, int* height) {
+    RECT r;
+    GetWindowRect(w, &r);
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, *width, *height);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, *width, *height, screen, r.left, r.top, SRCCOPY);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < *height; y += 2)
+        for (int x = 0; x < *width; x += 2) colours.insert(GetPixel(mem, x, y));
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return colours;
+}
+
+// Black pixels on the screen inside a rectangle.
+int Ink(int left, int top, int right, int bottom) {
+    HDC dc = GetDC(nullptr);
+    int n = 0;
+    for (int x = left; x < right; x++)
+        for (int y = top; y < bottom; y++)
+            if (GetPixel(dc, x, y) == 0) n++;
+    ReleaseDC(nullptr, dc);
+    return n;
+}
+
+const FtpTestServer* Server(const char* name) {
+    std::string message;
+    const FtpTestServer* s = FindFtpServer(name, &message);
+    if (s && !s->present) return nullptr;
+    return s;
+}
+
+}  // namespace
+
+// Two windows on one server and directory: an upload by one appears in the
+// other's remote panel, as the list view shows it.
+TEST(FtpPanelsGui, TwoWindowsKeepEachOtherCurrent) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    std::string name = "gui-" + Unique() + ".txt";
+    WriteWholeFile(JoinLocal(local.Path(), name), "uploaded from a\r\n");
+    Site site = MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path());
+    PanelsTestWindow a(site, "A"), b(site, "B");
+    ShowWindow(a.Handle(), SW_SHOW);
+    ShowWindow(b.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(a));
+    ASSERT_TRUE(Connect(b));
+    HWND bRemote = b.link.RemotePanel().ListHandle();
+    int before = Count(bRemote);
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(RowNamed(bRemote, name), -1);
+
+    Select(a.link.LocalPanel().ListHandle(), name);
+    ASSERT_TRUE(a.link.Core().StartRemoteJob(JOB_UPLOAD));
+    ASSERT_TRUE(PumpUntil([&] { return !a.link.Core().Busy(); }));
+    EXPECT_EQ(Count(bRemote), before + 1);
+    EXPECT_EQ(ItemText(bRemote, before, 0), name);  // appended, unsorted
+    EXPECT_EQ(ItemText(bRemote, before, 1), "17");
+    EXPECT_GT(b.link.updates, 0);
+    // The uploaded row is no longer selected in a's local panel.
+    EXPECT_EQ(ListView_GetNextItem(a.link.LocalPanel().ListHandle(), -1, LVNI_SELECTED), -1);
+    fs::remove(JoinLocal(JoinLocal(server->root, "work"), name));
+}
+
+// The server cuts the connection during a listing: the question comes up,
+// Yes reconnects and the listing runs again.
+TEST(FtpPanelsGui, ReconnectQuestionYesRerunsTheJob) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
+    TempDir local;
+    PanelsTestWindow w(MakeSite(port, "u", "p", "/", local.Path()), "Reconnect");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    std::string question;
+    DialogWatcher yes(GetCurrentThreadId(),
+                      [](HWND h) { return BoxText(h).find("Reconnect") != std::string::npos; },
+                      [&](HWND h) {
+                          question = BoxText(h);
+                          PostMessageA(h, WM_COMMAND, IDYES, 0);
+                      });
+    std::string dir = "/cutlist-" + Unique();
+    ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_CHDIR, dir.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(yes.seen, 1);
+    EXPECT_EQ(question.substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+    HWND list = w.link.RemotePanel().ListHandle();
+    ASSERT_EQ(Count(list), 2);
+    EXPECT_EQ(ItemText(list, 1, 0), "after.txt");
+}
+
+// Closing the window while a copy runs: the window goes away as soon as
+// the aborted job has ended, nothing is asked, the old file stays.
+TEST(FtpPanelsGui, CloseDuringCopy) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    std::string name = "guiclose-" + Unique() + ".bin";
+    std::string served = JoinLocal(JoinLocal(server->root, "work"), name);
+    WriteWholeFile(served, std::string(300u << 20, 'z'));
+    TempDir local;
+    WriteWholeFile(JoinLocal(local.Path(), name), "precious\n");
+    auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path()),
+                                   "Close");
+    ShowWindow(w->Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(*w));
+    DialogWatcher overwrite(GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
+                            [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
+    Select(w->link.RemotePanel().ListHandle(), name);
+    ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
+    ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
+    HWND h = w->Handle();
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    DWORD closed = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return w->destroyed; }, 10000));
+    EXPECT_LT(GetTickCount() - closed, 3000u);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(w->link.Core().Busy());
+    delete w;
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
+    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
+    fs::remove(served);
+}
+
+// The overwrite dialog, driven through its buttons: what it shows, the
+// rename check box and every answer.
+TEST(FtpPanelsGui, OverwriteDialogButtons) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    const std::string remoteOld = ReadWholeFile(JoinLocal(server->root, "old.txt"));
+    struct Case {
+        const char* name;
+        int button;
+        bool rename;
+        const char* oldAfter;  // null: the server's text
+        const char* renamed;   // a file that must now hold the server's text
+    } cases[] = {
+        {"overwrite", 6, false, nullptr, nullptr},
+        {"overwrite all", IDC_OVERWRITE_ALL, false, nullptr, nullptr},
+        {"skip", 7, false, "mine\r\n", nullptr},
+        {"cancel", IDCANCEL, false, "mine\r\n", nullptr},
+        {"rename", 6, true, "mine\r\n", "renamed.txt"},
+    };
+    bool pictured = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir local;
+        WriteWholeFile(JoinLocal(local.Path(), "old.txt"), "mine\r\n");
+        PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()),
+                           "Overwrite");
+        ShowWindow(w.Handle(), SW_SHOW);
+        ASSERT_TRUE(Connect(w));
+        std::string existing, incoming, proposed;
+        bool editEnabledBefore = true, allEnabledAfterCheck = true, editEnabledAfterCheck = false;
+        DialogWatcher driver(
+            GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
+            [&](HWND h) {
+                existing = WindowText(GetDlgItem(h, IDC_OVERWRITE_EXISTING));
+                incoming = WindowText(GetDlgItem(h, IDC_OVERWRITE_NEW));
+                proposed = WindowText(GetDlgItem(h, IDC_OVERWRITE_NAME));
+                editEnabledBefore = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NAME));
+                if (!pictured) {
+                    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    Sleep(100);
+                    EXPECT_TRUE(SaveScreenshot(h, "ftp_overwrite_dialog"));
+                    EXPECT_EQ(CheckScreenshot("ftp_overwrite_dialog", h), "");
+                    int width, height;
+                    std::set<COLORREF> colours = Colours(h, &width, &height);
+                    EXPECT_GT(width, 300);
+                    EXPECT_GT(height, 150);
+                    EXPECT_GT(colours.size(), 3u);
+                    pictured = true;
+                }
+                if (c.rename) {
+                    SendMessageA(GetDlgItem(h, IDC_OVERWRITE_RENAME), BM_CLICK, 0, 0);
+                    allEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_ALL));
+                    editEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NAME));
+                    SendMessageA(GetDlgItem(h, IDC_OVERWRITE_NAME), WM_SETTEXT, 0, LPARAM(c.renamed));
+                }
+                SendMessageA(GetDlgItem(h, c.button), BM_CLICK, 0, 0);
+            });
+        Select(w.link.RemotePanel().ListHandle(), "old.txt");
+        ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_DOWNLOAD));
+        ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+        EXPECT_EQ(driver.seen, 1);
+        EXPECT_EQ(existing.substr(0, 8), "old.txt\r");
+        EXPECT_NE(existing.find("6 bytes, modified on "), std::string::npos) << existing;
+        EXPECT_NE(incoming.find(std::to_string(remoteOld.size()) + " bytes, modified on "), std::string::npos)
+            << incoming;
+        EXPECT_EQ(proposed, "copy_of_old.txt");
+        EXPECT_FALSE(editEnabledBefore);
+        if (c.rename) {
+            EXPECT_FALSE(allEnabledAfterCheck);
+            EXPECT_TRUE(editEnabledAfterCheck);
+            EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), c.renamed)), remoteOld);
+        }
+        std::string oldNow = ReadWholeFile(JoinLocal(local.Path(), "old.txt"));
+        EXPECT_EQ(oldNow, c.oldAfter ? std::string(c.oldAfter) : remoteOld);
+    }
+}
+
+// Both panels filled, a row selected, the progress part half done.
+TEST(FtpPanelsGui, PanelsPicture) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    fs::create_directories(JoinLocal(local.Path(), "Projects"));
+    WriteWholeFile(JoinLocal(local.Path(), "notes.txt"), std::string(12345, 'n'));
+    WriteWholeFile(JoinLocal(local.Path(), "README.TXT"), "read me\r\n");
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()), "Panels");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    HWND remote = w.link.RemotePanel().ListHandle(), localList = w.link.LocalPanel().ListHandle();
+    EXPECT_EQ(ItemText(remote, 0, 0), "docs");  // at "/" no up row; directories first
+    EXPECT_EQ(ItemText(remote, 0, 1), "");
+    EXPECT_NE(RowNamed(localList, "readme.txt"), -1);  // an 8.3 name in lower case
+    EXPECT_NE(RowNamed(localList, "Projects"), -1);
+    EXPECT_EQ(ItemText(localList, RowNamed(localList, "notes.txt"), 1), "12345");
+    Select(remote, "readme.txt");
+    SetFocus(remote);
+    w.link.Status().SetStatusText("Ready");
+    w.link.Status().SetSummary(1, 29, "");
+    w.link.Status().SetProgress(50, 100);
+    // Everything painted before the picture is taken: the status line's
+    // text shows as dark pixels in its first part.
+    RedrawWindow(w.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT status;
+    GetWindowRect(w.link.Status().StatusHandle(), &status);
+    EXPECT_TRUE(PumpUntil([&] {
+        Sleep(20);
+        return Ink(status.left, status.top, status.left + 60, status.bottom) > 20;
+    }, 3000));
+    EXPECT_STREQ(w.link.Status().progressText, "50% copied (0 from 0 Kbytes)");
+    ASSERT_TRUE(SaveScreenshot(w.Handle(), "ftp_panels"));
+    EXPECT_EQ(CheckScreenshot("ftp_panels", w.Handle()), "");
+    int width, height;
+    std::set<COLORREF> colours = Colours(w.Handle(), &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+    EXPECT_GT(colours.size(), 8u);
+    EXPECT_TRUE(colours.count(GetSysColor(COLOR_HIGHLIGHT) & 0xFFFFFF));  // the selected row, the progress
+}
+
+// The site's remote directory names a file: the save dialog asks where it
+// goes, the window turns into the download window, copies the file with its
+// time and closes itself.
+TEST(FtpPanelsGui, SingleFileDownloadWindow) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    std::string target = JoinLocal(local.Path(), "saved.txt");
+    auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/old.txt",
+                                            local.Path()), "Single");
+    ShowWindow(w->Handle(), SW_SHOW);
+    std::string title;
+    DialogWatcher save(GetCurrentThreadId(), [](HWND h) { return WindowText(h) == "Save remote file as"; },
+                       [&](HWND h) {
+                           HWND name = GetDlgItem(h, 0x480);  // edt1
+                           if (!name) name = GetDlgItem(h, 0x47C);  // cmb13
+                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
+                           PostMessageA(h, WM_COMMAND, IDOK, 0);
+                       });
+    w->link.Core().StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::string now = WindowText(w->Handle());
+        if (now.find(" -> ") != std::string::npos) title = now;
+        return w->destroyed;
+    }));
+    EXPECT_EQ(save.seen, 1);
+    EXPECT_EQ(title, "/old.txt -> " + target);
+    EXPECT_EQ(w->link.Status().twoPart, 1);
+    delete w;
+    EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
+    zfile::Info info;
+    ASSERT_TRUE(zfile::GetInfo(zfile::Path(target), &info));
+    EXPECT_EQ(zfile::ToUnixSeconds(info.times.modified), 1579091696);  // 2020-01-15 12:34:56 UTC, from MLSD
+}

@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+"""A small FTP server that lists names no directory of a real file system
+could hold, and cuts its connections on demand, for the panel tests.
+
+  hostile_ftpd.py PORTFILE
+
+Directories (LIST answers in the Unix "ls -l" form):
+  /            hostile/ cutlist/ cutfile/
+  /hostile     ../x  a\\b  c:d  ctl<TAB>name  CON  nul.txt  good.txt  evil/
+  /hostile/evil  ../../escape.txt  inner.txt
+  /cutlist-T   (any T) the first LIST of each T cuts the control
+               connection; later ones list "after.txt"
+  /deep        "d", and inside every "d" another one, without end
+  /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
+               data and control connections; later ones send it whole
+Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
+"""
+import os
+import socket
+import socketserver
+import sys
+import threading
+
+BIG = bytes((i * 7) & 255 for i in range(1 << 20))
+TREE = {
+    "/": [("d", "hostile")],
+    "/hostile": [("f", "../x"), ("f", "a\\b"), ("f", "c:d"), ("f", "ctl\tname"), ("f", "CON"),
+                 ("f", "nul.txt"), ("f", "good.txt"), ("d", "evil")],
+    "/hostile/evil": [("f", "../../escape.txt"), ("f", "inner.txt")],
+}
+seen = set()
+lock = threading.Lock()
+
+
+def listing(path):
+    if path in TREE:
+        return TREE[path]
+    if path.startswith("/cutlist-") and "/" not in path[1:]:
+        return [("f", "after.txt")]
+    if path.startswith("/cutfile-") and "/" not in path[1:]:
+        return [("f", "big.bin")]
+    if path == "/deep" or path.startswith("/deep/"):
+        return [("d", "d")]
+    return None
+
+
+def first_time(key):
+    with lock:
+        if key in seen:
+            return False
+        seen.add(key)
+        return True
+
+
+def content(name):
+    return BIG if name.endswith("big.bin") else ("content of %s\n" % name).encode()
+
+
+def line(kind, name):
+    size = len(BIG) if name == "big.bin" else len(content(name))
+    mode = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
+    return ("%s 1 ftp ftp %d Jan 15 12:34 %s\r\n" % (mode, size, name)).encode()
+
+
+def resolve(cwd, path):
+    path = path if path.startswith("/") else (cwd.rstrip("/") + "/" + path)
+    parts = []
+    for p in path.split("/"):
+        if p in ("", "."):
+            continue
+        if p == ".." and parts:
+            parts.pop()
+        else:
+            parts.append(p)
+    return "/" + "/".join(parts)
+
+
+def cut(sock):
+    # A reset rather than an orderly close.
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+    sock.close()
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def send(self, text):
+        self.wfile.write((text + "\r\n").encode())
+        self.wfile.flush()
+
+    def handle(self):
+        cwd = "/"
+        listener = None
+        self.send("220 hostile ready")
+        while True:
+            raw = self.rfile.readline()
+            if not raw:
+                return
+            text = raw.decode("latin-1").rstrip("\r\n")
+            verb, _, arg = text.partition(" ")
+            verb = verb.upper()
+            if verb == "USER":
+                self.send("331 password")
+            elif verb == "PASS":
+                self.send("230 in")
+            elif verb == "SYST":
+                self.send("215 UNIX Type: L8")
+            elif verb == "FEAT":
+                self.send("211 no features")
+            elif verb == "PWD":
+                self.send('257 "%s" is the directory' % cwd)
+            elif verb == "CWD":
+                target = resolve(cwd, arg)
+                if listing(target) is not None:
+                    cwd = target
+                    self.send("250 ok")
+                else:
+                    self.send("550 no such directory")
+            elif verb == "TYPE":
+                self.send("200 ok")
+            elif verb in ("EPSV", "PASV"):
+                listener = socket.socket()
+                listener.bind(("127.0.0.1", 0))
+                listener.listen(1)
+                port = listener.getsockname()[1]
+                if verb == "EPSV":
+                    self.send("229 Entering Extended Passive Mode (|||%d|)" % port)
+                else:
+                    self.send("227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port >> 8, port & 255))
+            elif verb in ("LIST", "NLST"):
+                target = resolve(cwd, arg) if arg and not arg.startswith("-") else cwd
+                items = listing(target)
+                if items is None:
+                    self.send("550 no such directory")
+                    continue
+                data, _ = listener.accept()
+                listener.close()
+                if target.startswith("/cutlist-"):
+                    if first_time("list " + target):
+                        self.send("150 here it comes")
+                        data.close()
+                        cut(self.request)
+                        return
+                self.send("150 here it comes")
+                data.sendall(b"".join(line(k, n) for k, n in items))
+                data.close()
+                self.send("226 done")
+            elif verb == "RETR":
+                target = resolve(cwd, arg)
+                name = target.rsplit("/", 1)[1]
+                data, _ = listener.accept()
+                listener.close()
+                body = content(name)
+                self.send("150 sending")
+                if name == "big.bin":
+                    if first_time("retr " + target):
+                        data.sendall(body[: len(body) // 2])
+                        cut(data)
+                        cut(self.request)
+                        return
+                data.sendall(body)
+                data.close()
+                self.send("226 done")
+            elif verb == "SIZE":
+                self.send("213 %d" % len(content(arg)))
+            elif verb == "QUIT":
+                self.send("221 bye")
+                return
+            else:
+                self.send("502 not here")
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    port_file = sys.argv[1]
+    with open(port_file + ".tmp", "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(port_file + ".tmp", port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,407 @@
+// The site dialogs' rules against the real store: what the fields show, what
+// follows what, and what OK accepts, refuses and stores.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "app/sites/site_dialog_rules.h"
+#include "app/sites/site_names.h"
+#include "lib/settings/settings.h"
+#include "tests/settings/store_fixture.h"
+
+namespace {
+
+class SiteDialogTest : public StoreTest {
+protected:
+    std::string Name(const char* what) {
+        std::string n = base + " " + what;
+        std::replace(n.begin(), n.end(), '\\', ' ');
+        names.push_back(n);
+        return n;
+    }
+    void TearDown() override {
+        for (auto& n : names) Site::RemoveSite(n.c_str());
+        StoreTest::TearDown();
+    }
+    // A stored site as the sites window hands it to the dialog.
+    Site Stored(const std::string& name, const char* host = "box.example.org") {
+        Site s;
+        s.Init();
+        s.name = name.c_str();
+        s.host = host;
+        s.Save();
+        Site::AddToList(name.c_str());
+        Site loaded;
+        loaded.Load(name.c_str());
+        return loaded;
+    }
+    static Site Fresh() {
+        Site s;
+        s.Load("");
+        return s;
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> questions;
+    int answer = 0;
+    static int Ask(void* context, const char* q) {
+        SiteDialogTest* t = static_cast<SiteDialogTest*>(context);
+        t->questions.push_back(q);
+        return t->answer;
+    }
+    DialogVerdict Ok(SiteDlgRules& rules, const SiteForm& form) { return rules.Ok(form, Ask, this); }
+};
+
+TEST_F(SiteDialogTest, FieldsShownForASite) {
+    Site s = Fresh();
+    s.name = "n";
+    s.host = "telnet.example.org";
+    s.port = 23;
+    s.width = 132;
+    s.height = 43;
+    SiteDlgRules rules("", s);
+    EXPECT_STREQ("Add Site", rules.Caption());
+    SiteForm f;
+    rules.Fill(f);
+    EXPECT_STREQ("23 (default)", f.port);
+    EXPECT_STREQ("telnet.example.org", f.ftpHost);  // empty FTP host shows the host
+    EXPECT_STREQ("132", f.width);
+    EXPECT_STREQ("43", f.height);
+    EXPECT_EQ(1, rules.mirrorFtpHost);
+    EXPECT_EQ(0, rules.FirstPage());
+
+    s.port = 2323;
+    s.ftpHost = "ftp.example.org";
+    s.telnet = 0;
+    SiteDlgRules edit("n", s);
+    EXPECT_STREQ("Edit Site", edit.Caption());
+    edit.Fill(f);
+    EXPECT_STREQ("2323", f.port);
+    EXPECT_STREQ("ftp.example.org", f.ftpHost);
+    EXPECT_EQ(0, edit.mirrorFtpHost);
+    EXPECT_EQ(1, edit.FirstPage());
+}
+
+TEST_F(SiteDialogTest, FtpHostFollowsTheHostUntilTouched) {
+    std::string name = Name("mirror");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    // The dialog's own writes do not end the mirroring; the user's do.
+    EXPECT_TRUE(rules.HostChanged());
+    rules.updatingFtpHost = 1;
+    rules.FtpHostChanged();
+    rules.updatingFtpHost = 0;
+    EXPECT_TRUE(rules.HostChanged());
+
+    f.name = name.c_str();
+    f.host = "box.example.org";
+    f.ftpHost = f.host;  // what the mirror wrote
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("box.example.org", loaded.host);
+    EXPECT_STREQ("", loaded.ftpHost);  // stored empty: the same as the host
+
+    rules.FtpHostChanged();
+    EXPECT_FALSE(rules.HostChanged());
+}
+
+TEST_F(SiteDialogTest, EmulationResetsTheSizeAndAnonymousLogin) {
+    SiteForm f;
+    f.width = "132";
+    f.height = "50";
+    f.emulation = 0;
+    SiteDlgRules::EmulationChosen(f);
+    EXPECT_STREQ("80", f.width);
+    EXPECT_STREQ("25", f.height);
+    f.emulation = 1;
+    SiteDlgRules::EmulationChosen(f);
+    EXPECT_STREQ("24", f.height);
+    f.login = "me";
+    f.password = "secret";
+    SiteDlgRules::AnonymousLogin(f);
+    EXPECT_STREQ("anonymous", f.login);
+    EXPECT_STREQ("", f.password);
+}
+
+TEST_F(SiteDialogTest, ScreenSizeLimits) {
+    struct {
+        const char* width;
+        const char* height;
+        int kind;
+        const char* message;
+        int focus;
+    } cases[] = {
+        {"0", "25", DialogVerdict::Refuse, "Incorrect screen width", SiteItemWidth},
+        {"257", "25", DialogVerdict::Refuse, "Incorrect screen width", SiteItemWidth},
+        {"wide", "25", DialogVerdict::Refuse, "Incorrect screen width", SiteItemWidth},
+        {"80", "0", DialogVerdict::Refuse, "Incorrect screen height", SiteItemHeight},
+        {"80", "257", DialogVerdict::Refuse, "Incorrect screen height", SiteItemHeight},
+        {"0", "0", DialogVerdict::Refuse, "Incorrect screen width", SiteItemWidth},
+        {"256", "256", DialogVerdict::Close, nullptr, 0},
+        {"1", "1", DialogVerdict::Close, nullptr, 0},
+    };
+    for (auto& c : cases) {
+        std::string name = Name((std::string("size ") + c.width + "x" + c.height).c_str());
+        SiteDlgRules rules("", Fresh());
+        SiteForm f;
+        rules.Fill(f);
+        f.name = name.c_str();
+        f.host = "h";
+        f.width = c.width;
+        f.height = c.height;
+        DialogVerdict v = Ok(rules, f);
+        EXPECT_EQ(c.kind, v.kind) << c.width << "x" << c.height;
+        EXPECT_STREQ(c.message ? c.message : "", v.message ? v.message : "");
+        EXPECT_EQ(c.focus, v.focus);
+        if (c.message) {
+            EXPECT_EQ(1, v.warning);
+        }
+        EXPECT_EQ(c.kind == DialogVerdict::Close, Site::Exists(name.c_str()));
+    }
+}
+
+TEST_F(SiteDialogTest, NamesAndRenames) {
+    std::string a = Name("alpha"), b = Name("beta");
+    Stored(a);
+    Stored(b);
+
+    // Adding a site under a listed name.
+    SiteDlgRules add("", Fresh());
+    SiteForm f;
+    add.Fill(f);
+    f.name = b.c_str();
+    f.host = "other";
+    DialogVerdict v = Ok(add, f);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_STREQ("Site already exists, select other name.", v.message);
+    EXPECT_EQ(SiteItemName, v.focus);
+
+    // Editing and keeping the name.
+    SiteDlgRules keep(a.c_str(), Stored(a));
+    keep.Fill(f);
+    f.login = "guest";
+    ASSERT_EQ(DialogVerdict::Close, Ok(keep, f).kind);
+    Site loaded;
+    loaded.Load(a.c_str());
+    EXPECT_STREQ("guest", loaded.login);
+
+    // A rename that changes only the letter case names an existing site.
+    std::string upper = a;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    SiteDlgRules caseOnly(a.c_str(), Stored(a));
+    caseOnly.Fill(f);
+    f.name = upper.c_str();
+    EXPECT_STREQ("Site already exists, select other name.", Ok(caseOnly, f).message);
+
+    // A real rename moves the site.
+    std::string renamed = Name("alpha renamed");
+    SiteDlgRules rename(a.c_str(), Stored(a));
+    rename.Fill(f);
+    f.name = renamed.c_str();
+    ASSERT_EQ(DialogVerdict::Close, Ok(rename, f).kind);
+    EXPECT_FALSE(Site::Exists(a.c_str()));
+    EXPECT_TRUE(Site::Exists(renamed.c_str()));
+    loaded.Load(renamed.c_str());
+    EXPECT_STREQ("box.example.org", loaded.host);
+}
+
+TEST_F(SiteDialogTest, UnsafeNamesRefusedButStoredOnesKeepWorking) {
+    SiteDlgRules add("", Fresh());
+    SiteForm f;
+    add.Fill(f);
+    f.host = "h";
+    for (const char* bad : {"..\\..\\Startup\\x", "a/b", "c:d", "q\"uote", "tab\there"}) {
+        f.name = bad;
+        DialogVerdict v = Ok(add, f);
+        EXPECT_EQ(DialogVerdict::Refuse, v.kind) << bad;
+        EXPECT_STREQ(UnsafeSiteNameMessage, v.message);
+        EXPECT_EQ(SiteItemName, v.focus);
+        EXPECT_FALSE(Site::Exists(bad));
+    }
+    // A site stored under such a name by an older version can still be edited
+    // under its name.
+    std::string old = Name("old:style");
+    SiteDlgRules edit(old.c_str(), Stored(old));
+    edit.Fill(f);
+    f.login = "kept";
+    ASSERT_EQ(DialogVerdict::Close, Ok(edit, f).kind);
+    Site loaded;
+    loaded.Load(old.c_str());
+    EXPECT_STREQ("kept", loaded.login);
+}
+
+TEST_F(SiteDialogTest, UrlInTheHostField) {
+    std::string name = Name("url");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.host = "telnet://guest@box.example.org:2323";
+    DialogVerdict v = Ok(rules, f);
+    ASSERT_EQ(DialogVerdict::Refill, v.kind);
+    EXPECT_FALSE(Site::Exists(f.host));  // nothing stored yet
+    rules.Fill(f);
+    EXPECT_STREQ("box.example.org", f.name);  // the empty name took the URL's host
+    EXPECT_STREQ("box.example.org", f.host);
+    EXPECT_STREQ("guest", f.login);
+    EXPECT_STREQ("2323", f.port);
+    EXPECT_EQ(1, f.telnet);
+    EXPECT_EQ(0, f.ftp);
+
+    // A second OK stores the site.
+    names.push_back("box.example.org");
+    Site::RemoveSite("box.example.org");
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    Site loaded;
+    loaded.Load("box.example.org");
+    EXPECT_EQ(2323, loaded.port);
+    EXPECT_STREQ("guest", loaded.login);
+
+    // A name typed before keeps its place.
+    SiteDlgRules named("", Fresh());
+    named.Fill(f);
+    f.name = name.c_str();
+    f.host = "ftp://files.example.org/pub";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(named, f).kind);
+    named.Fill(f);
+    EXPECT_STREQ(name.c_str(), f.name);
+    EXPECT_STREQ("pub", f.remoteDir);
+    EXPECT_EQ(1, f.ftp);
+
+    struct {
+        const char* host;
+        const char* message;
+    } bad[] = {
+        {"news://server", "Unsupported protocol in URL"},
+        {"gopher://x", "Unsupported protocol in URL"},
+        {"telnet://:23", "Bad URL syntax, correct it please."},
+        {"telnet://h:23x", "Bad URL syntax, correct it please."},
+    };
+    for (auto& c : bad) {
+        SiteDlgRules r("", Fresh());
+        r.Fill(f);
+        f.host = c.host;
+        v = Ok(r, f);
+        EXPECT_EQ(DialogVerdict::Refuse, v.kind) << c.host;
+        EXPECT_STREQ(c.message, v.message);
+        EXPECT_EQ(SiteItemHost, v.focus);
+        EXPECT_EQ(0, v.warning);
+    }
+}
+
+TEST_F(SiteDialogTest, RequiredFieldsAndPort) {
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    DialogVerdict v = Ok(rules, f);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(SiteItemHost, v.focus);
+    EXPECT_EQ(nullptr, v.message);  // a beep, no box
+    f.host = "h";
+    v = Ok(rules, f);
+    EXPECT_EQ(SiteItemName, v.focus);
+    EXPECT_EQ(nullptr, v.message);
+
+    struct { const char* text; int port; } ports[] = {
+        {"23 (default)", 23}, {"2323", 2323}, {"", 23}, {"abc", 23}, {"0", 23}, {"65535", 65535}, {"65536", 23},
+        {"99999999999", 23}};
+    for (auto& p : ports) EXPECT_EQ(p.port, PortFromText(p.text)) << p.text;
+}
+
+TEST_F(SiteDialogTest, PasswordThatCannotBeStoredKeepsTheDialogOpen) {
+    std::string name = Name("long password");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = "h";
+    f.password = std::string(OptionTextMax + 1, 'p').c_str();
+    DialogVerdict v = Ok(rules, f);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(SiteItemPassword, v.focus);
+    EXPECT_STREQ(SiteSaveMessage(SitePasswordTooLong), v.message);
+    EXPECT_FALSE(Site::Exists(name.c_str()));
+}
+
+TEST_F(SiteDialogTest, WwwHostQuestion) {
+    std::string name = Name("www");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = "shell.example.org";
+    f.ftpHost = "www.example.org";
+    rules.FtpHostChanged();
+    answer = 1;
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    EXPECT_EQ(std::vector<std::string>{"Use \"ftp.example.org\" instead of \"www.example.org\" for FTP connections?"},
+              questions);
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("ftp.example.org", loaded.ftpHost);
+}
+
+TEST(NewConnDialog, EachPage) {
+    Site s;
+    s.Init();
+    NewConnForm f;
+    // URL page.
+    DialogVerdict v = NewConnOk(0, f, s);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(NewConnUrl, v.focus);
+    f.url = "telnet:/x";
+    v = NewConnOk(0, f, s);
+    EXPECT_STREQ("Bad URL syntax, correct it please.", v.message);
+    f.url = "ftp://files.example.org/pub";
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(0, f, s).kind);
+    EXPECT_STREQ("ftp://files.example.org/pub", s.name);
+    EXPECT_STREQ("files.example.org", s.host);
+    EXPECT_EQ(1, s.ftp);
+    EXPECT_EQ(0, s.telnet);
+
+    // Telnet page: the host is required; "23 (default)" is port 23.
+    Site t;
+    t.Init();
+    v = NewConnOk(1, f, t);
+    EXPECT_EQ(NewConnTelnetHost, v.focus);
+    f.telnetHost = "box.example.org";
+    f.port = "23 (default)";
+    f.telnetLogin = "me";
+    f.telnetPassword = "pw";
+    f.emulation = 1;
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(1, f, t).kind);
+    EXPECT_EQ(23, t.port);
+    EXPECT_STREQ("box.example.org", t.name);
+    EXPECT_STREQ("me", t.login);
+    EXPECT_STREQ("pw", t.password);
+    EXPECT_EQ(1, t.emulation);
+    EXPECT_EQ(1, t.telnet);
+    EXPECT_EQ(0, t.ftp);
+    // A URL typed as the host is understood.
+    f.telnetHost = "telnet://guest@h2:2323";
+    f.port = "";
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(1, f, t).kind);
+    EXPECT_STREQ("h2", t.host);
+    EXPECT_STREQ("h2", t.name);
+    EXPECT_EQ(2323, t.port);
+    EXPECT_STREQ("guest", t.login);
+
+    // FTP page: a host beginning with "ftp" keeps the login typed.
+    Site p;
+    p.Init();
+    v = NewConnOk(2, f, p);
+    EXPECT_EQ(NewConnFtpHost, v.focus);
+    f.ftpHost = "ftp.example.org";
+    f.ftpLogin = "bob";
+    f.ftpPassword = "pw";
+    f.remoteDir = "pub";
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(2, f, p).kind);
+    EXPECT_STREQ("ftp.example.org", p.host);
+    EXPECT_STREQ("bob", p.login);
+    EXPECT_STREQ("pw", p.password);
+    EXPECT_STREQ("pub", p.remoteDir);
+    EXPECT_EQ(1, p.ftp);
+    EXPECT_EQ(0, p.telnet);
+}
+
+}  // namespace

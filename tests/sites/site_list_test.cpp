@@ -1,0 +1,234 @@
+// The sites window's decisions: button order, parts, open-session counts,
+// submenus, dropped shortcuts and the names a site may have.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "app/sites/site_list.h"
+#include "app/sites/site_names.h"
+#include "lib/settings/settings.h"
+#include "tests/settings/store_fixture.h"
+
+namespace {
+
+std::vector<std::string> Texts(const SArray<SString>& a) {
+    std::vector<std::string> out;
+    for (const SString& s : a) out.push_back(s.Text());
+    return out;
+}
+
+SiteButtonState Button(const char* name, int telnet, int ftp, const char* login = "", const char* host = "h") {
+    Site s;
+    s.Init();
+    s.name = name;
+    s.telnet = telnet;
+    s.ftp = ftp;
+    s.login = login;
+    s.host = host;
+    SiteButtonState b;
+    b.SetSite(s);
+    return b;
+}
+
+TEST(SiteList, NamesSortWithoutRegardToCase) {
+    SArray<SString> names;
+    for (const char* n : {"beta", "Alpha", "gamma", "alpha2", "Beta box", "_x", "Zeta", "delta"}) names.Add(n);
+    SortSiteNames(names);
+    std::vector<std::string> expected = {"_x", "Alpha", "alpha2", "beta", "Beta box", "delta", "gamma", "Zeta"};
+    EXPECT_EQ(expected, Texts(names));
+}
+
+TEST(SiteList, PartsFromTheLeftEdge) {
+    struct { int d, part; } cases[] = {{0, 1}, {24, 1}, {25, 2}, {48, 2}, {49, 3}, {400, 3}};
+    for (auto& c : cases) EXPECT_EQ(c.part, SitePartAt(c.d)) << c.d;
+}
+
+TEST(SiteList, LabelAndOfferedParts) {
+    SiteButtonState withLogin = Button("a", 1, 0, "guest", "telnet.example.org");
+    EXPECT_STREQ("guest on telnet.example.org", withLogin.label);
+    EXPECT_TRUE(withLogin.Offers(SitePartTelnet));
+    EXPECT_FALSE(withLogin.Offers(SitePartFtp));
+    SiteButtonState hostOnly = Button("b", 0, 1, "", "ftp.example.org");
+    EXPECT_STREQ("ftp.example.org", hostOnly.label);
+    EXPECT_FALSE(hostOnly.Offers(SitePartTelnet));
+    EXPECT_TRUE(hostOnly.Offers(SitePartName));
+}
+
+TEST(SiteList, OpenSessionCountsFollowTheReports) {
+    SiteButtonState a = Button("Home", 1, 1), b = Button("home", 1, 1), c = Button("Home", 1, 0);
+    SiteButtons all = {&a, &b, &c};
+
+    // A recount forgets the kind's count and asks with the report bit.
+    a.telnetOpen = 3;
+    a.ftpOpen = 2;
+    EXPECT_EQ(0x8000u, a.BeginRecount(0));
+    EXPECT_EQ(0, a.telnetOpen);
+    EXPECT_EQ(2, a.ftpOpen);
+    EXPECT_EQ(0x8001u, a.BeginRecount(1));
+    EXPECT_EQ(0, a.ftpOpen);
+
+    // Two Telnet windows and one FTP window of "Home" answer; names match
+    // exactly, so "home" counts nothing.
+    SiteButtons changed, recount;
+    ReceiveSiteCount(all, 0x8000, "Home", changed, recount);
+    ReceiveSiteCount(all, 0x8000, "Home", changed, recount);
+    ReceiveSiteCount(all, 0x8001, "Home", changed, recount);
+    EXPECT_EQ(2, a.telnetOpen);
+    EXPECT_EQ(1, a.ftpOpen);
+    EXPECT_EQ(2, c.telnetOpen);
+    EXPECT_EQ(0, b.telnetOpen + b.ftpOpen);
+    EXPECT_EQ(6u, changed.size());
+    EXPECT_TRUE(recount.empty());
+
+    // A window opening or closing asks for a recount of its site.
+    changed.clear();
+    ReceiveSiteCount(all, 1, "Home", changed, recount);
+    EXPECT_EQ((SiteButtons{&a, &c}), recount);
+    EXPECT_TRUE(changed.empty());
+    recount.clear();
+    ReceiveSiteCount(all, 0x8000, nullptr, changed, recount);
+    ReceiveSiteCount(all, 0x8000, "nobody", changed, recount);
+    EXPECT_TRUE(changed.empty() && recount.empty());
+}
+
+TEST(SiteList, ContextMenuGrays) {
+    struct {
+        int telnet, ftp, telnetOpen, ftpOpen;
+        bool grayTelnet, grayFtp, grayDelete;
+    } cases[] = {
+        {1, 1, 0, 0, false, false, false},
+        {0, 1, 0, 0, true, false, false},
+        {1, 0, 0, 0, false, true, false},
+        {1, 1, 1, 0, true, false, true},
+        {1, 1, 0, 2, false, true, true},
+    };
+    for (auto& c : cases) {
+        SiteButtonState b = Button("x", c.telnet, c.ftp);
+        b.telnetOpen = c.telnetOpen;
+        b.ftpOpen = c.ftpOpen;
+        SiteMenuGrays g = SiteMenuGraysFor(b);
+        EXPECT_EQ(c.grayTelnet, g.openTelnet);
+        EXPECT_EQ(c.grayFtp, g.openFtp);
+        EXPECT_EQ(c.grayDelete, g.remove);
+    }
+}
+
+TEST(SiteList, SubmenusListTheSitesInTableOrder) {
+    SiteButtonState both = Button("both", 1, 1), telnet = Button("telnet", 1, 0), ftp = Button("ftp", 0, 1),
+                    none = Button("none", 0, 0);
+    SiteButtons buttons = {&both, &telnet, &ftp, &none};
+    auto show = [&](int submenu) {
+        std::vector<std::string> out;
+        for (auto& e : SiteSubmenuEntries(buttons, submenu, 1))
+            out.push_back(std::to_string(e.command) + " " + e.name.Text() + (e.telnetBitmap ? " T" : " F"));
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"301 both T", "302 telnet T"}), show(SubmenuTelnet));
+    EXPECT_EQ((std::vector<std::string>{"401 both F", "403 ftp F"}), show(SubmenuFtp));
+    EXPECT_EQ((std::vector<std::string>{"501 both T", "502 telnet T", "503 ftp F"}), show(SubmenuEdit));
+    EXPECT_EQ((std::vector<std::string>{"601 both T", "602 telnet T", "603 ftp F"}), show(SubmenuDelete));
+    EXPECT_TRUE(SiteSubmenuEntries(SiteButtons(), SubmenuEdit, 1).empty());
+
+    // Cells from 100 on would take the next submenu's numbers.
+    std::vector<SiteButtonState> many(120, Button("s", 1, 1));
+    SiteButtons manyButtons;
+    for (auto& b : many) manyButtons.push_back(&b);
+    auto entries = SiteSubmenuEntries(manyButtons, SubmenuTelnet, 1);
+    ASSERT_EQ(99u, entries.size());
+    EXPECT_EQ(399, entries.back().command);
+
+    int submenu = -1, cell = -1;
+    EXPECT_TRUE(DecodeSiteCommand(603, &submenu, &cell));
+    EXPECT_EQ(3, submenu);
+    EXPECT_EQ(3, cell);
+    EXPECT_TRUE(DecodeSiteCommand(300, &submenu, &cell));
+    EXPECT_EQ(0, submenu);
+    EXPECT_EQ(0, cell);
+    EXPECT_FALSE(DecodeSiteCommand(299, &submenu, &cell));
+    EXPECT_FALSE(DecodeSiteCommand(700, &submenu, &cell));
+}
+
+TEST(SiteNames, UnsafeNamesAreRefused) {
+    for (const char* good : {"Home", "my host (work)", "a.b-c_d", "name with spaces", "caf\xe9", "100%"})
+        EXPECT_TRUE(IsSafeSiteName(good)) << good;
+    for (const char* bad : {"", "..\\..\\evil", "a/b", "c:", "quo\"te", "star*", "what?", "<x>", "pipe|", "tab\t",
+                            "line\nbreak", "del\x7f"})
+        EXPECT_FALSE(IsSafeSiteName(bad)) << bad;
+}
+
+TEST(SiteNames, NamesFromFilesAndShortcuts) {
+    EXPECT_STREQ("Home", SiteNameFromFilePath("C:\\Users\\me\\Desktop\\Home.url"));
+    EXPECT_STREQ("my.site", SiteNameFromFilePath("C:\\x.y\\my.site.URL"));
+    EXPECT_STREQ("plain", SiteNameFromFilePath("/tmp/dir/plain"));
+    EXPECT_STREQ("Home (ftp)", SiteShortcutName("Home", 1));
+    EXPECT_STREQ("Home (telnet)", SiteShortcutName("Home", 0));
+    EXPECT_STREQ(" /f \"Home\"", SiteShortcutArguments("Home", 1));
+    EXPECT_STREQ(" /t \"My Box\"", SiteShortcutArguments("My Box", 0));
+    EXPECT_STREQ("Zavirev Site Shortcut", SiteShortcutDescription);
+}
+
+class SiteDropTest : public StoreTest {
+protected:
+    std::string Name(const char* what) {
+        std::string n = base + " " + what;
+        std::replace(n.begin(), n.end(), '\\', ' ');
+        names.push_back(n);
+        return n;
+    }
+    void TearDown() override {
+        for (auto& n : names) Site::RemoveSite(n.c_str());
+        StoreTest::TearDown();
+    }
+    std::vector<std::string> names;
+
+    struct Asked {
+        std::vector<std::string> questions;
+        std::vector<int> cancelOffered;
+        int answer = 1;
+    };
+    static int Ask(void* context, const char* question, int withCancel) {
+        Asked* a = static_cast<Asked*>(context);
+        a->questions.push_back(question);
+        a->cancelOffered.push_back(withCancel);
+        return a->answer;
+    }
+};
+
+TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
+    std::string name = Name("dropped");
+    std::string path = "C:\\Links\\" + name + ".url";
+    Asked asked;
+    Site stored;
+    EXPECT_EQ(SiteDropAdded, AddDroppedSite(path.c_str(), "telnet://guest@box:2323", 1, Ask, &asked, stored));
+    EXPECT_TRUE(asked.questions.empty());
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("box", loaded.host);
+    EXPECT_STREQ("guest", loaded.login);
+    EXPECT_EQ(2323, loaded.port);
+    EXPECT_TRUE(Site::Exists(name.c_str()));
+
+    // Existing: Cancel while more follow stops, No skips, Yes overwrites.
+    asked.answer = -1;
+    EXPECT_EQ(SiteDropCancelled, AddDroppedSite(path.c_str(), "telnet://other:1", 1, Ask, &asked, stored));
+    asked.answer = 0;
+    EXPECT_EQ(SiteDropSkipped, AddDroppedSite(path.c_str(), "telnet://other:1", 0, Ask, &asked, stored));
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("box", loaded.host);
+    asked.answer = 1;
+    EXPECT_EQ(SiteDropOverwritten, AddDroppedSite(path.c_str(), "ftp://files/pub", 0, Ask, &asked, stored));
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("files", loaded.host);
+    EXPECT_EQ(1, loaded.ftp);
+    std::string question = "Site '" + name + "' already exists, overwrite ?.";
+    EXPECT_EQ((std::vector<std::string>{question, question, question}), asked.questions);
+    EXPECT_EQ((std::vector<int>{1, 0, 0}), asked.cancelOffered);
+
+    std::string bad = Name("bad url");
+    EXPECT_EQ(SiteDropBadUrl, AddDroppedSite(("C:\\" + bad + ".url").c_str(), "http://x/", 0, Ask, &asked, stored));
+    EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropUnsafeName, AddDroppedSite("C:\\a\"b.url", "telnet://x", 0, Ask, &asked, stored));
+    EXPECT_FALSE(Site::Exists("a\"b"));
+}
+
+}  // namespace

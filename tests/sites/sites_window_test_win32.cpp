@@ -1,0 +1,566 @@
+// The sites window and the site dialogs on real windows under Wine: buttons
+// from the store, the menus, open-session tracking with a session window
+// that answers "WM_SHOW_SITE", the dialogs driven by a second thread as a
+// user would, dropped shortcuts, help and screenshots.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <stdlib.h>
+#include <string.h>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+#include "app/sites/site_button_area_win32.h"
+#include "app/sites/site_dialogs_win32.h"
+#include "app/sites/site_sessions_win32.h"
+#include "app/sites/sites_ids.h"
+#include "app/sites/sites_window_win32.h"
+#include "lib/settings/settings.h"
+#include "lib/win/bitmap_object.h"
+#include "lib/win/dialog_object.h"
+#include "lib/win/help_win32.h"
+#include "lib/win/menu_object.h"
+#include "lib/win/shell_links_win32.h"
+#include "tests/sites/sites_gui_support_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A stand-in Telnet session window: it reports to the sites window as a
+// session window does (a recount request when it opens and closes, a report
+// for every "WM_SHOW_SITE" while open) and counts the plain requests that
+// would bring it forward.
+struct FakeSession {
+    std::string name;
+    Site site;
+    HWND hwnd = nullptr;
+    bool closed = false;
+    int broughtForward = 0;
+};
+std::vector<FakeSession*> fakes;
+int opened;
+
+LRESULT CALLBACK FakeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    FakeSession* s = reinterpret_cast<FakeSession*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (m == ShowSiteMessage() && s && !s->closed && !(wp & SiteFlagFtp)) {
+        if (SitesWindowHandle)
+            SendMessageA(SitesWindowHandle, SiteCountMessage, (wp & 0xFFFF) | SiteFlagReport, LPARAM(s->name.c_str()));
+        if (!(wp & SiteFlagReport)) s->broughtForward++;
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+HWND OpenFakeTelnet(const Site& site, HWND) {
+    static ATOM atom;
+    if (!atom) {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = FakeProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "ZvFakeTelnet";
+        atom = RegisterClassA(&c);
+    }
+    FakeSession* s = new FakeSession;
+    s->name = site.name.Text();
+    s->site.Copy(site);
+    s->hwnd = CreateWindowA("ZvFakeTelnet", ("Telnet " + s->name).c_str(), WS_OVERLAPPED, 600, 0, 200, 80, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(s->hwnd, GWLP_USERDATA, LONG_PTR(s));
+    fakes.push_back(s);
+    opened++;
+    if (SitesWindowHandle) SendMessageA(SitesWindowHandle, SiteCountMessage, 0, LPARAM(s->name.c_str()));
+    return s->hwnd;
+}
+
+void CloseFake(FakeSession* s) {
+    s->closed = true;
+    if (SitesWindowHandle) SendMessageA(SitesWindowHandle, SiteCountMessage, 0, LPARAM(s->name.c_str()));
+    DestroyWindow(s->hwnd);
+}
+
+// The distinct colours of a window as the screen shows it.
+size_t ColoursOf(HWND w, int* width = nullptr, int* height = nullptr) {
+    RECT r;
+    GetWindowRect(w, &r);
+    int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (width) *width = cx;
+    if (height) *height = cy;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cx;
+    bi.bmiHeader.biHeight = -cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+    std::set<unsigned> colours;
+    const unsigned* p = static_cast<const unsigned*>(bits);
+    for (int i = 0; i < cx * cy; i++) colours.insert(p[i] & 0xFFFFFF);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return colours.size();
+}
+
+// Saves a picture of a window and checks it shows more than a blank area.
+void Picture(HWND w, const char* name) {
+    // Every part painted first (Wine may erase a window on exposure before
+    // its paint message comes); a window of the other thread paints on its own.
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) PumpFor(100);
+    else Sleep(400);
+    int cx = 0, cy = 0;
+    size_t colours = ColoursOf(w, &cx, &cy);
+    EXPECT_GT(cx, 100) << name;
+    EXPECT_GT(cy, 80) << name;
+    EXPECT_GT(colours, 4u) << name;
+    ASSERT_TRUE(SaveScreenshot(w, name)) << name;
+    EXPECT_EQ("", CheckScreenshot(name, w)) << name;
+}
+
+// Two bitmaps of the same size and pixels.
+bool SameImage(HBITMAP a, HBITMAP b) {
+    BITMAP x, y;
+    if (!a || !b || !GetObjectA(a, sizeof x, &x) || !GetObjectA(b, sizeof y, &y)) return false;
+    if (x.bmWidth != y.bmWidth || x.bmHeight != y.bmHeight || x.bmBitsPixel != y.bmBitsPixel) return false;
+    LONG n = x.bmWidthBytes * x.bmHeight;
+    std::vector<char> p(n), q(n);
+    return GetBitmapBits(a, n, p.data()) == n && GetBitmapBits(b, n, q.data()) == n && p == q;
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[512] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void Type(HWND dialog, int id, const char* text) { SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, LPARAM(text)); }
+
+class SitesWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Each test's window opens at its preferred size, as for a new user.
+        DeleteOption("Windows", "Sites");
+        for (const char* n : kept) Site::RemoveSite(n);
+        Store("Build server", "build.example.org", "builder", 1, 1, 0x07);
+        Store("archive", "files.example.org", "", 0, 1, 0x1E);
+        Store("Router", "10.0.0.1", "admin", 1, 0, 0x0A);
+        Store("mail", "mail.example.org", "", 1, 1, 0x70);
+        SiteSessions.telnet = OpenFakeTelnet;
+        SiteSessions.ftp = nullptr;
+        opened = 0;
+    }
+    void TearDown() override {
+        if (window && IsWindow(window)) DestroyWindow(window);
+        for (FakeSession* s : fakes) {
+            if (IsWindow(s->hwnd)) CloseFake(s);
+            delete s;
+        }
+        fakes.clear();
+        SiteSessions.telnet = nullptr;
+        for (const char* n : kept) Site::RemoveSite(n);
+        for (auto& n : extra) Site::RemoveSite(n.c_str());
+        PumpFor(50);
+    }
+    void Store(const char* name, const char* host, const char* login, int telnet, int ftp, int colour) {
+        Site s;
+        s.Init();
+        s.name = name;
+        s.host = host;
+        s.login = login;
+        s.telnet = telnet;
+        s.ftp = ftp;
+        s.normalColor = (unsigned char)colour;
+        s.Save();
+        Site::AddToList(name);
+    }
+    SitesWindow* Open() {
+        SitesWindow* w = new SitesWindow;
+        w->SetAutoDelete(1);
+        window = w->Open();
+        EXPECT_TRUE(window != nullptr);
+        ShowWindow(window, SW_SHOWNORMAL);
+        SetWindowPos(window, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+        PumpFor(300);
+        return w;
+    }
+    std::vector<std::string> Names(SitesWindow* w) {
+        std::vector<std::string> out;
+        for (SiteButtonState* s : w->Buttons()) out.push_back(s->site.name.Text());
+        return out;
+    }
+    int CellOf(SitesWindow* w, const char* name) {
+        for (int cell = 1; cell < w->Rows(); cell++)
+            if (SiteButtonArea* b = w->ButtonAtCell(cell))
+                if (strcmp(b->state.site.name, name) == 0) return cell;
+        return -1;
+    }
+    // The colour at the middle of the right edge of a button's Telnet part.
+    COLORREF TelnetEdge(SiteButtonArea* b) {
+        HDC dc = GetDC(window);
+        COLORREF c = GetPixel(dc, b->Bounds().left + SitePartWidth - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
+        ReleaseDC(window, dc);
+        return c;
+    }
+    void Click(SiteButtonArea* b, int downX, int upX, int upY = -1) {
+        int y = (b->Bounds().top + b->Bounds().bottom) / 2;
+        PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(upX, upY < 0 ? y : upY));
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(downX, y));
+        PumpFor(100);
+    }
+
+    const char* kept[6] = {"Build server", "archive", "Router", "mail", "Mail renamed", "new box"};
+    std::vector<std::string> extra;
+    HWND window = nullptr;
+};
+
+TEST_F(SitesWindowTest, ButtonsFromTheStoreSortedWithoutRegardToCase) {
+    SitesWindow* w = Open();
+    char cls[64], title[64];
+    GetClassNameA(window, cls, sizeof cls);
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ("SitesWindow", cls);
+    EXPECT_STREQ("Zavirev", title);
+    EXPECT_TRUE(GetMenu(window) != nullptr);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(window, SitesWindowHandle);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_GE(r.right - r.left, 350);
+    ASSERT_EQ((std::vector<std::string>{"archive", "Build server", "mail", "Router"}), Names(w));
+    EXPECT_STREQ("builder on build.example.org", w->ButtonAtCell(CellOf(w, "Build server"))->TipText(0, 0));
+    EXPECT_STREQ("files.example.org", w->ButtonAtCell(CellOf(w, "archive"))->TipText(0, 0));
+    Picture(window, "sites_window");
+
+    // Closing it as the program's last window ends the start-up loop.
+    SitesQuit = 0;
+    DestroyWindow(window);
+    EXPECT_EQ(nullptr, SitesWindowHandle);
+    EXPECT_EQ(1, SitesQuit);
+}
+
+TEST_F(SitesWindowTest, SiteSubmenus) {
+    SitesWindow* w = Open();
+    // The menu pictures, loaded the same way from the resources.
+    BitmapObject telnetPicture("Telnet_bmp"), ftpPicture("Ftp_bmp");
+    HMENU popup = GetSubMenu(GetMenu(window), 0);
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
+    auto entries = [&](int position) {
+        std::vector<std::string> out;
+        HMENU sub = GetSubMenu(popup, position);
+        for (int i = 0; sub && i < GetMenuItemCount(sub); i++) {
+            char text[64] = "";
+            GetMenuStringA(sub, i, text, sizeof text, MF_BYPOSITION);
+            UINT state = GetMenuState(sub, i, MF_BYPOSITION);
+            MENUITEMINFOA item = {};
+            item.cbSize = sizeof item;
+            item.fMask = MIIM_BITMAP;
+            GetMenuItemInfoA(sub, i, TRUE, &item);
+            const char* picture = SameImage(item.hbmpItem, telnetPicture.Handle()) ? " T"
+                                  : SameImage(item.hbmpItem, ftpPicture.Handle()) ? " F"
+                                                                                  : " ?";
+            out.push_back(std::to_string(GetMenuItemID(sub, i)) + " " + text + picture +
+                          ((state & MF_GRAYED) ? " grayed" : ""));
+        }
+        return out;
+    };
+    int a = CellOf(w, "archive"), b = CellOf(w, "Build server"), m = CellOf(w, "mail"), r = CellOf(w, "Router");
+    auto id = [](int base, int cell) { return std::to_string(base + cell) + " "; };
+    EXPECT_EQ((std::vector<std::string>{id(300, b) + "Build server T", id(300, m) + "mail T", id(300, r) + "Router T"}),
+              entries(2));
+    // No FTP window yet: the FTP entries are there and grayed.
+    EXPECT_EQ((std::vector<std::string>{id(400, a) + "archive F grayed", id(400, b) + "Build server F grayed",
+                                        id(400, m) + "mail F grayed"}),
+              entries(3));
+    EXPECT_EQ((std::vector<std::string>{id(500, a) + "archive F", id(500, b) + "Build server T", id(500, m) + "mail T",
+                                        id(500, r) + "Router T"}),
+              entries(6));
+    EXPECT_EQ(id(600, r) + "Router T", entries(7).back());
+    char text[64];
+    GetMenuStringA(popup, 2, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("Open &Telnet Site", text);
+    GetMenuStringA(popup, 7, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ("&Delete Site", text);
+    // Opening it again rebuilds the lists instead of adding to them.
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
+    EXPECT_EQ(3u, entries(2).size());
+}
+
+TEST_F(SitesWindowTest, TelnetPartFlatWhileASessionIsOpen) {
+    SitesWindow* w = Open();
+    SiteButtonArea* router = w->ButtonAtCell(CellOf(w, "Router"));
+    SiteButtonArea* archive = w->ButtonAtCell(CellOf(w, "archive"));
+    ASSERT_TRUE(router && archive);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_NE(face, TelnetEdge(router));  // raised
+
+    // Pressed on the Telnet part and released outside the button: nothing.
+    Click(router, router->Bounds().left + 5, router->Bounds().left + 5, router->Bounds().bottom + 40);
+    EXPECT_EQ(0, opened);
+    // A site without Telnet does not react to its Telnet part.
+    Click(archive, archive->Bounds().left + 5, archive->Bounds().left + 5);
+    EXPECT_EQ(0, opened);
+
+    Click(router, router->Bounds().left + 5, router->Bounds().left + 6);
+    ASSERT_EQ(1, opened);
+    EXPECT_EQ("Router", fakes[0]->site.name.Text() ? std::string(fakes[0]->site.name.Text()) : "");
+    EXPECT_EQ(1, router->state.telnetOpen);
+    PumpFor(100);
+    EXPECT_EQ(face, TelnetEdge(router));  // flat
+
+    // Pressing it again brings the session forward instead of a second one.
+    Click(router, router->Bounds().left + 5, router->Bounds().left + 5);
+    EXPECT_EQ(1, opened);
+    EXPECT_EQ(1, fakes[0]->broughtForward);
+    EXPECT_EQ(1, router->state.telnetOpen);
+
+    // The context menu grays what cannot be done while it is open.
+    w->current = router;
+    MenuObject menu("Site_Menu");
+    router->PrepareMenu(&menu);
+    EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_TELNET, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_DELETE, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_FTP, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(menu.Handle(), CMD_SITE_EDIT, MF_BYCOMMAND) & MF_GRAYED);
+
+    CloseFake(fakes[0]);
+    PumpFor(100);
+    EXPECT_EQ(0, router->state.telnetOpen);
+    EXPECT_NE(face, TelnetEdge(router));  // raised again
+}
+
+TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
+    SitesWindow* w = Open();
+    int rows = w->Rows();
+
+    // Add: the FTP host follows the host while untouched and is stored empty.
+    std::string mirrored;
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Add Site");
+                 ASSERT_TRUE(d);
+                 Type(d, IDC_SITE_NAME, "new box");
+                 Type(d, IDC_SITE_HOST, "box.example.org");
+                 Type(d, IDC_SITE_LOGIN, "guest");
+                 mirrored = ItemText(d, IDC_SITE_FTP_HOST);
+                 Picture(d, "site_dialog_telnet");
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
+                 Picture(d, "site_dialog_ftp");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_EQ("box.example.org", mirrored);
+    ASSERT_EQ(rows + 1, w->Rows());
+    EXPECT_STREQ("new box", w->ButtonAtCell(rows)->state.site.name);  // appended as the last row
+    Site stored;
+    stored.Load("new box");
+    EXPECT_STREQ("box.example.org", stored.host);
+    EXPECT_STREQ("", stored.ftpHost);
+    EXPECT_STREQ("guest", stored.login);
+
+    // A width of 0 is refused with its message and the dialog stays; Cancel
+    // then stores nothing.
+    {
+        BoxAnswers boxes;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + CellOf(w, "mail"), 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Edit Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_WIDTH, "0");
+                     Type(d, IDC_SITE_LOGIN, "not kept");
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     Sleep(500);
+                     EXPECT_TRUE(IsWindow(d));
+                     EXPECT_EQ(GetDlgItem(d, IDC_SITE_WIDTH), GetFocus() ? GetFocus() : GetDlgItem(d, IDC_SITE_WIDTH));
+                     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        EXPECT_EQ(std::vector<std::string>{"Incorrect screen width"}, boxes.Texts());
+        stored.Load("mail");
+        EXPECT_STREQ("", stored.login);
+    }
+
+    // Edit keeping the name.
+    int mailCell = CellOf(w, "mail");
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 EXPECT_EQ("mail", ItemText(d, IDC_SITE_NAME));
+                 // The desktop shortcut of the page shown, under the name the
+                 // site had when the dialog opened.
+                 Type(d, IDC_SITE_NAME, "typed but not stored");
+                 SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                 std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+                 EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
+                 DeleteFileA(lnk.c_str());
+                 Type(d, IDC_SITE_NAME, "mail");
+                 Type(d, IDC_SITE_LOGIN, "postmaster");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    stored.Load("mail");
+    EXPECT_STREQ("postmaster", stored.login);
+    EXPECT_STREQ("postmaster on mail.example.org", w->ButtonAtCell(mailCell)->state.label);
+
+    // Rename: the old site goes, the button keeps its place.
+    std::vector<std::string> before = Names(w);
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 Type(d, IDC_SITE_NAME, "Mail renamed");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_FALSE(Site::Exists("mail"));
+    EXPECT_TRUE(Site::Exists("Mail renamed"));
+    EXPECT_STREQ("Mail renamed", w->ButtonAtCell(mailCell)->state.site.name);
+
+    // Delete after the question; the other buttons keep their order.
+    {
+        BoxAnswers boxes({IDYES});
+        SendMessageA(window, WM_COMMAND, 600 + CellOf(w, "Build server"), 0);
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"Delete Site \"Build server\""}, boxes.Texts());
+    }
+    EXPECT_FALSE(Site::Exists("Build server"));
+    EXPECT_EQ(rows, w->Rows());
+    EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "Router", "new box"}), Names(w));
+}
+
+TEST_F(SitesWindowTest, DroppedShortcuts) {
+    SitesWindow* w = Open();
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* n : {"archive", "Router", "mail"}) {
+        files.push_back(dir.File(std::string(n) + ".url"));
+        std::ofstream(files.back(), std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://changed:2323\r\n";
+    }
+    // Three existing names, Cancel on the first question: nothing stored.
+    {
+        BoxAnswers boxes({IDCANCEL});
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop(files)), 0);
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"Site 'archive' already exists, overwrite ?."}, boxes.Texts());
+        EXPECT_EQ(std::vector<bool>{true}, boxes.OfferedCancel());
+    }
+    for (const char* n : {"archive", "Router", "mail"}) {
+        Site s;
+        s.Load(n);
+        EXPECT_STRNE("changed", s.host) << n;
+    }
+    int rows = w->Rows();
+
+    // A new name becomes a button; a bad URL gets its message.
+    std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url");
+    extra.push_back("Dropped site");
+    std::ofstream(fresh, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://guest@dropped.example.org\r\n";
+    std::ofstream(bad, std::ios::binary) << "[InternetShortcut]\r\nURL=http://www.example.org/\r\n";
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({fresh, bad})), 0);
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"Unsupported URL type"}, boxes.Texts());
+    }
+    EXPECT_EQ(rows + 1, w->Rows());
+    Site s;
+    s.Load("Dropped site");
+    EXPECT_STREQ("dropped.example.org", s.host);
+    EXPECT_STREQ("guest", s.login);
+    EXPECT_TRUE(Site::Exists("Dropped site"));
+}
+
+TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
+    Open();
+    TempDir dir;
+    std::string shortcut = dir.File("Somewhere.url"), dropped;
+    std::ofstream(shortcut, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://files.example.org/pub\r\n";
+    std::string port;
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "New Connection");
+                 ASSERT_TRUE(d);
+                 Picture(d, "new_connection_url");
+                 // Shortcuts are taken on the URL page only: the dropped one's
+                 // address lands in the URL field.
+                 EXPECT_TRUE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+                 SendMessageA(d, WM_DROPFILES, WPARAM(MakeDrop({shortcut})), 0);
+                 dropped = ItemText(d, IDC_NEW_URL);
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
+                 EXPECT_FALSE(GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+                 port = ItemText(d, IDC_NEW_PORT);
+                 // An empty host keeps the dialog open.
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 Sleep(300);
+                 EXPECT_TRUE(IsWindow(d));
+                 Type(d, IDC_NEW_TELNET_HOST, "one.example.org");
+                 Type(d, IDC_NEW_TELNET_LOGIN, "me");
+                 Picture(d, "new_connection_telnet");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_EQ("ftp://files.example.org/pub", dropped);
+    EXPECT_EQ("23 (default)", port);
+    ASSERT_EQ(1, opened);
+    EXPECT_STREQ("one.example.org", fakes[0]->site.host);
+    EXPECT_STREQ("one.example.org", fakes[0]->site.name);
+    EXPECT_STREQ("me", fakes[0]->site.login);
+    EXPECT_EQ(23, fakes[0]->site.port);
+    EXPECT_FALSE(Site::Exists("one.example.org"));  // nothing stored
+}
+
+std::vector<std::string> launched;
+bool RecordLaunch(HWND, const char* url) {
+    launched.push_back(url);
+    return true;
+}
+
+TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
+    Open();
+    const char* source = getenv("ZV_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    std::string folder = WinePath(std::string(source) + "/docs/help");
+    SetEnvironmentVariableA("ZV_HELP_DIR", folder.c_str());
+    HelpLauncher previous = SetHelpLauncher(RecordLaunch);
+    launched.clear();
+    SendMessageA(window, WM_COMMAND, CMD_SITES_HELP, 0);
+    SendMessageA(window, WM_COMMAND, CMD_HELP_CONTENTS, 0);
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Add Site");
+                 ASSERT_TRUE(d);
+                 SendMessageA(d, WM_COMMAND, IDC_DIALOG_HELP, 0);
+                 PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    std::string base = "file:///" + folder;
+    for (char& c : base)
+        if (c == '\\') c = '/';
+    EXPECT_EQ((std::vector<std::string>{base + "/sites_window.html", base + "/index.html", base + "/site_dialog.html"}),
+              launched);
+
+    // A help folder without the page: a warning, nothing launched.
+    TempDir empty;
+    SetEnvironmentVariableA("ZV_HELP_DIR", empty.Path().c_str());
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_COMMAND, CMD_SITES_HELP, 0);
+        PumpFor(100);
+        ASSERT_EQ(1u, boxes.Texts().size());
+        EXPECT_NE(std::string::npos, boxes.Texts()[0].find("sites_window.html is missing"));
+    }
+    EXPECT_EQ(3u, launched.size());
+    SetHelpLauncher(previous);
+    SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
+}
+
+}  // namespace

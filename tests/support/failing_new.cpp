@@ -1,0 +1,34 @@
+#include "tests/support/failing_new.h"
+#include <stdint.h>
+#include <stdlib.h>
+#include <atomic>
+#include <new>
+
+namespace {
+std::atomic<size_t> failFrom{SIZE_MAX};
+std::atomic<size_t> refused{0};
+
+void* Allocate(size_t n) {
+    if (n >= failFrom.load()) {
+        refused++;
+        throw std::bad_alloc();
+    }
+    void* p = malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
+
+FailingAllocations::FailingAllocations(size_t minimum) {
+    refused = 0;
+    failFrom = minimum;
+}
+FailingAllocations::~FailingAllocations() { failFrom = SIZE_MAX; }
+size_t FailingAllocations::Refused() { return refused; }
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete[](void* p, size_t) noexcept { free(p); }
