@@ -25,7 +25,7 @@ void Failed(NameOutcome& o, unsigned error, const char* message) {
 NameOutcome RenameLocal(LocalFiles& fs, const char* directory, const char* current, const char* text) {
     NameOutcome o = Checked(SIDE_LOCAL, current, text, false);
     if (o.kind != NameOutcome::DONE) return o;
-    if (unsigned e = fs.Rename(JoinPath(directory, current), JoinPath(directory, o.name))) {
+    if (unsigned e = fs.Rename(JoinLocalPath(directory, current), JoinLocalPath(directory, o.name))) {
         o.kind = NameOutcome::FAILED;
         o.error = e;
         o.message = kMsgCantRenameLocal;
@@ -36,7 +36,7 @@ NameOutcome RenameLocal(LocalFiles& fs, const char* directory, const char* curre
 NameOutcome MakeLocalDir(LocalFiles& fs, const char* directory, const char* placeholder, const char* text) {
     NameOutcome o = Checked(SIDE_LOCAL, placeholder, text, true);
     if (o.kind != NameOutcome::DONE) return o;
-    SString path = JoinPath(directory, o.name);
+    SString path = JoinLocalPath(directory, o.name);
     if (unsigned e = fs.MakeDirectory(path)) {
         o.kind = NameOutcome::FAILED;
         o.error = e;

@@ -35,7 +35,7 @@ int DeleteRows(DeletePrompter& ui, int side, const EntryArray& rows, int (*one)(
 }  // namespace
 
 int LocalDelete(LocalFiles& fs, DeletePrompter& ui, const Entry& entry, const char* directory, bool confirmed) {
-    SString path = JoinPath(directory, entry.name);
+    SString path = JoinLocalPath(directory, entry.name);
     if (entry.type == E_FILE || entry.type == E_DIRLINK || entry.type == E_FILELINK) {
         // A shortcut is a file of its own; its target stays.
         for (;;) {

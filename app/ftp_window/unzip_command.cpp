@@ -89,7 +89,7 @@ Step Prepare(UnzipHost& host, const char* localDirectory, const Entry& row, bool
     case UnzipHost::CANCEL: return END;
     case UnzipHost::YES: break;
     }
-    *target = JoinPath(localDirectory, base);
+    *target = JoinLocalPath(localDirectory, base);
     if (unsigned e = host.MakeDirectory(*target)) {
         SString m;
         m.Format(kMsgCantCreateLocalDir, target->Text());
@@ -111,7 +111,7 @@ void UnzipLocal(UnzipHost& host, const char* localDirectory, const EntryArray& r
         Step s = Prepare(host, localDirectory, rows[i], false, &target);
         if (s == END) return;
         if (s == NEXT) continue;
-        host.Unzip(JoinPath(localDirectory, rows[i].name), target);
+        host.Unzip(JoinLocalPath(localDirectory, rows[i].name), target);
         host.ClearProgress();
     }
 }
@@ -135,7 +135,7 @@ void CopyAndUnzip(UnzipHost& host, SString& localDirectory, bool singlePanel, co
         host.ClearProgress();
         if (ok || host.YesNo("Delete archive ?")) {
             host.RemoveFile(copy);
-        } else if (unsigned e = host.MoveTo(copy, JoinPath(localDirectory, rows[i].name))) {
+        } else if (unsigned e = host.MoveTo(copy, JoinLocalPath(localDirectory, rows[i].name))) {
             host.ReportError("Can't move archive to current directory", e);
         }
     }

@@ -2,15 +2,25 @@
 // delete questions, Open and View, the question before running downloaded
 // code, and local directory changes.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
 #include "app/ftp_window/name_ops.h"
-#include "tests/ftp_window/disk_files.h"
+#include "app/ftp_window/local_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 Entry Make(int type, const char* name) {
     Entry e;
@@ -201,7 +211,7 @@ TEST(FileOps, LocalDirectoryChanges) {
 TEST(FileOps, LocalDirectoryChangesOnDisk) {
     TempDir tmp;
     std::filesystem::create_directories(tmp.File("sub") + "/deeper");
-    DiskFiles disk;
+    DiskLocalFiles disk;
     std::string sub = NormalizeLocalPath(JoinLocalPath(tmp.Path().c_str(), "sub")).Text();
     LocalChdirOutcome o = ChangeLocalDir(disk, tmp.Path().c_str(), "sub", "");
     ASSERT_TRUE(o.changed);
@@ -212,6 +222,36 @@ TEST(FileOps, LocalDirectoryChangesOnDisk) {
     o = ChangeLocalDir(disk, sub.c_str(), "missing", "");
     EXPECT_FALSE(o.changed);
     EXPECT_EQ(std::string(o.message), "Can't change local directory");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileOps, LocalRenameAndNewDirectoryOnDisk) {
+    TempDir tmp;
+    { std::ofstream(tmp.File("a.txt")) << "a"; }
+    { std::ofstream(tmp.File("taken.txt")) << "t"; }
+    DiskLocalFiles disk;
+    const char* dir = tmp.Path().c_str();
+    NameOutcome r = RenameLocal(disk, dir, "a.txt", "  b   c.txt ");
+    EXPECT_EQ(r.kind, NameOutcome::DONE);
+    EXPECT_STREQ(r.name, "b c.txt");
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("b c.txt")));
+    EXPECT_EQ(RenameLocal(disk, dir, "b c.txt", "b c.txt").kind, NameOutcome::UNCHANGED);
+    EXPECT_EQ(RenameLocal(disk, dir, "b c.txt", "..\\up.txt").kind, NameOutcome::REFUSED);
+    r = RenameLocal(disk, dir, "b c.txt", "taken.txt");  // never replaces
+    EXPECT_EQ(r.kind, NameOutcome::FAILED);
+    EXPECT_STREQ(r.message, "Can't rename local file");
+    EXPECT_EQ(ReadAll(tmp.File("taken.txt")), "t");
+
+    NameOutcome m = MakeLocalDir(disk, dir, "Dir1", "");
+    EXPECT_EQ(m.kind, NameOutcome::DONE);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.File("Dir1")));
+    m = MakeLocalDir(disk, dir, "Dir2", "Dir1");
+    EXPECT_EQ(m.kind, NameOutcome::FAILED);
+    EXPECT_EQ(std::string(m.message),
+              "Can't create local directory \"" + std::string(JoinLocalPath(dir, "Dir1")) + "\"");
 }
 
 }  // namespace

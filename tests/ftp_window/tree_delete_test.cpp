@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include "tests/ftp_window/disk_files.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_window/local_files.h"
 #include "tests/ftp_window/scripted_prompter.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,9 +25,10 @@ class LocalDeleteTest : public ::testing::Test {
 protected:
     TempDir tmp;
     fs::path root{tmp.Path()};
-    DiskFiles disk;
+    DiskLocalFiles disk;
     ScriptedPrompter ui;
     std::string dir = tmp.Path();
+    std::string Join(const char* name) { return JoinLocalPath(dir.c_str(), name).Text(); }
 };
 
 TEST_F(LocalDeleteTest, TreeWithOneQuestionForIt) {
@@ -40,7 +42,7 @@ TEST_F(LocalDeleteTest, TreeWithOneQuestionForIt) {
     EXPECT_FALSE(fs::exists(root / "top"));
     ASSERT_EQ(ui.asked.size(), 2u);
     EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"top\" ?");
-    EXPECT_EQ(ui.asked[1], "Directory \"" + dir + "\\top\" is not empty. Delete contents ?");
+    EXPECT_EQ(ui.asked[1], "Directory \"" + Join("top") + "\" is not empty. Delete contents ?");
     EXPECT_TRUE(ui.failures.empty());
     // Each row went away with a notice for its own directory; the top last.
     ASSERT_FALSE(ui.deleted.empty());
@@ -108,7 +110,7 @@ TEST_F(LocalDeleteTest, AbortStopsIgnoreSkipsRetryTriesAgain) {
     EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "c.txt"));
     ASSERT_EQ(ui.failures.size(), 1u);
-    EXPECT_EQ(ui.failures[0], "Can't delete local file \"" + dir + "\\missing.txt\"");
+    EXPECT_EQ(ui.failures[0], "Can't delete local file \"" + Join("missing.txt") + "\"");
 
     Touch(root / "c.txt");
     ui.failures.clear();

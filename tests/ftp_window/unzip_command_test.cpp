@@ -9,7 +9,8 @@
 #include <sstream>
 #include "app/unzip/unzip_engine.h"
 #include "app/ftp_window/unzip_command.h"
-#include "tests/ftp_window/disk_files.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_window/local_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ void MakeZip(const fs::path& zip) {
 
 class Host : public UnzipHost {
 public:
-    DiskFiles disk;
+    DiskLocalFiles disk;
     std::deque<Answer> answers;   // YesNoCancel; YES when it runs out
     std::deque<bool> oks, yesNo;  // OkCancel and YesNo; true when they run out
     std::vector<std::string> log;
@@ -60,9 +61,8 @@ public:
     }
     bool Unzip(const char* archive, const char* destination) override {
         UnzipParams p;
-        std::string a = DiskFiles::P(archive).string(), d = DiskFiles::P(destination).string();
-        p.archive = a.c_str();
-        p.destination = d.c_str();
+        p.archive = archive;
+        p.destination = destination;
         p.progress = [](void* user, const char*, int) {
             static_cast<Host*>(user)->progressCalls++;
             return 0;
@@ -165,7 +165,7 @@ TEST(UnzipCommand, UnpacksBesideTheArchive) {
     rows.Add(File("data.zip"));
     UnzipLocal(host, tmp.Path().c_str(), rows);
     ASSERT_EQ(host.log.size(), 2u);
-    EXPECT_EQ(host.log[1], "error: Can't create local directory \"" + tmp.Path() + "\\data\"");
+    EXPECT_EQ(host.log[1], "error: Can't create local directory \"" + std::string(JoinLocalPath(tmp.Path().c_str(), "data")) + "\"");
 }
 
 TEST(UnzipCommand, AnswersEndOrSkip) {
