@@ -13,6 +13,9 @@
 #include "app/ftp/ftp_client.h"
 #include "app/ftp_window/name_ops.h"
 #include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_window/file_jobs.h"
+#include <algorithm>
+#include <fstream>
 #include "app/ftp_window/remote_files.h"
 #include <memory>
 #include "app/ftp_window/tree_delete.h"
@@ -168,7 +171,36 @@ struct CoreWindow {
         core->Close();
         fe.WaitIdle(30);
     }
-    bool Remote(int code, const char* text = "") { return core->StartRemoteJob(code, text) && fe.WaitIdle(); }
+    bool Remote(int code, const char* text = "", int number = 0) {
+        return core->StartRemoteJob(code, text, number) && fe.WaitIdle();
+    }
+    bool Local(int code, const char* text = "", int number = 0) {
+        return core->StartLocalJob(code, text, number) && fe.WaitIdle();
+    }
+    std::vector<std::string> Names(PanelModel& panel) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        std::vector<std::string> out;
+        for (const Entry& e : panel.Entries()) out.push_back(e.name.Text());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int Row(PanelModel& panel, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        return panel.FindByName(name);
+    }
+    void Select(PanelModel& panel, RecordingPanelView& view, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        view.selected.clear();
+        view.SetSelected(panel.FindByName(name), true);
+    }
+    // The placeholder row of a new directory, as the Mkdir command adds it.
+    int Placeholder(PanelModel& panel, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        Entry e;
+        e.type = E_DIR;
+        e.name = name;
+        return panel.AppendEntry(e);
+    }
     std::string Dir() { return core->RemoteDirectory().Text(); }
 };
 
@@ -200,6 +232,58 @@ TEST_P(RemoteOpsTest, DirectoryChanges) {
     ASSERT_TRUE(w.Remote(JOB_CHDIR, "missing"));
     EXPECT_EQ(w.Dir(), base + "/sub");
     EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+}
+
+// Rename, new directory and delete as the window's jobs, on both sides.
+TEST_P(RemoteOpsTest, WindowFileJobs) {
+    FtpFileJobs::Install();
+    Put("old.txt", "o");
+    Mkdir("tree");
+    Mkdir("tree/a");
+    Put("tree/a/f.txt", "f");
+    std::filesystem::create_directories(tmp.File("ltree") + "/inner");
+    { std::ofstream(tmp.File("ltree") + "/inner/x.txt") << "x"; }
+    { std::ofstream(tmp.File("local.txt")) << "l"; }
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+
+    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt")));
+    EXPECT_GE(w.Row(c.remotePanel, "new.txt"), 0);
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"new.txt", "tree"}));
+    int row = w.Placeholder(c.remotePanel, "Dir1");
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row));  // the edit was cancelled: Dir1 is made
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt", "tree"}));
+    row = w.Placeholder(c.remotePanel, "Dir2");
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row));  // refused: the placeholder goes
+    EXPECT_EQ(w.Row(c.remotePanel, "Dir2"), -1);
+    ASSERT_FALSE(w.fe.asked.empty());
+    EXPECT_EQ(w.fe.asked.back().rfind("Can't create remote directory", 0), 0u) << w.fe.asked.back();
+
+    w.Select(c.remotePanel, w.fe.remoteView, "tree");
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes, kAnswerYes};
+    ASSERT_TRUE(w.Remote(JOB_DELETE));
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt"}));
+    EXPECT_EQ(w.Row(c.remotePanel, "tree"), -1);  // the notice took the row away
+    ASSERT_EQ(w.fe.asked.size(), 2u);
+    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"tree\" ?");
+
+    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    EXPECT_GE(w.Row(c.localPanel, "renamed.txt"), 0);
+    w.fe.asked.clear();
+    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt")));
+    ASSERT_EQ(w.fe.asked.size(), 1u);  // refused with a message, nothing renamed
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    w.Select(c.localPanel, w.fe.localView, "ltree");
+    w.fe.answers = {kAnswerYes, kAnswerYes};
+    ASSERT_TRUE(w.Local(JOB_DELETE));
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("ltree")));
+    EXPECT_EQ(w.Row(c.localPanel, "ltree"), -1);
 }
 
 #ifndef _WIN32
