@@ -84,6 +84,7 @@ void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
 // ---- selections ----------------------------------------------------------------
 
 void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
+    skippedNames.clear();  // a rerun after a reset starts afresh
     EntryArray rows;
     Collect(remotePanel, rows, !sizeOnly);
     int files = 0;
@@ -358,6 +359,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 // ---- background copies ---------------------------------------------------------------
 
 void FtpCore::BackgroundDownload() {
+    skippedNames.clear();
     SString remote = RemoteDirectory();
     ToForwardSlashes(remote);
     frontEnd->SetStatusText("changing directory ...");
@@ -406,4 +408,21 @@ void FtpCore::BackgroundUpload() {
     int askOverwrite = 1;
     for (const Entry& e : backgroundRows)
         if (UploadEntry(e, "", local, askOverwrite) < 0) break;
+}
+
+void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
+    EntryArray rows;
+    (side == 0 ? remotePanel : localPanel).CollectSelection(rows, false);
+    if (rows.Count() == 0) return;
+    if (askFolder) {
+        SString folder;
+        if (!frontEnd->AskFolder("Copy remote files to:", &folder)) return;
+        SetLocalDirectory(folder);
+    }
+    SString local = LocalDirectory();
+    if (local.IsEmpty()) return;  // the root view is no destination
+    SString remote = RemoteDirectory();
+    if (!frontEnd->OpenBackgroundWindow(windowSite, rows, remote, local, side == 1 ? MODE_BG_UPLOAD : MODE_BG_DOWNLOAD)) {
+        ReportError(kBoxWarning, "Can't open FTP window");
+    }
 }

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <stdlib.h>
+#include <new>
 #include "app/ftp_panels/ftp_entry.h"
 #include "app/ftp_panels/ftp_error_text.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -46,6 +47,7 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
     site.localDir = SString(s.localDir.Text());
     site.remoteDir = SString(s.remoteDir.Text());
     siteName = s.name.Text();
+    windowSite.Copy(s);
     const char* host = s.ftpHost.IsEmpty() ? s.host.Text() : s.ftpHost.Text();
     serverName = host;
     if (mode == MODE_NORMAL) {
@@ -149,6 +151,10 @@ void FtpCore::RemoteWorker(void* p) {
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+        } catch (const std::bad_alloc&) {
+            // The job ends; the slot must still become free.
+            core->Report(8, kBoxWarning, "Not enough memory");
+            break;
         }
     }
     core->SlotEnded(core->remoteJob);
@@ -157,7 +163,11 @@ void FtpCore::RemoteWorker(void* p) {
 void FtpCore::LocalWorker(void* p) {
     FtpCore* core = static_cast<FtpCore*>(p);
     SString text(core->localJob.text.Text());
-    core->RunLocalJob(core->localJob.code, text, core->localJob.number);
+    try {
+        core->RunLocalJob(core->localJob.code, text, core->localJob.number);
+    } catch (const std::bad_alloc&) {
+        core->Report(8, kBoxWarning, "Not enough memory");
+    }
     core->SlotEnded(core->localJob);
 }
 

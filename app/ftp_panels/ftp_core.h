@@ -103,6 +103,12 @@ public:
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     void BackgroundDownload();
     void BackgroundUpload();
+    // The Bg.Copy command (window's thread): the selected rows of one side
+    // (0 remote, 1 local) go to a new window with its own connection.
+    // askFolder: the single-panel window first asks where they go.
+    void StartBackgroundCopy(int side, bool askFolder);
+    // The site as the window was given it, for new windows of the same site.
+    const Site& WindowSite() const { return windowSite; }
 
     // Directories, as private copies.
     SString LocalDirectory() const;
@@ -163,6 +169,7 @@ private:
 
     FtpFrontEnd* frontEnd;
     Site site;                 // touched by the remote worker only, after construction
+    Site windowSite;           // the same, for the window's thread
     std::string siteName;      // for the window's thread
     std::string serverName;
     std::atomic<int> mode;

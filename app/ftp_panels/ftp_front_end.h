@@ -47,6 +47,15 @@ public:
     virtual void PostClose() = 0;
     // The window changes form (the single-file download window).
     virtual void ModeChanged(int mode, const char* source, const char* target) {}
+    // The folder browser ("Copy remote files to:"); false on Cancel.
+    virtual bool AskFolder(const char* title, SString* folder) { return false; }
+    // A new FTP window in a background mode for a copy of the site, given
+    // the rows to copy and both directories; it connects on its own and
+    // closes itself when done. False when it could not be made.
+    virtual bool OpenBackgroundWindow(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                                      const char* localDirectory, int mode) {
+        return false;
+    }
     // The local and remote path boxes (on the window's thread).
     virtual void ShowLocalDirectory(const char* text) {}
     virtual void ShowRemoteDirectory(const char* text) {}

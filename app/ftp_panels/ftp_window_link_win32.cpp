@@ -1,5 +1,7 @@
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
 #include <string.h>
 #include "app/ftp_panels/ftp_dialogs_win32.h"
 #include "app/ftp_panels/ftp_ids.h"
@@ -206,4 +208,30 @@ void FtpWindowLink::ModeChanged(int mode, const char* source, const char* target
         status.twoPart = mode == MODE_NORMAL ? 0 : 1;
         if (onModeChanged) onModeChanged(mode, source, target);
     });
+}
+
+bool FtpWindowLink::AskFolder(const char* title, SString* folder) {
+    bool ok = false;
+    RunOnWindowThread([&] {
+        HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        char path[MAX_PATH] = "";
+        BROWSEINFOA info = {};
+        info.hwndOwner = window;
+        info.pszDisplayName = path;
+        info.lpszTitle = title;
+        info.ulFlags = BIF_RETURNONLYFSDIRS;
+        LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+        if (chosen) {
+            ok = SHGetPathFromIDListA(chosen, path) != FALSE;
+            CoTaskMemFree(chosen);
+            if (ok) *folder = SString(path);
+        }
+        if (SUCCEEDED(init)) CoUninitialize();
+    });
+    return ok;
+}
+
+bool FtpWindowLink::OpenBackgroundWindow(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                                         const char* localDirectory, int mode) {
+    return openBackgroundWindow && openBackgroundWindow(site, rows, remoteDirectory, localDirectory, mode);
 }

@@ -58,6 +58,14 @@ public:
     void PostClose() override;
     void ShowLocalDirectory(const char* text) override;
     void ModeChanged(int mode, const char* source, const char* target) override;
+    bool AskFolder(const char* title, SString* folder) override;
+    bool OpenBackgroundWindow(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                              const char* localDirectory, int mode) override;
+    // Set by the window: makes the background copy window (the FTP window
+    // knows how); false when it could not.
+    std::function<bool(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                       const char* localDirectory, int mode)>
+        openBackgroundWindow;
     // Called on the window's thread when the window takes a reduced form
     // (the status line has become two-part): the window lays itself out
     // again with the "source -> target" caption.

@@ -39,6 +39,3 @@
 #define IDC_OPT_AS_DEFAULT 108
 #define IDC_OPT_MAP_BS 109
 #define IDC_OPT_HELP 199
-
-// Help context of the preferences dialog.
-#define HELP_PREFERENCES 106

@@ -107,7 +107,25 @@ void TelnetSession::Connected() {
     SetState(next);
 }
 
-void TelnetSession::Received(SBuffer& readBuffer) { protocol.Receive(readBuffer); }
+bool TelnetSession::Received(SBuffer& buffer) {
+    int n = buffer.Length();
+    if (n <= ReceiveSlice) {
+        // An incomplete unit at the end stays for the next call.
+        protocol.Receive(buffer);
+        return false;
+    }
+    slice.Reset();
+    slice.Write(buffer.Data(), ReceiveSlice);
+    protocol.Receive(slice);
+    int used = ReceiveSlice - slice.Length();
+    if (used == 0) {
+        // One unit longer than a slice (a long subnegotiation): all of it.
+        protocol.Receive(buffer);
+        return false;
+    }
+    buffer.Read(nullptr, used);
+    return !buffer.IsEmpty();
+}
 
 void TelnetSession::DataReceived(const char* data, int n) {
     if (state != WaitingForLogin && state != WaitingForPassword) return;
@@ -115,7 +133,10 @@ void TelnetSession::DataReceived(const char* data, int n) {
     if (next != state) SetState(next);
 }
 
-void TelnetSession::Closed() {
+void TelnetSession::Closed(SBuffer* unhandled) {
+    if (unhandled)
+        while (Received(*unhandled)) {
+        }
     if (wasConnected) {
         terminal.Write("\r\n", 2);
         terminal.SetCurrentAttribute(0x4E);

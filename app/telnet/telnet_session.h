@@ -61,7 +61,7 @@ public:
         WaitingForPassword = AutoLogin::WaitingForPassword,
     };
     enum SaveResult { Saved, CantCreate, WriteError };
-    enum { ControlId = 100 };
+    enum { ControlId = 100, ReceiveSlice = 32768 };
 
     // view: the terminal's window (null: none, as in tests and tools).
     TelnetSession(const Site& site, TelnetTransport* transport, TelnetFrontEnd* frontEnd,
@@ -80,9 +80,13 @@ public:
     // The transport's notices.
     void Resolved(bool success);
     void Connected();
-    // Handles the complete units of the receive buffer and removes them.
-    void Received(SBuffer& readBuffer);
-    void Closed();
+    // Handles a slice of what the socket received and removes it from the
+    // buffer; true when more is waiting. A flood of output is handled a
+    // slice at a time, so that it never keeps the window from its messages.
+    bool Received(SBuffer& readBuffer);
+    // The connection ended; what was received and not handled yet (unhandled,
+    // when given) is shown first.
+    void Closed(SBuffer* unhandled = nullptr);
 
     // The user closes the connection: no " Connection closed " follows.
     void Disconnect();
@@ -134,6 +138,8 @@ private:
     TelnetDataStream dataStream;
     TelnetProtocol protocol;
     AutoLogin login;
+    // The slice of received bytes handed to the protocol.
+    SBuffer slice;
     int state = Idle;
     bool wasConnected = false;
 };

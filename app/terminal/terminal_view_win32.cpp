@@ -75,13 +75,13 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
       barsPending(false),
       exactCells(false),
       glyphTable(false),
-      lastPaint(0),
+      nextPaint(0),
       dirty{0, 0, 0, 0},
       invalidPending(false),
       posted(false),
       caretPending(false),
       timerSet(false),
-      lastBars(0) {
+      nextBars(0) {
     for (BarState& b : bars) b = BarState{0, -1, -1, -1};  // nothing set yet
 }
 
@@ -257,13 +257,22 @@ void WinTerminalView::ScrollView(int newFirstColumn, int newFirstRow) {
 
 void WinTerminalView::UpdateScrollBars() {
     if (!hwnd || !terminal) return;
-    lastBars = GetTickCount();
+    DWORD start = GetTickCount();
     // Setting a bar redraws it, which is slow: only what changed is set.
     BarState horizontal = {0, terminal->width - 1, terminal->visibleColumns, terminal->firstVisibleColumn};
     BarState vertical = {VerticalBarMinimum(terminal->HistoryLength()), terminal->height - 1, terminal->visibleRows,
                          terminal->firstVisibleRow};
     SetBar(SB_HORZ, horizontal, bars[0]);
     SetBar(SB_VERT, vertical, bars[1]);
+    nextBars = NextTurn(start, GetTickCount(), BarsInterval);
+}
+
+// The tick count before which the next paint (or bar update) of output
+// waits: at least the interval, and three times what this one took, so that
+// such work takes at most a quarter of the time under a flood.
+DWORD WinTerminalView::NextTurn(DWORD start, DWORD done, DWORD interval) {
+    DWORD took = done - start;
+    return done + (3 * took > interval ? 3 * took : interval);
 }
 
 void WinTerminalView::SetBar(int bar, const BarState& state, BarState& shown) {
@@ -413,17 +422,15 @@ void WinTerminalView::FlushSoon() {
     // waits its turn, so a flood costs a few paints a second.
     DWORD now = GetTickCount(), wait = 0;
     if (dirty.left < dirty.right) {
-        DWORD since = now - lastPaint;
-        if (since >= DWORD(PaintInterval)) FlushDirty();
-        else wait = DWORD(PaintInterval) - since;
+        if (int(now - nextPaint) >= 0) FlushDirty();
+        else wait = nextPaint - now;
     }
     if (barsPending) {
-        DWORD since = now - lastBars;
-        if (since >= DWORD(BarsInterval)) {
+        if (int(now - nextBars) >= 0) {
             barsPending = false;
             UpdateScrollBars();
-        } else if (!wait || DWORD(BarsInterval) - since < wait) {
-            wait = DWORD(BarsInterval) - since;
+        } else if (!wait || nextBars - now < wait) {
+            wait = nextBars - now;
         }
     }
     if (wait && !timerSet) timerSet = SetTimer(hwnd, FlushTimer, UINT(wait), nullptr) != 0;
@@ -461,10 +468,10 @@ void WinTerminalView::ScrollCells(const TermRect& cells, int dx, int dy) {
 }
 
 void WinTerminalView::Update() {
-    // While output streams in, the screen is painted at most every
-    // PaintInterval ms, not once a line; what is left is painted by the
-    // next Update after the interval or when the queue falls idle.
-    if (!hwnd || GetTickCount() - lastPaint < PaintInterval) return;
+    // While output streams in, the screen is painted at its turn (see
+    // NextTurn), not once a line; what is left is painted by the next
+    // Update after that or when the queue falls idle.
+    if (!hwnd || int(GetTickCount() - nextPaint) < 0) return;
     FlushDirty();
     UpdateWindow(hwnd);
 }
@@ -634,13 +641,14 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     if (!terminal) return WindowObjectArea::HandleMessage(message, wParam, lParam);
     switch (message) {
     case WM_PAINT: {
-        lastPaint = GetTickCount();
+        DWORD start = GetTickCount();
         FlushDirty();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
         invalidPending = false;
+        nextPaint = NextTurn(start, GetTickCount(), PaintInterval);
         return 0;
     }
     case DeferredMessage:

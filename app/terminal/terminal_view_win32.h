@@ -75,7 +75,8 @@ public:
     // TerminalView
     void InvalidateCells(const TermRect& cells) override;
     void ScrollCells(const TermRect& cells, int dx, int dy) override;
-    // Paints what is invalid, at most every PaintInterval ms: output is
+    // Paints what is invalid when its turn has come (at most every
+    // PaintInterval ms, or three times the last paint's cost): output is
     // painted in batches, not a line or a received piece at a time.
     void Update() override;
     void CursorMoved(int column, int row) override;
@@ -115,7 +116,7 @@ private:
     void MakeGlyphTable(HDC dc, int charSet);
     void AddDirty(const TermRect& cells);
     void FlushDirty();
-    // FlushDirty now, or once PaintInterval has passed since the last paint.
+    // FlushDirty and the bars now, or when their turn comes (a timer).
     void FlushSoon();
     void InvalidateAll();
     void Defer();
@@ -126,8 +127,9 @@ private:
     bool exactCells;   // every character of the font advances one cell
     bool glyphTable;   // glyphs holds the font's glyph for every grid byte
     WORD glyphs[256];
-    DWORD lastPaint;  // tick count of the last WM_PAINT
-    enum { PaintInterval = 25, BarsInterval = 100 };
+    DWORD nextPaint;  // before this tick count output paints nothing
+    enum : DWORD { PaintInterval = 20, BarsInterval = 50 };
+    static DWORD NextTurn(DWORD start, DWORD done, DWORD interval);
     // Changed cells not yet handed to the window (model coordinates, right
     // and bottom exclusive; empty when left >= right), whether the window
     // has an update region of ours, whether the deferred message is on its
@@ -137,7 +139,7 @@ private:
     bool posted;
     bool caretPending;
     bool timerSet;  // FlushTimer runs
-    DWORD lastBars;  // tick count when the bars were last set
+    DWORD nextBars;  // before this tick count output sets no bars
     // What each bar was last set to (horizontal, vertical).
     struct BarState {
         int minimum, maximum, page, position;

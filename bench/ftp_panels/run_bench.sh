@@ -23,6 +23,6 @@ done
 echo "== native"
 "$root/build/native/bench/ftp_panels/ftp_panels_bench" --copy "$mib" --list 10000 --list 100000
 if [ -x "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" ]; then
-  echo "== Windows build under Wine (real list view)"
-  "$root/scripts/wine-run" "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" --list 10000 --list 100000
+  echo "== Windows build under Wine (copies through the worker; listings into the real list view)"
+  "$root/scripts/wine-run" "$root/build/win32/bench/ftp_panels/ftp_panels_bench.exe" --copy "$mib" --list 10000 --list 100000
 fi

@@ -12,7 +12,9 @@ int SFile::Open(const char* path, Mode mode) {
     case OpenRead: access = zfile::kRead; break;
     case OpenReadWrite: access = zfile::kReadWrite; break;
     case CreateWrite: access = zfile::kCreateAlways; break;
-    case OpenAppend: access = zfile::kOpenAlways, flags = zfile::kAppend; break;
+    // A log being appended to may be read by others but not written: their
+    // output would interleave with ours.
+    case OpenAppend: access = zfile::kOpenAlways, flags = zfile::kAppend | zfile::kShareRead; break;
     default: return 0;
     }
     handle = int(zfile::Open(path, access, flags));

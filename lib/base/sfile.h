@@ -11,7 +11,7 @@ public:
         OpenRead,        // existing file, reading
         OpenReadWrite,   // existing file, reading and writing
         CreateWrite,     // created or emptied, reading and writing
-        OpenAppend,      // created if missing, writing at its end
+        OpenAppend,      // created if missing, writing at its end; others may read, not write
     };
 
     explicit SFile(int h = -1) : handle(h) {}

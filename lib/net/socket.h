@@ -16,7 +16,7 @@ public:
     enum State { StateIdle = 0, StateConnecting = 1, StateConnected = 2, StateDisconnecting = 4, StateClosed = 5 };
     // A connection with no event for this long is given up.
     enum : unsigned long { TimeoutMs = 300000 };
-    enum { ReceiveSize = 8192, SendLimit = 65536 };
+    enum { ReceiveSize = 8192, SendLimit = 65536, PassLimit = 262144 };
 
     Socket();
     virtual ~Socket();
@@ -40,6 +40,10 @@ public:
     int Connect(unsigned long address, int port);
     // Closes now; unsent bytes are dropped.
     void Disconnect();
+    // Reading stops while readBuffer holds readLimit bytes or more (0: no
+    // limit), so a peer that sends faster than the owner handles its bytes
+    // is held back by the network; the owner resumes when it has taken some.
+    void ResumeReading();
 
     // A message from the event window (lParam: event bits and error).
     void Event(LPARAM lParam);
@@ -60,6 +64,7 @@ public:
     int peerPort;
     long bytesRead;
     long bytesWritten;
+    int readLimit;
     // When the close began to wait for the peer's last bytes (0: not).
     unsigned long closeWaitStart;
 
@@ -70,4 +75,5 @@ private:
     void CloseProcessing(bool drain);
     void StopCloseWait();
     void Post(int event);
+    bool draining;  // closing: everything left is read, whatever the limits
 };

@@ -27,7 +27,8 @@ void Reserve(SBuffer& b, int n) {
 
 Socket::Socket()
     : SClassList<Socket>(this), state(StateIdle), error(0), endOfInput(0), handle(INVALID_SOCKET),
-      activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0), closeWaitStart(0) {}
+      activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0), readLimit(0), closeWaitStart(0),
+      draining(false) {}
 
 Socket::~Socket() {
     ListWalk<Socket>::Leaving(this);
@@ -154,6 +155,16 @@ void Socket::ReadPass() {
     long total = 0;
     bool ended = false;
     for (;;) {
+        if (!draining) {
+            if (readLimit > 0 && readBuffer.Length() >= readLimit) break;  // ResumeReading goes on
+            // A peer that sends as fast as we read would keep one pass going
+            // for ever: after PassLimit bytes the owner gets them and the
+            // pass goes on after the messages that came meanwhile.
+            if (total >= PassLimit) {
+                Post(FD_READ);
+                break;
+            }
+        }
         int n = ws.recv(handle, ReceiveArea, ReceiveSize, 0);
         if (n > 0) {
             NETLOG("Sock %d recv %d", int(handle), n);
@@ -258,6 +269,7 @@ void Socket::CloseProcessing(bool drain) {
            bytesWritten);
     if (drain) {
         // The last data and the end of input are delivered before Closed.
+        draining = true;
         u_long waiting = 0;
         bool ask = ws.ioctlsocket(handle, FIONREAD, &waiting) == 0;
         if ((ask && waiting) || !endOfInput) {
@@ -281,10 +293,15 @@ void Socket::CloseProcessing(bool drain) {
         if (ws.closesocket(handle) != 0) error = ws.WSAGetLastError();
     }
     StopCloseWait();
+    draining = false;
     state = StateClosed;
     handle = INVALID_SOCKET;
     writeBuffer.Reset();
     Closed();
+}
+
+void Socket::ResumeReading() {
+    if (handle != INVALID_SOCKET && state == StateConnected) Post(FD_READ);
 }
 
 void Socket::StopCloseWait() {

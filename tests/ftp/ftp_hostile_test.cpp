@@ -222,6 +222,21 @@ TEST_F(HostileServerTest, ListingCacheStaysBounded) {
     EXPECT_EQ(server.Count("LIST"), 60);
 }
 
+// A listing past 64 MB is no directory: the call fails instead of growing
+// without end.
+TEST_F(HostileServerTest, ListingPastTheCapFails) {
+    std::string junk;
+    for (int i = 0; i < 66 * 1024; i++) junk += std::string(1022, 'j') + "\r\n";  // 66 MB of lines
+    HostileFtpServer::Script script;
+    script.listing = [&junk](const std::string&) { return junk; };
+    HostileFtpServer server(script);
+    conn = Connect(server);
+    ASSERT_NE(conn, nullptr) << LastError();
+    FIND_DATA fd;
+    EXPECT_EQ(FtpFindFirstFile(conn, "", &fd, 0, 0), nullptr);
+    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_CONNECTION_RESET));
+}
+
 // A target whose name nearly fills the limit still gets a temporary name
 // beside it; on Windows that file is hidden while it grows, the final one
 // is not.

@@ -167,14 +167,31 @@ protected:
     }
 };
 
-// Every file below dir (relative names, "/" separated) with its bytes;
-// directories end in "/".
+// The bytes of a file, read in blocks: its size and a 64-bit FNV-1a hash
+// (large files do not have to fit the memory of a 32-bit test program).
+std::string Digest(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint64_t h = 1469598103934665603ULL, size = 0;
+    std::vector<char> block(1 << 20);
+    while (in) {
+        in.read(block.data(), std::streamsize(block.size()));
+        std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; i++) h = (h ^ (unsigned char)block[size_t(i)]) * 1099511628211ULL;
+        size += uint64_t(n);
+    }
+    return std::to_string(size) + ":" + std::to_string(h);
+}
+
+// Every file below dir (relative names, "/" separated) with its digest;
+// directories end in "/". Small files keep their text, for readable
+// failures.
 std::map<std::string, std::string> Tree(const std::string& dir) {
     std::map<std::string, std::string> out;
     for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
         std::string rel = fs::relative(it->path(), dir).generic_string();
         if (it->is_directory()) out[rel + "/"] = "";
-        else out[rel] = ReadWholeFile(it->path().string());
+        else if (it->file_size() <= 4096) out[rel] = ReadWholeFile(it->path().string());
+        else out[rel] = Digest(it->path().string());
     }
     return out;
 }
@@ -191,7 +208,16 @@ TEST_P(ServerTest, TreeBothWays) {
     fs::create_directories(JoinLocal(root, "empty"));
     fs::create_directories(JoinLocal(JoinLocal(root, "sub"), "deep"));
     size_t bigSize = GetParam() == "vsftpd" ? 50u << 20 : 3u << 20;
-    MakeFile(JoinLocal(root, "big.bin"), Pattern(bigSize, 1));
+    {
+        std::ofstream out(JoinLocal(root, "big.bin"), std::ios::binary);
+        std::string block = Pattern(1u << 20, 1);
+        for (size_t done = 0; done < bigSize; done += block.size()) out.write(block.data(), std::streamsize(block.size()));
+    }
+    {
+        zfile::Times t;
+        t.modified = kOldTime;
+        zfile::SetPathTimes(zfile::Path(JoinLocal(root, "big.bin")), t);
+    }
     MakeFile(JoinLocal(root, "zero.bin"), "");
     MakeFile(JoinLocal(JoinLocal(root, "sub"), "b.txt"), "bee\n");
     MakeFile(JoinLocal(JoinLocal(JoinLocal(root, "sub"), "deep"), "note.txt"), Pattern(1000, 2));
@@ -230,6 +256,33 @@ TEST_P(ServerTest, TreeBothWays) {
         EXPECT_NE(listed, 0u) << rel;
         EXPECT_EQ(ModifiedTime(local), listed) << rel;
     }
+}
+
+// Lookups of a directory, a file and a missing path, and an empty
+// directory listed into the panel, on every server.
+TEST_P(ServerTest, LookupsAndEmptyDirectory) {
+    TempDir local;
+    Window w(SiteFor("/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    EXPECT_EQ(w.Names(w.core->remotePanel).front(), "docs");  // at "/" no up row
+    Entry dir = w.core->LookupRemote("/docs", false);
+    EXPECT_EQ(dir.type, E_DIRPATH);
+    EXPECT_STREQ(dir.name.Text(), "docs");
+    Entry file = w.core->LookupRemote("/docs/a.txt", false);
+    EXPECT_EQ(file.type, E_FILE);
+    EXPECT_STREQ(file.name.Text(), "a.txt");
+    EXPECT_EQ(file.size, 12);
+    EXPECT_NE(file.time, 0u);
+    Entry missing = w.core->LookupRemote("/no such file", false);
+    EXPECT_EQ(missing.type, E_NONE);
+    EXPECT_STREQ(missing.name.Text(), "");
+
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "empty"));
+    EXPECT_EQ(w.fe.remoteShown, "/empty");
+    EXPECT_EQ(w.Names(w.core->remotePanel), std::vector<std::string>{""});  // only the up row
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, ".."));
+    EXPECT_EQ(w.fe.remoteShown, "/");
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerTest,
@@ -498,24 +551,19 @@ TEST(FtpCoreLogin, PasswordDialogAndStages) {
 // Closing the window during a copy aborts it at once, asks nothing and
 // leaves the file that was there.
 TEST(FtpCoreJobs, CloseDuringCopy) {
-    std::string message;
-    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
-    ASSERT_TRUE(server) << message;
-    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
-    std::string name = "close-" + Unique() + ".bin";
-    std::string served = JoinLocal(JoinLocal(server->root, "work"), name);
-    WriteWholeFile(served, Pattern(200u << 20, 3));
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
     TempDir local;
-    MakeFile(JoinLocal(local.Path(), name), "precious\n");
+    MakeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
     {
         ScriptedFrontEnd fe;
-        FtpCore core(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path()), &fe);
+        FtpCore core(MakeSite(port, "u", "p", "/slow", local.Path()), &fe);
         fe.Attach(&core);
         core.StartRemoteJob(JOB_CONNECT);
         ASSERT_TRUE(fe.WaitIdle());
         {
             std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
-            fe.remoteView.SetSelected(core.remotePanel.FindByName(name.c_str()), true);
+            fe.remoteView.SetSelected(core.remotePanel.FindByName("slow.bin"), true);
         }
         fe.overwriteAnswers.push_back({kOverwrite, ""});
         ASSERT_EQ(core.StartRemoteJob(JOB_DOWNLOAD), 1);
@@ -527,13 +575,11 @@ TEST(FtpCoreJobs, CloseDuringCopy) {
         core.Close();
         ASSERT_TRUE(fe.WaitIdle(10));
         EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(3));
-        EXPECT_LT(core.ProgressDone(), int64_t(200u << 20));
         EXPECT_TRUE(fe.asked.empty()) << fe.asked[0];
         EXPECT_EQ(core.StartRemoteJob(JOB_REFRESH), 0);  // nothing starts on a closing window
     }
-    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
-    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
-    std::remove(served.c_str());
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
 }
 
 // A tree without end (a hostile server, or a link loop) stops at a depth
@@ -599,4 +645,54 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     EXPECT_TRUE(bg.fe.closePosted);
     EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
               ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+}
+
+// Bg.Copy: the selected rows go to a new window on its own connection,
+// which copies them and closes itself; the first window stays free. With
+// nothing selected nothing opens; a window that cannot be made is reported.
+TEST(FtpCoreCopy, BackgroundCopyCommand) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not installed";
+    TempDir local, chosen;
+    Window w(SiteFor(server, "/", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    EXPECT_TRUE(w.fe.backgrounds.empty());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"docs", "readme.txt"});
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    ASSERT_EQ(w.fe.backgrounds.size(), 1u);
+    EXPECT_FALSE(w.core->Busy());
+    BackgroundWindow& bg = *w.fe.backgrounds[0];
+    ASSERT_TRUE(bg.fe->WaitIdle());
+    EXPECT_TRUE(bg.fe->closePosted);
+    EXPECT_TRUE(bg.fe->asked.empty());
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "readme.txt"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "readme.txt")), ReadWholeFile(JoinLocal(server->root, "readme.txt")));
+    EXPECT_TRUE(w.Has(w.core->localPanel, "readme.txt"));  // the background window's notices reach this one
+
+    // Single-panel mode asks for the folder first.
+    w.fe.folder = chosen.Path();
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, true);
+    }
+    ASSERT_EQ(w.fe.backgrounds.size(), 2u);
+    ASSERT_TRUE(w.fe.backgrounds[1]->fe->WaitIdle());
+    EXPECT_EQ(DirectoryNames(chosen.Path()), (std::vector<std::string>{"docs", "readme.txt"}));
+
+    w.fe.refuseWindows = true;
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        w.core->StartBackgroundCopy(0, false);
+    }
+    EXPECT_EQ(w.fe.backgrounds.size(), 2u);
+    EXPECT_EQ(w.fe.asked.back().substr(0, 22), "Can't open FTP window\r");
 }

@@ -259,20 +259,16 @@ TEST(FtpPanelsGui, ReconnectQuestionYesRerunsTheJob) {
 // Closing the window while a copy runs: the window goes away as soon as
 // the aborted job has ended, nothing is asked, the old file stays.
 TEST(FtpPanelsGui, CloseDuringCopy) {
-    const FtpTestServer* server = Server("vsftpd");
-    if (!server) GTEST_SKIP() << "vsftpd is not there";
-    std::string name = "guiclose-" + Unique() + ".bin";
-    std::string served = JoinLocal(JoinLocal(server->root, "work"), name);
-    WriteWholeFile(served, std::string(300u << 20, 'z'));
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
     TempDir local;
-    WriteWholeFile(JoinLocal(local.Path(), name), "precious\n");
-    auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/work", local.Path()),
-                                   "Close");
+    WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+    auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
     ShowWindow(w->Handle(), SW_SHOW);
     ASSERT_TRUE(Connect(*w));
     DialogWatcher overwrite(GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
                             [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
-    Select(w->link.RemotePanel().ListHandle(), name);
+    Select(w->link.RemotePanel().ListHandle(), "slow.bin");
     ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
     ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
     HWND h = w->Handle();
@@ -282,10 +278,10 @@ TEST(FtpPanelsGui, CloseDuringCopy) {
     EXPECT_LT(GetTickCount() - closed, 3000u);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_FALSE(w->link.Core().Busy());
+    EXPECT_EQ(overwrite.seen, 1);
     delete w;
-    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), name)), "precious\n");
-    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{name});
-    fs::remove(served);
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
 }
 
 // The overwrite dialog, driven through its buttons: what it shows, the
@@ -440,4 +436,79 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
     zfile::Info info;
     ASSERT_TRUE(zfile::GetInfo(zfile::Path(target), &info));
     EXPECT_EQ(zfile::ToUnixSeconds(info.times.modified), 1579091696);  // 2020-01-15 12:34:56 UTC, from MLSD
+}
+
+// A wrong password brings up "Password_Dlg" with the login filled in and
+// the focus in the password box; the typed password (spaces kept) logs in.
+TEST(FtpPanelsGui, PasswordDialog) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, "wrong", "/", local.Path()), "Password");
+    ShowWindow(w.Handle(), SW_SHOW);
+    std::string login, title;
+    bool focusOnPassword = false;
+    DWORD ui = GetCurrentThreadId();
+    DialogWatcher typist(
+        ui, [](HWND h) { return GetDlgItem(h, IDC_PASSWORD_PASSWORD) != nullptr; },
+        [&](HWND h) {
+            title = WindowText(h);
+            login = WindowText(GetDlgItem(h, IDC_PASSWORD_LOGIN));
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(ui, &info);
+            focusOnPassword = info.hwndFocus == GetDlgItem(h, IDC_PASSWORD_PASSWORD);
+            SendMessageA(GetDlgItem(h, IDC_PASSWORD_PASSWORD), WM_SETTEXT, 0, LPARAM(FtpLogin().password.c_str()));
+            SendMessageA(GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+        });
+    ASSERT_TRUE(Connect(w));
+    EXPECT_EQ(typist.seen, 1);
+    EXPECT_EQ(title, "Password");
+    EXPECT_EQ(login, FtpLogin().user);
+    EXPECT_TRUE(focusOnPassword);
+    EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "readme.txt"), -1);  // logged in and listed
+}
+
+// The progress part's text for copies past 2 and 4 GiB, and its emptying.
+TEST(FtpPanelsGui, ProgressTexts) {
+    MyStatus status;
+    struct Case { int64_t done, total; const char* text; int percent; } cases[] = {
+        {0, 0, "", 0},
+        {1, 3, "33% copied (0 from 0 Kbytes)", 33},
+        {2, 3, "67% copied (0 from 0 Kbytes)", 67},
+        {3000000000LL, 5368709120LL, "56% copied (2929688 from 5242880 Kbytes)", 56},
+        {5368709120LL, 5368709120LL, "100% copied (5242880 from 5242880 Kbytes)", 100},
+        {4294967296LL + 512, 8589934592LL, "50% copied (4194305 from 8388608 Kbytes)", 50},
+        {10, -1, "", 0},
+    };
+    for (const Case& c : cases) {
+        status.SetProgress(c.done, c.total);
+        EXPECT_STREQ(status.progressText, c.text);
+        EXPECT_EQ(status.percentage, c.percent);
+    }
+}
+
+// Bg.Copy opens a window of its own that logs in, copies and closes
+// itself, while the first window stays free.
+TEST(FtpPanelsGui, BackgroundCopyWindow) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()), "Front");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    HWND remote = w.link.RemotePanel().ListHandle();
+    Select(remote, "docs");
+    Select(remote, "old.txt");
+    w.link.Core().StartBackgroundCopy(0, false);
+    ASSERT_EQ(w.opened.size(), 1u);
+    PanelsTestWindow* bg = w.opened[0];
+    EXPECT_FALSE(w.link.Core().Busy());
+    EXPECT_EQ(bg->link.Status().twoPart, 1);
+    ASSERT_TRUE(PumpUntil([&] { return bg->destroyed; }));
+    delete bg;
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
+              ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+    EXPECT_NE(RowNamed(w.link.LocalPanel().ListHandle(), "old.txt"), -1);  // its notices reached this window
 }

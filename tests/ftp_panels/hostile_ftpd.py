@@ -11,6 +11,7 @@ Directories (LIST answers in the Unix "ls -l" form):
   /cutlist-T   (any T) the first LIST of each T cuts the control
                connection; later ones list "after.txt"
   /deep        "d", and inside every "d" another one, without end
+  /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
@@ -20,6 +21,7 @@ import socket
 import socketserver
 import sys
 import threading
+import time
 
 BIG = bytes((i * 7) & 255 for i in range(1 << 20))
 TREE = {
@@ -39,6 +41,8 @@ def listing(path):
         return [("f", "after.txt")]
     if path.startswith("/cutfile-") and "/" not in path[1:]:
         return [("f", "big.bin")]
+    if path == "/slow":
+        return [("f", "slow.bin")]
     if path == "/deep" or path.startswith("/deep/"):
         return [("d", "d")]
     return None
@@ -56,8 +60,11 @@ def content(name):
     return BIG if name.endswith("big.bin") else ("content of %s\n" % name).encode()
 
 
+SLOW_SIZE = 100 << 20
+
+
 def line(kind, name):
-    size = len(BIG) if name == "big.bin" else len(content(name))
+    size = SLOW_SIZE if name == "slow.bin" else len(BIG) if name == "big.bin" else len(content(name))
     mode = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
     return ("%s 1 ftp ftp %d Jan 15 12:34 %s\r\n" % (mode, size, name)).encode()
 
@@ -150,6 +157,18 @@ class Handler(socketserver.StreamRequestHandler):
                 listener.close()
                 body = content(name)
                 self.send("150 sending")
+                if name == "slow.bin":
+                    # 64 KB every 20 ms: a copy that is still running when
+                    # the test closes its window.
+                    try:
+                        for _ in range(SLOW_SIZE // 65536):
+                            data.sendall(BIG[:65536])
+                            time.sleep(0.02)
+                        data.close()
+                        self.send("226 done")
+                    except OSError:
+                        return
+                    continue
                 if name == "big.bin":
                     if first_time("retr " + target):
                         data.sendall(body[: len(body) // 2])

@@ -17,13 +17,29 @@ const char* PanelsTestWindow::ClassName() {
     return holder.name;
 }
 
-PanelsTestWindow::PanelsTestWindow(const Site& site, const char* title) : ApplicationWindow(""), link(site) {
+PanelsTestWindow::PanelsTestWindow(const Site& site, const char* title, int mode)
+    : ApplicationWindow(""), link(site, mode) {
     horzMargin = vertMargin = 4;
     columnSpacing = rowSpacing = 4;
     SetCell(0, 0, Owned(&link.RemotePanel()));
     SetCell(1, 0, Owned(&link.LocalPanel()));
     SetCell(0, 1, Owned(&link.Status()), 2, 1);
     link.destroyWindow = Destroy;
+    link.openBackgroundWindow = [this](const Site& s, const EntryArray& rows, const char* remote, const char* local,
+                                       int m) {
+        PanelsTestWindow* w = new PanelsTestWindow(s, "Background", m);
+        if (!w->Handle()) {
+            delete w;
+            return false;
+        }
+        w->link.Core().SetRemoteDirectory(remote);
+        w->link.Core().SetLocalDirectory(local);
+        w->link.Core().SetBackgroundRows(rows);
+        ShowWindow(w->Handle(), SW_SHOWNOACTIVATE);
+        w->link.Core().StartRemoteJob(JOB_CONNECT);
+        opened.push_back(w);
+        return true;
+    };
     // The single-file download window: the caption names the copy.
     link.onModeChanged = [this](int mode, const char* source, const char* target) {
         SetTitle("%s -> %s", source, target);

@@ -115,3 +115,34 @@ void ScriptedFrontEnd::PostClose() {
     std::lock_guard<std::mutex> lock(recordLock);
     closePosted = true;
 }
+
+bool ScriptedFrontEnd::AskFolder(const char* title, SString* chosen) {
+    {
+        std::lock_guard<std::mutex> lock(recordLock);
+        asked.push_back(title);
+    }
+    if (folder.empty()) return false;
+    *chosen = SString(folder.c_str());
+    return true;
+}
+
+bool ScriptedFrontEnd::OpenBackgroundWindow(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                                            const char* localDirectory, int mode) {
+    if (refuseWindows) return false;
+    std::unique_ptr<BackgroundWindow> w(new BackgroundWindow);
+    w->fe.reset(new ScriptedFrontEnd);
+    w->core.reset(new FtpCore(site, w->fe.get(), mode));
+    w->fe->Attach(w->core.get());
+    w->core->SetRemoteDirectory(remoteDirectory);
+    w->core->SetLocalDirectory(localDirectory);
+    w->core->SetBackgroundRows(rows);
+    w->core->StartRemoteJob(JOB_CONNECT);
+    backgrounds.push_back(std::move(w));
+    return true;
+}
+
+BackgroundWindow::~BackgroundWindow() {
+    core->Close();
+    fe->WaitIdle(30);
+    core.reset();
+}

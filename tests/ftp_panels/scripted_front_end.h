@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,14 @@
 // One lock for all test windows, as all windows share one thread.
 std::recursive_mutex& WindowThreadLock();
 
+class ScriptedFrontEnd;
+// A window opened by another for a background copy.
+struct BackgroundWindow {
+    std::unique_ptr<ScriptedFrontEnd> fe;
+    std::unique_ptr<FtpCore> core;
+    ~BackgroundWindow();
+};
+
 class ScriptedFrontEnd : public FtpFrontEnd {
 public:
     // Answers, used in order; when a script runs out: Ask gives the first
@@ -22,6 +31,9 @@ public:
     std::deque<std::pair<int, std::string>> overwriteAnswers;  // answer, new name for a rename
     std::deque<std::pair<std::string, std::string>> passwords;  // login, password; empty deque = Cancel
     std::string saveAs;  // the single-file download's answer; empty = Cancel
+    std::string folder;  // the folder browser's answer; empty = Cancel
+    bool refuseWindows = false;  // OpenBackgroundWindow fails
+    std::vector<std::unique_ptr<BackgroundWindow>> backgrounds;
 
     // Recorded.
     std::vector<std::string> asked;  // texts of message boxes
@@ -58,6 +70,9 @@ public:
     void SendNotify(const Notify& notice) override;
     void JobsEnded() override;
     void PostClose() override;
+    bool AskFolder(const char* title, SString* chosen) override;
+    bool OpenBackgroundWindow(const Site& site, const EntryArray& rows, const char* remoteDirectory,
+                              const char* localDirectory, int mode) override;
     void ShowLocalDirectory(const char* text) override { localShown = text; }
     void ShowRemoteDirectory(const char* text) override { remoteShown = text; }
 

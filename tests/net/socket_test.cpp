@@ -456,3 +456,49 @@ TEST_F(SocketTest, CleanupClosesEverySocketWithItsEvent) {
 }
 
 }  // namespace
+
+TEST_F(SocketTest, ReadingStopsAtTheLimitAndResumesWhenTheOwnerTookBytes) {
+    // A peer that sends 4 MB as fast as it can, then closes.
+    const std::string data = Pattern(4 << 20);
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, data); });
+    RecordingSocket s;
+    s.readLimit = 64 * 1024;
+    ConnectTo(s, peer);
+    std::string taken;
+    int largest = 0;
+    // The owner takes a few bytes now and then; the buffer never grows far
+    // past the limit, and every byte arrives in order.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (s.readBuffer.Length() > largest) largest = s.readBuffer.Length();
+        if (s.readBuffer.Length() >= s.readLimit) {
+            char buf[16384];
+            int n = s.Read(buf, sizeof buf);
+            taken.append(buf, size_t(n));
+            s.ResumeReading();
+        }
+        return s.Has("Closed");
+    }, 30000));
+    taken.append(s.readBuffer.Data(), size_t(s.readBuffer.Length()));
+    EXPECT_LT(largest, s.readLimit + Socket::ReceiveSize);
+    EXPECT_TRUE(taken == data) << taken.size();
+}
+
+TEST_F(SocketTest, OneReadPassTakesAtMostItsLimit) {
+    const std::string data = Pattern(3 << 20);
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, data); });
+    RecordingSocket s;
+    ConnectTo(s, peer);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }, 30000));
+    long total = 0;
+    for (const auto& e : s.events) {
+        if (e.rfind("Received ", 0) != 0) continue;
+        long n = atol(e.c_str() + 9);
+        // Close processing drains the rest in one go; every other pass stops
+        // at the limit.
+        if (&e != &s.events[s.events.size() - 3]) EXPECT_LE(n, long(Socket::PassLimit + Socket::ReceiveSize)) << e;
+        total += n;
+    }
+    EXPECT_EQ(total, long(data.size()));
+}

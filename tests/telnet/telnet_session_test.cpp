@@ -323,3 +323,71 @@ TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {
     }
     EXPECT_FALSE(session->PlayFile(SourcePath("tests/terminal/recordings/none.rec").c_str()));
 }
+
+TEST_F(SessionFixture, AFloodIsHandledInSlicesWithTheSameResult) {
+    // Text with negotiation and doubled 255s spread over many slices, some
+    // cut inside a unit.
+    std::string flood;
+    for (int i = 0; flood.size() < 5 * TelnetSession::ReceiveSlice + 7; i++) {
+        flood += "line " + std::to_string(i) + " \xff\xff of the flood\r\n";
+        if (i % 997 == 0) flood += "\xff\xfd\x18";  // DO TERMINAL TYPE
+        if (i % 1999 == 0) flood += "\xff\xfa\x18\x01\xff\xf0";  // SEND
+    }
+    flood += "\xff";  // an IAC whose command has not come yet
+
+    Site s = TestSite("", "");
+    Make(s);
+    session->Start();
+    session->Connected();
+    SBuffer b;
+    b.Write(flood.data(), int(flood.size()));
+    int slices = 1;
+    for (bool more = session->Received(b); more; more = session->Received(b)) slices++;
+    EXPECT_EQ(1, b.Length());
+    EXPECT_GE(slices, 5);
+    std::string screen = Screen(session->terminal);
+    std::string sent = net.sent;
+
+    // The protocol given the same bytes in one piece.
+    struct Capture : SOStream {
+        int Write(const void* p, int n) override {
+            text.append(static_cast<const char*>(p), size_t(n));
+            return n;
+        }
+        std::string text;
+    } replies;
+    Terminal reference(nullptr, 100, s.width, s.height);
+    reference.vt100 = true;
+    reference.noWrap = true;
+    reference.ResetTerminal();
+    TelnetProtocol protocol(&replies, &reference);
+    protocol.Connected();
+    SBuffer all;
+    all.Write(flood.data(), int(flood.size()));
+    protocol.Receive(all);
+    EXPECT_EQ(1, all.Length());
+    EXPECT_EQ(Screen(reference), screen);
+    EXPECT_EQ(replies.text, sent);
+    EXPECT_NE(std::string::npos, sent.find("\xff\xfa\x18\x00vt100\xff\xf0"));
+
+    // The waiting IAC completes with the next piece.
+    b.Write("\xff", 1);
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ(0xff, session->terminal.CharRow(session->terminal.cursorRow)[0]);
+}
+
+TEST_F(SessionFixture, WhatCameBeforeTheCloseIsShownBeforeTheMessage) {
+    Make(TestSite("", ""));
+    session->Start();
+    session->Connected();
+    SBuffer rest;
+    std::string tail(3 * TelnetSession::ReceiveSlice, 'x');
+    tail += "\r\nlast words";
+    rest.Write(tail.data(), int(tail.size()));
+    session->Closed(&rest);
+    EXPECT_TRUE(rest.IsEmpty());
+    int r = session->terminal.cursorRow;
+    EXPECT_EQ(" Connection closed", Row(session->terminal, r));
+    EXPECT_EQ("last words", Row(session->terminal, r - 1));
+}

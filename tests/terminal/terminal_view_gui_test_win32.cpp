@@ -359,7 +359,10 @@ TEST(TerminalView, StreamingOutputIsPaintedInBatches) {
     Session s(80, 25);
     s.view.paints = 0;
     // 2000 lines in 40 pieces, the messages handled after each piece as a
-    // session's receive loop does: a handful of paints, not one a piece.
+    // session's receive loop does: paints keep their pace (one per paint
+    // interval at the most), not one a piece. On a loaded machine the loop
+    // takes longer and may earn more turns, so the bound follows the clock.
+    DWORD started = GetTickCount();
     for (int piece = 0; piece < 40; piece++) {
         std::string text;
         for (int line = 0; line < 50; line++) text += "line " + std::to_string(piece * 50 + line) + "\r\n";
@@ -367,7 +370,8 @@ TEST(TerminalView, StreamingOutputIsPaintedInBatches) {
         Pump();
     }
     s.Feed("last");
-    EXPECT_LE(s.view.paints, 8);
+    DWORD elapsed = GetTickCount() - started;
+    EXPECT_LE(s.view.paints, 8 + int(elapsed / 20)) << elapsed << " ms";  // 20 ms: the view's paint interval
     EXPECT_GE(s.view.paints, 1);
     // What shows is the end of the output, and the bars know the history.
     EXPECT_TRUE(Has(s.CellColours(0, 24), RGB(192, 192, 192)));

@@ -1,0 +1,96 @@
+// The program's main function: reads the command line, starts the socket
+// library, opens the first window and runs the message loop until the user
+// has closed it; then stops the socket library.
+#include <windows.h>
+#include <string.h>
+#include "app/program/startup.h"
+#include "app/telnet/telnet_trace.h"
+#include "app/telnet/telnet_window_win32.h"
+#include "lib/net/winsocket.h"
+#include "lib/settings/program_options.h"
+#include "lib/win/message_loop.h"
+#include "lib/win/win_main.h"
+
+namespace {
+
+enum { LoopInterval = 500 };
+
+// Telnet trace lines end in CR LF, which the trace log adds itself.
+void TraceToWinsock(const char* line) {
+    size_t n = strlen(line);
+    while (n > 0 && (line[n - 1] == '\r' || line[n - 1] == '\n')) n--;
+    if (n > 500) n = 500;
+    Winsock.log("%.*s", int(n), line);
+}
+
+int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
+
+// Windows that later versions of the program open from the command line.
+void NotAvailable(const char* what) {
+    SString text;
+    text.Format("%s is not available in this version.\nStart with a host name and port, a telnet:// URL, "
+                "-t and a site name, or -s and a recorded session.",
+                what);
+    Warn(text);
+}
+
+void RunTelnet(const Site& site, const char* playFile) {
+    if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
+}
+
+void OpenFirstWindow(const StartupArgs& args) {
+    const char* play = args.playFile.IsEmpty() ? nullptr : args.playFile.Text();
+    switch (ChooseStart(args)) {
+    case StartNewConnection: NotAvailable("The new-connection dialog"); return;
+    case StartHostOrUrl: {
+        Site site = SiteForArgument(args.hostOrUrl, args.port);
+        switch (WindowForArgumentSite(site)) {
+        case OpenTelnet: RunTelnet(site, play); return;
+        case OpenFtp: NotAvailable("The FTP window"); return;
+        default: return;
+        }
+    }
+    case StartPlayback: {
+        Site site;
+        site.Init();
+        RunTelnet(site, play);
+        return;
+    }
+    case StartFtpSite: {
+        Site site;
+        site.Load(args.ftpSite);
+        if (WindowForNamedSite(site, true) == OpenFtp) NotAvailable("The FTP window");
+        else Warn("Unknown Site");
+        return;
+    }
+    case StartTelnetSite: {
+        Site site;
+        site.Load(args.telnetSite);
+        if (WindowForNamedSite(site, false) == OpenTelnet) RunTelnet(site, play);
+        else Warn("Unknown Site");
+        return;
+    }
+    case StartSitesWindow: NotAvailable("The sites window"); return;
+    }
+}
+
+}  // namespace
+
+int ApplicationMain(int count, char** pieces) {
+    StartupArgs args = ReadStartupArgs(count, pieces);
+    Winsock.Start();
+    if (!Winsock.started &&
+        MessageBoxA(nullptr, "Can't initialize WinSock Interface.\nExit now ?", "Zavirev",
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        return 0;
+    if (!args.logFile.IsEmpty()) {
+        Winsock.OpenLog(args.logFile);
+        Winsock.log("\r\n--- start ---\r\n");
+        SetTelnetTrace(TraceToWinsock);
+    }
+    if (versionOption.value < 256) Site::MigrateSites();
+    OpenFirstWindow(args);
+    SetTelnetTrace(nullptr);
+    Winsock.Cleanup();
+    return 0;
+}

@@ -1,0 +1,481 @@
+#include "app/telnet/telnet_window_win32.h"
+#include <commdlg.h>
+#include <string.h>
+#include "app/telnet/telnet_links_win32.h"
+#include "app/telnet/telnet_options_win32.h"
+#include "app/unixbar/unixbar_store_win32.h"
+#include "app/unixbar/unixbar_win32.h"
+#include "lib/settings/program_options.h"
+#include "lib/win/bitmap_object.h"
+#include "lib/win/help_pages.h"
+#include "lib/win/help_win32.h"
+#include "lib/win/win_framework.h"
+
+TelnetLinks telnetLinks;
+UINT WM_SHOW_SITE = RegisterWindowMessageA("WM_SHOW_SITE");
+
+namespace {
+
+BitmapObject toolbarBitmap("Toolbar");
+AcceleratorObject& Accelerators() {
+    static AcceleratorObject table("Telnet_Main_Menu");
+    return table;
+}
+WindowClass telnetClass = {nullptr, 0};
+
+const char* TelnetClassName() {
+    if (!telnetClass.name)
+        RegisterWindowClass(telnetClass, "TelnetWindow", 0, LoadIconA(ModuleInstance, "AN_ICON"), DEFAULT_CURSOR,
+                            GetSysColorBrush(COLOR_BTNFACE));
+    return telnetClass.name;
+}
+
+// The toolbar's buttons; identifier 0 is a separator.
+const ButtonDescriptor toolbarButtons[] = {
+    {0, -1, nullptr, nullptr},
+    {IDM_SHOW_HISTORY, 0, "...", "Show history"},
+    {IDM_CLEAR_HISTORY, -1, "X", "Clear history"},
+    {0, -1, nullptr, nullptr},
+    {IDM_SAVE_SESSION, 4, "Save", "Save session"},
+    {0, -1, nullptr, nullptr},
+    {IDM_SEND, 1, "Send", "Send selection as keyboard input"},
+    {IDM_COPY, 2, "Copy", "Copy selection"},
+    {IDM_PASTE, 3, "Paste", "Paste clipboard"},
+    {0, -1, nullptr, nullptr},
+    {IDM_FTP_SESSION, 5, "FTP", "Make FTP connection"},
+    {IDM_DUPLICATE, 8, "New", "New Telnet Window"},
+    {IDM_SHOW_SITES, 12, "Sites", "Show list of sites"},
+    {0, -1, nullptr, nullptr},
+    {-1, -1, nullptr, nullptr},
+};
+const int ToolbarButtonCount = 14;
+
+// The commands whose state the toolbar shows.
+const int toolbarCommands[] = {IDM_SHOW_HISTORY, IDM_CLEAR_HISTORY, IDM_SAVE_SESSION, IDM_SEND, IDM_COPY,
+                               IDM_PASTE, IDM_FTP_SESSION, IDM_DUPLICATE, IDM_SHOW_SITES};
+// The commands whose state the menus show.
+const int menuCommands[] = {IDM_SHOW_HISTORY, IDM_CLEAR_HISTORY, IDM_DISCONNECT, IDM_START_LOGGING,
+                            IDM_STOP_LOGGING, IDM_PASTE, IDM_COPY, IDM_SEND, IDM_FTP_SESSION, IDM_DUPLICATE,
+                            IDM_NEW_CONNECTION, IDM_SHOW_SITES, IDM_UNIXBAR_CONFIG, IDM_TOOLBAR,
+                            IDM_UNIXBAR_RIGHT, IDM_UNIXBAR_TOP};
+
+// Gives the accelerators of a Telnet window their commands before the
+// terminal sees the keys.
+class TelnetAccelerators : public MessageTranslator {
+public:
+    int Translate(MSG& m) override {
+        if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
+        HWND top = m.hwnd;
+        while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+        if (!top || !telnetClass.atom || GetClassWord(top, GCW_ATOM) != telnetClass.atom) return 0;
+        return Accelerators().Translate(top, m);
+    }
+};
+
+TelnetAccelerators* acceleratorTranslator = nullptr;
+
+}  // namespace
+
+Telnet::Telnet(const Site& site)
+    : ApplicationWindow((SString("Telnet ") + site.name).Text()),
+      view(IDC_TERMINAL),
+      session(site, this, this, &view) {
+    if (!acceleratorTranslator) acceleratorTranslator = new TelnetAccelerators;
+    // A few slices of output wait at most; the network holds back the rest.
+    readLimit = 8 * TelnetSession::ReceiveSlice;
+    view.SetTerminal(&session.terminal);
+    view.SetFont(TerminalFont().Description());
+    view.horzWeight = view.vertWeight = 254;
+
+    AddToolBarButtons(&toolbar, toolbarButtons, ToolbarButtonCount, &toolbarBitmap, 14);
+    stretch.horzWeight = 1;
+    toolbar.AddArea(&stretch);
+    toolbar.AddArea(&lamp);
+    toolbar.AddArea(&clock);
+    toolbar.columnSpacing = 0;
+    toolbar.horzMargin = 2;
+    toolbar.vertMargin = 1;
+    lamp.SetColor(RGB(92, 92, 92));
+    Layout(toolbarOption.value != 0, unixbarOption.value, true);
+}
+
+Telnet::~Telnet() {
+    // The areas that are members go before the table lets go of them.
+    RemoveAll();
+}
+
+Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
+    Telnet* t = reuse;
+    if (t) {
+        t->Session().ApplySite(site);
+        t->SetTitle("Telnet %s", site.name.Text());
+        t->RefreshCommandStates();
+    } else {
+        t = new Telnet(site);
+        if (!t->CreateSessionWindow()) {
+            delete t;
+            return nullptr;
+        }
+    }
+    if (file && *file) t->Session().PlayFile(file);
+    return t;
+}
+
+bool Telnet::CreateSessionWindow() {
+    HMENU menu = LoadMenuA(ModuleInstance, "Telnet_Main_Menu");
+    if (!ApplicationWindow::Create(TelnetClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, menu,
+                                   nullptr)) {
+        if (menu) DestroyMenu(menu);
+        return false;
+    }
+    SetAutoDelete(1);
+    SetTitle("Telnet %s", SiteName());
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    session.Start();
+    return true;
+}
+
+// Layout
+
+void Telnet::Layout(bool t, int u, bool force) {
+    if (u < 0 || u > 2) u = 1;
+    if (!force && t == toolbarShown && u == unixbarPosition) return;
+    toolbarShown = t;
+    unixbarPosition = u;
+    TelnetLayoutPlan plan = PlanTelnetLayout(t, u);
+    RemoveAll();
+    SetSize(plan.columns, plan.rows);
+    columnSpacing = rowSpacing = 2;
+    horzMargin = vertMargin = 0;
+    frameStyle = 0;
+    if (plan.toolbarRow >= 0) {
+        SetCell(0, plan.toolbarRow, &toolbar, plan.columns, 1);
+        SetCellColor(0, plan.toolbarRow, int(GetSysColor(COLOR_BTNFACE)));
+    }
+    if (plan.unixbarRow >= 0) {
+        // The bar gets its buttons the first time it is shown.
+        if (!unixbarFilled) FillUnixbar();
+        unixbar.SetColumnsPerRow(plan.unixbarVertical ? 1 : 0);
+        if (plan.unixbarVertical) {
+            unixbar.columnSpacing = unixbar.rowSpacing = 0;
+            unixbar.horzMargin = unixbar.vertMargin = 0;
+            unixbar.frameStyle = -1;
+        } else {
+            unixbar.horzMargin = 4;
+            unixbar.frameStyle = 0;
+        }
+        SetCell(plan.unixbarColumn, plan.unixbarRow, &unixbar);
+        SetCellColor(plan.unixbarColumn, plan.unixbarRow, int(GetSysColor(COLOR_BTNFACE)));
+    }
+    SetCell(plan.terminalColumn, plan.terminalRow, &view);
+    if (toolbarOption.value != int(t)) {
+        toolbarOption.value = t;
+        toolbarOption.Save();
+    }
+    if (unixbarOption.value != u) {
+        unixbarOption.value = u;
+        unixbarOption.Save();
+    }
+    RequestLayout(LayoutPlace);
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Telnet::FillUnixbar() {
+    BuildUnixBar(unixbar, DefaultUnixBarStore());
+    unixbarFilled = true;
+}
+
+void Telnet::RebuildUnixbar() {
+    unixbarFilled = false;
+    Layout(toolbarShown, unixbarPosition, true);
+}
+
+SString Telnet::Selection() { return session.terminal.GetSelectionText(); }
+
+SString Telnet::UserName() { return session.CurrentSite().login; }
+
+void Telnet::TypeLine(const char* line) {
+    if (!line || !*line) return;
+    session.terminal.SendText(line);
+    session.terminal.OnChar('\r', 1);
+}
+
+// Command states
+
+TelnetCommandInputs Telnet::CommandInputs() {
+    TelnetCommandInputs in;
+    const Site& site = session.CurrentSite();
+    in.historyEmpty = session.terminal.CommandHistory().Count() == 0;
+    in.connected = Socket::state == StateConnected;
+    in.logging = session.IsLogging();
+    in.clipboardHasText = IsClipboardFormatAvailable(CF_OEMTEXT) != 0;
+    in.hasSelection = view.HasSelection();
+    in.siteFtp = site.ftp != 0;
+    in.siteTelnet = site.telnet != 0;
+    in.toolbar = toolbarShown;
+    in.unixbar = unixbarPosition;
+    in.ftpAvailable = telnetLinks.openFtp != nullptr;
+    in.newConnectionAvailable = telnetLinks.newConnection != nullptr;
+    in.sitesAvailable = telnetLinks.showSites != nullptr;
+    in.unixbarConfigAvailable = true;
+    return in;
+}
+
+void Telnet::RefreshCommandStates() {
+    TelnetCommandInputs in = CommandInputs();
+    for (int id : toolbarCommands) toolbar.EnableCommand(id, TelnetCommandState(id, in).enabled);
+}
+
+void Telnet::RefreshSelectionStates() {
+    // The terminal tells of every write: only what its selection and command
+    // history decide, with no call to the system (the clipboard is asked
+    // when the window is activated).
+    bool history = session.terminal.CommandHistory().Count() != 0;
+    bool selection = view.HasSelection();
+    toolbar.EnableCommand(IDM_SHOW_HISTORY, history);
+    toolbar.EnableCommand(IDM_CLEAR_HISTORY, history);
+    toolbar.EnableCommand(IDM_COPY, selection);
+    toolbar.EnableCommand(IDM_SEND, selection);
+}
+
+void Telnet::UpdateMenu(HMENU menu) {
+    TelnetCommandInputs in = CommandInputs();
+    for (int id : menuCommands) {
+        CommandState s = TelnetCommandState(id, in);
+        EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (s.enabled ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (s.checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+void Telnet::ShowPopupMenu(int x, int y) {
+    MenuObject popup("Popup_Menu");
+    if (!popup.Handle()) return;
+    HMENU items = GetSubMenu(popup.Handle(), 0);
+    if (items) UpdateMenu(items);
+    POINT p{x, y};
+    ClientToScreen(hwnd, &p);
+    popup.PopupAt(hwnd, p.x, p.y, TPM_RIGHTBUTTON);
+}
+
+// Commands
+
+bool Telnet::AskFileName(const char* title, bool creating, char* path, int size) {
+    OPENFILENAMEA ofn;
+    memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = "Text File (*.txt)\0*.txt\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = DWORD(size);
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = "txt";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN | OFN_EXPLORER |
+                (creating ? OFN_CREATEPROMPT : OFN_OVERWRITEPROMPT);
+    return GetSaveFileNameA(&ofn) != 0;
+}
+
+void Telnet::SaveSession() {
+    char path[256] = "";
+    if (!AskFileName("Save Telnet Session", false, path, sizeof path)) return;
+    switch (session.SaveSession(path)) {
+    case TelnetSession::CantCreate: Warning("Can't create file"); break;
+    case TelnetSession::WriteError: Warning("Can't save session: write error"); break;
+    default: break;
+    }
+}
+
+void Telnet::StartLogging() {
+    char path[256] = "";
+    if (!AskFileName("Log Output to file", true, path, sizeof path)) return;
+    session.StartLogging(path);
+    RefreshCommandStates();
+}
+
+void Telnet::Paste() {
+    if (!OpenClipboard(hwnd)) return;
+    SString text;
+    if (HANDLE data = GetClipboardData(CF_OEMTEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+            // The block may hold no terminator of its own: never read past it.
+            SIZE_T n = GlobalSize(data);
+            text.Assign(p, int(strnlen(p, n)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    session.Paste(text);
+}
+
+void Telnet::Command(int id, LPARAM lParam) {
+    switch (id) {
+    case IDC_TERMINAL: RefreshSelectionStates(); return;
+    case IDM_DISCONNECT: session.Disconnect(); return;
+    case IDM_SAVE_SESSION: SaveSession(); return;
+    case IDM_PASTE: Paste(); return;
+    case IDM_COPY:
+        view.CopySelection();
+        RefreshCommandStates();
+        return;
+    case IDM_SELECT_ALL: view.SelectAll(); return;
+    case IDM_FONT:
+        if (view.ChooseTerminalFont(hwnd)) Layout(toolbarShown, unixbarPosition, true);
+        return;
+    case IDM_STOP_LOGGING:
+        session.StopLogging();
+        RefreshCommandStates();
+        return;
+    case IDM_START_LOGGING: StartLogging(); return;
+    case IDM_PREFERENCES: {
+        TelnetOptions options(this);
+        options.DoModal(hwnd);
+        return;
+    }
+    case IDM_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); return;
+    case IDM_FTP_SESSION:
+        if (telnetLinks.openFtp && session.CurrentSite().ftp) telnetLinks.openFtp(session.CurrentSite());
+        return;
+    case IDM_NEW_CONNECTION:
+        if (telnetLinks.newConnection) telnetLinks.newConnection(hwnd, session.State() == TelnetSession::Idle ? this : nullptr);
+        return;
+    case IDM_SEND: session.SendSelection(); return;
+    case IDM_SHOW_HISTORY: view.ShowHistoryMenu(); return;
+    case IDM_UNIXBAR_RIGHT:
+    case IDM_UNIXBAR_TOP: Layout(toolbarShown, NextUnixbarPosition(unixbarPosition, id), false); return;
+    case IDM_TOOLBAR: Layout(!toolbarShown, unixbarPosition, false); return;
+    case IDM_UNIXBAR_CONFIG:
+        if (ConfigureUnixBar(hwnd, DefaultUnixBarStore())) RebuildUnixbar();
+        return;
+    case IDM_DUPLICATE:
+        if (session.CurrentSite().telnet)
+            OpenSession(session.CurrentSite(), session.State() == TelnetSession::Idle ? this : nullptr);
+        return;
+    case IDM_SHOW_SITES:
+        if (telnetLinks.showSites) telnetLinks.showSites();
+        return;
+    case IDM_CLEAR_HISTORY: session.terminal.ClearHistory(); return;
+    case IDM_HELP: ShowHelp(hwnd, HelpContents); return;
+    default:
+        if (UnixBarCommand(hwnd, id, lParam, *this, DefaultUnixBarStore()) == UnixBarRebuild) RebuildUnixbar();
+        return;
+    }
+}
+
+// Window messages
+
+void Telnet::TellSitesWindow(WPARAM wParam) {
+    HWND sites = telnetLinks.sitesWindow ? telnetLinks.sitesWindow() : nullptr;
+    if (sites) SendMessageA(sites, WM_SITE_COUNT, wParam, LPARAM(SiteName()));
+}
+
+void Telnet::ShowSite(WPARAM wParam) {
+    if ((wParam & 1) || session.closing) return;
+    TellSitesWindow(wParam | 0x8000);
+    if (wParam == 0) {
+        if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+        else BringWindowToTop(hwnd);
+    }
+}
+
+LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        AddUnixMenuEntries(GetMenu(hwnd));
+        TellSitesWindow(0);
+        return r;
+    }
+    case WM_DESTROY:
+        session.closing = true;
+        TellSitesWindow(0);
+        break;
+    case WM_SETFOCUS:
+        if (view.Handle()) SetFocus(view.Handle());
+        RefreshCommandStates();
+        return 0;
+    case WM_ACTIVATE:
+        RefreshCommandStates();
+        break;
+    case WM_CLOSE:
+        if (Socket::handle != INVALID_SOCKET) session.Disconnect();
+        break;
+    case WM_INITMENUPOPUP:
+        UpdateMenu(HMENU(wParam));
+        break;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(wParam) == WM_RBUTTONDOWN) {
+            ShowPopupMenu(short(LOWORD(lParam)), short(HIWORD(lParam)));
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        Command(LOWORD(wParam), lParam);
+        return 0;
+    case ContinueReceivingMessage: {
+        continuePosted = false;
+        bool held = readBuffer.Length() >= readLimit;
+        bool more = session.Received(readBuffer);
+        // The socket stopped reading at its limit: it may go on.
+        if (held && readBuffer.Length() < readLimit) ResumeReading();
+        if (more) PostContinueReceiving();
+        return 0;
+    }
+    default:
+        if (message == WM_SHOW_SITE && message != 0) {
+            ShowSite(wParam);
+            return 0;
+        }
+        break;
+    }
+    return ApplicationWindow::HandleMessage(message, wParam, lParam);
+}
+
+// Host and socket notices
+
+void Telnet::Resolved(int success) { session.Resolved(success != 0); }
+
+void Telnet::Connected() { session.Connected(); }
+
+void Telnet::Received(int) { PostContinueReceiving(); }
+
+void Telnet::PostContinueReceiving() {
+    // What came is handled a slice per message, each after whatever else (a
+    // key press) is waiting, and one such message at a time: the socket's
+    // own events only fill its buffer.
+    if (continuePosted || !hwnd) return;
+    continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
+}
+
+void Telnet::Closed() { session.Closed(&readBuffer); }
+
+int Telnet::ResolveHost(const char* host) { return SetName(host); }
+
+bool Telnet::ConnectTo(unsigned long address, int port) { return Connect(address, port) == 1; }
+
+int Telnet::SendBytes(const void* bytes, int n) { return Socket::Write(bytes, n); }
+
+void Telnet::DisconnectNow() { Socket::Disconnect(); }
+
+// What the session shows
+
+void Telnet::StateChanged(int state) {
+    LampRgb c = TelnetSession::LampColour(state);
+    lamp.SetColor(RGB(c.red, c.green, c.blue));
+    RefreshCommandStates();
+}
+
+void Telnet::ConnectionStarted() {
+    clock.Start(GetTickCount());
+    // An interactive session may stay quiet for as long as the user likes.
+    activity = 0;
+    RefreshCommandStates();
+}
+
+void Telnet::ConnectionEnded() {
+    clock.Stop();
+    RefreshCommandStates();
+}
+
+void Telnet::Warning(const char* text) { Message(MB_OK | MB_ICONWARNING, "%s", text); }
+
+void Telnet::Beep() { MessageBeep(MB_OK); }

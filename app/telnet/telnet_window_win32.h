@@ -1,0 +1,119 @@
+// Telnet: a Telnet session's top-level window ("TelnetWindow"). It is at
+// once the window, the host being resolved and the socket, and forwards
+// their notices to its TelnetSession, which decides; the window shows the
+// terminal, the toolbar with the connection lamp and clock, the UnixBar, the
+// menus and the preferences dialog, and runs the commands.
+#pragma once
+#include <windows.h>
+#include "app/telnet/telnet_clock_win32.h"
+#include "app/telnet/telnet_commands.h"
+#include "app/telnet/telnet_session.h"
+#include "app/terminal/terminal_view_win32.h"
+#include "app/unixbar/unix_session.h"
+#include "lib/layout/display_areas_win32.h"
+#include "lib/layout/space_area.h"
+#include "lib/layout/toolbar_group.h"
+#include "lib/layout/window_object_group_win32.h"
+#include "lib/net/host.h"
+#include "lib/net/socket.h"
+#include "lib/win/menu_object.h"
+
+// The registered broadcast with which the sites window asks which sites
+// have open sessions, and the answer sent to it.
+extern UINT WM_SHOW_SITE;
+enum { WM_SITE_COUNT = WM_USER + 100 };  // 1124
+
+class Telnet : public ApplicationWindow,
+               public Host,
+               public Socket,
+               public TelnetTransport,
+               public TelnetFrontEnd,
+               public UnixSession {
+public:
+    explicit Telnet(const Site& site);
+    ~Telnet() override;
+
+    // Opens a session for the site: in reuse (an idle window) or in a new
+    // window; plays the file into the terminal when one is given. Null when
+    // no window could be made.
+    static Telnet* OpenSession(const Site& site, Telnet* reuse = nullptr, const char* file = nullptr);
+    // Creates the window (the title then names the site) and starts.
+    bool CreateSessionWindow();
+
+    TelnetSession& Session() { return session; }
+    WinTerminalView& View() { return view; }
+    ToolBarGroup& UnixBar() { return unixbar; }
+    LampArea& Lamp() { return lamp; }
+    TelnetClockArea& Clock() { return clock; }
+    bool ToolbarShown() const { return toolbarShown; }
+    int UnixbarPosition() const { return unixbarPosition; }
+    const char* SiteName() const { return session.CurrentSite().name; }
+
+    // Lays toolbar, UnixBar and terminal out; unless forced, nothing
+    // happens when neither changed. Stores both as the options.
+    void Layout(bool toolbar, int unixbar, bool force);
+    // Fills the UnixBar again (after its configuration changed).
+    void RebuildUnixbar();
+    // UnixSession: the selection, the site's user name, and a line typed
+    // into the session followed by Enter.
+    SString Selection() override;
+    SString UserName() override;
+    void TypeLine(const char* line) override;
+    // The command states now, for menus, toolbar and tests.
+    TelnetCommandInputs CommandInputs();
+    void RefreshCommandStates();
+    // After a notice of the terminal: the commands of selection and history.
+    void RefreshSelectionStates();
+    // Runs a command as the menus and buttons do (lParam: a button's text).
+    void Command(int id, LPARAM lParam = 0);
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Host and Socket notices.
+    void Resolved(int success) override;
+    void Connected() override;
+    void Received(int count) override;
+    void Closed() override;
+
+    // TelnetTransport
+    int ResolveHost(const char* host) override;
+    unsigned long HostAddress() override { return Host::address; }
+    bool ConnectTo(unsigned long address, int port) override;
+    int SendBytes(const void* bytes, int n) override;
+    void DisconnectNow() override;
+
+    // TelnetFrontEnd
+    void StateChanged(int state) override;
+    void ConnectionStarted() override;
+    void ConnectionEnded() override;
+    void Warning(const char* text) override;
+    void Beep() override;
+
+private:
+    void SaveSession();
+    void StartLogging();
+    void Paste();
+    void FillUnixbar();
+    void PostContinueReceiving();
+    void UpdateMenu(HMENU menu);
+    void ShowPopupMenu(int x, int y);
+    void TellSitesWindow(WPARAM wParam);
+    void ShowSite(WPARAM wParam);
+    bool AskFileName(const char* title, bool creating, char* path, int size);
+
+    // The terminal's window comes first: the terminal is made with it.
+    WinTerminalView view;
+    TelnetSession session;
+    ToolBarGroup toolbar;
+    ToolBarGroup unixbar;
+    SpaceArea stretch;
+    LampArea lamp;
+    TelnetClockArea clock;
+    bool toolbarShown = true;
+    int unixbarPosition = 1;
+    bool unixbarFilled = false;
+    bool continuePosted = false;
+    enum { ContinueReceivingMessage = WM_APP + 20 };
+    TelnetCommandInputs shownStates;
+    bool statesShown = false;
+};

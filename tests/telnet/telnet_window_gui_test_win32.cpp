@@ -1,0 +1,358 @@
+// The Telnet window against the real telnetd behind inetd, with the test
+// account: lamps, the automatic login, typing, copy and paste through the
+// clipboard, logging, saving, the server's and the user's close, reuse of
+// an idle window, the preferences checks and the bar options.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "app/telnet/telnet_links_win32.h"
+#include "lib/settings/program_options.h"
+#include "lib/settings/settings.h"
+#include "tests/net/net_test_support.h"
+#include "tests/support/own_window_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/temp_dir.h"
+#include "tests/telnet/telnet_gui_support_win32.h"
+
+namespace {
+
+const COLORREF Red = RGB(255, 0, 0), Yellow = RGB(255, 255, 0), Green = RGB(0, 255, 0), Grey = RGB(92, 92, 92);
+
+std::string Clipboard() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE h = GetClipboardData(CF_OEMTEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+            text = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (!text.empty()) {
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        memcpy(GlobalLock(h), text.c_str(), text.size() + 1);
+        GlobalUnlock(h);
+        SetClipboardData(CF_OEMTEXT, h);
+    }
+    CloseClipboard();
+}
+
+bool LoggedIn(Telnet& t) {
+    return t.Session().State() == TelnetSession::Online && PromptShown(t.Session().terminal);
+}
+
+class TelnetWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
+    }
+    void TearDown() override {
+        for (HWND w : windows)
+            if (IsWindow(w)) DestroyWindow(w);
+        PumpFor(50);
+    }
+    Telnet* Open(const Site& site) {
+        Telnet* t = Telnet::OpenSession(site);
+        if (t) windows.push_back(t->Handle());
+        return t;
+    }
+    std::vector<HWND> windows;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(TelnetWindowTest, SessionFromLoginToClose) {
+    Telnet* t = Open(AccountSite("localhost"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    Terminal& term = t->Session().terminal;
+
+    // Red while the name is looked up, yellow while connecting, green once
+    // connected; the login needs no keystroke.
+    std::vector<COLORREF> lamps{t->Lamp().Color()};
+    ASSERT_TRUE(PumpUntil([&] {
+        if (t->Lamp().Color() != lamps.back()) lamps.push_back(t->Lamp().Color());
+        return LoggedIn(*t);
+    }, 30000)) << ScreenText(term);
+    EXPECT_EQ((std::vector<COLORREF>{Red, Yellow, Green}), lamps);
+    EXPECT_TRUE(ScreenHas(term, "login: "));
+    EXPECT_TRUE(t->Clock().Running());
+    EXPECT_EQ("Telnet zvtest", [&] { char b[64]; GetWindowTextA(window, b, sizeof b); return std::string(b); }());
+
+    // Typed keys reach the shell; its answer reaches the screen.
+    Type(*t, "echo zv$((6*7))\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "zv42") && PromptShown(term); }));
+
+    // Copy through the clipboard.
+    SetClipboard("");
+    EXPECT_FALSE(TelnetCommandState(IDM_PASTE, t->CommandInputs()).enabled);
+    EXPECT_FALSE(TelnetCommandState(IDM_COPY, t->CommandInputs()).enabled);
+    t->Command(IDM_SELECT_ALL);
+    EXPECT_TRUE(TelnetCommandState(IDM_COPY, t->CommandInputs()).enabled);
+    t->Command(IDM_COPY);
+    std::string copied = Clipboard();
+    EXPECT_NE(std::string::npos, copied.find("\r\nzv42\r\n")) << copied;
+    EXPECT_NE(std::string::npos, copied.find("login: ")) << copied;
+
+    // Paste sends the clipboard as typed, without a line end.
+    SetClipboard("echo pasted$((2+3))");
+    EXPECT_TRUE(TelnetCommandState(IDM_PASTE, t->CommandInputs()).enabled);
+    t->Command(IDM_PASTE);
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "$ echo pasted$((2+3))"); }));
+    EXPECT_FALSE(ScreenHasRow(term, "pasted5"));
+    Type(*t, "\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "pasted5") && PromptShown(term); }));
+
+    // The log holds exactly what the host sent while it was open, and
+    // others may read it but not write it meanwhile.
+    std::string log = dir.File("session.log");
+    DialogDriver logDialog;
+    logDialog.Then("Log Output to file", [&](HWND d) { AnswerFileDialog(d, log); }).Start();
+    t->Command(IDM_START_LOGGING);
+    ASSERT_TRUE(logDialog.Finish());
+    ASSERT_TRUE(t->Session().IsLogging());
+    EXPECT_FALSE(TelnetCommandState(IDM_START_LOGGING, t->CommandInputs()).enabled);
+    HANDLE writer = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    HANDLE reader = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(INVALID_HANDLE_VALUE, reader);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    const std::string command = "printf 'zv-log-%s\\n' one two";
+    Type(*t, command + "\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "zv-log-two") && PromptShown(term); }));
+    t->Command(IDM_STOP_LOGGING);
+    EXPECT_FALSE(t->Session().IsLogging());
+    EXPECT_EQ(command + "\r\nzv-log-one\r\nzv-log-two\r\n$ ", ReadWholeFile(log));
+
+    // Saving writes the history, then the screen, as CR LF lines without
+    // trailing spaces.
+    for (int i = 0; i < 30; i++) Type(*t, "echo row" + std::to_string(i) + "\r");
+    // Typed ahead, the commands' echo and output interleave with prompts.
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "row29") && PromptShown(term); })) << ScreenText(term);
+    ASSERT_GT(term.HistoryLength(), 0);
+    std::string saved = dir.File("saved.txt");
+    DialogDriver saveDialog;
+    saveDialog.Then("Save Telnet Session", [&](HWND d) { AnswerFileDialog(d, saved); }).Start();
+    t->Command(IDM_SAVE_SESSION);
+    ASSERT_TRUE(saveDialog.Finish());
+    std::string text = ReadWholeFile(saved);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find("\r\n", at);
+        ASSERT_NE(std::string::npos, end) << "a line without CR LF at the end";
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    EXPECT_EQ(size_t(term.HistoryLength() + term.height), lines.size());
+    for (const std::string& l : lines) {
+        EXPECT_EQ(std::string::npos, l.find('\n')) << l;
+        EXPECT_TRUE(l.empty() || l.back() != ' ') << "trailing space: " << l;
+    }
+    size_t login = 0, zv42 = 0, row29 = 0;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i].find("login: ") != std::string::npos && !login) login = i + 1;
+        if (lines[i] == "zv42") zv42 = i + 1;
+        if (lines[i].size() >= 5 && lines[i].compare(lines[i].size() - 5, 5, "row29") == 0) row29 = i + 1;
+    }
+    EXPECT_TRUE(login && zv42 && row29 && login < zv42 && zv42 < row29) << login << " " << zv42 << " " << row29;
+    EXPECT_LT(int(zv42), term.HistoryLength()) << "the early lines come from the history";
+
+    // The server ends the session: the message, the grey lamp, the clock
+    // stops and keeps its time.
+    Type(*t, "exit\r");
+    ASSERT_TRUE(PumpUntil([&] { return t->Session().State() == TelnetSession::Idle; }));
+    int closedRow = -1;
+    for (int r = 0; r < term.height; r++)
+        if (Row(term, r) == " Connection closed") closedRow = r;
+    ASSERT_GE(closedRow, 0);
+    EXPECT_EQ(0x4E, term.AttributeRow(closedRow)[1]);
+    EXPECT_EQ(Grey, t->Lamp().Color());
+    EXPECT_FALSE(t->Clock().Running());
+    DWORD shown = t->Clock().Elapsed();
+    PumpFor(1200);
+    EXPECT_EQ(shown, t->Clock().Elapsed());
+    EXPECT_FALSE(TelnetCommandState(IDM_DISCONNECT, t->CommandInputs()).enabled);
+
+    // Duplicating an idle session reconnects in the same window; closing
+    // with Alt+D's command shows no message.
+    t->Command(IDM_DUPLICATE);
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn(*t); }, 30000));
+    EXPECT_FALSE(ScreenHas(term, "Connection closed"));
+    EXPECT_EQ(window, t->Handle());
+    EXPECT_EQ(window, FindOwnWindow("TelnetWindow", nullptr));
+    EXPECT_TRUE(TelnetCommandState(IDM_DISCONNECT, t->CommandInputs()).enabled);
+    t->Command(IDM_DISCONNECT);
+    PumpFor(300);
+    EXPECT_EQ(TelnetSession::Idle, t->Session().State());
+    EXPECT_FALSE(ScreenHas(term, "Connection closed"));
+    EXPECT_EQ(Grey, t->Lamp().Color());
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+}
+
+TEST_F(TelnetWindowTest, UnknownHostIsReported) {
+    DialogDriver box;
+    box.Then("Zavirev", [](HWND b) { Press(b, IDOK); }).Start();
+    Telnet* t = Open(AccountSite("no-such-host.invalid"));
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(PumpUntil([&] { return t->Session().State() == TelnetSession::Idle; }, 20000));
+    ASSERT_TRUE(box.Finish());
+    ASSERT_EQ(1u, box.seen.size());
+    EXPECT_EQ("Zavirev: Can't find host", box.seen[0]);
+    EXPECT_EQ(Grey, t->Lamp().Color());
+}
+
+namespace {
+
+// An idle window: a site without a host connects to nothing.
+Site IdleSite(const char* name) {
+    Site s;
+    s.Init();
+    s.name = name;
+    s.width = 80;
+    s.height = 25;
+    s.normalColor = 0x07;
+    s.reverseColor = 0x70;
+    return s;
+}
+
+void SetField(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
+
+}  // namespace
+
+TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvprefs"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    Terminal& term = t->Session().terminal;
+    for (int i = 0; i < 40; i++) t->Session().Play("some output\r\n", 13);
+    ASSERT_GT(term.HistoryLength(), 0);
+
+    int normalItems = 0, reverseItems = 0, shownNormal = -1;
+    bool shot = false;
+    DialogDriver driver;
+    driver
+        .Then("Preferences", [&](HWND d) {
+            normalItems = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCOUNT, 0, 0));
+            reverseItems = int(SendDlgItemMessageA(d, IDC_OPT_REVERSE, CB_GETCOUNT, 0, 0));
+            shownNormal = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCURSEL, 0, 0));
+            shot = SaveScreenshot(d, "telnet_preferences");
+            SetField(d, IDC_OPT_WIDTH, "0");
+            Press(d, IDOK);
+        })
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_WIDTH, "-5");
+            Press(d, IDOK);
+        }, true)
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_WIDTH, "132");
+            SetField(d, IDC_OPT_HEIGHT, "257");
+            Press(d, IDOK);
+        }, true)
+        .Then("Zavirev", [](HWND b) { Press(b, IDOK); })
+        .Then("Preferences", [](HWND d) {
+            SetField(d, IDC_OPT_HEIGHT, "30");
+            CheckDlgButton(d, IDC_OPT_LOCAL_ECHO, BST_CHECKED);
+            SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_SETCURSEL, 0x1E, 0);
+            Press(d, IDOK);
+        }, true);
+    driver.Start();
+    // The checks leave the terminal as it was until the fields are right.
+    t->Command(IDM_PREFERENCES);
+    ASSERT_TRUE(driver.Finish());
+    ASSERT_EQ(7u, driver.seen.size());
+    EXPECT_EQ("Zavirev: Incorrect screen width", driver.seen[1]);
+    EXPECT_EQ("Zavirev: Incorrect screen width", driver.seen[3]);
+    EXPECT_EQ("Zavirev: Incorrect screen height", driver.seen[5]);
+    EXPECT_EQ(256, normalItems);
+    EXPECT_EQ(256, reverseItems);
+    EXPECT_EQ(0x07, shownNormal);
+    ASSERT_TRUE(shot);
+    ScreenshotFacts facts;
+    ASSERT_TRUE(ReadScreenshot("telnet_preferences", facts));
+    EXPECT_GT(facts.width, 250);
+    EXPECT_GT(facts.height, 150);
+    EXPECT_GT(facts.colours, 3);
+    // The normal colour's item shows "Text" on black, the reverse one on
+    // light grey; the dialog face is the button colour.
+    EXPECT_GT(facts.Count(0x000000), 500);
+    EXPECT_GT(facts.Count(0xC0C0C0), 500);
+
+    EXPECT_EQ(132, term.width);
+    EXPECT_EQ(30, term.height);
+    EXPECT_EQ(0, term.HistoryLength());
+    EXPECT_EQ("", Row(term, 0));
+    EXPECT_TRUE(term.localEcho);
+    EXPECT_EQ(0x1E, term.normalColour);
+    EXPECT_EQ(0x1E, term.CurrentAttribute());
+    const Site& site = t->Session().CurrentSite();
+    EXPECT_EQ(132, site.width);
+    EXPECT_EQ(30, site.height);
+    EXPECT_EQ(1, site.localEcho);
+    EXPECT_EQ(0x1E, site.normalColor);
+    // "Use for current session" stores nothing.
+    EXPECT_EQ("", std::string(GetOption(SiteSection("zvprefs"), "width", "")));
+    DestroyWindow(window);
+    PumpFor(50);
+}
+
+TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvbars"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    t->Layout(true, 2, true);
+    EXPECT_EQ(3, t->Rows());
+    EXPECT_EQ(1, t->Columns());
+
+    t->Command(IDM_UNIXBAR_RIGHT);
+    EXPECT_EQ(1, t->UnixbarPosition());
+    EXPECT_EQ(2, t->Columns());
+    EXPECT_EQ(1, GetIntOption("Options", "Unixbar", -1));
+    t->Command(IDM_UNIXBAR_RIGHT);
+    EXPECT_EQ(0, t->UnixbarPosition());
+    EXPECT_EQ(1, t->Columns());
+    EXPECT_EQ(2, t->Rows());
+    EXPECT_EQ(0, GetIntOption("Options", "Unixbar", -1));
+
+    // The menu shows the states.
+    HMENU view = GetSubMenu(GetMenu(window), 2);
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(view), 2);
+    EXPECT_TRUE(GetMenuState(view, IDM_TOOLBAR, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(view, IDM_UNIXBAR_RIGHT, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(view, IDM_UNIXBAR_TOP, MF_BYCOMMAND) & MF_CHECKED);
+
+    t->Command(IDM_TOOLBAR);
+    EXPECT_FALSE(t->ToolbarShown());
+    EXPECT_EQ(1, t->Rows());
+    EXPECT_EQ(0, GetIntOption("Options", "Toolbar", -1));
+
+    // A new window opens as the options say.
+    Telnet* second = Telnet::OpenSession(IdleSite("zvbars2"));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->ToolbarShown());
+    EXPECT_EQ(0, second->UnixbarPosition());
+    EXPECT_EQ(1, second->Rows());
+    second->Command(IDM_UNIXBAR_TOP);
+    second->Command(IDM_TOOLBAR);
+    EXPECT_EQ(3, second->Rows());
+    EXPECT_EQ(2, GetIntOption("Options", "Unixbar", -1));
+    EXPECT_EQ(1, GetIntOption("Options", "Toolbar", -1));
+    second->Command(IDM_UNIXBAR_RIGHT);
+    DestroyWindow(second->Handle());
+    DestroyWindow(window);
+    PumpFor(50);
+}
