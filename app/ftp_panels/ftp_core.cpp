@@ -330,7 +330,9 @@ int FtpCore::Ask(const char* text, unsigned style) {
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;
         case kBoxYesNo: return kAnswerNo;
-        case kBoxRetryCancel: return kAnswerCancel;
+        case kBoxRetryCancel:
+        case kBoxOkCancel:
+        case kBoxYesNoCancel: return kAnswerCancel;
         default: return kAnswerOk;
         }
     }

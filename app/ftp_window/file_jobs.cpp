@@ -4,6 +4,8 @@
 #include "app/ftp_window/name_ops.h"
 #include "app/ftp_window/remote_files.h"
 #include "app/ftp_window/tree_delete.h"
+#include "app/ftp_window/unzip_command.h"
+#include <atomic>
 
 namespace {
 
@@ -58,6 +60,64 @@ private:
     bool remote;
 };
 
+namespace {
+std::atomic<FtpFileJobs::Unpacker> unpacker{nullptr};
+}  // namespace
+
+class FtpFileJobs::UnzipJobHost : public UnzipHost {
+public:
+    UnzipJobHost(FtpCore& core, Unpacker unpack) : core(core), unpack(unpack) {}
+    bool OkCancel(const char* t) override { return core.Ask(t, kBoxOkCancel | kBoxWarning) == kAnswerOk; }
+    Answer YesNoCancel(const char* t) override {
+        switch (core.Ask(t, kBoxYesNoCancel | kBoxQuestion)) {
+        case kAnswerYes: return YES;
+        case kAnswerNo: return NO;
+        default: return CANCEL;
+        }
+    }
+    bool YesNo(const char* t) override { return core.Ask(t, kBoxYesNo | kBoxQuestion) == kAnswerYes; }
+    void ReportError(const char* message, unsigned error) override { core.Report(error, kBoxWarning, message); }
+    unsigned MakeDirectory(const char* path) override { return files.MakeDirectory(path); }
+    unsigned RemoveFile(const char* path) override { return files.RemoveFile(path); }
+    unsigned MoveTo(const char* from, const char* to) override { return files.Rename(from, to); }
+    void Added(const char* directory, const Entry& entry) override { core.SendNotify(1, "", directory, entry); }
+    bool Unzip(const char* archive, const char* destination) override {
+        return unpack(core, archive, destination);
+    }
+    void ClearProgress() override { core.FrontEnd()->SetStatusText(""); }
+    SString DownloadToTemp(const Entry& entry) override { return core.DownloadToTemp(entry); }
+    bool TextMode() override { return core.TextMode() != 0; }
+    void SetBinaryMode() override { core.SetTransferMode(0); }
+    SString ChooseParentFolder() override {
+        SString folder;
+        if (!core.FrontEnd()->AskFolder("Select parent directory:", &folder)) return SString();
+        core.SetLocalDirectory(folder);
+        return folder;
+    }
+
+private:
+    FtpCore& core;
+    Unpacker unpack;
+    DiskLocalFiles files;
+};
+
+void FtpFileJobs::SetUnpacker(Unpacker u) { unpacker = u; }
+
+void FtpFileJobs::Unzip(FtpCore& core, int side, bool singlePanel) {
+    Unpacker u = unpacker;
+    if (!u) return;
+    UnzipJobHost host(core, u);
+    EntryArray rows;
+    if (side == SIDE_LOCAL) {
+        Selection(core, core.localPanel, rows);
+        UnzipLocal(host, core.LocalDirectory(), rows);
+    } else {
+        Selection(core, core.remotePanel, rows);
+        SString local = core.LocalDirectory();
+        CopyAndUnzip(host, local, singlePanel, rows);
+    }
+}
+
 void FtpFileJobs::Install() { FtpCore::SetFileJobRunner(Run); }
 
 void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number) {
@@ -65,6 +125,7 @@ void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, in
     case JOB_RENAME: Rename(core, side, text, number); break;
     case JOB_MKDIR: MakeDirectory(core, side, text, number); break;
     case JOB_DELETE: Delete(core, side); break;
+    case JOB_UNZIP: Unzip(core, side, number != 0); break;
     default: break;
     }
 }

@@ -7,6 +7,11 @@
 class FtpFileJobs {
 public:
     static void Install();
+    // What unpacks one archive for JOB_UNZIP: the window gives
+    // UnzipArchive with its handle (Dunzip32.dll); true when unpacked, its
+    // own messages shown. Without one, UnZip does nothing.
+    typedef bool (*Unpacker)(FtpCore& core, const char* archive, const char* destination);
+    static void SetUnpacker(Unpacker unpacker);
     static void Run(FtpCore& core, int side, int code, const SString& text, int number);
 
 private:
@@ -14,4 +19,7 @@ private:
     static void Rename(FtpCore& core, int side, const SString& text, int row);
     static void MakeDirectory(FtpCore& core, int side, const SString& text, int row);
     static void Delete(FtpCore& core, int side);
+    // singlePanel: the window shows only the remote panel (the job's number).
+    static void Unzip(FtpCore& core, int side, bool singlePanel);
+    class UnzipJobHost;  // UnzipHost through the core
 };

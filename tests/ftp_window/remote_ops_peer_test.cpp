@@ -14,6 +14,7 @@
 #include "app/ftp_window/name_ops.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_window/file_jobs.h"
+#include "app/unzip/unzip_engine.h"
 #include <algorithm>
 #include <fstream>
 #include "app/ftp_window/remote_files.h"
@@ -287,6 +288,46 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
 }
 
 #ifndef _WIN32
+bool EngineUnpacker(FtpCore&, const char* archive, const char* destination) {
+    UnzipParams p;
+    p.archive = archive;
+    p.destination = destination;
+    return UnzipRun(p) == 0;
+}
+
+// UnZip as the window's job: a local archive beside itself, a remote one
+// copied first and unpacked into the local directory.
+TEST_P(RemoteOpsTest, WindowUnzipJobs) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetUnpacker(EngineUnpacker);
+    std::string zip = tmp.File("pack.zip");
+    std::string cmd = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                      "z.writestr('in/a.txt','packed'); z.close()\" '" + zip + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string remoteZip = ReadWholeFile(zip);
+    Put("remote.zip", remoteZip);
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    w.fe.answers = {kAnswerYes};
+    w.Select(c.localPanel, w.fe.localView, "pack.zip");
+    ASSERT_TRUE(w.Local(JOB_UNZIP));
+    EXPECT_EQ(ReadWholeFile(tmp.File("pack") + "/in/a.txt"), "packed");
+    EXPECT_GE(w.Row(c.localPanel, "pack"), 0);  // the notice added the new directory
+    w.fe.answers = {kAnswerYes};
+    w.Select(c.remotePanel, w.fe.remoteView, "remote.zip");
+    ASSERT_TRUE(w.Remote(JOB_UNZIP));
+    EXPECT_EQ(ReadWholeFile(tmp.File("remote") + "/in/a.txt"), "packed");
+    EXPECT_EQ(w.fe.asked.at(0), "Unpack pack.zip into directory \"pack\" ?");
+    EXPECT_EQ(w.fe.asked.at(1), "Unpack remote.zip into directory \"remote\" ?");
+    for (const std::string& t : c.TemporaryFiles())  // the unpacked copy is gone
+        EXPECT_FALSE(std::filesystem::exists(t)) << t;
+    FtpFileJobs::SetUnpacker(nullptr);
+}
+
 // A server that refuses relative paths in CWD: the change is resolved
 // against the current directory and tried again, so "../b" still works.
 TEST(StrictServer, RelativeChangeIsResolvedAndTriedAgain) {
