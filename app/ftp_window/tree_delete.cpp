@@ -89,6 +89,12 @@ int RemoteDelete(RemoteFiles& server, DeletePrompter& ui, const char* remoteDire
             if (!e) break;
             if (e == FTP_ERROR_CONNECTION_RESET) return DELETE_RESET;
             if (e == FTP_ERROR_EXTENDED && strncmp(response, "550", 3) == 0) {
+                // A row listed as a directory may be a link to one, which
+                // the server refuses to remove as a directory: it goes as
+                // a file, and what it points to is never listed and emptied.
+                unsigned asFile = server.RemoveFile(path);
+                if (!asFile) break;
+                if (asFile == FTP_ERROR_CONNECTION_RESET) return DELETE_RESET;
                 if (!confirmed && !ui.AskYesNo(NotEmptyQuestion(path))) return DELETE_SKIPPED;
                 EntryArray children;
                 int n = server.ReadDir(path, children);

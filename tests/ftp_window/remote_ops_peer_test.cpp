@@ -141,6 +141,27 @@ TEST_P(RemoteOpsTest, RecursiveDelete) {
     EXPECT_TRUE(notices.count(base + "|tree"));
     EXPECT_TRUE(notices.count(base + "|single.txt"));
 
+#ifndef _WIN32
+    // A link to a directory is removed as a link; its target keeps its files
+    // (made beside the served tree on disk, which only this build reaches).
+    std::string here = server->root + base;
+    Mkdir("target");
+    Put("target/keep.txt", "k");
+    std::error_code made;
+    std::filesystem::create_directory_symlink("target", here + "/link", made);
+    ASSERT_FALSE(made) << made.message();
+    Entry link;
+    link.type = E_DIR;
+    link.name = "link";
+    EntryArray linkRow;
+    linkRow.Add(link);
+    ui.asked.clear();
+    EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), linkRow), DELETE_DONE);
+    EXPECT_EQ(Names(base.c_str()), std::set<std::string>{"target"});
+    EXPECT_EQ(Names((base + "/target").c_str()), std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(ui.asked.size(), 1u);  // the selection's question only
+#endif
+
     // A file that is not there: Abort ends the command.
     rows.Clear();
     rows.Add(single);
