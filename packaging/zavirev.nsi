@@ -86,9 +86,7 @@ Section "${PRODUCT} (required)" SecProgram
   SectionIn RO
   Call CheckNotRunning
   SetOutPath "$INSTDIR"
-!if /FileExists "${STAGE}\zavirev.exe"
   File "${STAGE}\zavirev.exe"
-!endif
   File "${STAGE}\Dunzip32.dll"
   File "${STAGE}\README.txt"
   File "${STAGE}\LICENSE.txt"

@@ -7,7 +7,9 @@
 //       and closes the program.
 //       Exit 0 when a window showed, 1 when none did, 2 when it could not start.
 //       With ZV_PROBE_PAGES=N, Next is pressed and a picture taken N-1 times
-//       more (SHOT_2, SHOT_3, ...): the pages of a wizard.
+//       more (SHOT_2, SHOT_3, ...): the pages of a wizard. With
+//       ZV_PROBE_HOLD=SECONDS the program is left running that long (or
+//       until it ends) before it is closed.
 //   package_probe link FILE.lnk
 //       Prints "target PATH" and "arguments ARGS" of a shell link, read
 //       through the shell's own link object. Exit 0 when it resolved.
@@ -136,6 +138,10 @@ int Start(int seconds, const char* shot, int argc, char** argv) {
             printf("screenshot %s %s\n", name.c_str(), SaveScreenshot(s.found, name.c_str()) ? "saved" : "failed");
         }
         result = 0;
+        // ZV_PROBE_HOLD=SECONDS leaves the program running that long first
+        // (or until it ends).
+        const char* hold = getenv("ZV_PROBE_HOLD");
+        if (hold) WaitForSingleObject(pi.hProcess, DWORD(atoi(hold)) * 1000);
         PostMessageA(s.found, WM_CLOSE, 0, 0);
     } else {
         DWORD code = 0;

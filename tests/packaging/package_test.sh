@@ -34,7 +34,7 @@ zip=$work/dist/$name-win32.zip
 setup=$work/dist/$name-setup.exe
 check "the zip is the same bytes from both trees" cmp "$zip" "$work/dist-again/$name-win32.zip"
 check "the installer is the same bytes from both trees" cmp "$setup" "$work/dist-again/$name-setup.exe"
-for f in Dunzip32.dll $($have_program && echo zavirev.exe); do
+for f in zavirev.exe Dunzip32.dll; do
   bin=$root/build/release/stage/$name/$f
   check "$f holds no build path" bash -c "! grep -a -q -e '$root' -e '$work' '$bin'"
   check "$f is stripped" bash -c "! i686-w64-mingw32-objdump -h '$bin' | grep -q -e '\.debug' -e '\.stab'"
@@ -42,11 +42,7 @@ done
 
 step "the zip"
 unzip -q "$zip" -d "$work/unzipped"
-# TEMPORARY until the program lands: its checks wait for it.
-have_program=false
-[ -f "$root/build/release/stage/$name/zavirev.exe" ] && have_program=true
-expected=(Dunzip32.dll README.txt LICENSE.txt)
-$have_program && expected+=(zavirev.exe)
+expected=(zavirev.exe Dunzip32.dll README.txt LICENSE.txt)
 [ -f "$root/docs/help/index.html" ] && expected+=(help/index.html)
 for f in "${expected[@]}"; do
   check "zip holds $name/$f" test -f "$work/unzipped/$name/$f"
@@ -100,8 +96,12 @@ start_probe() {  # shot, exe, args...: the program shows a window
 link_target() { wine "$probe" link "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^target //p'; }
 
 step "the program from the unpacked zip"
-$have_program && check "zavirev.exe from the zip shows its window" \
+check "zavirev.exe from the zip shows its window" \
   start_probe zip_start "$(winepath -w "$work/unzipped/$name/zavirev.exe")"
+# Started into a session (a closed port: no server needed), the Telnet window.
+opens_telnet() { start_probe "$@" | grep -q '^window TelnetWindow|Telnet 127.0.0.1'; }
+check "zavirev.exe from the zip opens a Telnet window" \
+  opens_telnet zip_telnet "$(winepath -w "$work/unzipped/$name/zavirev.exe")" 127.0.0.1 9
 wineserver -w
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Zavirev'
@@ -117,7 +117,7 @@ ZV_PACKAGE_VERSION=0.0.1 ZV_RELEASE_DIR=$root/build/release ZV_DIST_DIR=$work/di
   "$root/scripts/package" >/dev/null
 wine "$work/dist-old/zavirev-0.0.1-setup.exe" /S
 wineserver -w
-check "the older version is in the user's programs folder" test -f "$instdir_unix/Dunzip32.dll"
+check "the older version is in the user's programs folder" test -f "$instdir_unix/zavirev.exe"
 check "its uninstall entry says 0.0.1" test "$(regvalue "$uninstall_key" DisplayVersion)" = 0.0.1
 # What the user made meanwhile: a site, UnixBar buttons, a file of their own.
 wine reg add "$site_key" /v Host /d 127.0.0.1 /f >/dev/null 2>&1
@@ -133,7 +133,8 @@ done
 file_version() { wine "$probe" version "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^version //p'; }
 check "the installer carries version $version" test "$(file_version "$(winepath -w "$setup")")" = "$version"
 check "the installed DLL carries version $version" test "$(file_version "$instdir\\Dunzip32.dll")" = "$version"
-check "the same files as the zip" cmp "$instdir_unix/Dunzip32.dll" "$work/unzipped/$name/Dunzip32.dll"
+check "the installed program is the one of the zip" cmp "$instdir_unix/zavirev.exe" "$work/unzipped/$name/zavirev.exe"
+check "the installed program carries version $version" test "$(file_version "$instdir\\zavirev.exe")" = "$version"
 check "the uninstall entry says $version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
 check "the uninstall entry names the publisher" test "$(regvalue "$uninstall_key" Publisher)" = "Zavirev developers"
 check "the uninstall entry names the folder" \
@@ -154,7 +155,20 @@ if [ -f "$root/docs/help/index.html" ]; then
   check "the help shortcut points at the help book ($target)" \
     test "$(printf '%s' "$target" | lower)" = "$(printf '%s\\help\\index.html' "$instdir" | lower)"
 fi
-$have_program && check "the installed program shows its window" start_probe installed_start "$instdir\\zavirev.exe"
+check "the installed program shows its window" start_probe installed_start "$instdir\\zavirev.exe"
+wineserver -w
+
+step "installing while the program runs"
+ZV_PROBE_HOLD=60 wine "$probe" start 30 - "$instdir\\zavirev.exe" 127.0.0.1 9 >"$work/hold.out" 2>/dev/null &
+hold=$!
+for _ in $(seq 150); do grep -q '^window' "$work/hold.out" && break; sleep 0.2; done
+check "the installed program runs" grep -q '^window TelnetWindow' "$work/hold.out"
+before=$(stat -c %Y "$instdir_unix/uninstall.exe")
+if wine "$setup" /S; then status=0; else status=$?; fi
+check "the silent installer gives up while the program runs (exit $status)" test "$status" -ne 0
+check "and writes nothing" test "$(stat -c %Y "$instdir_unix/uninstall.exe")" = "$before"
+wine taskkill /f /im zavirev.exe >/dev/null 2>&1 || true
+wait "$hold" || true
 wineserver -w
 
 step "the uninstaller asks first"
@@ -190,7 +204,7 @@ all_dir=$(regvalue "$all_key" InstallLocation)
 check "the all-users entry says $version" test "$(regvalue "$all_key" DisplayVersion)" = "$version"
 check "installed under Program Files ($all_dir)" \
   test "$(printf '%s' "$all_dir" | lower)" = "$(printf '%s\\zavirev' "$(winvar 'ProgramFiles(x86)')" | lower)"
-check "the program is there" test -f "$(unixpath "$all_dir")/Dunzip32.dll"
+check "the program is there" test -f "$(unixpath "$all_dir")/zavirev.exe"
 all_menu=$(unixpath "$(winvar ProgramData)\\Microsoft\\Windows\\Start Menu\\Programs\\Zavirev")
 check "the shortcut is in the common Start menu" test -f "$all_menu/Zavirev.lnk"
 wine "$all_dir\\uninstall.exe" /S

@@ -19,6 +19,7 @@ struct Shipped {
 };
 
 const Shipped kShipped[] = {
+    {"zavirev.exe", "Zavirev Telnet and FTP client", VFT_APP},
     {"Dunzip32.dll", "Zavirev unpacking library", VFT_DLL},
 };
 
