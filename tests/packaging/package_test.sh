@@ -40,6 +40,9 @@ for f in zavirev.exe Dunzip32.dll; do
   check "$f is stripped" bash -c "! i686-w64-mingw32-objdump -h '$bin' | grep -q -e '\.debug' -e '\.stab'"
 done
 
+check "the installer asks for no administrator rights" \
+  grep -a -q 'requestedExecutionLevel level="asInvoker"' "$setup"
+
 step "the zip"
 unzip -q "$zip" -d "$work/unzipped"
 expected=(zavirev.exe Dunzip32.dll README.txt LICENSE.txt)
@@ -213,9 +216,11 @@ check "the all-users uninstall removes the program" test ! -e "$(unixpath "$all_
 check "and the common Start-menu folder" test ! -e "$all_menu"
 check "and the all-users entry" bash -c "! wine reg query '$all_key' >/dev/null 2>&1"
 
-step "the installer's pages (installer_welcome.png, then _2 to _5)"
+step "the installer through its pages (installer_welcome.png, then _2 to _6)"
+# Next on each page, Install on the fifth: an installation with the
+# defaults, as a user clicking through makes it.
 rm -f "$shots/installer_welcome.png"
-ZV_PROBE_PAGES=5 ZV_SCREENSHOT_DIR=$shots wine explorer /desktop=zvsetup,640x480 "$probe" start 30 installer_welcome "$(winepath -w "$setup")" \
+ZV_PROBE_PAGES=6 ZV_SCREENSHOT_DIR=$shots wine explorer /desktop=zvsetup,640x480 "$probe" start 30 installer_welcome "$(winepath -w "$setup")" \
   >/dev/null 2>&1 || true
 wineserver -k >/dev/null 2>&1 || true
 for bmp in "$shots"/*.bmp; do
@@ -225,6 +230,13 @@ check "installer_welcome.png was saved" test -s "$shots/installer_welcome.png"
 geometry=$(identify -format '%w %h %k' "$shots/installer_welcome.png")
 read -r w h colours <<<"$geometry"
 check "the picture is a whole page (${w}x$h, $colours colours)" test "$w" -ge 400 -a "$h" -ge 300 -a "$colours" -gt 16
+check "clicking through installed this version" test "$(regvalue "$uninstall_key" DisplayVersion)" = "$version"
+check "into the user's programs folder" test -f "$instdir_unix/zavirev.exe"
+check "with the Start-menu shortcut" test -f "$menu/Zavirev.lnk"
+check "and no desktop shortcut" test ! -e "$desktop/Zavirev.lnk"
+wine "$instdir\\uninstall.exe" /S
+wineserver -w
+check "and its uninstaller removes it" test ! -e "$instdir_unix/zavirev.exe"
 
 echo
 echo "all package checks passed"
