@@ -53,12 +53,15 @@ public:
             return false;
         }
         written += count;
-        // Only a hint: a failing disk shows at the flush in Close.
-        if (flushOnClose && written - writeBackFrom >= kWriteBackStep) {
+        // Whole megabytes only, so that the page the next write goes on to
+        // is never being written out. Only a hint: a failing disk shows at
+        // the flush in Close.
+        uint64_t end = written & ~uint64_t(kWriteBackAlign - 1);
+        if (flushOnClose && end - writeBackFrom >= kWriteBackStep) {
             uint32_t kept = zfile::LastError();
-            zfile::StartWriteBack(handle, writeBackFrom, written - writeBackFrom);
+            zfile::StartWriteBack(handle, writeBackFrom, end - writeBackFrom);
             zfile::SetLastError(kept);
-            writeBackFrom = written;
+            writeBackFrom = end;
         }
         return true;
     }
@@ -77,7 +80,7 @@ public:
 private:
     // Write-back is started for every few megabytes written, so that the
     // disk works while the network does.
-    static const uint64_t kWriteBackStep = 8 << 20;
+    static const uint64_t kWriteBackStep = 8 << 20, kWriteBackAlign = 1 << 20;
     zfile::Handle handle = zfile::kNoHandle;
     bool flushOnClose = false;
     uint64_t written = 0, writeBackFrom = 0;
