@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the Telnet window's images: telnet_toolbar.bmp, a strip of thirteen
+"""Draws the Telnet window's images: telnet_toolbar.bmp, a strip of fourteen
 14 x 14 toolbar images on the key colour (128, 0, 128), and zavirev.ico, the
 program icon (a terminal screen with a prompt) at 32 x 32 and 16 x 16.
 
 Images of the strip, by index: 0 history (a list), 1 send (an arrow into a
 line), 2 copy (two pages), 3 paste (a clipboard), 4 save (a diskette),
-5 FTP (a folder with an arrow), 8 new window, 12 sites (a globe); the others
-are left on the key colour.
+5 FTP (a folder with an arrow), 8 new window, 10 new (a sheet with a plus,
+the sites window's "New Site" and "New Connection"), 11 help (a question
+mark), 12 sites (a globe); the others are left on the key colour.
 
     python3 res/make_telnet_images.py [DIR]
 """
@@ -26,7 +27,7 @@ GREEN = (0, 128, 0)
 TEAL = (0, 128, 128)
 RED = (128, 0, 0)
 CELL = 14
-COUNT = 13
+COUNT = 14
 
 
 def canvas(w, h, colour=KEY):
@@ -126,7 +127,32 @@ def sites(img):
     vline(img, 6, 2, 11, NAVY)
 
 
-DRAW = {0: history, 1: send, 2: copy, 3: paste, 4: save, 5: ftp, 8: new_window, 12: sites}
+def new_item(img):
+    # A sheet with a plus: "New Site" and "New Connection" of the sites window.
+    rect(img, 2, 1, 10, 12, BLACK, WHITE)
+    vline(img, 8, 6, 12, GREEN)
+    vline(img, 9, 6, 12, GREEN)
+    hline(img, 5, 12, 8, GREEN)
+    hline(img, 5, 12, 9, GREEN)
+
+
+def help_item(img):
+    # A question mark: the sites window's "Help ...".
+    hline(img, 5, 8, 1, NAVY)
+    hline(img, 4, 9, 2, NAVY)
+    for y in (3, 4):
+        hline(img, 3, 4, y, NAVY)
+        hline(img, 9, 10, y, NAVY)
+    hline(img, 8, 9, 5, NAVY)
+    hline(img, 7, 8, 6, NAVY)
+    for y in (7, 8):
+        hline(img, 6, 7, y, NAVY)
+    for y in (10, 11):
+        hline(img, 6, 7, y, NAVY)
+
+
+DRAW = {0: history, 1: send, 2: copy, 3: paste, 4: save, 5: ftp, 8: new_window, 10: new_item, 11: help_item,
+        12: sites}
 
 
 def write_bmp(path, img):

@@ -4,6 +4,10 @@
 #include <windows.h>
 #include <string.h>
 #include "app/program/startup.h"
+#include "app/sites/site_dialogs_win32.h"
+#include "app/sites/site_sessions_win32.h"
+#include "app/sites/sites_telnet_links_win32.h"
+#include "app/sites/sites_window_win32.h"
 #include "app/telnet/telnet_trace.h"
 #include "app/telnet/telnet_window_win32.h"
 #include "lib/net/winsocket.h"
@@ -28,8 +32,8 @@ int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK 
 // Windows that later versions of the program open from the command line.
 void NotAvailable(const char* what) {
     SString text;
-    text.Format("%s is not available in this version.\nStart with a host name and port, a telnet:// URL, "
-                "-t and a site name, or -s and a recorded session.",
+    text.Format("%s is not available in this version.\nStart without arguments for the sites window, with a "
+                "host name and port, a telnet:// URL, -t and a site name, -i, or -s and a recorded session.",
                 what);
     Warn(text);
 }
@@ -41,7 +45,9 @@ void RunTelnet(const Site& site, const char* playFile) {
 void OpenFirstWindow(const StartupArgs& args) {
     const char* play = args.playFile.IsEmpty() ? nullptr : args.playFile.Text();
     switch (ChooseStart(args)) {
-    case StartNewConnection: NotAvailable("The new-connection dialog"); return;
+    case StartNewConnection:
+        if (NewConnection(nullptr, nullptr)) RunMessageLoop(LoopInterval);
+        return;
     case StartHostOrUrl: {
         Site site = SiteForArgument(args.hostOrUrl, args.port);
         switch (WindowForArgumentSite(site)) {
@@ -70,7 +76,16 @@ void OpenFirstWindow(const StartupArgs& args) {
         else Warn("Unknown Site");
         return;
     }
-    case StartSitesWindow: NotAvailable("The sites window"); return;
+    case StartSitesWindow:
+        // The sites window comes back whenever the loop ends after it was
+        // closed before the last session window; closing it as the last
+        // window sets the quit flag.
+        SitesQuit = 0;
+        do {
+            if (!ShowSitesWindow()) return;
+            RunMessageLoop(LoopInterval);
+        } while (!SitesQuit);
+        return;
     }
 }
 
@@ -89,6 +104,7 @@ int ApplicationMain(int count, char** pieces) {
         SetTelnetTrace(TraceToWinsock);
     }
     if (versionOption.value < 256) Site::MigrateSites();
+    LinkSitesWithTelnet();
     OpenFirstWindow(args);
     SetTelnetTrace(nullptr);
     Winsock.Cleanup();

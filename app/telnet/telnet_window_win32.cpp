@@ -17,7 +17,7 @@ UINT WM_SHOW_SITE = RegisterWindowMessageA("WM_SHOW_SITE");
 namespace {
 
 BitmapObject toolbarBitmap("Toolbar");
-AcceleratorObject& Accelerators() {
+AcceleratorObject& AcceleratorTable() {
     static AcceleratorObject table("Telnet_Main_Menu");
     return table;
 }
@@ -59,28 +59,21 @@ const int menuCommands[] = {IDM_SHOW_HISTORY, IDM_CLEAR_HISTORY, IDM_DISCONNECT,
                             IDM_NEW_CONNECTION, IDM_SHOW_SITES, IDM_UNIXBAR_CONFIG, IDM_TOOLBAR,
                             IDM_UNIXBAR_RIGHT, IDM_UNIXBAR_TOP};
 
-// Gives the accelerators of a Telnet window their commands before the
-// terminal sees the keys.
-class TelnetAccelerators : public MessageTranslator {
-public:
-    int Translate(MSG& m) override {
-        if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
-        HWND top = m.hwnd;
-        while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
-        if (!top || !telnetClass.atom || GetClassWord(top, GCW_ATOM) != telnetClass.atom) return 0;
-        return Accelerators().Translate(top, m);
-    }
-};
-
-TelnetAccelerators* acceleratorTranslator = nullptr;
 
 }  // namespace
+
+int Telnet::Accelerators::Translate(MSG& m) {
+    if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
+    HWND w = owner.Handle();
+    if (!w || (m.hwnd != w && !IsChild(w, m.hwnd))) return 0;
+    return AcceleratorTable().Translate(w, m);
+}
 
 Telnet::Telnet(const Site& site)
     : ApplicationWindow((SString("Telnet ") + site.name).Text()),
       view(IDC_TERMINAL),
+      accelerators(*this),
       session(site, this, this, &view) {
-    if (!acceleratorTranslator) acceleratorTranslator = new TelnetAccelerators;
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
     view.SetTerminal(&session.terminal);

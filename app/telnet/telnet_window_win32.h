@@ -101,8 +101,20 @@ private:
     void ShowSite(WPARAM wParam);
     bool AskFileName(const char* title, bool creating, char* path, int size);
 
+    // Gives the window's accelerators their commands before its terminal
+    // sees the keys: made after the terminal's window, so asked before it.
+    class Accelerators : public MessageTranslator {
+    public:
+        explicit Accelerators(Telnet& owner) : owner(owner) {}
+        int Translate(MSG& message) override;
+
+    private:
+        Telnet& owner;
+    };
+
     // The terminal's window comes first: the terminal is made with it.
     WinTerminalView view;
+    Accelerators accelerators;
     TelnetSession session;
     ToolBarGroup toolbar;
     ToolBarGroup unixbar;

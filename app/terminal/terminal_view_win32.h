@@ -92,6 +92,10 @@ public:
     // MessageTranslator
     int Translate(MSG& message) override;
 
+    // The pace of output: paints at most every PaintInterval ms, the bars
+    // at most every BarsInterval ms (and each no sooner than three times
+    // what the last one took).
+    enum : DWORD { PaintInterval = 20, BarsInterval = 50 };
     // Whether output or changes still wait to reach the screen (painting
     // and the bars follow in batches).
     bool PaintPending() const {
@@ -128,7 +132,6 @@ private:
     bool glyphTable;   // glyphs holds the font's glyph for every grid byte
     WORD glyphs[256];
     DWORD nextPaint;  // before this tick count output paints nothing
-    enum : DWORD { PaintInterval = 20, BarsInterval = 50 };
     static DWORD NextTurn(DWORD start, DWORD done, DWORD interval);
     // Changed cells not yet handed to the window (model coordinates, right
     // and bottom exclusive; empty when left >= right), whether the window

@@ -40,7 +40,7 @@ void ProfileUnixBarStore::Delete(const char* key) { WritePrivateProfileStringA(S
 
 void ProfileUnixBarStore::Clear() { WritePrivateProfileStringA(Section, nullptr, nullptr, file); }
 
-UnixBarStore& DefaultUnixBarStore() {
+ProfileUnixBarStore& DefaultUnixBarStore() {
     static ProfileUnixBarStore store;
     return store;
 }

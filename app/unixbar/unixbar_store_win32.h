@@ -13,10 +13,12 @@ public:
     void Delete(const char* key) override;
     void Clear() override;
     const char* File() const { return file; }
+    void SetFile(const char* path) { file = path; }
 
 private:
     SString file;
 };
 
-// The store every Telnet window shares: "Zavirev.ini".
-UnixBarStore& DefaultUnixBarStore();
+// The store every Telnet window shares: "Zavirev.ini" (tests point it at a
+// file of their own with SetFile).
+ProfileUnixBarStore& DefaultUnixBarStore();

@@ -149,9 +149,8 @@ TEST(TelnetProgram, StartsThatOpenNoSession) {
     } cases[] = {
         {"-t no-such-site", "Unknown Site"},
         {"-f no-such-site", "Unknown Site"},
-        {"-t", "The sites window is not available"},
-        {"", "The sites window is not available"},
-        {"-i", "The new-connection dialog is not available"},
+        // No arguments, a trailing -t and -i open the sites window and the
+        // new-connection dialog (tests/sites/sites_program_gui_test_win32.cpp).
         {"ftp://127.0.0.1/pub", "The FTP window is not available"},
         {"-s \"" + recording + "\"", ""},
     };

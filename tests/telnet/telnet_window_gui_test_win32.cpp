@@ -12,6 +12,7 @@
 #include "tests/net/net_test_support.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
+#include "tests/support/test_window_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/telnet/telnet_gui_support_win32.h"
 
@@ -192,7 +193,19 @@ TEST_F(TelnetWindowTest, SessionFromLoginToClose) {
     EXPECT_EQ(window, t->Handle());
     EXPECT_EQ(window, FindOwnWindow("TelnetWindow", nullptr));
     EXPECT_TRUE(TelnetCommandState(IDM_DISCONNECT, t->CommandInputs()).enabled);
-    t->Command(IDM_DISCONNECT);
+    // Alt+D as the keyboard gives it to the focused terminal: the window's
+    // accelerator, before the terminal's own key handling.
+    SetForegroundWindow(window);
+    SetFocus(t->View().Handle());
+    PumpFor(100);
+    INPUT keys[4] = {};
+    const WORD codes[4] = {VK_MENU, 'D', 'D', VK_MENU};
+    for (int i = 0; i < 4; i++) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = codes[i];
+        keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    ASSERT_EQ(4u, SendInput(4, keys, sizeof keys[0]));
     PumpFor(300);
     EXPECT_EQ(TelnetSession::Idle, t->Session().State());
     EXPECT_FALSE(ScreenHas(term, "Connection closed"));
@@ -354,5 +367,58 @@ TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
     second->Command(IDM_UNIXBAR_RIGHT);
     DestroyWindow(second->Handle());
     DestroyWindow(window);
+    PumpFor(50);
+}
+
+namespace {
+
+// Stands in for the sites window: keeps the WM_SITE_COUNT it is sent.
+class SitesStandIn : public WindowObject {
+public:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_SITE_COUNT) {
+            counts.push_back(std::to_string(wParam) + " " + reinterpret_cast<const char*>(lParam));
+            return 0;
+        }
+        return DefaultHandler(message, wParam, lParam);
+    }
+    std::vector<std::string> counts;
+};
+
+SitesStandIn* standIn = nullptr;
+HWND StandInWindow() { return standIn ? standIn->Handle() : nullptr; }
+
+}  // namespace
+
+TEST(TelnetSites, AnswersTheSitesWindowAndComesForward) {
+    SitesStandIn sites;
+    ASSERT_TRUE(sites.Create(nullptr, TestWindowClass(), "sites", WS_POPUP));
+    standIn = &sites;
+    telnetLinks.sitesWindow = StandInWindow;
+    Telnet* t = Telnet::OpenSession(IdleSite("zvsites"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    // Made: a recount request.
+    ASSERT_EQ(1u, sites.counts.size());
+    EXPECT_EQ("0 zvsites", sites.counts[0]);
+    // An FTP request (bit 0) is not for a Telnet window.
+    SendMessageA(window, WM_SHOW_SITE, 1, 0);
+    EXPECT_EQ(1u, sites.counts.size());
+    // A Telnet request: the answer with bit 15; wParam 0 also restores it.
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    SendMessageA(window, WM_SHOW_SITE, 0, 0);
+    EXPECT_FALSE(IsIconic(window));
+    SendMessageA(window, WM_SHOW_SITE, 4, 0);
+    ASSERT_EQ(3u, sites.counts.size());
+    EXPECT_EQ(std::to_string(0x8000) + " zvsites", sites.counts[1]);
+    EXPECT_EQ(std::to_string(0x8004) + " zvsites", sites.counts[2]);
+    // Destroyed: the recount again.
+    DestroyWindow(window);
+    ASSERT_EQ(4u, sites.counts.size());
+    EXPECT_EQ("0 zvsites", sites.counts[3]);
+    telnetLinks.sitesWindow = nullptr;
+    standIn = nullptr;
+    DestroyWindow(sites.Handle());
     PumpFor(50);
 }

@@ -316,6 +316,57 @@ TEST(TerminalView, BytesAppearInThePalettesColours) {
     EXPECT_EQ(s.Pixel(c.right + 20, 5), black);
 }
 
+TEST(TerminalView, GlyphsAreWhatTheSystemDrawsForTheOemBytes) {
+    // Every printable byte, OEM letters and box drawing included, looks as
+    // the system draws it when the byte is converted OEM to ANSI and given
+    // to ExtTextOutA in the same font and colours.
+    Session s(96, 25);
+    ASSERT_NE(s.term.fontCharSet, OEM_CHARSET);
+    std::string low, high;
+    for (int b = 0x20; b < 0x80; b++) low += char(b);
+    for (int b = 0x80; b < 0x100; b++) high += char(b);
+    s.term.PutText(0, 0, low.data(), int(low.size()), 7);
+    s.term.PutText(0, 1, high.data(), 80, 7);
+    s.term.PutText(0, 2, high.data() + 80, 48, 7);
+    s.Settle();
+    std::vector<unsigned> shown = s.Capture();
+    int width = s.captureWidth, cw = s.term.cellWidth, ch = s.term.cellHeight;
+
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -3 * ch;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(mem, dib);
+    HGDIOBJ oldFont = SelectObject(mem, HFONT(s.term.font));
+    SetTextColor(mem, RGB(192, 192, 192));
+    SetBkColor(mem, RGB(0, 0, 0));
+    for (int row = 0; row < 3; row++) {
+        char ansi[96];
+        const char* oem = reinterpret_cast<const char*>(s.term.CharRow(row));
+        OemToCharBuffA(oem, ansi, 96);
+        RECT r = {0, row * ch, 96 * cw, (row + 1) * ch};
+        ExtTextOutA(mem, 0, r.top, ETO_OPAQUE, &r, ansi, 96, nullptr);
+    }
+    GdiFlush();
+    int differing = 0;
+    const unsigned* drawn = static_cast<const unsigned*>(bits);
+    for (int y = 0; y < 3 * ch; y++)
+        for (int x = 0; x < 96 * cw; x++)
+            if ((drawn[y * width + x] & 0xFFFFFF) != shown[size_t(y) * size_t(width) + size_t(x)]) differing++;
+    EXPECT_EQ(differing, 0);
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(TerminalView, ScrollBarsOverALongHistory) {
     Session s;
     for (int i = 0; i < 30000; i++) s.term.SaveRowToHistory(0);
