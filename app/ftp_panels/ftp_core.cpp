@@ -171,6 +171,12 @@ void FtpCore::LocalWorker(void* p) {
     core->SlotEnded(core->localJob);
 }
 
+namespace {
+std::atomic<FtpCore::FileJobRunner> fileJobRunner{nullptr};
+}  // namespace
+
+void FtpCore::SetFileJobRunner(FileJobRunner runner) { fileJobRunner = runner; }
+
 void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
@@ -181,7 +187,9 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     case JOB_UPLOAD: UploadSelection(false, text); break;
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
-    default: break;  // open, view, unpack and file management come with the window
+    default:  // open, view, unpack and file management come with the window
+        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number);
+        break;
     }
     frontEnd->PostUpdate();
 }
@@ -199,7 +207,9 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
     case JOB_CHDIR: ChangeLocalDir(text); break;
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
     case JOB_SIZE: UploadSelection(true, ""); break;
-    default: break;
+    default:
+        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number);
+        break;
     }
     frontEnd->PostUpdate();
 }
@@ -320,7 +330,9 @@ int FtpCore::Ask(const char* text, unsigned style) {
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;
         case kBoxYesNo: return kAnswerNo;
-        case kBoxRetryCancel: return kAnswerCancel;
+        case kBoxRetryCancel:
+        case kBoxOkCancel:
+        case kBoxYesNoCancel: return kAnswerCancel;
         default: return kAnswerOk;
         }
     }

@@ -135,7 +135,13 @@ public:
     PanelModel remotePanel;
     PanelModel localPanel;
 
+    // Jobs the core does not run itself (rename, new directory, delete)
+    // go to the window module's runner once it is set; side 0 remote, 1 local.
+    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number);
+    static void SetFileJobRunner(FileJobRunner runner);
+
 private:
+    friend class FtpFileJobs;
     static void RemoteWorker(void* core);
     static void LocalWorker(void* core);
     static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,

@@ -45,7 +45,9 @@ enum { CMD_JOBS_ENDED = 272 };
 // Message-box styles and answers.
 enum : unsigned {
     kBoxOk = 0x0,
+    kBoxOkCancel = 0x1,
     kBoxAbortRetryIgnore = 0x2,
+    kBoxYesNoCancel = 0x3,
     kBoxYesNo = 0x4,
     kBoxRetryCancel = 0x5,
     kBoxQuestion = 0x20,

@@ -105,13 +105,22 @@ void FtpCore::ChangeRemoteDir(const char* path, bool keepSelection) {
         if (!FtpSetCurrentDirectory(Connection(), p)) {
             Raise();
             DWORD error = LastError();
-            if (error == ERROR_INVALID_PARAMETER) {
-                p = ResolveRemotePath(RemoteDirectory(), path);
-                if (!FtpSetCurrentDirectory(Connection(), p)) {
-                    Raise();
+            // Some servers take only absolute paths. Our client reports
+            // their refusal as an extended error, so a relative path is
+            // resolved and tried again on that too.
+            SString resolved = ResolveRemotePath(RemoteDirectory(), p);
+            bool retry = error == ERROR_INVALID_PARAMETER ||
+                         (error == ERROR_INTERNET_EXTENDED_ERROR && strcmp(resolved, p) != 0);
+            if (retry && FtpSetCurrentDirectory(Connection(), resolved)) {
+                error = 0;
+            } else if (retry) {
+                Raise();
+                if (error == ERROR_INVALID_PARAMETER) {
                     ReportError(kBoxWarning, "Can't change remote directory");
+                    error = 0;
                 }
-            } else if (remoteJob.code == JOB_CONNECT) {
+            }
+            if (error && remoteJob.code == JOB_CONNECT) {
                 Entry e = LookupRemote(p, false);
                 if (e.type == E_FILE) {
                     SingleFileDownload(p);

@@ -82,6 +82,25 @@ void DrawPageTab(HWND dialog, DRAWITEMSTRUCT* item) {
     SelectObject(dc, oldPen);
 }
 
+// A label of the tab control, centred in its tab on the tab's own colour.
+void DrawTabLabel(HWND dialog, DRAWITEMSTRUCT* item) {
+    char text[256] = "";
+    TCITEMA tab = {};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = text;
+    tab.cchTextMax = sizeof text;
+    SendMessageA(item->hwndItem, TCM_GETITEMA, item->itemID, (LPARAM)&tab);
+    HDC dc = item->hDC;
+    HGDIOBJ oldFont = DefaultFont.Handle() ? SelectObject(dc, DefaultFont.Handle()) : nullptr;
+    int oldMode = SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    RECT r = item->rcItem;
+    DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
 void RedrawPageButton(HWND dialog, int page) {
     if (page < 0) return;
     HWND button = GetDlgItem(dialog, PageButtonFirst + page);
@@ -210,7 +229,7 @@ void PreparePages(HWND dialog, int firstPage) {
     RECT area = ClientRect(dialog, frame);
     PageWalk walk = {dialog, nullptr, 0, 0, {0, 0, 0, 0}, {0, 0}};
     if (WindowsVersion > 3) {
-        walk.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, area.left,
+        walk.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, area.left,
                                    area.top, area.right - area.left, area.bottom - area.top, dialog,
                                    (HMENU)(INT_PTR)PageTabControl, ModuleInstance, nullptr);
         if (walk.tab) {
@@ -263,6 +282,10 @@ INT_PTR HandlePageMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         DRAWITEMSTRUCT* item = (DRAWITEMSTRUCT*)lParam;
         if (item && item->CtlID >= PageButtonFirst && item->CtlID < PageButtonFirst + 100) {
             DrawPageTab(dialog, item);
+            return 1;
+        }
+        if (item && item->CtlID == PageTabControl) {
+            DrawTabLabel(dialog, item);
             return 1;
         }
         return 0;

@@ -4,7 +4,9 @@
 // an idle window, the preferences checks and the bar options.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 #include "app/telnet/telnet_links_win32.h"
 #include "lib/settings/program_options.h"
@@ -420,5 +422,50 @@ TEST(TelnetSites, AnswersTheSitesWindowAndComesForward) {
     telnetLinks.sitesWindow = nullptr;
     standIn = nullptr;
     DestroyWindow(sites.Handle());
+    PumpFor(50);
+}
+
+TEST(TelnetPopup, RightClickInTheTerminalOpensThePopupMenuWithItsStates) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvpopup"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    SetClipboard("text to paste");
+    SetForegroundWindow(window);
+    PumpFor(100);
+
+    // A thread looks at the menu while it is open, then closes it.
+    std::atomic<bool> seen{false};
+    UINT copyState = 0, pasteState = 0, sendState = 0;
+    int items = 0;
+    std::thread look([&] {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 10000 && !seen; Sleep(20)) {
+            HWND popup = FindWindowA("#32768", nullptr);
+            if (!popup || !IsWindowVisible(popup)) continue;
+            HMENU menu = HMENU(SendMessageA(popup, MN_GETHMENU, 0, 0));
+            if (!menu) continue;
+            items = GetMenuItemCount(menu);
+            sendState = GetMenuState(menu, IDM_SEND, MF_BYCOMMAND);
+            copyState = GetMenuState(menu, IDM_COPY, MF_BYCOMMAND);
+            pasteState = GetMenuState(menu, IDM_PASTE, MF_BYCOMMAND);
+            seen = true;
+            PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    });
+    RECT r;
+    GetWindowRect(t->View().Handle(), &r);
+    SetCursorPos(r.left + 100, r.top + 100);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ASSERT_EQ(2u, SendInput(2, click, sizeof click[0]));
+    PumpUntil([&] { return seen.load(); }, 10000);
+    look.join();
+    ASSERT_TRUE(seen) << "no popup menu";
+    EXPECT_EQ(4, items);  // Send, separator, Copy, Paste
+    EXPECT_TRUE(sendState & MF_GRAYED) << "nothing is selected";
+    EXPECT_TRUE(copyState & MF_GRAYED);
+    EXPECT_FALSE(pasteState & MF_GRAYED) << "the clipboard holds text";
+    DestroyWindow(window);
     PumpFor(50);
 }

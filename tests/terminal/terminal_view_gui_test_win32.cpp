@@ -422,7 +422,7 @@ TEST(TerminalView, StreamingOutputIsPaintedInBatches) {
     }
     s.Feed("last");
     DWORD elapsed = GetTickCount() - started;
-    EXPECT_LE(s.view.paints, 8 + int(elapsed / 20)) << elapsed << " ms";  // 20 ms: the view's paint interval
+    EXPECT_LE(s.view.paints, 8 + int(elapsed / WinTerminalView::PaintInterval)) << elapsed << " ms";
     EXPECT_GE(s.view.paints, 1);
     // What shows is the end of the output, and the bars know the history.
     EXPECT_TRUE(Has(s.CellColours(0, 24), RGB(192, 192, 192)));

@@ -190,13 +190,16 @@ TEST_F(UnixBarWindowTest, ContextMenuPropertiesRenameKeepsTheCommand) {
     EXPECT_EQ(GetMenuItemID(popup, 0), UINT(IDM_UNIXBTN_RUN));
     EXPECT_EQ(GetMenuItemID(popup, 1), UINT(IDM_UNIXBTN_PROPERTIES));
 
-    std::string name, command, caption;
+    std::string name, command, caption, picture;
     bool commandEnabled = true;
     DialogScript script({[&](HWND d) {
         caption = Caption(d);
         name = ItemText(d, IDC_CMD_NAME);
         command = ItemText(d, IDC_CMD_COMMAND);
         commandEnabled = IsWindowEnabled(GetDlgItem(d, IDC_CMD_COMMAND)) != 0;
+        PaintNow(d);
+        SaveScreenshot(d, "unixbar_command");
+        picture = CheckScreenshot("unixbar_command", d);
         SetDlgItemTextA(d, IDC_CMD_NAME, "list");
         Press(d, IDOK);
     }});
@@ -205,6 +208,7 @@ TEST_F(UnixBarWindowTest, ContextMenuPropertiesRenameKeepsTheCommand) {
     EXPECT_EQ(name, "ls");
     EXPECT_EQ(command, "!ls");
     EXPECT_FALSE(commandEnabled) << "a built-in command keeps its dialog";
+    EXPECT_EQ(picture, "");
     std::vector<std::string> keys = IniKeys(ini);
     ASSERT_EQ(keys.size(), 12u);
     EXPECT_EQ(keys.back(), "list");

@@ -1,0 +1,28 @@
+// Opening and viewing files from the FTP window through the shell. A file
+// that came from a server asks first when its type runs code, and carries
+// the Internet-zone mark where the volume keeps streams, so that Windows
+// applies its own checks as well.
+#pragma once
+#include <windows.h>
+
+// How the user is told and asked (message boxes over the window in the
+// program; tests record them). withDetail: the system's text for the last
+// error is appended.
+struct ShellPrompts {
+    void (*tell)(HWND owner, const char* text, bool withDetail, void* user);
+    bool (*ask)(HWND owner, const char* question, void* user);  // Yes
+    void* user;
+};
+ShellPrompts MessageBoxPrompts();
+
+// Opens path with its program; directory is the working directory. server
+// is where the file was downloaded from, empty for a local file. 1 when the
+// shell started it.
+int OpenWithShell(HWND window, const char* path, const char* directory, const char* server, const char* url,
+                  const ShellPrompts& prompts);
+// The Quick Viewer, and Notepad where it is missing (it is on no Windows
+// since XP). 1 when a viewer started.
+int ViewFile(HWND window, const char* path, const ShellPrompts& prompts);
+// Writes the Zone.Identifier stream (Internet zone, the source's URL) when
+// the volume of path keeps named streams; true when written.
+bool MarkInternetZone(const char* path, const char* url);

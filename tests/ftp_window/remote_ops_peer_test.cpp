@@ -1,0 +1,445 @@
+// The remote file operations against the real servers of the FTP tests:
+// directory changes (relative, refused, on a server that takes only
+// absolute paths), rename, new directories and recursive deletes. Each run
+// works in a directory of its own below the served tree.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <string>
+#include <unistd.h>
+#include "app/ftp/ftp_client.h"
+#include "app/ftp_window/name_ops.h"
+#include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_window/file_jobs.h"
+#include "app/unzip/unzip_engine.h"
+#include <algorithm>
+#include <fstream>
+#include "app/ftp_window/remote_files.h"
+#include <memory>
+#include "app/ftp_window/tree_delete.h"
+#include "tests/ftp/ftp_test_servers.h"
+#include "tests/ftp_panels/scripted_front_end.h"
+#include "tests/ftp_window/scripted_prompter.h"
+#include "tests/support/temp_dir.h"
+
+using namespace zinet;
+
+namespace {
+
+class RemoteOpsTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        std::string message;
+        server = FindFtpServer(GetParam(), &message);
+        if (!server) FAIL() << message;
+        if (!server->present) GTEST_SKIP() << GetParam() << " is not installed on this machine";
+        session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        ASSERT_NE(session, nullptr);
+        conn = InternetConnect(session, "127.0.0.1", server->port, FtpLogin().user.c_str(),
+                               FtpLogin().password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(conn, nullptr) << LastError();
+        char cwd[260];
+        DWORD n = sizeof cwd;
+        ASSERT_TRUE(FtpGetCurrentDirectory(conn, cwd, &n));
+        home = cwd;
+        std::string name = "fw-" + std::to_string(getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        base = JoinHome(name);
+        ASSERT_TRUE(FtpCreateDirectory(conn, base.c_str())) << base << " " << LastError() << " " << LastFtpResponse().Text();
+        ASSERT_TRUE(FtpSetCurrentDirectory(conn, base.c_str()));
+    }
+    void TearDown() override {
+        // The served tree is left as it was found.
+        if (conn && !base.empty()) {
+            ConnectionFiles files(conn);
+            Entry own;
+            own.type = E_DIR;
+            own.name = base.c_str();
+            ScriptedPrompter quiet;
+            RemoteDelete(files, quiet, "", own, "", true);
+        }
+        if (conn) InternetCloseHandle(conn);
+        if (session) InternetCloseHandle(session);
+    }
+    std::string JoinHome(const std::string& name) { return home == "/" ? "/" + name : home + "/" + name; }
+    void Put(const std::string& remote, const std::string& bytes) {
+        std::string local = tmp.File("upload");
+        WriteWholeFile(local, bytes);
+        ASSERT_TRUE(FtpPutFile(conn, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) << remote;
+    }
+    void Mkdir(const std::string& remote) { ASSERT_TRUE(FtpCreateDirectory(conn, remote.c_str())) << remote; }
+    std::set<std::string> Names(const char* path) {
+        ConnectionFiles files(conn);
+        EntryArray rows;
+        std::set<std::string> out;
+        if (files.ReadDir(path, rows) < 0) return {"<failed>"};
+        for (int i = 0; i < rows.Count(); i++) out.insert(rows[i].name.Text());
+        return out;
+    }
+
+    const FtpTestServer* server = nullptr;
+    HINTERNET session = nullptr, conn = nullptr;
+    std::string home, base;
+    TempDir tmp;
+};
+
+TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
+    Put("a.txt", "a");
+    ConnectionFiles files(conn);
+    NameOutcome r = RenameRemote(files, "a.txt", "  b   c.txt ");
+    EXPECT_EQ(r.kind, NameOutcome::DONE);
+    EXPECT_STREQ(r.name, "b c.txt");
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt"}));
+    EXPECT_EQ(RenameRemote(files, "b c.txt", "b c.txt").kind, NameOutcome::UNCHANGED);
+    EXPECT_EQ(RenameRemote(files, "b c.txt", "../escaped.txt").kind, NameOutcome::REFUSED);
+    r = RenameRemote(files, "gone.txt", "x.txt");
+    EXPECT_EQ(r.kind, NameOutcome::FAILED);
+    EXPECT_STREQ(r.message, "Can't rename file/directory");
+    EXPECT_NE(r.error, 0u);
+
+    NameOutcome m = MakeRemoteDir(files, "Dir1", "");  // the edit was cancelled
+    EXPECT_EQ(m.kind, NameOutcome::DONE);
+    EXPECT_STREQ(m.name, "Dir1");
+    m = MakeRemoteDir(files, "Dir2", "Dir1");  // exists already
+    EXPECT_EQ(m.kind, NameOutcome::FAILED);
+    EXPECT_STREQ(m.message, "Can't create remote directory");
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt", "Dir1"}));
+}
+
+TEST_P(RemoteOpsTest, RecursiveDelete) {
+    Mkdir("tree");
+    Mkdir("tree/a");
+    Mkdir("tree/a/b");
+    Put("tree/f.txt", "f");
+    Put("tree/a/b/g.txt", "g");
+    Put("single.txt", "s");
+    ConnectionFiles files(conn);
+    ScriptedPrompter ui;
+    EntryArray rows;
+    Entry tree;
+    tree.type = E_DIR;
+    tree.name = "tree";
+    rows.Add(tree);
+    Entry single;
+    single.type = E_FILE;
+    single.name = "single.txt";
+    rows.Add(single);
+    EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), rows), DELETE_DONE);
+    EXPECT_EQ(Names(base.c_str()), std::set<std::string>{});
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete 2 remote items ?");
+    EXPECT_EQ(ui.asked[1], "Directory \"tree\" is not empty. Delete contents ?");
+    EXPECT_TRUE(ui.failures.empty()) << ui.failures[0];
+    // Notices name the directory each row was in.
+    std::set<std::string> notices(ui.deleted.begin(), ui.deleted.end());
+    EXPECT_TRUE(notices.count(base + "/tree/a/b|g.txt"));
+    EXPECT_TRUE(notices.count(base + "|tree"));
+    EXPECT_TRUE(notices.count(base + "|single.txt"));
+
+#ifndef _WIN32
+    // A link to a directory is removed as a link; its target keeps its files
+    // (made beside the served tree on disk, which only this build reaches).
+    std::string here = server->root + base;
+    Mkdir("target");
+    Put("target/keep.txt", "k");
+    std::error_code made;
+    std::filesystem::create_directory_symlink("target", here + "/link", made);
+    ASSERT_FALSE(made) << made.message();
+    Entry link;
+    link.type = E_DIR;
+    link.name = "link";
+    EntryArray linkRow;
+    linkRow.Add(link);
+    ui.asked.clear();
+    EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), linkRow), DELETE_DONE);
+    EXPECT_EQ(Names(base.c_str()), std::set<std::string>{"target"});
+    EXPECT_EQ(Names((base + "/target").c_str()), std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(ui.asked.size(), 1u);  // the selection's question only
+#endif
+
+    // A file that is not there: Abort ends the command.
+    rows.Clear();
+    rows.Add(single);
+    ui.failures.clear();
+    EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), rows), DELETE_STOP);
+    ASSERT_EQ(ui.failures.size(), 1u);
+    EXPECT_EQ(ui.failures[0], "Can't delete remote file \"single.txt\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RemoteOpsTest,
+                         ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd", "proftpd"),
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                             std::string n = i.param;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+// The window's directory change (the remote worker's JOB_CHDIR) on a
+// scripted window.
+struct CoreWindow {
+    ScriptedFrontEnd fe;
+    std::unique_ptr<FtpCore> core;
+    explicit CoreWindow(const Site& site) {
+        core.reset(new FtpCore(site, &fe));
+        fe.Attach(core.get());
+    }
+    ~CoreWindow() {
+        core->Close();
+        fe.WaitIdle(30);
+    }
+    bool Remote(int code, const char* text = "", int number = 0) {
+        return core->StartRemoteJob(code, text, number) && fe.WaitIdle();
+    }
+    bool Local(int code, const char* text = "", int number = 0) {
+        return core->StartLocalJob(code, text, number) && fe.WaitIdle();
+    }
+    std::vector<std::string> Names(PanelModel& panel) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        std::vector<std::string> out;
+        for (const Entry& e : panel.Entries()) out.push_back(e.name.Text());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    int Row(PanelModel& panel, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        return panel.FindByName(name);
+    }
+    void Select(PanelModel& panel, RecordingPanelView& view, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        view.selected.clear();
+        view.SetSelected(panel.FindByName(name), true);
+    }
+    // The placeholder row of a new directory, as the Mkdir command adds it.
+    int Placeholder(PanelModel& panel, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        Entry e;
+        e.type = E_DIR;
+        e.name = name;
+        return panel.AppendEntry(e);
+    }
+    std::string Dir() { return core->RemoteDirectory().Text(); }
+};
+
+Site SiteAt(unsigned short port, const std::string& user, const std::string& password, const char* remote) {
+    Site s;
+    s.name = "window test";
+    s.ftpHost = SString(("127.0.0.1:" + std::to_string(port)).c_str());
+    s.login = SString(user.c_str());
+    s.password = SString(password.c_str());
+    s.remoteDir = remote;
+    s.ftp = 1;
+    return s;
+}
+
+TEST_P(RemoteOpsTest, DirectoryChanges) {
+    Mkdir("sub");
+    Mkdir("sub2");
+    CoreWindow w(SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str()));
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    EXPECT_EQ(w.Dir(), base);
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "sub"));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "../sub2"));
+    EXPECT_EQ(w.Dir(), base + "/sub2");
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "..\\sub"));  // sent as "/"
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    // A directory the server refuses keeps the current one, quietly.
+    w.fe.asked.clear();
+    ASSERT_TRUE(w.Remote(JOB_CHDIR, "missing"));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+}
+
+// Rename, new directory and delete as the window's jobs, on both sides.
+TEST_P(RemoteOpsTest, WindowFileJobs) {
+    FtpFileJobs::Install();
+    Put("old.txt", "o");
+    Mkdir("tree");
+    Mkdir("tree/a");
+    Put("tree/a/f.txt", "f");
+    std::filesystem::create_directories(tmp.File("ltree") + "/inner");
+    { std::ofstream(tmp.File("ltree") + "/inner/x.txt") << "x"; }
+    { std::ofstream(tmp.File("local.txt")) << "l"; }
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+
+    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt")));
+    EXPECT_GE(w.Row(c.remotePanel, "new.txt"), 0);
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"new.txt", "tree"}));
+    int row = w.Placeholder(c.remotePanel, "Dir1");
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row));  // the edit was cancelled: Dir1 is made
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt", "tree"}));
+    row = w.Placeholder(c.remotePanel, "Dir2");
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row));  // refused: the placeholder goes
+    EXPECT_EQ(w.Row(c.remotePanel, "Dir2"), -1);
+    ASSERT_FALSE(w.fe.asked.empty());
+    EXPECT_EQ(w.fe.asked.back().rfind("Can't create remote directory", 0), 0u) << w.fe.asked.back();
+
+    w.Select(c.remotePanel, w.fe.remoteView, "tree");
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes, kAnswerYes};
+    ASSERT_TRUE(w.Remote(JOB_DELETE));
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt"}));
+    EXPECT_EQ(w.Row(c.remotePanel, "tree"), -1);  // the notice took the row away
+    ASSERT_EQ(w.fe.asked.size(), 2u);
+    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"tree\" ?");
+
+    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt")));
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    EXPECT_GE(w.Row(c.localPanel, "renamed.txt"), 0);
+    w.fe.asked.clear();
+    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt")));
+    ASSERT_EQ(w.fe.asked.size(), 1u);  // refused with a message, nothing renamed
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    w.Select(c.localPanel, w.fe.localView, "ltree");
+    w.fe.answers = {kAnswerYes, kAnswerYes};
+    ASSERT_TRUE(w.Local(JOB_DELETE));
+    EXPECT_FALSE(std::filesystem::exists(tmp.File("ltree")));
+    EXPECT_EQ(w.Row(c.localPanel, "ltree"), -1);
+}
+
+struct ShellCall {
+    bool view;
+    std::string path, directory, server, url, content;
+};
+std::vector<ShellCall> shellCalls;
+void RecordShell(FtpCore&, bool view, const char* path, const char* directory, const char* server,
+                 const char* url) {
+    shellCalls.push_back({view, path, directory, server, url, ReadWholeFile(path)});
+}
+
+// Open and View as the window's jobs: directories are entered, files go to
+// the shell (remote ones as a downloaded copy naming where it came from).
+TEST_P(RemoteOpsTest, WindowOpenJobs) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetShellRunner(RecordShell);
+    shellCalls.clear();
+    Put("doc.txt", "remote text");
+    Mkdir("sub");
+    { std::ofstream(tmp.File("local.txt")) << "local text"; }
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    auto focus = [&](PanelModel& panel, RecordingPanelView& view, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        view.FocusRow(panel.FindByName(name));
+    };
+    focus(c.remotePanel, w.fe.remoteView, "doc.txt");
+    ASSERT_TRUE(w.Remote(JOB_OPEN));
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_FALSE(shellCalls[0].view);
+    EXPECT_EQ(shellCalls[0].content, "remote text");
+    EXPECT_EQ(shellCalls[0].server, std::string(c.ServerName()));
+    EXPECT_EQ(shellCalls[0].url, "ftp://" + std::string(c.ServerName()) + base + "/doc.txt");
+    focus(c.localPanel, w.fe.localView, "local.txt");
+    ASSERT_TRUE(w.Local(JOB_VIEW));
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_TRUE(shellCalls[1].view);
+    EXPECT_EQ(shellCalls[1].content, "local text");
+    EXPECT_EQ(shellCalls[1].server, "");
+    focus(c.remotePanel, w.fe.remoteView, "sub");
+    ASSERT_TRUE(w.Remote(JOB_OPEN));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    EXPECT_EQ(shellCalls.size(), 2u);
+    FtpFileJobs::SetShellRunner(nullptr);
+}
+
+#ifndef _WIN32
+bool EngineUnpacker(FtpCore&, const char* archive, const char* destination) {
+    UnzipParams p;
+    p.archive = archive;
+    p.destination = destination;
+    return UnzipRun(p) == 0;
+}
+
+// UnZip as the window's job: a local archive beside itself, a remote one
+// copied first and unpacked into the local directory.
+TEST_P(RemoteOpsTest, WindowUnzipJobs) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetUnpacker(EngineUnpacker);
+    std::string zip = tmp.File("pack.zip");
+    std::string cmd = "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                      "z.writestr('in/a.txt','packed'); z.close()\" '" + zip + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string remoteZip = ReadWholeFile(zip);
+    Put("remote.zip", remoteZip);
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    w.fe.answers = {kAnswerYes};
+    w.Select(c.localPanel, w.fe.localView, "pack.zip");
+    ASSERT_TRUE(w.Local(JOB_UNZIP));
+    EXPECT_EQ(ReadWholeFile(tmp.File("pack") + "/in/a.txt"), "packed");
+    EXPECT_GE(w.Row(c.localPanel, "pack"), 0);  // the notice added the new directory
+    w.fe.answers = {kAnswerYes};
+    w.Select(c.remotePanel, w.fe.remoteView, "remote.zip");
+    ASSERT_TRUE(w.Remote(JOB_UNZIP));
+    EXPECT_EQ(ReadWholeFile(tmp.File("remote") + "/in/a.txt"), "packed");
+    EXPECT_EQ(w.fe.asked.at(0), "Unpack pack.zip into directory \"pack\" ?");
+    EXPECT_EQ(w.fe.asked.at(1), "Unpack remote.zip into directory \"remote\" ?");
+    for (const std::string& t : c.TemporaryFiles())  // the unpacked copy is gone
+        EXPECT_FALSE(std::filesystem::exists(t)) << t;
+    FtpFileJobs::SetUnpacker(nullptr);
+}
+
+// A server that refuses relative paths in CWD: the change is resolved
+// against the current directory and tried again, so "../b" still works.
+TEST(StrictServer, RelativeChangeIsResolvedAndTriedAgain) {
+    TempDir tmp;
+    std::filesystem::create_directories(tmp.File("root/a/deep"));
+    std::filesystem::create_directories(tmp.File("root/b"));
+    std::string portFile = tmp.File("port");
+    std::string cmd = "/usr/bin/python3 '" ZV_STRICT_SERVER "' '" + tmp.File("root") + "' '" + portFile +
+                      "' user secret";
+    FILE* server = popen(cmd.c_str(), "w");
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < 200 && !std::filesystem::exists(portFile); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(std::filesystem::exists(portFile)) << "the strict server did not start";
+    unsigned short port = (unsigned short)std::stoi(ReadWholeFile(portFile));
+    {
+        // The server's own refusal, as the client reports it.
+        HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        HINTERNET conn = InternetConnect(session, "127.0.0.1", port, "user", "secret", INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(conn, nullptr) << LastError();
+        EXPECT_FALSE(FtpSetCurrentDirectory(conn, "a"));
+        EXPECT_EQ(LastError(), DWORD(FTP_ERROR_EXTENDED));
+        InternetCloseHandle(conn);
+        InternetCloseHandle(session);
+    }
+    {
+        CoreWindow w(SiteAt(port, "user", "secret", ""));
+        ASSERT_TRUE(w.Remote(JOB_CONNECT));
+        EXPECT_EQ(w.Dir(), "/");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "a"));
+        EXPECT_EQ(w.Dir(), "/a");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "deep"));
+        EXPECT_EQ(w.Dir(), "/a/deep");
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "../../b"));
+        EXPECT_EQ(w.Dir(), "/b");
+        // Refused after resolving too: the current directory stays, quietly.
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "../missing"));
+        EXPECT_EQ(w.Dir(), "/b");
+        EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    }
+    pclose(server);
+}
+#endif
+
+}  // namespace
