@@ -1,4 +1,7 @@
 #include "app/ftp_window/file_jobs.h"
+#include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_panels/local_volumes.h"
+#include "app/ftp_window/file_ops.h"
 #include "app/ftp_window/ftp_window_ids.h"
 #include "app/ftp_window/local_files.h"
 #include "app/ftp_window/name_ops.h"
@@ -62,6 +65,14 @@ private:
 
 namespace {
 std::atomic<FtpFileJobs::Unpacker> unpacker{nullptr};
+std::atomic<FtpFileJobs::ShellRunner> shellRunner{nullptr};
+
+// The focused row's entry, copied on the window's thread.
+bool FocusedEntry(FtpCore& core, PanelModel& panel, Entry* out) {
+    int row = -1;
+    core.FrontEnd()->RunOnWindowThread([&] { row = panel.View() ? panel.View()->FocusedRow() : -1; });
+    return row >= 0 && RowEntry(core, panel, row, out);
+}
 }  // namespace
 
 class FtpFileJobs::UnzipJobHost : public UnzipHost {
@@ -118,6 +129,47 @@ void FtpFileJobs::Unzip(FtpCore& core, int side, bool singlePanel) {
     }
 }
 
+void FtpFileJobs::SetShellRunner(ShellRunner r) { shellRunner = r; }
+
+void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
+    PanelModel& panel = side == SIDE_REMOTE ? core.remotePanel : core.localPanel;
+    Entry f;
+    bool has = FocusedEntry(core, panel, &f);
+    ShellRunner run = shellRunner;
+    SString local = core.LocalDirectory();
+    if (view) {
+        if (!CanView(has, f) || !run) return;
+        if (side == SIDE_REMOTE) {
+            SString copy = core.DownloadToTemp(f);
+            if (!copy.IsEmpty()) run(core, true, copy, core.TempDirectory(), core.ServerName(), "");
+        } else {
+            run(core, true, JoinLocalPath(local, f.name), local, "", "");
+        }
+        return;
+    }
+    SString target;
+    switch (DecideOpen(side, has, f, &target)) {
+    case OPEN_NOTHING: return;
+    case OPEN_CHDIR:
+        if (side == SIDE_REMOTE) core.ChangeRemoteDir(target);
+        else core.ChangeLocalDir(target);
+        return;
+    case OPEN_FOLLOW_LINK:
+        core.ChangeLocalDir(ShortcutTarget(JoinLocalPath(local, f.name), false));
+        return;
+    case OPEN_FILE:
+        if (run) run(core, false, JoinLocalPath(local, f.name), local, "", "");
+        return;
+    case OPEN_DOWNLOAD: {
+        SString copy = core.DownloadToTemp(f);
+        SString server = core.ServerName();
+        SString url = MakeFtpUrl(server, core.RemoteDirectory(), f.name);
+        if (!copy.IsEmpty() && run) run(core, false, copy, core.TempDirectory(), server, url);
+        return;
+    }
+    }
+}
+
 void FtpFileJobs::Install() { FtpCore::SetFileJobRunner(Run); }
 
 void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number) {
@@ -126,6 +178,8 @@ void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, in
     case JOB_MKDIR: MakeDirectory(core, side, text, number); break;
     case JOB_DELETE: Delete(core, side); break;
     case JOB_UNZIP: Unzip(core, side, number != 0); break;
+    case JOB_OPEN: Open(core, side, false); break;
+    case JOB_VIEW: Open(core, side, true); break;
     default: break;
     }
 }

@@ -12,6 +12,12 @@ public:
     // own messages shown. Without one, UnZip does nothing.
     typedef bool (*Unpacker)(FtpCore& core, const char* archive, const char* destination);
     static void SetUnpacker(Unpacker unpacker);
+    // What opens (view = false) or views a file for JOB_OPEN and JOB_VIEW:
+    // the window gives OpenWithShell / ViewFile with its handle. server and
+    // url name where a downloaded copy came from (empty for local files).
+    typedef void (*ShellRunner)(FtpCore& core, bool view, const char* path, const char* directory,
+                                const char* server, const char* url);
+    static void SetShellRunner(ShellRunner runner);
     static void Run(FtpCore& core, int side, int code, const SString& text, int number);
 
 private:
@@ -21,5 +27,6 @@ private:
     static void Delete(FtpCore& core, int side);
     // singlePanel: the window shows only the remote panel (the job's number).
     static void Unzip(FtpCore& core, int side, bool singlePanel);
+    static void Open(FtpCore& core, int side, bool view);
     class UnzipJobHost;  // UnzipHost through the core
 };

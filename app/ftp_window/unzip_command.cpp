@@ -74,11 +74,16 @@ enum Step { NEXT, END, GO };
 // Steps a to d for one row: the archive check, the question, the new
 // directory beside it and its notice.
 Step Prepare(UnzipHost& host, const char* localDirectory, const Entry& row, bool fromServer, SString* target) {
-    // A name from a server becomes part of a local path: it must be one
-    // plain name.
-    if (!IsZipArchive(row) || (fromServer && !IsSafeLocalName(row.name))) {
+    if (!IsZipArchive(row)) {
         SString m;
         m.Format("%s is not a zip archive", row.name.Text());
+        return host.OkCancel(m) ? NEXT : END;
+    }
+    // A name from a server becomes part of a local path: it must be one
+    // plain name.
+    if (fromServer && !IsSafeLocalName(row.name)) {
+        SString m;
+        m.Format("%s can't be unpacked here: its name is not a plain file name", row.name.Text());
         return host.OkCancel(m) ? NEXT : END;
     }
     SString base = ArchiveBaseName(row.name);

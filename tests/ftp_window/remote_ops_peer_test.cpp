@@ -308,6 +308,55 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     EXPECT_EQ(w.Row(c.localPanel, "ltree"), -1);
 }
 
+struct ShellCall {
+    bool view;
+    std::string path, directory, server, url, content;
+};
+std::vector<ShellCall> shellCalls;
+void RecordShell(FtpCore&, bool view, const char* path, const char* directory, const char* server,
+                 const char* url) {
+    shellCalls.push_back({view, path, directory, server, url, ReadWholeFile(path)});
+}
+
+// Open and View as the window's jobs: directories are entered, files go to
+// the shell (remote ones as a downloaded copy naming where it came from).
+TEST_P(RemoteOpsTest, WindowOpenJobs) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetShellRunner(RecordShell);
+    shellCalls.clear();
+    Put("doc.txt", "remote text");
+    Mkdir("sub");
+    { std::ofstream(tmp.File("local.txt")) << "local text"; }
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    auto focus = [&](PanelModel& panel, RecordingPanelView& view, const char* name) {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        view.FocusRow(panel.FindByName(name));
+    };
+    focus(c.remotePanel, w.fe.remoteView, "doc.txt");
+    ASSERT_TRUE(w.Remote(JOB_OPEN));
+    ASSERT_EQ(shellCalls.size(), 1u);
+    EXPECT_FALSE(shellCalls[0].view);
+    EXPECT_EQ(shellCalls[0].content, "remote text");
+    EXPECT_EQ(shellCalls[0].server, std::string(c.ServerName()));
+    EXPECT_EQ(shellCalls[0].url, "ftp://" + std::string(c.ServerName()) + base + "/doc.txt");
+    focus(c.localPanel, w.fe.localView, "local.txt");
+    ASSERT_TRUE(w.Local(JOB_VIEW));
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_TRUE(shellCalls[1].view);
+    EXPECT_EQ(shellCalls[1].content, "local text");
+    EXPECT_EQ(shellCalls[1].server, "");
+    focus(c.remotePanel, w.fe.remoteView, "sub");
+    ASSERT_TRUE(w.Remote(JOB_OPEN));
+    EXPECT_EQ(w.Dir(), base + "/sub");
+    EXPECT_EQ(shellCalls.size(), 2u);
+    FtpFileJobs::SetShellRunner(nullptr);
+}
+
 #ifndef _WIN32
 bool EngineUnpacker(FtpCore&, const char* archive, const char* destination) {
     UnzipParams p;

@@ -232,7 +232,8 @@ TEST(UnzipCommand, CopyAndUnzipFromTheServer) {
     rows.Add(File("..\\evil.zip"));
     host.log.clear();
     CopyAndUnzip(host, localDir, false, rows);
-    EXPECT_EQ(host.log, std::vector<std::string>{"ask: ..\\evil.zip is not a zip archive"});
+    EXPECT_EQ(host.log,
+              std::vector<std::string>{"ask: ..\\evil.zip can't be unpacked here: its name is not a plain file name"});
 
     // The root view has no place to unpack into.
     SString none;
