@@ -33,26 +33,41 @@ public:
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
         return handle != zfile::kNoHandle;
     }
-    // A new file that must not exist yet, hidden and temporary on Windows
-    // (the panels leave it out); writeThrough puts the data on the disk
-    // before Close returns.
-    bool CreateNew(const std::string& path, bool through, uint32_t* error) {
-        unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | zfile::kTemporary |
-                         (through ? unsigned(zfile::kWriteThrough) : 0u);
+    // A new file that must not exist yet, hidden on Windows (the panels
+    // leave it out). durable puts the data on the disk before Close
+    // returns; the disk writes run behind the transfer rather than after
+    // it (no write-through, which on Windows makes every write wait). Such
+    // a file is not marked temporary either: Windows keeps temporary files
+    // in the cache, which would leave all the writing to the final flush.
+    bool CreateNew(const std::string& path, bool durable, uint32_t* error) {
+        unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
         handle = zfile::Open(path, zfile::kCreateNew, flags);
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
-        writeThrough = through;
+        flushOnClose = durable;
         return handle != zfile::kNoHandle;
     }
     long Read(void* buffer, unsigned long count) { return long(zfile::Read(handle, buffer, count)); }
     bool WriteAll(const void* buffer, unsigned long count, uint32_t* error) {
-        if (zfile::Write(handle, buffer, count)) return true;
-        *error = zfile::LastError();
-        return false;
+        if (!zfile::Write(handle, buffer, count)) {
+            *error = zfile::LastError();
+            return false;
+        }
+        written += count;
+        // Whole megabytes only, so that the page the next write goes on to
+        // is never being written out. Only a hint: a failing disk shows at
+        // the flush in Close.
+        uint64_t end = written & ~uint64_t(kWriteBackAlign - 1);
+        if (flushOnClose && end - writeBackFrom >= kWriteBackStep) {
+            uint32_t kept = zfile::LastError();
+            zfile::StartWriteBack(handle, writeBackFrom, end - writeBackFrom);
+            zfile::SetLastError(kept);
+            writeBackFrom = end;
+        }
+        return true;
     }
     bool Close(uint32_t* error = nullptr) {
         if (handle == zfile::kNoHandle) return true;
-        bool ok = !writeThrough || zfile::Flush(handle);
+        bool ok = !flushOnClose || zfile::Flush(handle);
         if (!ok && error) *error = zfile::LastError();
         if (!zfile::Close(handle) && ok) {
             if (error) *error = zfile::LastError();
@@ -63,8 +78,12 @@ public:
     }
 
 private:
+    // Write-back is started for every few megabytes written, so that the
+    // disk works while the network does.
+    static const uint64_t kWriteBackStep = 8 << 20, kWriteBackAlign = 1 << 20;
     zfile::Handle handle = zfile::kNoHandle;
-    bool writeThrough = false;
+    bool flushOnClose = false;
+    uint64_t written = 0, writeBackFrom = 0;
 };
 
 BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,

@@ -101,6 +101,11 @@ int64_t Size(Handle h);
 bool SetEnd(Handle h);
 // Pushes written data to the disk.
 bool Flush(Handle h);
+// Starts writing count bytes from offset to the disk and returns without
+// waiting, so that a later Flush finds most of the file already there (a
+// hint: Flush still reports any failure). On Windows the cache's lazy
+// writer does this by itself and the call does nothing.
+bool StartWriteBack(Handle h, uint64_t offset, uint64_t count);
 bool Close(Handle h);
 
 // Locks a byte range against other handles, including handles of this

@@ -237,6 +237,18 @@ bool SetEnd(Handle h) {
 
 bool Flush(Handle h) { return fdatasync(int(h)) == 0 ? Done() : Fail(); }
 
+bool StartWriteBack(Handle h, uint64_t offset, uint64_t count) {
+#ifdef __linux__
+    if (sync_file_range(int(h), off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE) != 0) return Fail();
+#else
+    // No way to start write-back alone here; Flush does all of it.
+    if (fcntl(int(h), F_GETFL) < 0) return Fail();
+    (void)offset;
+    (void)count;
+#endif
+    return Done();
+}
+
 bool Close(Handle h) { return close(int(h)) == 0 ? Done() : Fail(); }
 
 bool Lock(Handle h, uint64_t offset, uint64_t count) { return SetLock(h, offset, count, true); }

@@ -209,6 +209,10 @@ int64_t Size(Handle h) {
 
 bool SetEnd(Handle h) { return SetEndOfFile(H(h)) ? Done() : Fail(); }
 bool Flush(Handle h) { return FlushFileBuffers(H(h)) ? Done() : Fail(); }
+
+// The cache manager's lazy writer already writes dirty pages behind the
+// writer; there is nothing to start.
+bool StartWriteBack(Handle, uint64_t, uint64_t) { return Done(); }
 bool Close(Handle h) { return CloseHandle(H(h)) ? Done() : Fail(); }
 
 bool Lock(Handle h, uint64_t offset, uint64_t count) {

@@ -48,6 +48,11 @@ TEST(FileSystem, ErrorsUseTheWin32Numbers) {
     EXPECT_EQ(Open(dir.Path(), kRead), kNoHandle);  // a directory is no file
     EXPECT_EQ(LastError(), uint32_t(kErrAccessDenied));
     EXPECT_FALSE(MakeDirectory(dir.File("a"), true));  // a file is in the way
+#ifndef _WIN32
+    // Windows starts no write-back of its own, so only here a bad handle shows.
+    EXPECT_FALSE(StartWriteBack(kNoHandle, 0, 1));
+    EXPECT_EQ(LastError(), uint32_t(kErrInvalidHandle));
+#endif
 }
 
 TEST(FileSystem, RenameWithAndWithoutReplace) {
@@ -108,6 +113,11 @@ TEST(FileSystem, OffsetsBeyondFourGigabytes) {
     EXPECT_FALSE(ReadAt(h, uint64_t(at) + 2, buf, 4));  // runs past the end
     EXPECT_TRUE(Lock(h, uint64_t(at), 4));  // a lock past 4 GiB
     EXPECT_TRUE(Unlock(h, uint64_t(at), 4));
+    // Write-back started past 4 GiB and then waited for leaves the data.
+    EXPECT_TRUE(StartWriteBack(h, uint64_t(at), 4));
+    EXPECT_TRUE(Flush(h));
+    ASSERT_TRUE(ReadAt(h, uint64_t(at), buf, 4));
+    EXPECT_EQ(std::string(buf, 4), "tail");
     ASSERT_TRUE(Close(h));
     Info info;
     ASSERT_TRUE(GetInfo(path, &info));

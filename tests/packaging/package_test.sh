@@ -99,8 +99,10 @@ start_probe() {  # shot, exe, args...: the program shows a window
 link_target() { wine "$probe" link "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^target //p'; }
 
 step "the program from the unpacked zip"
-check "zavirev.exe from the zip shows its window" \
-  start_probe zip_start "$(winepath -w "$work/unzipped/$name/zavirev.exe")"
+# Started plainly, the sites window.
+opens_sites() { start_probe "$@" | grep -q '^window SitesWindow|Zavirev$'; }
+check "zavirev.exe from the zip opens the sites window" \
+  opens_sites zip_start "$(winepath -w "$work/unzipped/$name/zavirev.exe")"
 # Started into a session (a closed port: no server needed), the Telnet window.
 opens_telnet() { start_probe "$@" | grep -q '^window TelnetWindow|Telnet 127.0.0.1'; }
 check "zavirev.exe from the zip opens a Telnet window" \
@@ -158,7 +160,7 @@ if [ -f "$root/docs/help/index.html" ]; then
   check "the help shortcut points at the help book ($target)" \
     test "$(printf '%s' "$target" | lower)" = "$(printf '%s\\help\\index.html' "$instdir" | lower)"
 fi
-check "the installed program shows its window" start_probe installed_start "$instdir\\zavirev.exe"
+check "the installed program opens the sites window" opens_sites installed_start "$instdir\\zavirev.exe"
 wineserver -w
 
 step "installing while the program runs"
