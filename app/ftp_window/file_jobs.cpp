@@ -196,15 +196,20 @@ void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row) 
         DiskLocalFiles files;
         o = RenameLocal(files, core.LocalDirectory(), entry.name, text);
     }
+    ShowNameOutcome(core, panel, row, o);
+}
+
+bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, const NameOutcome& o) {
     switch (o.kind) {
     case NameOutcome::DONE:
         core.FrontEnd()->RunOnWindowThread([&] { panel.RenameItem(row, o.name); });
-        break;
+        return true;
     case NameOutcome::RESET: throw ConnReset();
     case NameOutcome::FAILED: core.Report(o.error, kBoxWarning, o.message); break;
     case NameOutcome::REFUSED: core.Ask(o.message, kBoxWarning); break;
     case NameOutcome::UNCHANGED: break;
     }
+    return false;
 }
 
 void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, int row) {
@@ -219,15 +224,7 @@ void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, in
         DiskLocalFiles files;
         o = MakeLocalDir(files, core.LocalDirectory(), entry.name, text);
     }
-    switch (o.kind) {
-    case NameOutcome::DONE:
-        core.FrontEnd()->RunOnWindowThread([&] { panel.RenameItem(row, o.name); });
-        return;
-    case NameOutcome::RESET: throw ConnReset();
-    case NameOutcome::FAILED: core.Report(o.error, kBoxWarning, o.message); break;
-    case NameOutcome::REFUSED: core.Ask(o.message, kBoxWarning); break;
-    case NameOutcome::UNCHANGED: break;
-    }
+    if (ShowNameOutcome(core, panel, row, o)) return;
     // The placeholder row goes when no directory was made.
     core.FrontEnd()->RunOnWindowThread([&] { panel.RemoveEntry(row); });
 }

@@ -3,6 +3,7 @@
 // the decisions of this module. Install once at start-up.
 #pragma once
 #include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_window/name_ops.h"
 
 class FtpFileJobs {
 public:
@@ -24,6 +25,9 @@ private:
     class Prompter;  // the delete questions through the core's message boxes
     static void Rename(FtpCore& core, int side, const SString& text, int row);
     static void MakeDirectory(FtpCore& core, int side, const SString& text, int row);
+    // Shows a rename's or new directory's outcome; true when the row now
+    // carries the new name.
+    static bool ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, const NameOutcome& o);
     static void Delete(FtpCore& core, int side);
     // singlePanel: the window shows only the remote panel (the job's number).
     static void Unzip(FtpCore& core, int side, bool singlePanel);
