@@ -10,6 +10,7 @@
 // (with DISPLAY set to an X server, e.g. an Xvfb).
 #include <windows.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -116,8 +117,11 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
     Pump();
     UpdateWindow(view.Handle());
 
-    RECT client;
-    GetClientRect(view.Handle(), &client);
+    RECT client = {0, 0, 0, 0};
+    if (!view.Handle() || !GetClientRect(view.Handle(), &client) || client.right <= 0 || client.bottom <= 0) {
+        printf("no window to paint in (is DISPLAY an X server?)\n");
+        exit(1);
+    }
     int runs = 0;
     for (int row = 0; row < h; row++)
         for (int c = 0; c < w; c++)
