@@ -479,7 +479,20 @@ void WinTerminalView::Update() {
 void WinTerminalView::CursorMoved(int column, int row) {
     if (!terminal) return;
     ViewGeometry g = Geometry();
-    if (FollowCursor(g, column, row)) ScrollView(g.firstColumn, g.firstRow);
+    if (FollowCursor(g, column, row)) {
+        if (dirty.left < dirty.right || invalidPending) {
+            // Output is streaming in: the view moves now, but its pixels and
+            // bars follow with the next paint, not with every carriage
+            // return of a window narrower or lower than the grid.
+            terminal->firstVisibleColumn = g.firstColumn;
+            terminal->firstVisibleRow = g.firstRow;
+            AddDirty(TermRect{g.firstColumn, g.firstRow, g.firstColumn + terminal->visibleColumns,
+                              g.firstRow + terminal->visibleRows});
+            barsPending = true;
+        } else {
+            ScrollView(g.firstColumn, g.firstRow);
+        }
+    }
     if (terminal->caretCreated) {
         caretPending = true;  // placed with the next batch
         Defer();
