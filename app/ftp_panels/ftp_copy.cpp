@@ -178,15 +178,8 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     BOOL failIfExists = askOverwrite ? TRUE : FALSE;
     for (;;) {
         if (textMode) CheckBinaryType(entry.name);
-        char status[300];
-        snprintf(status, sizeof status, "Loading %s", entry.name.Text());
-        frontEnd->SetStatusText(status);
-        countDownload = true;
-        BOOL ok = FtpGetFile(Connection(), remotePath, localPath, failIfExists, FILE_FLAG_WRITE_THROUGH,
-                             textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
-        DWORD error = LastError();
-        countDownload = false;
-        frontEnd->SetStatusText("");
+        unsigned long error = 0;
+        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, &error);
         if (ok) break;
         Raise(error);
         if (error == ERROR_FILE_EXISTS) {
@@ -331,19 +324,26 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
     return localPath;
 }
 
+bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
+                              unsigned long* error) {
+    char status[300];
+    snprintf(status, sizeof status, "Loading %s", name);
+    frontEnd->SetStatusText(status);
+    countDownload = true;
+    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, FILE_FLAG_WRITE_THROUGH,
+                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
+    *error = LastError();
+    countDownload = false;
+    frontEnd->SetStatusText("");
+    return ok != FALSE;
+}
+
 bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const char* localFile) {
     if (textMode) CheckBinaryType(remotePath);
     progressDone = 0;
     progressTotal = entry.size;
-    char status[300];
-    snprintf(status, sizeof status, "Loading %s", entry.name.Text());
-    frontEnd->SetStatusText(status);
-    countDownload = true;
-    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, FALSE, FILE_FLAG_WRITE_THROUGH,
-                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
-    DWORD error = LastError();
-    countDownload = false;
-    frontEnd->SetStatusText("");
+    unsigned long error = 0;
+    bool ok = FetchWithStatus(entry.name.Text(), remotePath, localFile, false, &error);
     if (!ok) {
         Raise(error);
         char message[1200];

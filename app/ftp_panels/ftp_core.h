@@ -101,6 +101,10 @@ public:
     void LocalSizeWalk(const char* path, int& files, int64_t& bytes);
     SString DownloadToTemp(const Entry& entry);
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
+    // One FtpGetFile with the "Loading" status line and progress counting
+    // around it; the call's error comes back in *error.
+    bool FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
+                         unsigned long* error);
     void BackgroundDownload();
     void BackgroundUpload();
     // The Bg.Copy command (window's thread): the selected rows of one side
