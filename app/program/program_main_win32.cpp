@@ -3,7 +3,6 @@
 // has closed it; then stops the socket library.
 #include <windows.h>
 #include <string.h>
-#include "app/ftp_window/ftp_window_win32.h"
 #include "app/program/startup.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
@@ -35,8 +34,9 @@ void RunTelnet(const Site& site, const char* playFile) {
     if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
 }
 
+// Through the same opener as the sites window's (LinkSitesWithFtp).
 void RunFtp(const Site& site) {
-    if (OpenFtpWindow(site)) RunMessageLoop(LoopInterval);
+    if (SiteSessions.ftp && SiteSessions.ftp(site)) RunMessageLoop(LoopInterval);
 }
 
 void OpenFirstWindow(const StartupArgs& args) {
