@@ -1,8 +1,8 @@
 // zavirev.exe opening FTP windows as a user starts it, each run its own
 // process under Wine against the real vsftpd of tests/ftp: a stored site by
 // name, an ftp URL with a login, password and port, the sites window's FTP
-// submenu, the program ending with its last window, and a site's desktop
-// shortcut showing the program's FTP icon.
+// submenu, the new-connection dialog's FTP page, the program ending with its
+// last window, and a site's desktop shortcut showing the program's FTP icon.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <objbase.h>
@@ -197,6 +197,28 @@ TEST_F(ProgramFtp, SitesWindowOpensFtpAndReturnsWhenItCloses) {
     ASSERT_TRUE(again);
     PostMessageA(again, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, p.Exit());
+}
+
+TEST_F(ProgramFtp, NewConnectionFtpPageOpensAWindow) {
+    ProgramProcess p("-i");
+    ASSERT_TRUE(p.started);
+    HWND d = p.Window("#32770", "New Connection");
+    ASSERT_TRUE(d);
+    PostMessageA(d, WM_SELECT_PAGE, 2, 0);
+    Sleep(200);
+    std::string host = "127.0.0.1:" + std::to_string(server->port);
+    SendMessageA(GetDlgItem(d, IDC_NEW_FTP_HOST), WM_SETTEXT, 0, LPARAM(host.c_str()));
+    SendMessageA(GetDlgItem(d, IDC_NEW_REMOTE_DIR), WM_SETTEXT, 0, LPARAM("/docs"));
+    SendMessageA(GetDlgItem(d, IDC_NEW_FTP_LOGIN), WM_SETTEXT, 0, LPARAM(FtpLogin().user.c_str()));
+    SendMessageA(GetDlgItem(d, IDC_NEW_FTP_PASSWORD), WM_SETTEXT, 0, LPARAM(FtpLogin().password.c_str()));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    HWND w = p.Window("FTPWindow", Title(host).c_str());
+    ASSERT_TRUE(w);
+    std::vector<std::string> rows = RemoteRows(p, w, {"a.txt"});
+    EXPECT_TRUE(Contains(rows, "a.txt")) << rows.size() << " rows";
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, p.Exit());
+    DeleteOption("Windows", ("FTP " + host).c_str());
 }
 
 namespace {
