@@ -1,13 +1,15 @@
 // The program's links to real FTP windows, in this process against the real
 // vsftpd (and telnetd) of the tests: a site button's FTP part opens an FTP
 // window and is flat while it is open, raised again after it closes; the
-// Telnet window's FTP command opens an FTP window for its session's site.
+// Telnet window's FTP command opens an FTP window for its session's site,
+// whose Telnet and site-list commands reach back.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
 #include "app/sites/site_button_area_win32.h"
+#include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ftp_links_win32.h"
 #include "app/sites/sites_telnet_links_win32.h"
 #include "app/sites/sites_window_win32.h"
@@ -53,20 +55,26 @@ HWND WaitOwnWindow(const char* className, const std::string& title, int ms = 150
     return nullptr;
 }
 
-BOOL CALLBACK CountFtp(HWND w, LPARAM l) {
+struct Count {
+    const char* className;
+    int n;
+};
+
+BOOL CALLBACK CountOwn(HWND w, LPARAM l) {
+    Count* c = reinterpret_cast<Count*>(l);
     char cls[64];
     GetClassNameA(w, cls, sizeof cls);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && strcmp(cls, "FTPWindow") == 0 && IsWindowVisible(w))
-        ++*reinterpret_cast<int*>(l);
+    if (pid == GetCurrentProcessId() && strcmp(cls, c->className) == 0 && IsWindowVisible(w)) c->n++;
     return TRUE;
 }
 
-int OwnFtpWindows() {
-    int n = 0;
-    EnumWindows(CountFtp, LPARAM(&n));
-    return n;
+// The visible top-level windows of the class in this process.
+int OwnWindows(const char* className) {
+    Count c{className, 0};
+    EnumWindows(CountOwn, LPARAM(&c));
+    return c.n;
 }
 
 void CloseAndWait(HWND w) {
@@ -136,7 +144,7 @@ TEST_F(FtpLinks, SiteButtonFtpPartFlatWhileItsWindowIsOpen) {
     press();
     PumpFor(500);
     EXPECT_EQ(1, b->state.ftpOpen);
-    EXPECT_EQ(1, OwnFtpWindows());
+    EXPECT_EQ(1, OwnWindows("FTPWindow"));
 
     CloseAndWait(ftp);
     EXPECT_FALSE(IsWindow(ftp));
@@ -162,7 +170,23 @@ TEST_F(FtpLinks, TelnetWindowFtpCommandOpensAWindowForItsSite) {
     HWND ftp = WaitOwnWindow("FTPWindow", "zv links telnet site - Zavirev");
     ASSERT_TRUE(ftp);
     PumpFor(500);
+
+    // And back: the FTP window's Telnet Session opens another Telnet window
+    // for the site, Show Site List the sites window.
+    EXPECT_EQ(1, OwnWindows("TelnetWindow"));
+    SendMessageA(ftp, WM_COMMAND, 224, 0);
+    PumpFor(300);
+    EXPECT_EQ(2, OwnWindows("TelnetWindow"));
+    ASSERT_FALSE(SitesWindowHandle);
+    SendMessageA(ftp, WM_COMMAND, 225, 0);
+    PumpFor(300);
+    EXPECT_TRUE(SitesWindowHandle && IsWindowVisible(SitesWindowHandle));
+    if (SitesWindowHandle) DestroyWindow(SitesWindowHandle);
+
     CloseAndWait(ftp);
     EXPECT_FALSE(IsWindow(ftp));
-    CloseAndWait(telnet);
+    for (HWND w = FindOwnWindow("TelnetWindow", "Telnet zv links telnet site"); w;
+         w = FindOwnWindow("TelnetWindow", "Telnet zv links telnet site"))
+        CloseAndWait(w);
+    EXPECT_EQ(0, OwnWindows("TelnetWindow"));
 }
