@@ -260,6 +260,9 @@ void FTPWindow::UpdateCommands() {
     SelectionState s = StateOf(panel, activeSide, singlePanel, Core().LocalDirectory().IsEmpty());
     CommandStates states = DecideCommands(s);
     for (int id : kGovernedCommands) EnableCommand(id, CommandEnabled(states, id));
+    // Copy and UnZip of a server's archive switch to binary on their own.
+    bool text = Core().TextMode() != 0;
+    if ((SendMessageA(textRadio.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED) != text) SetTransferMode(text);
     // Folders, roots and drives have no known size: no summary with them.
     const SelectionCounts& n = s.counts;
     if (n.folders > 0 || n.roots > 0 || n.drives > 0) link.Status().SetSummary(0, 0, "");
