@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <filesystem>
+#include <map>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,5 +167,284 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     ASSERT_TRUE(SelectOnly(remote, "a.txt"));
     w->Link().Status().SetStatusText("Ready");
     Picture(w.Handle(), "ftp_window");
+    EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+// Every file below a directory with its bytes, by relative path.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        files[rel] = e.is_directory() ? std::string("<dir>") : ReadWholeFile(e.path().string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// The Copy button downloads a tree and uploads one, byte for byte, on a
+// Unix listing (vsftpd) and a DOS one (pyftpdlib in DOS form).
+TEST(FtpWindowGui, CopyButtonCopiesTreesBothWays) {
+    for (const char* name : {"vsftpd", "pyftpdlib-dos"}) {
+        SCOPED_TRACE(name);
+        const FtpTestServer* server = Server(name);
+        if (!server) {
+            ADD_FAILURE() << name << " is not there";
+            continue;
+        }
+        TempDir local;
+        std::string up = "up-" + Unique();
+        fs::create_directories(local.File(up + "\\inner\\deeper"));
+        WriteWholeFile(local.File(up + "\\top.bin"), std::string("\0\r\n\x1a\xff binary", 13));
+        WriteWholeFile(local.File(up + "\\inner\\deeper\\leaf.txt"), std::string(70000, 'x') + "\r\nend\n");
+        OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.WaitIdle());
+        HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+        // Download: "docs" with its file.
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, "docs"));
+        Pump();
+        ASSERT_TRUE(w->Button(CMD_COPY)->IsButtonEnabled());
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_EQ(Tree(local.File("docs")), Tree(JoinLocal(server->root, "docs")));
+        EXPECT_NE(RowNamed(localList, "docs"), -1);
+
+        // Upload: a tree into /work.
+        SetWindowTextA(w->PathBox(SIDE_REMOTE), "/work");
+        SetFocus(w->PathBox(SIDE_REMOTE));
+        PressKey(w->PathBox(SIDE_REMOTE), VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, up));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_COPY), "<< Copy");
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        std::string onServer = JoinLocal(JoinLocal(server->root, "work"), up);
+        EXPECT_EQ(Tree(onServer), Tree(local.File(up)));
+        EXPECT_NE(RowNamed(remote, up), -1);
+        EXPECT_TRUE(w.Close());
+        fs::remove_all(onServer);
+    }
+}
+
+// F2, a new name and Enter rename a remote file; Mkdir's "Dir%d" row takes
+// a typed name on both sides; Delete removes a local and a remote tree
+// after its questions.
+TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string before = "ren-" + u + ".txt", after = "renamed-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, before), "rename me\n");
+    std::string remoteTree = "rtree-" + u;
+    fs::create_directories(JoinLocal(JoinLocal(work, remoteTree), "sub"));
+    WriteWholeFile(JoinLocal(JoinLocal(JoinLocal(work, remoteTree), "sub"), "f.txt"), "f\n");
+    TempDir local;
+    fs::create_directories(local.File("tree\\sub"));
+    WriteWholeFile(local.File("tree\\sub\\g.txt"), "g\n");
+    WriteWholeFile(local.File("Dir1"), "a file that takes the first name\n");
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+    // F2 on the up row edits nothing; on a file it edits the name.
+    SetFocus(remote);
+    ASSERT_EQ(w->Panel(SIDE_REMOTE).Model()->Entries()[0].type, E_NONE);  // the up row, shown without a name
+    ListView_SetItemState(remote, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(remote, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    PressKey(remote, VK_F2);
+    EXPECT_EQ(ListView_GetEditControl(remote), nullptr);
+    ASSERT_TRUE(SelectOnly(remote, before));
+    PressKey(remote, VK_F2);
+    HWND edit = ListView_GetEditControl(remote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), before);
+    SetWindowTextA(edit, after.c_str());
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(PathExists(JoinLocal(work, after)));
+    EXPECT_FALSE(PathExists(JoinLocal(work, before)));
+    EXPECT_NE(RowNamed(remote, after), -1);
+
+    // Mkdir on the server: the row "Dir1" (nothing there has the name).
+    w.Click(CMD_MKDIR);
+    edit = ListView_GetEditControl(remote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(w->LabelEditMakesDir());
+    EXPECT_EQ(WindowText(edit), "Dir1");
+    std::string made = "made-" + u;
+    SetWindowTextA(edit, made.c_str());
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(fs::is_directory(JoinLocal(work, made)));
+    EXPECT_NE(RowNamed(remote, made), -1);
+    EXPECT_EQ(RowNamed(remote, "Dir1"), -1);
+
+    // Mkdir on the local side: "Dir1" is a file, so "Dir2"; Enter keeps it.
+    SetFocus(localList);
+    Pump();
+    w.Click(CMD_MKDIR);
+    edit = ListView_GetEditControl(localList);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), "Dir2");
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(fs::is_directory(local.File("Dir2")));
+
+    // A name that would reach another directory is refused with a message.
+    std::vector<std::string> told;
+    {
+        DialogWatcher ok([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             told.push_back(BoxText(h));
+                             PostMessageA(h, WM_COMMAND, IDOK, 0);
+                         });
+        ASSERT_TRUE(SelectOnly(localList, "Dir2"));
+        PressKey(localList, VK_F2);
+        edit = ListView_GetEditControl(localList);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, "..\\escaped");
+        PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return ok.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(local.File("Dir2")));
+    EXPECT_FALSE(fs::exists(fs::path(local.Path()).parent_path() / "escaped"));
+
+    // Delete with the key on a local tree, then on a remote one: every
+    // question is answered Yes.
+    std::vector<std::string> asked;
+    {
+        DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                          [&](HWND h) {
+                              asked.push_back(BoxText(h));
+                              PostMessageA(h, WM_COMMAND, IDYES, 0);
+                          });
+        ASSERT_TRUE(SelectOnly(localList, "tree"));
+        PressKey(localList, VK_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(fs::exists(local.File("tree")));
+        EXPECT_EQ(RowNamed(localList, "tree"), -1);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, remoteTree));
+        Pump();
+        w.Click(CMD_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(fs::exists(JoinLocal(work, remoteTree)));
+        EXPECT_EQ(RowNamed(remote, remoteTree), -1);
+    }
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_NE(asked[0].find("tree"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[2].find(remoteTree), std::string::npos) << asked[2];
+    EXPECT_TRUE(w.Close());
+    fs::remove_all(JoinLocal(work, made));
+    fs::remove(JoinLocal(work, after));
+}
+
+// Single-panel mode: the toggle reads "2 panels", the local side is gone
+// and comes back as it was; the picture of the form.
+TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    WriteWholeFile(local.File("kept.txt"), "kept\n");
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND localList = w.List(SIDE_LOCAL), localBox = w->PathBox(SIDE_LOCAL);
+    int rows = Count(localList);
+    EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
+    w.Click(CMD_PANELS);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(w->SinglePanel());
+    EXPECT_EQ(Label(*w, CMD_PANELS), "2 panels");
+    EXPECT_EQ(Tip(*w, CMD_PANELS), "Two panels mode");
+    EXPECT_EQ(w->ActiveSide(), SIDE_REMOTE);
+    EXPECT_FALSE(IsWindowVisible(localList));
+    EXPECT_FALSE(IsWindowVisible(localBox));
+    EXPECT_EQ(GetFocus(), w.List(SIDE_REMOTE));
+    // The remote panel takes the room: it reaches past the middle.
+    RECT panel, client;
+    GetWindowRect(w.List(SIDE_REMOTE), &panel);
+    GetClientRect(w.Handle(), &client);
+    EXPECT_GT(panel.right - panel.left, client.right * 2 / 3);
+    // Tab in the remote panel leads to its path box.
+    PressKey(w.List(SIDE_REMOTE), VK_TAB);
+    EXPECT_EQ(GetFocus(), w->PathBox(SIDE_REMOTE));
+    // The menu item shows the mode.
+    SendMessageA(w.Handle(), WM_INITMENUPOPUP, WPARAM(GetSubMenu(GetMenu(w.Handle()), 1)), 1);
+    EXPECT_TRUE(GetMenuState(GetMenu(w.Handle()), CMD_PANELS, MF_BYCOMMAND) & MF_CHECKED);
+    Picture(w.Handle(), "ftp_window_single");
+
+    w.Click(CMD_PANELS);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(w->SinglePanel());
+    EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
+    EXPECT_TRUE(IsWindowVisible(localList));
+    EXPECT_TRUE(IsWindowVisible(localBox));
+    EXPECT_EQ(Count(localList), rows);
+    EXPECT_NE(RowNamed(localList, "kept.txt"), -1);
+    EXPECT_EQ(WindowText(localBox), local.Path());
+    EXPECT_TRUE(w.Close());
+}
+
+// The remote panel's context menu for a directory offers "Open in new
+// window"; for a file that item is grey, and so is View for a directory.
+TEST(FtpWindowGui, ContextMenuEnablesBySelection) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    struct Case {
+        const char* row;
+        bool newWindow, view, copy;
+    } cases[] = {{"docs", true, false, true}, {"readme.txt", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, c.row));
+        Pump();
+        std::map<int, bool> enabled;
+        std::atomic<bool> shown{false};
+        std::thread reader([&] {
+            // The menu runs modal on the window's thread: read it and
+            // close it from here.
+            for (int i = 0; i < 300 && !shown; i++) {
+                HWND menuWindow = FindWindowA("#32768", nullptr);
+                if (menuWindow && IsWindowVisible(menuWindow)) {
+                    HMENU m = HMENU(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+                    for (int id : {CMD_OPEN, CMD_VIEW, CMD_OPEN_NEW_WINDOW, CMD_COPY, CMD_DELETE, CMD_RENAME})
+                        enabled[id] = !(GetMenuState(m, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+                    shown = true;
+                    PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                    PostMessageA(w.Handle(), WM_CANCELMODE, 0, 0);
+                    break;
+                }
+                Sleep(20);
+            }
+        });
+        NMHDR click = {remote, UINT_PTR(ID_REMOTE_PANEL), UINT(NM_RCLICK)};
+        SendMessageA(w.Handle(), WM_NOTIFY, ID_REMOTE_PANEL, LPARAM(&click));
+        reader.join();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(enabled[CMD_OPEN_NEW_WINDOW], c.newWindow);
+        EXPECT_EQ(enabled[CMD_VIEW], c.view);
+        EXPECT_EQ(enabled[CMD_COPY], c.copy);
+        EXPECT_TRUE(enabled[CMD_OPEN]);
+        EXPECT_TRUE(enabled[CMD_DELETE]);
+        EXPECT_TRUE(enabled[CMD_RENAME]);
+    }
     EXPECT_TRUE(w.Close());
 }
