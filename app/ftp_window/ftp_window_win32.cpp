@@ -25,6 +25,38 @@ UINT ShowSiteMessage() {
 
 void DestroyFtpWindow(HWND w) { DestroyWindow(w); }
 
+}  // namespace
+
+void CaptionControl::SetText(const char* t) {
+    text = t;
+    if (hwnd) SetWindowTextA(hwnd, t);
+    RequestLayout(LayoutPlace);
+}
+
+bool CaptionControl::Create(AreaWindow window) {
+    if (!WinControlArea::Create(window)) return false;
+    SendMessageA(hwnd, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    SetWindowTextA(hwnd, text);
+    return true;
+}
+
+Extent CaptionControl::Size(AreaDC dc, int mode) {
+    if (text.IsEmpty()) return Extent{0, 0};
+    RECT r{0, 0, 360, 0};
+    HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
+    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    int width = mode == SizeMaximum ? GetSystemMetrics(SM_CXSCREEN) : int(r.right);
+    return Extent{width, int(r.bottom)};
+}
+
+Extent StretchArea::Size(AreaDC, int mode) {
+    if (mode == SizeMaximum) return Extent{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return Extent{0, 0};
+}
+
+namespace {
+
 // The radio buttons are as high as the default font and a little more.
 int RadioHeight() {
     HDC dc = GetDC(nullptr);
@@ -158,14 +190,23 @@ void FTPWindow::BuildReducedLayout(const char* transfer, const char* items) {
     transferCaption.SetText(transfer);
     itemsCaption.SetText(items);
     bool withItems = *items != 0;
-    SetSize(1, withItems ? 4 : 3);
+    SetSize(1, withItems ? 5 : 4);
     horzMargin = vertMargin = 0;
     rowSpacing = 4;
-    transferCaption.horzWeight = 1;
     SetCell(0, 0, &reducedSpace);
     SetCell(0, 1, &transferCaption);
     if (withItems) SetCell(0, 2, &itemsCaption);
-    SetCell(0, withItems ? 3 : 2, &link.Status());
+    // The room between the captions and the status line grows with the
+    // window: a placement saved by a taller form of the same site still fits.
+    SetCell(0, withItems ? 3 : 2, &reducedStretch);
+    SetCell(0, withItems ? 4 : 3, &link.Status());
+    // A window that changes form later makes its captions now.
+    if (hwnd) {
+        for (CaptionControl* c : {&transferCaption, &itemsCaption}) {
+            if (!c->Handle()) c->Create(hwnd);
+            c->Show(c == &transferCaption || withItems);
+        }
+    }
 }
 
 void FTPWindow::SetActiveSide(int side) {
@@ -323,7 +364,8 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         UpdateMenu(HMENU(wParam));
         break;
     case WM_CTLCOLORSTATIC:
-        if (HWND(lParam) == textRadio.Handle() || HWND(lParam) == binaryRadio.Handle()) {
+        if (HWND(lParam) == textRadio.Handle() || HWND(lParam) == binaryRadio.Handle() ||
+            HWND(lParam) == transferCaption.Handle() || HWND(lParam) == itemsCaption.Handle()) {
             HDC dc = HDC(wParam);
             SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
             SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));

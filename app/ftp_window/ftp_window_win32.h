@@ -24,6 +24,30 @@
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/win/message_loop.h"
 
+// Room that takes whatever its cell gets, up to the screen.
+class StretchArea : public Area {
+public:
+    StretchArea() { vertWeight = 1; }
+    void Paint(AreaDC, const Rect&) override {}
+    Extent Size(AreaDC dc, int mode) override;
+};
+
+// A caption of the reduced forms ("source -> destination", the item
+// count): a static control, which paints itself. (Under Wine the drawn
+// areas of such a small window stay unseen until its width changes once.)
+class CaptionControl : public WinControlArea {
+public:
+    CaptionControl() : WinControlArea("STATIC", SS_LEFT | SS_NOPREFIX, 0, 0) { horzWeight = 1; }
+    void SetText(const char* text);
+    const SString& Text() const { return text; }
+    bool Create(AreaWindow window) override;
+    // Wrapped at about 360 pixels; as wide as the screen at most.
+    Extent Size(AreaDC dc, int mode) override;
+
+private:
+    SString text;
+};
+
 class FTPWindow : public ApplicationWindow, public MessageTranslator, public SClassList<FTPWindow> {
 public:
     FTPWindow(const Site& site, int mode = MODE_NORMAL);
@@ -107,10 +131,12 @@ private:
 
     FtpWindowLink link;
     WinControlArea remotePath, localPath;
-    TextArea remoteCaption, localCaption, transferCaption, itemsCaption;
+    TextArea remoteCaption, localCaption;
+    CaptionControl transferCaption, itemsCaption;
     TableGroup buttonColumn, modeGroup;
     WinControlArea textRadio, binaryRadio;
     SpaceArea topSpace, buttonStretch, reducedSpace;
+    StretchArea reducedStretch;
     std::unique_ptr<ButtonArea> buttons[13];
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -447,4 +448,299 @@ TEST(FtpWindowGui, ContextMenuEnablesBySelection) {
         EXPECT_TRUE(enabled[CMD_RENAME]);
     }
     EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+struct TitleSearch {
+    std::string part;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitTitle(HWND w, LPARAM l) {
+    TitleSearch* s = reinterpret_cast<TitleSearch*>(l);
+    char title[512] = "";
+    GetWindowTextA(w, title, sizeof title);
+    if (IsWindowVisible(w) && strstr(title, s->part.c_str())) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits (pumping) for a top-level window of another program whose title
+// holds the text, and closes it.
+bool CloseWindowShowing(const std::string& part) {
+    TitleSearch s;
+    s.part = part;
+    PumpUntil([&] {
+        EnumWindows(VisitTitle, LPARAM(&s));
+        return s.found != nullptr;
+    }, 15000);
+    if (s.found) PostMessageA(s.found, WM_CLOSE, 0, 0);
+    return s.found != nullptr;
+}
+
+std::string Archive(const char* name) {
+    const char* dir = getenv("ZV_UNZIP_ARCHIVES");
+    std::string path = std::string("Z:") + (dir ? dir : "") + "/" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Unpacking progress as the window shows it: each WM_FTP_UNZIP after the
+// window handled it, with a picture of the window at the first value past
+// a third (the worker waits for the message meanwhile).
+struct UnzipWatch {
+    static UnzipWatch* active;
+    HWND window;
+    const char* pictureName;
+    std::vector<std::string> texts;
+    std::vector<int> percents;
+    bool pictured = false;
+    HHOOK hook;
+
+    UnzipWatch(HWND w, const char* picture) : window(w), pictureName(picture) {
+        active = this;
+        hook = SetWindowsHookExA(WH_CALLWNDPROCRET, Seen, nullptr, GetCurrentThreadId());
+    }
+    ~UnzipWatch() {
+        UnhookWindowsHookEx(hook);
+        active = nullptr;
+    }
+    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        UnzipWatch* u = active;
+        if (code >= 0 && u && m->hwnd == u->window && m->message == WM_FTP_UNZIP) {
+            FTPWindow* w = FtpWindowFromHandle(u->window);
+            u->percents.push_back(int(m->wParam));
+            u->texts.push_back(w->Link().Status().progressText);
+            if (!u->pictured && u->pictureName && m->wParam >= 34 && m->wParam < 100) {
+                u->pictured = true;
+                RedrawWindow(u->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(SaveScreenshot(u->window, u->pictureName));
+                EXPECT_EQ(CheckScreenshot(u->pictureName, u->window), "");
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+UnzipWatch* UnzipWatch::active = nullptr;
+
+void ExpectUnpackedTree(const std::string& dir) {
+    const std::string src = Archive("src\\tree");
+    for (const char* f : {"readme.txt", "empty.txt", "with space.txt", "sub\\bin.dat", "sub\\deep\\seq.txt"})
+        EXPECT_EQ(ReadWholeFile(JoinLocal(dir, f)), ReadWholeFile(JoinLocal(src, f))) << f;
+    EXPECT_TRUE(fs::is_directory(JoinLocal(dir, "emptydir")));
+}
+
+}  // namespace
+
+// Open of a local file starts its program; Open of a downloaded program
+// asks first, naming it and the server (No: nothing runs, and the copy is
+// deleted with the window); View falls back to Notepad.
+TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string program = "tool-" + u + ".exe";
+    WriteWholeFile(JoinLocal(work, program), "MZ not really a program\r\n");
+    TempDir local;
+    std::string opened = "notes-open-" + u + ".ini", viewed = "viewed-" + u + ".log";
+    WriteWholeFile(local.File(opened), "[notes]\r\nopened=1\r\n");
+    WriteWholeFile(local.File(viewed), "viewed\r\n");
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+    SetFocus(localList);
+    ASSERT_TRUE(SelectOnly(localList, opened));
+    Pump();
+    w.Click(CMD_OPEN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("notes-open-" + u));
+
+    ASSERT_TRUE(SelectOnly(localList, viewed));
+    Pump();
+    ASSERT_TRUE(w->Button(CMD_VIEW)->IsButtonEnabled());
+    w.Click(CMD_VIEW);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("viewed-" + u));
+
+    std::vector<std::string> asked;
+    std::string copy;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             asked.push_back(BoxText(h));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, program));
+        Pump();
+        w.Click(CMD_OPEN);
+        ASSERT_TRUE(w.WaitIdle());
+        copy = JoinLocal(w->Core().TempDirectory().Text(), program);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(program), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("127.0.0.1:" + std::to_string(server->port)), std::string::npos) << asked[0];
+    TitleSearch ran;
+    ran.part = program;
+    EnumWindows(VisitTitle, LPARAM(&ran));
+    EXPECT_EQ(ran.found, nullptr);
+    EXPECT_TRUE(PathExists(copy)) << copy;
+    EXPECT_TRUE(w.Close());
+    EXPECT_FALSE(PathExists(copy));
+    fs::remove(JoinLocal(work, program));
+}
+
+// UnZip of a local archive unpacks it into a new directory beside it, and
+// Copy and UnZip of a server's archive into the local directory, both with
+// the progress on the status line, through the real Dunzip32.dll.
+TEST(FtpWindowGui, UnZipLocalAndRemoteArchives) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string remoteArchive = "arch-" + u + ".zip";
+    ASSERT_TRUE(CopyFileA(Archive("zip_deflated.zip").c_str(), JoinLocal(work, remoteArchive).c_str(), FALSE));
+    TempDir local;
+    ASSERT_TRUE(CopyFileA(Archive("zip_deflated.zip").c_str(), local.File("data.zip").c_str(), FALSE));
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+    std::vector<std::string> asked;
+    DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                      [&](HWND h) {
+                          asked.push_back(BoxText(h));
+                          PostMessageA(h, WM_COMMAND, IDYES, 0);
+                      });
+    {
+        UnzipWatch watch(w.Handle(), "ftp_window_unzip");
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, "data.zip"));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_UNZIP), "UnZip >");
+        w.Click(CMD_UNZIP);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_FALSE(watch.percents.empty());
+        EXPECT_TRUE(watch.pictured);
+        EXPECT_EQ(watch.percents.back(), 0);  // emptied at the end
+        EXPECT_EQ(watch.texts.back(), "");
+        bool sawText = false;
+        for (const std::string& t : watch.texts) sawText |= t.rfind("unzip: ", 0) == 0;
+        EXPECT_TRUE(sawText);
+    }
+    ExpectUnpackedTree(local.File("data"));
+    EXPECT_NE(RowNamed(localList, "data"), -1);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Unpack data.zip into directory \"data\" ?");
+
+    {
+        UnzipWatch watch(w.Handle(), nullptr);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, remoteArchive));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_UNZIP), "UnZip >>");
+        w.Click(CMD_UNZIP);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(watch.percents.empty());
+    }
+    std::string base = "arch-" + u;
+    ExpectUnpackedTree(local.File(base));
+    EXPECT_NE(RowNamed(localList, base), -1);
+    EXPECT_FALSE(PathExists(JoinLocal(w->Core().TempDirectory().Text(), remoteArchive)));  // the copy went
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(w.Close());
+    fs::remove(JoinLocal(work, remoteArchive));
+}
+
+// Bg.Copy opens a window of its own (no menu, the copy's caption, the item
+// count) that copies and closes itself.
+TEST(FtpWindowGui, BackgroundCopyWindowCopiesAndClosesItself) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    ASSERT_TRUE(SelectAlso(remote, "old.txt"));
+    Pump();
+    EXPECT_EQ(Label(*w, CMD_BG_COPY), "Bg.Copy >>");
+    HWND before = FindWindowA("FTPWindow", nullptr);
+    w.Click(CMD_BG_COPY);
+    // The newest FTP window is the background one.
+    FTPWindow* bg = SClassList<FTPWindow>::First();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_NE(bg->Handle(), w.Handle());
+    HWND bgHandle = bg->Handle();
+    (void)before;
+    EXPECT_EQ(bg->Mode(), MODE_BG_DOWNLOAD);
+    EXPECT_EQ(GetMenu(bgHandle), nullptr);
+    EXPECT_EQ(WindowText(bgHandle), "gui - Zavirev");
+    std::string url = "ftp://127.0.0.1:" + std::to_string(server->port) + "/...";
+    EXPECT_EQ(bg->TransferCaption().Text(), url + " -> " + local.File("..."));
+    EXPECT_STREQ(bg->ItemsCaption().Text(), "2 items");
+    EXPECT_EQ(bg->Link().Status().twoPart, 1);
+    EXPECT_FALSE(w->Core().Busy());  // the first window stays free
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
+    EXPECT_EQ(ReadWholeFile(local.File("docs\\a.txt")), ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+    EXPECT_TRUE(w.Close());
+}
+
+// A slow download: its progress on the status line (the picture), a
+// background window of the same copy (its picture), and both windows
+// closed mid-copy go at once, asking nothing.
+TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
+    TempDir local;
+    OpenedWindow w(MakeSite(port, "/slow", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    DialogWatcher none([](HWND) { return true; }, [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_BG_COPY);
+    FTPWindow* bg = SClassList<FTPWindow>::First();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_NE(bg->Handle(), w.Handle());
+    HWND bgHandle = bg->Handle();
+    EXPECT_EQ(bg->ItemsCaption().Text(), std::string());
+    EXPECT_NE(bg->TransferCaption().Text(), std::string());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindow(bgHandle) && bg->Core().ProgressDone() > 200000; }));
+    SetWindowPos(bgHandle, HWND_TOP, 300, 560, 0, 0, SWP_NOSIZE);
+    Picture(bgHandle, "ftp_window_background");
+    PostMessageA(bgHandle, WM_CLOSE, 0, 0);
+    DWORD closed = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }, 10000));
+    EXPECT_LT(GetTickCount() - closed, 3000u);
+
+    fs::remove(local.File("slow.bin"));
+    ASSERT_TRUE(w.WaitIdle());
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    FTPWindow* front = &*w;
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    PumpUntil([&] { return front->Link().Status().progressText[0] != 0; }, 2000);
+    EXPECT_NE(std::string(front->Link().Status().progressText).find("% copied ("), std::string::npos);
+    Picture(w.Handle(), "ftp_window_transfer");
+    HWND h = w.Handle();
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    closed = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 10000));
+    EXPECT_LT(GetTickCount() - closed, 3000u);
+    EXPECT_EQ(none.seen, 0);
 }
