@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 #include "app/ftp_window/ftp_commands.h"
+#include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/settings/settings.h"
+#include "lib/win/help_win32.h"
 #include "lib/win/win_main.h"
 #include "tests/ftp_window/ftp_window_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
@@ -743,4 +746,115 @@ TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 10000));
     EXPECT_LT(GetTickCount() - closed, 3000u);
     EXPECT_EQ(none.seen, 0);
+}
+
+namespace {
+
+// A stand-in for the sites window: it records the WM_SITE_COUNT reports.
+std::vector<std::pair<WPARAM, std::string>> siteCounts;
+HWND sitesStandIn = nullptr;
+
+LRESULT CALLBACK RecordCounts(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SITE_COUNT) {
+        siteCounts.push_back({w, l ? reinterpret_cast<const char*>(l) : ""});
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+HWND SitesStandIn() { return sitesStandIn; }
+
+std::vector<std::string> helpUrls;
+bool RecordHelp(HWND, const char* url) {
+    helpUrls.push_back(url);
+    return true;
+}
+
+}  // namespace
+
+// The window tells the sites window when it opens and closes, answers the
+// FTP requests of "WM_SHOW_SITE" (not the Telnet ones), keeps its
+// placement under "FTP <site>", and its Help opens the FTP window's page.
+TEST(FtpWindowGui, SitesWindowPlacementAndHelp) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecordCounts;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZvSitesStandIn";
+    RegisterClassA(&wc);
+    sitesStandIn = CreateWindowA("ZvSitesStandIn", "sites", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    ASSERT_NE(sitesStandIn, nullptr);
+    ftpWindowLinks.sitesWindow = SitesStandIn;
+    siteCounts.clear();
+    TempDir local;
+    TempDir help;
+    WriteWholeFile(help.File("ftp_window.html"), "<html></html>");
+    SetEnvironmentVariableA("ZV_HELP_DIR", help.Path().c_str());
+    HelpLauncher previous = SetHelpLauncher(RecordHelp);
+    {
+        OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_EQ(siteCounts.size(), 1u);
+        EXPECT_EQ(siteCounts[0].first, 1u);
+        EXPECT_EQ(siteCounts[0].second, "gui");
+        UINT showSite = RegisterWindowMessageA("WM_SHOW_SITE");
+        SendMessageA(w.Handle(), showSite, 0x8001, LPARAM("gui"));
+        SendMessageA(w.Handle(), showSite, 0x8000, LPARAM("gui"));  // a Telnet recount: not ours
+        SendMessageA(w.Handle(), showSite, 1, LPARAM("gui"));       // a request: answered, comes forward
+        ASSERT_EQ(siteCounts.size(), 3u);
+        EXPECT_EQ(siteCounts[1].first, 0x8001u);
+        EXPECT_EQ(siteCounts[2].first, 0x8001u);
+        MoveWindow(w.Handle(), 33, 44, 700, 400, TRUE);
+        SendMessageA(w.Handle(), WM_COMMAND, CMD_HELP, 0);
+        ASSERT_EQ(helpUrls.size(), 1u);
+        EXPECT_EQ(helpUrls[0].substr(helpUrls[0].size() - 16), "/ftp_window.html");
+        EXPECT_TRUE(w.Close());
+    }
+    ASSERT_EQ(siteCounts.size(), 4u);
+    EXPECT_EQ(siteCounts[3].first, 1u);  // the recount request as it closed
+    EXPECT_STREQ(GetOption("Windows", "FTP gui", "").Text(), "33 44 700 400");
+    SetHelpLauncher(previous);
+    SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
+    ftpWindowLinks.sitesWindow = nullptr;
+    DestroyWindow(sitesStandIn);
+    sitesStandIn = nullptr;
+}
+
+// The site's remote directory names a file: after the save dialog the
+// window takes the reduced download form (no menu, "source -> target",
+// placement " Dl"), copies the file and closes itself.
+TEST(FtpWindowGui, SingleFileDownloadForm) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    std::string target = local.File("saved.txt");
+    HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
+    ASSERT_NE(h, nullptr);
+    std::string caption, placement;
+    bool menu = true;
+    DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
+                       [&](HWND d) {
+                           HWND name = GetDlgItem(d, 0x480);
+                           if (!name) name = GetDlgItem(d, 0x47C);
+                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
+                           PostMessageA(d, WM_COMMAND, IDOK, 0);
+                       });
+    ASSERT_TRUE(PumpUntil([&] {
+        if (FTPWindow* w = FtpWindowFromHandle(h)) {
+            if (w->Mode() == MODE_DOWNLOAD) {
+                caption = w->TransferCaption().Text();
+                placement = w->name.Text();
+                menu = GetMenu(h) != nullptr;
+            }
+        }
+        return !IsWindow(h);
+    }));
+    EXPECT_EQ(save.seen, 1);
+    EXPECT_EQ(caption, "/old.txt -> " + target);
+    EXPECT_EQ(placement, "FTP gui Dl");
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
 }
