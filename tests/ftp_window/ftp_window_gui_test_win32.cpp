@@ -450,6 +450,19 @@ TEST(FtpWindowGui, ContextMenuEnablesBySelection) {
         EXPECT_TRUE(enabled[CMD_DELETE]);
         EXPECT_TRUE(enabled[CMD_RENAME]);
     }
+    // "Open in new window" on the directory: a window of its own there.
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    Pump();
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_OPEN_NEW_WINDOW, 0);
+    FTPWindow* sub = SClassList<FTPWindow>::First();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->Handle(), w.Handle());
+    HWND subHandle = sub->Handle();
+    EXPECT_STREQ(sub->WindowSite().remoteDir.Text(), "/docs");
+    ASSERT_TRUE(PumpUntil([&] { return !sub->Core().Busy() && RowNamed(sub->Panel(SIDE_REMOTE).ListHandle(), "a.txt") >= 0; }));
+    EXPECT_EQ(WindowText(sub->PathBox(SIDE_REMOTE)), "/docs");
+    PostMessageA(subHandle, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subHandle); }));
     EXPECT_TRUE(w.Close());
 }
 
