@@ -464,7 +464,6 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
     auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/old.txt",
                                             local.Path()), "Single");
     ShowWindow(w->Handle(), SW_SHOW);
-    std::string title;
     DialogWatcher save(GetCurrentThreadId(), [](HWND h) { return WindowText(h) == "Save remote file as"; },
                        [&](HWND h) {
                            HWND name = GetDlgItem(h, 0x480);  // edt1
@@ -473,13 +472,9 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
                            PostMessageA(h, WM_COMMAND, IDOK, 0);
                        });
     w->link.Core().StartRemoteJob(JOB_CONNECT);
-    ASSERT_TRUE(PumpUntil([&] {
-        std::string now = WindowText(w->Handle());
-        if (now.find(" -> ") != std::string::npos) title = now;
-        return w->destroyed;
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return w->destroyed; }));
     EXPECT_EQ(save.seen, 1);
-    EXPECT_EQ(title, "/old.txt -> " + target);
+    EXPECT_EQ(w->reducedCaption, "/old.txt -> " + target);
     EXPECT_EQ(w->link.Status().twoPart, 1);
     delete w;
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
