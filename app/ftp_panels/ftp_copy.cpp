@@ -85,9 +85,16 @@ void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
 // ---- selections ----------------------------------------------------------------
 
 void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
-    skippedNames.clear();  // a rerun after a reset starts afresh
     EntryArray rows;
     Collect(remotePanel, rows, !sizeOnly);
+    SString local = LocalDirectory();
+    // The root view is nothing to copy into: the size pass only.
+    SString target = local.IsEmpty() ? SString() : JoinLocalPath(local, subdirectory);
+    DownloadRows(rows, sizeOnly, target);
+}
+
+void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* target) {
+    skippedNames.clear();  // a rerun after a reset starts afresh
     int files = 0;
     int64_t bytes = 0;
     for (const Entry& e : rows) {
@@ -100,10 +107,7 @@ void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
         frontEnd->SetSummary(files, bytes, "");
     }
     frontEnd->SetSummary(files, bytes, "Total:");
-    if (sizeOnly) return;
-    SString local = LocalDirectory();
-    if (local.IsEmpty()) return;  // the root view: nothing to copy into
-    SString target = JoinLocalPath(local, subdirectory);
+    if (sizeOnly || !*target) return;
     progressDone = 0;
     progressTotal = bytes;
     int askOverwrite = 1;
@@ -119,16 +123,23 @@ void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
 void FtpCore::UploadSelection(bool sizeOnly, const char* remoteSubdirectory) {
     EntryArray rows;
     Collect(localPanel, rows, !sizeOnly);
-    SString local = LocalDirectory();
+    std::vector<std::string> dirs(size_t(rows.Count()), LocalDirectory().Text());
+    UploadRows(rows, dirs, sizeOnly, remoteSubdirectory, true);
+}
+
+void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>& dirs, bool sizeOnly,
+                         const char* remoteSubdirectory, bool deselect) {
     int files = 0;
     int64_t bytes = 0;
-    for (const Entry& e : rows) {
+    for (int i = 0; i < rows.Count(); i++) {
+        const Entry& e = rows[i];
         if (e.type == E_FILE) {
             files++;
             bytes += e.size;
         } else {
-            // Drive rows and the desktop carry their full path as the name.
-            LocalSizeWalk(local.IsEmpty() ? e.name : JoinLocalPath(local, e.name), files, bytes);
+            // Drive rows and the desktop (in the root view, an empty
+            // directory) carry their full path as the name.
+            LocalSizeWalk(JoinLocalPath(dirs[size_t(i)].c_str(), e.name), files, bytes);
         }
         frontEnd->SetSummary(files, bytes, "");
     }
@@ -137,10 +148,10 @@ void FtpCore::UploadSelection(bool sizeOnly, const char* remoteSubdirectory) {
     progressDone = 0;
     progressTotal = bytes;
     int askOverwrite = 1;
-    for (const Entry& e : rows) {
-        int r = UploadEntry(e, remoteSubdirectory, local, askOverwrite);
+    for (int i = 0; i < rows.Count(); i++) {
+        int r = UploadEntry(rows[i], remoteSubdirectory, dirs[size_t(i)].c_str(), askOverwrite);
         if (r < 0) break;
-        if (r == 1) Deselect(localPanel, e.name);
+        if (r == 1 && deselect) Deselect(localPanel, rows[i].name);
     }
     frontEnd->SetProgress(0, 0);
 }

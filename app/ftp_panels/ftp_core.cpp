@@ -94,17 +94,23 @@ int FtpCore::StartRemoteJob(int code, const char* text, int number) {
 
 int FtpCore::StartLocalJob(int code, const char* text, int number) {
     // A download writes into the local directory.
-    if (remoteJob.busy && remoteJob.code == JOB_DOWNLOAD) return 0;
+    if (remoteJob.busy && (remoteJob.code == JOB_DOWNLOAD || remoteJob.code == JOB_DOWNLOAD_TO)) return 0;
     return StartJob(localJob, LocalWorker, code, text, number);
 }
 
-int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number) {
+int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory) {
+    return StartJob(remoteJob, RemoteWorker, JOB_UPLOAD_PATHS, remoteSubdirectory, 0, &paths);
+}
+
+int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
+                      const std::vector<std::string>* paths) {
     if (slot.busy || closing) return 0;
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
     slot.text = SString(text ? text : "");
     slot.number = number;
+    slot.paths = paths ? *paths : std::vector<std::string>();
     slot.busy = true;  // before the thread can run
     slot.thread = StartWorkerThread(worker, this);
     if (slot.thread == kNoWorker) {
@@ -185,6 +191,8 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;
+    case JOB_DOWNLOAD_TO: DownloadSelectionTo(text); break;
+    case JOB_UPLOAD_PATHS: UploadPaths(remoteJob.paths, text); break;  // the slot keeps them while busy
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window

@@ -37,6 +37,7 @@ struct JobSlot {
     int code = 0;
     SString text;
     int number = 0;
+    std::vector<std::string> paths;  // JOB_UPLOAD_PATHS: the local files
     WorkerThread thread = kNoWorker;
 };
 
@@ -56,6 +57,10 @@ public:
     // remote worker downloads into the local directory).
     int StartRemoteJob(int code, const char* text = "", int number = 0);
     int StartLocalJob(int code, const char* text = "", int number = 0);
+    // JOB_UPLOAD_PATHS on the remote worker: files and directories by their
+    // full local paths into the remote subdirectory (empty: the remote
+    // directory itself).
+    int StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory);
     bool RemoteBusy() const { return remoteJob.busy; }
     bool LocalBusy() const { return localJob.busy; }
     bool Busy() const { return RemoteBusy() || LocalBusy(); }
@@ -95,6 +100,12 @@ public:
     // Transfers (remote worker).
     void DownloadSelection(bool sizeOnly, const char* subdirectory);
     void UploadSelection(bool sizeOnly, const char* remoteSubdirectory);
+    // Drag and drop (ftp_copy_paths.cpp): the remote panel's selection into
+    // a local directory that need not be this window's (JOB_DOWNLOAD_TO),
+    // and local paths from anywhere up into the remote subdirectory
+    // (JOB_UPLOAD_PATHS).
+    void DownloadSelectionTo(const char* localDirectory);
+    void UploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory);
     int DownloadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
     int UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
     void RemoteSizeWalk(const char* path, int& files, int64_t& bytes);
@@ -150,7 +161,15 @@ private:
     static void LocalWorker(void* core);
     static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,
                                void* information, zinet::DWORD length);
-    int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number);
+    int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
+                 const std::vector<std::string>* paths = nullptr);
+    // The size pass and the copy of rows, shared by the copy commands: the
+    // remote rows into target (empty: the size pass only); the local rows,
+    // each from the directory beside it, into the remote subdirectory
+    // (deselect: clear the copied rows in the local panel).
+    void DownloadRows(const EntryArray& rows, bool sizeOnly, const char* target);
+    void UploadRows(const EntryArray& rows, const std::vector<std::string>& dirs, bool sizeOnly,
+                    const char* remoteSubdirectory, bool deselect);
     void RunRemoteJob(int code, const SString& text, int number);
     void RunLocalJob(int code, const SString& text, int number);
     void JobConnect();

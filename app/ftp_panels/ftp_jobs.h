@@ -19,6 +19,13 @@ enum FtpJob {
     JOB_DELETE = 12,
     JOB_SIZE = 13,
     JOB_CLOSE = 14,
+    // Our own, for drag and drop: the remote panel's selection into a local
+    // directory given as the text (another window's), and local files and
+    // directories given by their full paths uploaded into the remote
+    // subdirectory the text names (rows of another window, files from the
+    // shell).
+    JOB_DOWNLOAD_TO = 20,
+    JOB_UPLOAD_PATHS = 21,
 };
 
 enum FtpWindowMode {

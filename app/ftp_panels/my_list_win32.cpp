@@ -32,6 +32,9 @@ bool MyList::Create(AreaWindow window) {
     bool made = ControlArea<ListView>::Create(window);
     if (!made) return false;
     SendMessageA(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    // A virtual list keeps only selection and focus itself: the drop
+    // highlight is asked for as each row is drawn.
+    SendMessageA(listView, LVM_SETCALLBACKMASK, LVIS_DROPHILITED, 0);
     LoadSmallImages("FTP");
     InsertColumn(0, "Name", 120, LVCFMT_LEFT);
     InsertColumn(1, "Size", 80, LVCFMT_RIGHT);
@@ -47,6 +50,24 @@ Extent MyList::Size(AreaDC dc, int mode) {
 
 bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
     if (header->hwndFrom != listView || !listView) return false;
+    if (header->code == NM_CUSTOMDRAW) {
+        // The drop target is drawn in the selection's colours by us: not
+        // every list view draws the highlight state of a virtual list.
+        NMLVCUSTOMDRAW* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            *result = dropTarget >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+            return true;
+        }
+        if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && int(draw->nmcd.dwItemSpec) == dropTarget) {
+            draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            draw->nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);  // our colours, not the selection's
+            *result = CDRF_NEWFONT;
+            return true;
+        }
+        *result = CDRF_DODEFAULT;
+        return true;
+    }
     if (header->code != LVN_GETDISPINFOA) return false;
     NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
     LVITEMA& item = info->item;
@@ -54,6 +75,10 @@ bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
     if (item.iItem < 0 || item.iItem >= model->Count()) return true;
     const Entry& e = model->Entries()[item.iItem];
     if (item.mask & LVIF_IMAGE) item.iImage = e.type;
+    if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_DROPHILITED)) {
+        item.state &= ~LVIS_DROPHILITED;
+        if (item.iItem == dropTarget) item.state |= LVIS_DROPHILITED;
+    }
     if (item.mask & LVIF_TEXT) {
         switch (item.iSubItem) {
         case 0: CopyText(item.pszText, item.cchTextMax, EntryShownName(e)); break;
@@ -72,10 +97,12 @@ bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
 
 void MyList::HighlightDropTarget(int row) {
     if (dropTarget < 0 && row < 0) return;
+    if (row == dropTarget) return;  // already shown: no repaint under the moving image
     ImageList_DragShowNolock(FALSE);
-    if (dropTarget >= 0) ListView_SetItemState(listView, dropTarget, 0, LVIS_DROPHILITED);
+    int old = dropTarget;
     dropTarget = row;
-    if (row >= 0) ListView_SetItemState(listView, row, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    if (old >= 0) ListView_RedrawItems(listView, old, old);
+    if (row >= 0) ListView_RedrawItems(listView, row, row);
     UpdateWindow(listView);
     ImageList_DragShowNolock(TRUE);
 }

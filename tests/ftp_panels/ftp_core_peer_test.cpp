@@ -471,7 +471,7 @@ TEST(FtpCoreNotify, TwoWindowsStayCurrent) {
 }
 
 // A busy slot refuses; a local job is refused while the remote worker
-// downloads but accepted while it uploads or lists.
+// downloads (into any folder) but accepted while it uploads or lists.
 TEST(FtpCoreJobs, BusySlotsRefuse) {
     std::string message;
     const FtpTestServer* server = FindFtpServer("vsftpd", &message);
@@ -480,7 +480,9 @@ TEST(FtpCoreJobs, BusySlotsRefuse) {
     TempDir local;
     Window w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()));
     ASSERT_TRUE(w.Connect());
-    for (int code : {JOB_REFRESH, JOB_UPLOAD, JOB_DOWNLOAD}) {
+    // A download into another window's folder (drag and drop) holds the
+    // local worker back as well.
+    for (int code : {JOB_REFRESH, JOB_UPLOAD, JOB_DOWNLOAD, JOB_DOWNLOAD_TO}) {
         SCOPED_TRACE(code);
         std::mutex m;
         std::condition_variable cv;
@@ -501,7 +503,7 @@ TEST(FtpCoreJobs, BusySlotsRefuse) {
         }
         EXPECT_EQ(w.core->StartRemoteJob(JOB_REFRESH), 0);
         int local = w.core->StartLocalJob(JOB_SORT, "", 1);
-        EXPECT_EQ(local, code == JOB_DOWNLOAD ? 0 : 1);
+        EXPECT_EQ(local, code == JOB_DOWNLOAD || code == JOB_DOWNLOAD_TO ? 0 : 1);
         {
             std::lock_guard<std::mutex> lock(m);
             release = true;
@@ -695,4 +697,98 @@ TEST(FtpCoreCopy, BackgroundCopyCommand) {
     }
     EXPECT_EQ(w.fe.backgrounds.size(), 2u);
     EXPECT_EQ(w.fe.asked.back().substr(0, 22), "Can't open FTP window\r");
+}
+
+// Drag and drop between windows: window a downloads its remote rows into
+// window b's local folder (and a subdirectory of it); b uploads files and
+// directories named by their paths (rows of a, files from the shell) on
+// its own connection. Byte-exact trees, notices in every window.
+TEST(FtpCoreDrop, CopiesBetweenWindows) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("vsftpd", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
+    TempDir aLocal, bLocal;
+    std::string top = "drop-" + Unique();
+    std::string root = JoinLocal(aLocal.Path(), top);
+    fs::create_directories(JoinLocal(JoinLocal(root, "sub"), "empty"));
+    MakeFile(JoinLocal(root, "one.bin"), Pattern(300000, 3));
+    MakeFile(JoinLocal(JoinLocal(root, "sub"), "two.txt"), "two\n");
+    MakeFile(JoinLocal(aLocal.Path(), "single.txt"), "single\n");
+    fs::create_directories(JoinLocal(bLocal.Path(), "into"));
+    std::string remoteWork = JoinLocal(server->root, "work");
+
+    Window a(SiteFor(server, "/work", aLocal.Path()));
+    Window b(SiteFor(server, "/work", bLocal.Path()));
+    ASSERT_TRUE(a.Connect());
+    ASSERT_TRUE(b.Connect());
+
+    // Up through b: a directory (given with a trailing separator, as the
+    // shell may), a file, and a path that is gone by now.
+#ifdef _WIN32
+    const char* separator = "\\";
+#else
+    const char* separator = "/";
+#endif
+    std::vector<std::string> paths = {root + separator, JoinLocal(aLocal.Path(), "single.txt"),
+                                      JoinLocal(aLocal.Path(), "missing.txt")};
+    ASSERT_EQ(b.core->StartUploadPaths(paths, ""), 1);
+    ASSERT_TRUE(b.fe.WaitIdle());
+    EXPECT_TRUE(b.fe.asked.empty()) << b.fe.asked[0];
+    EXPECT_EQ(Tree(JoinLocal(remoteWork, top)), Tree(root));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(remoteWork, "single.txt")), "single\n");
+    EXPECT_EQ(b.fe.summary, "Total: 3 files, 300011 bytes");
+    for (Window* w : {&a, &b}) {  // every window showing /work gains both
+        EXPECT_TRUE(w->Has(w->core->remotePanel, top.c_str()));
+        EXPECT_TRUE(w->Has(w->core->remotePanel, "single.txt"));
+    }
+    EXPECT_TRUE(a.fe.asked.empty());
+
+    // Into a remote subdirectory: the same file again under top/sub.
+    ASSERT_EQ(b.core->StartUploadPaths({JoinLocal(aLocal.Path(), "single.txt")}, (top + "/sub").c_str()), 1);
+    ASSERT_TRUE(b.fe.WaitIdle());
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(JoinLocal(remoteWork, top), "sub"), "single.txt")), "single\n");
+
+    // Down through a, into b's folder and into its "into" subdirectory; b's
+    // local panel gains the rows, a's local folder stays as it was.
+    auto aBefore = Tree(aLocal.Path());
+    a.Select(a.core->remotePanel, a.fe.remoteView, {top.c_str()});
+    ASSERT_TRUE(a.Remote(JOB_DOWNLOAD_TO, bLocal.Path().c_str()));
+    EXPECT_TRUE(a.fe.asked.empty()) << a.fe.asked[0];
+    auto expected = Tree(root);
+    expected["sub/single.txt"] = "single\n";
+    EXPECT_EQ(Tree(JoinLocal(bLocal.Path(), top)), expected);
+    EXPECT_TRUE(b.Has(b.core->localPanel, top.c_str()));
+    EXPECT_EQ(Tree(aLocal.Path()), aBefore);
+    a.Select(a.core->remotePanel, a.fe.remoteView, {"single.txt"});
+    ASSERT_TRUE(a.Remote(JOB_DOWNLOAD_TO, JoinLocal(bLocal.Path(), "into").c_str()));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(bLocal.Path(), "into"), "single.txt")), "single\n");
+    fs::remove_all(JoinLocal(remoteWork, top));
+    fs::remove(JoinLocal(remoteWork, "single.txt"));
+}
+
+// Names of a hostile listing are skipped by the download into another
+// window's folder too, with the one message naming them.
+TEST(FtpCoreDrop, HostileNamesAreSkipped) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set: run through ctest";
+    TempDir own, scratch;
+    std::string target = JoinLocal(scratch.Path(), "target");
+    fs::create_directories(target);
+    Window w(MakeSite(port, "u", "p", "/hostile", own.Path()));
+    ASSERT_TRUE(w.Connect());
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        for (int i = 1; i < w.core->remotePanel.Count(); i++) w.fe.remoteView.SetSelected(i, true);
+    }
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD_TO, target.c_str()));
+    EXPECT_EQ(Tree(scratch.Path()), (std::map<std::string, std::string>{
+                                        {"target/", ""},
+                                        {"target/evil/", ""},
+                                        {"target/evil/inner.txt", "content of inner.txt\n"},
+                                        {"target/good.txt", "content of good.txt\n"},
+                                    }));
+    EXPECT_TRUE(DirectoryNames(own.Path()).empty());
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    for (const char* n : {"a\\b", "c:d", "CON"}) EXPECT_NE(w.fe.asked[0].find(n), std::string::npos) << n;
 }

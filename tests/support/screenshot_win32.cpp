@@ -72,9 +72,19 @@ const char* ScreenshotPath(const char* name) {
     return path.c_str();
 }
 
-bool SaveScreenshot(HWND window, const char* name) { return SaveScreenshot(std::vector<HWND>{window}, name); }
+namespace {
+bool Save(const std::vector<HWND>& windows, const char* name, bool paintFirst);
+}  // namespace
 
-bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) {
+bool SaveScreenshot(HWND window, const char* name) { return Save(std::vector<HWND>{window}, name, true); }
+
+bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) { return Save(windows, name, true); }
+
+bool SaveScreenshotAsShown(HWND window, const char* name) { return Save(std::vector<HWND>{window}, name, false); }
+
+namespace {
+
+bool Save(const std::vector<HWND>& windows, const char* name, bool paintFirst) {
     if (windows.empty()) return false;
     RECT r;
     if (!GetWindowRect(windows[0], &r)) return false;
@@ -83,7 +93,8 @@ bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) {
         if (!GetWindowRect(window, &one)) return false;
         UnionRect(&r, &r, &one);
         // Let everything waiting to paint do so first.
-        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (paintFirst)
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
@@ -147,8 +158,6 @@ bool SaveScreenshot(const std::vector<HWND>& windows, const char* name) {
     bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
     return fclose(f) == 0 && ok;
 }
-
-namespace {
 
 unsigned Get32(const unsigned char* p) { return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3]; }
 

@@ -12,6 +12,9 @@ bool SaveScreenshot(HWND window, const char* name);
 // One picture of the screen area that the windows cover together (a
 // window and its tooltip, say).
 bool SaveScreenshot(const std::vector<HWND>& windows, const char* name);
+// The screen as it is, without asking the window to paint first: for what
+// is drawn over a window outside its painting (a drag image).
+bool SaveScreenshotAsShown(HWND window, const char* name);
 // The path a screenshot of that name is saved to.
 const char* ScreenshotPath(const char* name);
 // Reads the saved picture back: empty when it is width x height and shows
