@@ -30,8 +30,6 @@
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/scripted_front_end.h"
 #ifdef _WIN32
-#include <windows.h>
-#include <commctrl.h>
 #include "lib/win/message_loop.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
 #endif
