@@ -3,7 +3,8 @@
 //                by the real FTP window's Copy command and, in the same run,
 //                by a window's remote worker alone (the core with a scripted
 //                front end, as bench/ftp_panels measures it), alternated
-//                worker, window, worker, window; each rate and the ratio
+//                worker, window, ... for --rounds N (before --copy;
+//                default 4); each rate and the ratio of the total times
 //   --list N     the time from Enter on the row of the N-entry directory
 //                list-N in the window's remote panel to its rows shown
 //                (the list view holding them and painted)
@@ -121,12 +122,12 @@ struct Bench {
     }
 };
 
-int Copy(const FtpTestServer* s, int mib) {
+int Copy(const FtpTestServer* s, int mib, int rounds) {
     std::string local = (fs::temp_directory_path() / ("zv-window-bench-" + std::to_string(zfile::ProcessId()))).string();
     fs::create_directories(local);
     Bench b{s, local, mib};
     double worker = 0, window = 0;
-    for (int round = 0; round < 2; round++) {
+    for (int round = 0; round < rounds; round++) {
         double k = b.Worker(), w = b.Window();
         printf("round %d: worker %.2f s (%.0f MB/s), window %.2f s (%.0f MB/s)\n", round + 1, k, b.Bytes() / k / 1e6, w,
                b.Bytes() / w / 1e6);
@@ -135,7 +136,7 @@ int Copy(const FtpTestServer* s, int mib) {
         window += w;
     }
     printf("copy %d MiB: worker %.0f MB/s, window %.0f MB/s, ratio window/worker time %.3f\n", mib,
-           2 * b.Bytes() / worker / 1e6, 2 * b.Bytes() / window / 1e6, window / worker);
+           rounds * b.Bytes() / worker / 1e6, rounds * b.Bytes() / window / 1e6, window / worker);
     fs::remove_all(local);
     return 0;
 }
@@ -182,8 +183,10 @@ int ApplicationMain(int argc, char** argv) {
         return 1;
     }
     RegisterFtpWindowClass();
+    int rounds = 4;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--copy") == 0) Copy(s, atoi(argv[i + 1]));
+        if (strcmp(argv[i], "--rounds") == 0) rounds = atoi(argv[i + 1]) > 0 ? atoi(argv[i + 1]) : 1;
+        else if (strcmp(argv[i], "--copy") == 0) Copy(s, atoi(argv[i + 1]), rounds);
         else if (strcmp(argv[i], "--list") == 0) List(s, atoi(argv[i + 1]));
     }
     return 0;
