@@ -1,6 +1,7 @@
 #include "tests/ftp_window/mouse_drag_win32.h"
 #include <commctrl.h>
 #include <shlobj.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include "lib/win/message_loop.h"
@@ -75,10 +76,21 @@ void DragWithMouse(POINT from, POINT to, const std::function<void()>& over) {
     lastPress = GetTickCount();
     lastPoint = from;
     // The list view starts the drag once the pointer has left a few pixels
-    // around the press while still over it.
-    const int steps = 12;
+    // around the press while still over it: a few small moves first, then
+    // a moment for the window to take the mouse (a busy machine may
+    // deliver them late), then the way to the target.
+    HWND top = GetAncestor(WindowFromPoint(from), GA_ROOT);
+    double dx = to.x - from.x, dy = to.y - from.y, length = sqrt(dx * dx + dy * dy);
+    for (int d : {3, 6, 10}) {
+        POINT p = from;
+        if (length > 0) p = {from.x + LONG(dx * d / length), from.y + LONG(dy * d / length)};
+        Mouse(MOUSEEVENTF_MOVE, p);
+    }
+    DWORD start = GetTickCount();
+    while (GetCapture() != top && GetTickCount() - start < 1000) PumpFor(10);
+    const int steps = 8;
     for (int i = 1; i <= steps; i++) {
-        POINT p = {from.x + (to.x - from.x) * i * i / (steps * steps), from.y + (to.y - from.y) * i * i / (steps * steps)};
+        POINT p = {from.x + LONG(dx * i / steps), from.y + LONG(dy * i / steps)};
         Mouse(MOUSEEVENTF_MOVE, p);
     }
     Mouse(MOUSEEVENTF_MOVE, to);  // once more where it rests
