@@ -273,31 +273,36 @@ TEST(FtpPanelsGui, ReconnectQuestionYesRerunsTheJob) {
 }
 
 // Closing the window while a copy runs: the window goes away as soon as
-// the aborted job has ended, nothing is asked, the old file stays.
+// the aborted job has ended, nothing is asked, the old file stays. The same
+// when the window is destroyed outright instead: nothing runs on for it.
 TEST(FtpPanelsGui, CloseDuringCopy) {
     unsigned short port = HostilePort();
     ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
-    TempDir local;
-    WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
-    auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
-    ShowWindow(w->Handle(), SW_SHOW);
-    ASSERT_TRUE(Connect(*w));
-    DialogWatcher overwrite(GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
-                            [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
-    Select(w->link.RemotePanel().ListHandle(), "slow.bin");
-    ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
-    ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
-    HWND h = w->Handle();
-    PostMessageA(h, WM_CLOSE, 0, 0);
-    DWORD closed = GetTickCount();
-    ASSERT_TRUE(PumpUntil([&] { return w->destroyed; }, 10000));
-    EXPECT_LT(GetTickCount() - closed, 3000u);
-    EXPECT_FALSE(IsWindow(h));
-    EXPECT_FALSE(w->link.Core().Busy());
-    EXPECT_EQ(overwrite.seen, 1);
-    delete w;
-    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
-    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        TempDir local;
+        WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+        auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
+        ShowWindow(w->Handle(), SW_SHOW);
+        ASSERT_TRUE(Connect(*w));
+        DialogWatcher overwrite(GetCurrentThreadId(),
+                                [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
+                                [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
+        Select(w->link.RemotePanel().ListHandle(), "slow.bin");
+        ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
+        ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
+        HWND h = w->Handle();
+        if (destroy) DestroyWindow(h);
+        else PostMessageA(h, WM_CLOSE, 0, 0);
+        DWORD closed = GetTickCount();
+        ASSERT_TRUE(PumpUntil([&] { return w->destroyed && !w->link.Core().Busy(); }, 10000));
+        EXPECT_LT(GetTickCount() - closed, 3000u);
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(overwrite.seen, 1);
+        delete w;
+        EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
+    }
 }
 
 // The overwrite dialog, driven through its buttons: what it shows, the
