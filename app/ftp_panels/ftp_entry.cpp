@@ -36,7 +36,11 @@ SString EntrySizeText(const Entry& entry) {
     return text;
 }
 
-bool EntryShowsDate(const Entry& entry) { return entry.type == E_DIR || entry.type == E_FILE; }
+// A row made before any listing (a new directory's, one added by a notice)
+// has no time yet: it shows none rather than the year 1601.
+bool EntryShowsDate(const Entry& entry) {
+    return (entry.type == E_DIR || entry.type == E_FILE) && entry.time != 0;
+}
 
 int CompareNoCase(const char* a, const char* b) {
     const unsigned char* p = (const unsigned char*)a;

@@ -22,6 +22,8 @@ public:
 
     // Call once the window exists.
     void Attach(HWND window);
+    // The window attached (null before Attach).
+    HWND Window() const { return window; }
     FtpCore& Core() { return *core; }
     MyList& RemotePanel() { return remotePanel; }
     MyList& LocalPanel() { return localPanel; }

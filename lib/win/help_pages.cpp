@@ -16,6 +16,7 @@ const HelpEntry pages[] = {
     {HelpTelnetPreferences, "preferences.html"},
     {HelpUnixCommand, "unix_command.html"},
     {HelpUnixbarConfig, "unixbar_config.html"},
+    {HelpFtpWindow, "ftp_window.html"},
 };
 
 // Letters, digits and the few marks a path may keep as they are in a URL.

@@ -12,6 +12,7 @@ enum HelpContext {
     HelpTelnetPreferences = 106,  // the Telnet window's "Preferences"
     HelpUnixbarConfig = 108,      // "Configure UnixBar"
     HelpUnixCommand = 109,        // "Unix Command"
+    HelpFtpWindow = 110,          // the FTP window
 };
 
 // The page of a context ("sites_window.html"); unknown contexts open the

@@ -54,8 +54,9 @@ TEST(FtpEntry, ColumnTexts) {
         EXPECT_STREQ(EntryShownName(e), c.shown);
         EXPECT_STREQ(EntrySizeText(e).Text(), c.sizeText) << c.name << " " << c.size;
     }
-    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_DIR, "d")));
-    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_FILE, "f")));
+    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_DIR, "d", 0, 132223104000000000ull)));
+    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_FILE, "f", 0, 132223104000000000ull)));
+    EXPECT_FALSE(EntryShowsDate(MakeEntry(E_DIR, "Dir1")));  // no time known yet
     EXPECT_FALSE(EntryShowsDate(MakeEntry(E_FIXED, "C:\\")));
     EXPECT_FALSE(EntryShowsDate(MakeEntry(E_NONE, "")));
 }

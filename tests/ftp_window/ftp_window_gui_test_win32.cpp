@@ -1,0 +1,873 @@
+// The FTP window under Wine against the servers of tests/ftp: opened for a
+// site with both panels filled, browsed with the keys, the mouse and the
+// path boxes, copying, renaming, making and deleting through its buttons,
+// keys and in-place editing, single-panel mode, the context menu, Open,
+// View and UnZip, the background copy window and closing during a copy;
+// pictures of each form for the help book.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <set>
+#include <string>
+#include <vector>
+#include "app/ftp_window/ftp_commands.h"
+#include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/settings/settings.h"
+#include "lib/win/help_win32.h"
+#include "lib/win/win_main.h"
+#include "tests/ftp_window/ftp_window_gui_support_win32.h"
+#include "tests/support/screenshot_win32.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+int ApplicationMain(int count, char** pieces) {
+    int argc = count;
+    testing::InitGoogleTest(&argc, pieces);
+    return RUN_ALL_TESTS();
+}
+
+int main() { return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL); }
+
+namespace {
+
+std::string ClassOf(HWND h) {
+    char name[64] = "";
+    GetClassNameA(h, name, sizeof name);
+    return name;
+}
+
+// Paints everything, then saves and checks the picture.
+void Picture(HWND w, const char* name) {
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(SaveScreenshot(w, name));
+    EXPECT_EQ(CheckScreenshot(name, w), "");
+}
+
+// Double click on a row, as the mouse does it.
+void DoubleClickRow(HWND list, int row) {
+    RECT r = {LVIR_LABEL, 0, 0, 0};
+    SendMessageA(list, LVM_GETITEMRECT, row, LPARAM(&r));
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+    SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageA(list, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+std::string Label(FTPWindow& w, int id) { return w.Button(id) ? w.Button(id)->Text().Text() : "?"; }
+std::string Tip(FTPWindow& w, int id) { return w.Button(id) ? w.Button(id)->TipText(0, 0) : "?"; }
+
+}  // namespace
+
+// A window for a site: class, title, both panels filled, browsing both
+// sides with Enter, a double click, Backspace and the path boxes, the
+// buttons' labels following the active panel; the picture of the window.
+TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    fs::create_directories(local.File("Projects"));
+    WriteWholeFile(local.File("Projects\\plan.txt"), "plan\r\n");
+    WriteWholeFile(local.File("notes.txt"), std::string(12345, 'n'));
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(ClassOf(w.Handle()), "FTPWindow");
+    EXPECT_EQ(WindowText(w.Handle()), "gui - Zavirev");
+    EXPECT_TRUE(GetMenu(w.Handle()) != nullptr);
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+    EXPECT_NE(RowNamed(remote, "docs"), -1);
+    EXPECT_NE(RowNamed(remote, "readme.txt"), -1);
+    EXPECT_NE(RowNamed(localList, "Projects"), -1);
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_REMOTE)), "/");
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_LOCAL)), local.Path());
+    // The local side is active at first.
+    EXPECT_EQ(w->ActiveSide(), SIDE_LOCAL);
+    EXPECT_EQ(Label(*w, CMD_COPY), "<< Copy");
+
+    // Remote: Enter on "docs", then Backspace back to "/".
+    SetFocus(remote);
+    Pump();
+    EXPECT_EQ(w->ActiveSide(), SIDE_REMOTE);
+    EXPECT_EQ(Label(*w, CMD_COPY), "Copy >>");
+    EXPECT_EQ(Tip(*w, CMD_COPY), "Copy remote files to local computer");
+    EXPECT_EQ(Label(*w, CMD_REFRESH), "< Refresh");
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    PressKey(remote, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_REMOTE)), "/docs");
+    EXPECT_NE(RowNamed(remote, "a.txt"), -1);
+    PressKey(remote, VK_BACK);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_REMOTE)), "/");
+    EXPECT_NE(RowNamed(remote, "docs"), -1);
+    // Backspace at "/" stays there.
+    PressKey(remote, VK_BACK);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_REMOTE)), "/");
+
+    // A path typed into the remote path box, Enter: the panel has the focus.
+    SetWindowTextA(w->PathBox(SIDE_REMOTE), "/docs");
+    SetFocus(w->PathBox(SIDE_REMOTE));
+    PressKey(w->PathBox(SIDE_REMOTE), VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_NE(RowNamed(remote, "a.txt"), -1);
+    EXPECT_EQ(GetFocus(), remote);
+
+    // Local: a double click into "Projects", Backspace up again.
+    SetFocus(localList);
+    Pump();
+    EXPECT_EQ(w->ActiveSide(), SIDE_LOCAL);
+    EXPECT_EQ(Label(*w, CMD_COPY), "<< Copy");
+    EXPECT_EQ(Tip(*w, CMD_COPY), "Copy local files to remote site");
+    int projects = RowNamed(localList, "Projects");
+    ASSERT_GE(projects, 0);
+    DoubleClickRow(localList, projects);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_LOCAL)), local.File("Projects"));
+    EXPECT_NE(RowNamed(localList, "plan.txt"), -1);
+    PressKey(localList, VK_BACK);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_NE(RowNamed(localList, "notes.txt"), -1);
+
+    // The local path box takes a path too.
+    SetWindowTextA(w->PathBox(SIDE_LOCAL), local.File("Projects").c_str());
+    SetFocus(w->PathBox(SIDE_LOCAL));
+    PressKey(w->PathBox(SIDE_LOCAL), VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_NE(RowNamed(localList, "plan.txt"), -1);
+    PressKey(localList, VK_BACK);
+    ASSERT_TRUE(w.WaitIdle());
+
+    // Tab goes from panel to panel, Shift+Tab to the path boxes.
+    SetFocus(localList);
+    PressKey(localList, VK_TAB);
+    EXPECT_EQ(GetFocus(), remote);
+    PressKey(remote, VK_TAB);
+    EXPECT_EQ(GetFocus(), localList);
+
+    // Two files selected: the summary counts them, a folder empties it.
+    ASSERT_TRUE(SelectOnly(localList, "notes.txt"));
+    PumpUntil([] { return false; }, 200);
+    HWND status = w->Link().Status().StatusHandle();
+    char part[128] = "";
+    SendMessageA(status, SB_GETTEXTA, 1, LPARAM(part));
+    EXPECT_STREQ(part, " 1 files, 12345 bytes");
+    EXPECT_TRUE(w->Button(CMD_VIEW)->IsButtonEnabled());
+    ASSERT_TRUE(SelectAlso(localList, "Projects"));
+    PumpUntil([] { return false; }, 200);
+    SendMessageA(status, SB_GETTEXTA, 1, LPARAM(part));
+    EXPECT_STREQ(part, "");
+    EXPECT_FALSE(w->Button(CMD_VIEW)->IsButtonEnabled());  // the focus is on the folder
+
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "a.txt"));
+    w->Link().Status().SetStatusText("Ready");
+    Picture(w.Handle(), "ftp_window");
+    EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+// Every file below a directory with its bytes, by relative path.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root)) {
+        std::string rel = fs::relative(e.path(), root).generic_string();
+        files[rel] = e.is_directory() ? std::string("<dir>") : ReadWholeFile(e.path().string());
+    }
+    return files;
+}
+
+}  // namespace
+
+// The Copy button downloads a tree and uploads one, byte for byte, on a
+// Unix listing (vsftpd) and a DOS one (pyftpdlib in DOS form).
+TEST(FtpWindowGui, CopyButtonCopiesTreesBothWays) {
+    for (const char* name : {"vsftpd", "pyftpdlib-dos"}) {
+        SCOPED_TRACE(name);
+        const FtpTestServer* server = Server(name);
+        if (!server) {
+            ADD_FAILURE() << name << " is not there";
+            continue;
+        }
+        TempDir local;
+        std::string up = "up-" + Unique();
+        fs::create_directories(local.File(up + "\\inner\\deeper"));
+        WriteWholeFile(local.File(up + "\\top.bin"), std::string("\0\r\n\x1a\xff binary", 13));
+        WriteWholeFile(local.File(up + "\\inner\\deeper\\leaf.txt"), std::string(70000, 'x') + "\r\nend\n");
+        OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.WaitIdle());
+        HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+        // Download: "docs" with its file.
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, "docs"));
+        Pump();
+        ASSERT_TRUE(w->Button(CMD_COPY)->IsButtonEnabled());
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_EQ(Tree(local.File("docs")), Tree(JoinLocal(server->root, "docs")));
+        EXPECT_NE(RowNamed(localList, "docs"), -1);
+
+        // Upload: a tree into /work.
+        SetWindowTextA(w->PathBox(SIDE_REMOTE), "/work");
+        SetFocus(w->PathBox(SIDE_REMOTE));
+        PressKey(w->PathBox(SIDE_REMOTE), VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, up));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_COPY), "<< Copy");
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        std::string onServer = JoinLocal(JoinLocal(server->root, "work"), up);
+        EXPECT_EQ(Tree(onServer), Tree(local.File(up)));
+        EXPECT_NE(RowNamed(remote, up), -1);
+        EXPECT_TRUE(w.Close());
+        fs::remove_all(onServer);
+    }
+}
+
+// F2, a new name and Enter rename a remote file; Mkdir's "Dir%d" row takes
+// a typed name on both sides; Delete removes a local and a remote tree
+// after its questions.
+TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string before = "ren-" + u + ".txt", after = "renamed-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, before), "rename me\n");
+    std::string remoteTree = "rtree-" + u;
+    fs::create_directories(JoinLocal(JoinLocal(work, remoteTree), "sub"));
+    WriteWholeFile(JoinLocal(JoinLocal(JoinLocal(work, remoteTree), "sub"), "f.txt"), "f\n");
+    TempDir local;
+    fs::create_directories(local.File("tree\\sub"));
+    WriteWholeFile(local.File("tree\\sub\\g.txt"), "g\n");
+    WriteWholeFile(local.File("Dir1"), "a file that takes the first name\n");
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+    // F2 on the up row edits nothing; on a file it edits the name.
+    SetFocus(remote);
+    ASSERT_EQ(w->Panel(SIDE_REMOTE).Model()->Entries()[0].type, E_NONE);  // the up row, shown without a name
+    ListView_SetItemState(remote, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(remote, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    PressKey(remote, VK_F2);
+    EXPECT_EQ(ListView_GetEditControl(remote), nullptr);
+    ASSERT_TRUE(SelectOnly(remote, before));
+    PressKey(remote, VK_F2);
+    HWND edit = ListView_GetEditControl(remote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), before);
+    SetWindowTextA(edit, after.c_str());
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(PathExists(JoinLocal(work, after)));
+    EXPECT_FALSE(PathExists(JoinLocal(work, before)));
+    EXPECT_NE(RowNamed(remote, after), -1);
+
+    // Mkdir on the server: the row "Dir1" (nothing there has the name).
+    w.Click(CMD_MKDIR);
+    edit = ListView_GetEditControl(remote);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(w->LabelEditMakesDir());
+    EXPECT_EQ(WindowText(edit), "Dir1");
+    std::string made = "made-" + u;
+    SetWindowTextA(edit, made.c_str());
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(fs::is_directory(JoinLocal(work, made)));
+    EXPECT_NE(RowNamed(remote, made), -1);
+    EXPECT_EQ(RowNamed(remote, "Dir1"), -1);
+
+    // Mkdir on the local side: "Dir1" is a file, so "Dir2"; Enter keeps it.
+    SetFocus(localList);
+    Pump();
+    w.Click(CMD_MKDIR);
+    edit = ListView_GetEditControl(localList);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), "Dir2");
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(fs::is_directory(local.File("Dir2")));
+
+    // A name that would reach another directory is refused with a message.
+    std::vector<std::string> told;
+    {
+        DialogWatcher ok([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             told.push_back(BoxText(h));
+                             PostMessageA(h, WM_COMMAND, IDOK, 0);
+                         });
+        ASSERT_TRUE(SelectOnly(localList, "Dir2"));
+        PressKey(localList, VK_F2);
+        edit = ListView_GetEditControl(localList);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, "..\\escaped");
+        PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return ok.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(local.File("Dir2")));
+    EXPECT_FALSE(fs::exists(fs::path(local.Path()).parent_path() / "escaped"));
+
+    // Delete with the key on a local tree, then on a remote one: every
+    // question is answered Yes.
+    std::vector<std::string> asked;
+    {
+        DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                          [&](HWND h) {
+                              asked.push_back(BoxText(h));
+                              PostMessageA(h, WM_COMMAND, IDYES, 0);
+                          });
+        ASSERT_TRUE(SelectOnly(localList, "tree"));
+        PressKey(localList, VK_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(fs::exists(local.File("tree")));
+        EXPECT_EQ(RowNamed(localList, "tree"), -1);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, remoteTree));
+        Pump();
+        w.Click(CMD_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(fs::exists(JoinLocal(work, remoteTree)));
+        EXPECT_EQ(RowNamed(remote, remoteTree), -1);
+    }
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_NE(asked[0].find("tree"), std::string::npos) << asked[0];
+    EXPECT_NE(asked[2].find(remoteTree), std::string::npos) << asked[2];
+    EXPECT_TRUE(w.Close());
+    fs::remove_all(JoinLocal(work, made));
+    fs::remove(JoinLocal(work, after));
+}
+
+// Single-panel mode: the toggle reads "2 panels", the local side is gone
+// and comes back as it was; the picture of the form.
+TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    WriteWholeFile(local.File("kept.txt"), "kept\n");
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND localList = w.List(SIDE_LOCAL), localBox = w->PathBox(SIDE_LOCAL);
+    int rows = Count(localList);
+    EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
+    w.Click(CMD_PANELS);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(w->SinglePanel());
+    EXPECT_EQ(Label(*w, CMD_PANELS), "2 panels");
+    EXPECT_EQ(Tip(*w, CMD_PANELS), "Two panels mode");
+    EXPECT_EQ(w->ActiveSide(), SIDE_REMOTE);
+    EXPECT_FALSE(IsWindowVisible(localList));
+    EXPECT_FALSE(IsWindowVisible(localBox));
+    EXPECT_EQ(GetFocus(), w.List(SIDE_REMOTE));
+    // The remote panel takes the room: it reaches past the middle.
+    RECT panel, client;
+    GetWindowRect(w.List(SIDE_REMOTE), &panel);
+    GetClientRect(w.Handle(), &client);
+    EXPECT_GT(panel.right - panel.left, client.right * 2 / 3);
+    // Tab in the remote panel leads to its path box.
+    PressKey(w.List(SIDE_REMOTE), VK_TAB);
+    EXPECT_EQ(GetFocus(), w->PathBox(SIDE_REMOTE));
+    // The menu item shows the mode.
+    SendMessageA(w.Handle(), WM_INITMENUPOPUP, WPARAM(GetSubMenu(GetMenu(w.Handle()), 1)), 1);
+    EXPECT_TRUE(GetMenuState(GetMenu(w.Handle()), CMD_PANELS, MF_BYCOMMAND) & MF_CHECKED);
+    Picture(w.Handle(), "ftp_window_single");
+
+    w.Click(CMD_PANELS);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(w->SinglePanel());
+    EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
+    EXPECT_TRUE(IsWindowVisible(localList));
+    EXPECT_TRUE(IsWindowVisible(localBox));
+    EXPECT_EQ(Count(localList), rows);
+    EXPECT_NE(RowNamed(localList, "kept.txt"), -1);
+    EXPECT_EQ(WindowText(localBox), local.Path());
+    EXPECT_TRUE(w.Close());
+}
+
+// The remote panel's context menu for a directory offers "Open in new
+// window"; for a file that item is grey, and so is View for a directory.
+TEST(FtpWindowGui, ContextMenuEnablesBySelection) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    struct Case {
+        const char* row;
+        bool newWindow, view, copy;
+    } cases[] = {{"docs", true, false, true}, {"readme.txt", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, c.row));
+        Pump();
+        std::map<int, bool> enabled;
+        std::atomic<bool> shown{false};
+        std::thread reader([&] {
+            // The menu runs modal on the window's thread: read it and
+            // close it from here.
+            for (int i = 0; i < 300 && !shown; i++) {
+                HWND menuWindow = FindWindowA("#32768", nullptr);
+                if (menuWindow && IsWindowVisible(menuWindow)) {
+                    HMENU m = HMENU(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+                    for (int id : {CMD_OPEN, CMD_VIEW, CMD_OPEN_NEW_WINDOW, CMD_COPY, CMD_DELETE, CMD_RENAME})
+                        enabled[id] = !(GetMenuState(m, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+                    shown = true;
+                    PostMessageA(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+                    PostMessageA(w.Handle(), WM_CANCELMODE, 0, 0);
+                    break;
+                }
+                Sleep(20);
+            }
+        });
+        NMHDR click = {remote, UINT_PTR(ID_REMOTE_PANEL), UINT(NM_RCLICK)};
+        SendMessageA(w.Handle(), WM_NOTIFY, ID_REMOTE_PANEL, LPARAM(&click));
+        reader.join();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(enabled[CMD_OPEN_NEW_WINDOW], c.newWindow);
+        EXPECT_EQ(enabled[CMD_VIEW], c.view);
+        EXPECT_EQ(enabled[CMD_COPY], c.copy);
+        EXPECT_TRUE(enabled[CMD_OPEN]);
+        EXPECT_TRUE(enabled[CMD_DELETE]);
+        EXPECT_TRUE(enabled[CMD_RENAME]);
+    }
+    // "Open in new window" on the directory: a window of its own there.
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    Pump();
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_OPEN_NEW_WINDOW, 0);
+    FTPWindow* sub = SClassList<FTPWindow>::First();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->Handle(), w.Handle());
+    HWND subHandle = sub->Handle();
+    EXPECT_STREQ(sub->WindowSite().remoteDir.Text(), "/docs");
+    ASSERT_TRUE(PumpUntil([&] { return !sub->Core().Busy() && RowNamed(sub->Panel(SIDE_REMOTE).ListHandle(), "a.txt") >= 0; }));
+    EXPECT_EQ(WindowText(sub->PathBox(SIDE_REMOTE)), "/docs");
+    PostMessageA(subHandle, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(subHandle); }));
+    EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+struct TitleSearch {
+    std::string part;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitTitle(HWND w, LPARAM l) {
+    TitleSearch* s = reinterpret_cast<TitleSearch*>(l);
+    char title[512] = "";
+    GetWindowTextA(w, title, sizeof title);
+    if (IsWindowVisible(w) && strstr(title, s->part.c_str())) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits (pumping) for a top-level window of another program whose title
+// holds the text, and closes it.
+bool CloseWindowShowing(const std::string& part) {
+    TitleSearch s;
+    s.part = part;
+    PumpUntil([&] {
+        EnumWindows(VisitTitle, LPARAM(&s));
+        return s.found != nullptr;
+    }, 15000);
+    if (s.found) PostMessageA(s.found, WM_CLOSE, 0, 0);
+    return s.found != nullptr;
+}
+
+std::string Archive(const char* name) {
+    const char* dir = getenv("ZV_UNZIP_ARCHIVES");
+    std::string path = std::string("Z:") + (dir ? dir : "") + "/" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Unpacking progress as the window shows it: each WM_FTP_UNZIP after the
+// window handled it, with a picture of the window at the first value past
+// a third (the worker waits for the message meanwhile).
+struct UnzipWatch {
+    static UnzipWatch* active;
+    HWND window;
+    const char* pictureName;
+    std::vector<std::string> texts;
+    std::vector<int> percents;
+    bool pictured = false;
+    HHOOK hook;
+
+    UnzipWatch(HWND w, const char* picture) : window(w), pictureName(picture) {
+        active = this;
+        hook = SetWindowsHookExA(WH_CALLWNDPROCRET, Seen, nullptr, GetCurrentThreadId());
+    }
+    ~UnzipWatch() {
+        UnhookWindowsHookEx(hook);
+        active = nullptr;
+    }
+    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPRETSTRUCT* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        UnzipWatch* u = active;
+        if (code >= 0 && u && m->hwnd == u->window && m->message == WM_FTP_UNZIP) {
+            FTPWindow* w = FtpWindowFromHandle(u->window);
+            u->percents.push_back(int(m->wParam));
+            u->texts.push_back(w->Link().Status().progressText);
+            if (!u->pictured && u->pictureName && m->wParam >= 34 && m->wParam < 100) {
+                u->pictured = true;
+                RedrawWindow(u->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(SaveScreenshot(u->window, u->pictureName));
+                EXPECT_EQ(CheckScreenshot(u->pictureName, u->window), "");
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+UnzipWatch* UnzipWatch::active = nullptr;
+
+void ExpectUnpackedTree(const std::string& dir) {
+    const std::string src = Archive("src\\tree");
+    for (const char* f : {"readme.txt", "empty.txt", "with space.txt", "sub\\bin.dat", "sub\\deep\\seq.txt"})
+        EXPECT_EQ(ReadWholeFile(JoinLocal(dir, f)), ReadWholeFile(JoinLocal(src, f))) << f;
+    EXPECT_TRUE(fs::is_directory(JoinLocal(dir, "emptydir")));
+}
+
+}  // namespace
+
+// Open of a local file starts its program; Open of a downloaded program
+// asks first, naming it and the server (No: nothing runs, and the copy is
+// deleted with the window); View falls back to Notepad.
+TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string program = "tool-" + u + ".exe";
+    WriteWholeFile(JoinLocal(work, program), "MZ not really a program\r\n");
+    TempDir local;
+    std::string opened = "notes-open-" + u + ".ini", viewed = "viewed-" + u + ".log";
+    WriteWholeFile(local.File(opened), "[notes]\r\nopened=1\r\n");
+    WriteWholeFile(local.File(viewed), "viewed\r\n");
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+
+    SetFocus(localList);
+    ASSERT_TRUE(SelectOnly(localList, opened));
+    Pump();
+    w.Click(CMD_OPEN);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("notes-open-" + u));
+
+    ASSERT_TRUE(SelectOnly(localList, viewed));
+    Pump();
+    ASSERT_TRUE(w->Button(CMD_VIEW)->IsButtonEnabled());
+    w.Click(CMD_VIEW);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("viewed-" + u));
+
+    std::vector<std::string> asked;
+    std::string copy;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             asked.push_back(BoxText(h));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, program));
+        Pump();
+        w.Click(CMD_OPEN);
+        ASSERT_TRUE(w.WaitIdle());
+        copy = JoinLocal(w->Core().TempDirectory().Text(), program);
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(program), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("127.0.0.1:" + std::to_string(server->port)), std::string::npos) << asked[0];
+    TitleSearch ran;
+    ran.part = program;
+    EnumWindows(VisitTitle, LPARAM(&ran));
+    EXPECT_EQ(ran.found, nullptr);
+    EXPECT_TRUE(PathExists(copy)) << copy;
+    EXPECT_TRUE(w.Close());
+    EXPECT_FALSE(PathExists(copy));
+    fs::remove(JoinLocal(work, program));
+}
+
+// UnZip of a local archive unpacks it into a new directory beside it, and
+// Copy and UnZip of a server's archive into the local directory, both with
+// the progress on the status line, through the real Dunzip32.dll.
+TEST(FtpWindowGui, UnZipLocalAndRemoteArchives) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    std::string u = Unique();
+    std::string work = JoinLocal(server->root, "work");
+    std::string remoteArchive = "arch-" + u + ".zip";
+    ASSERT_TRUE(CopyFileA(Archive("zip_deflated.zip").c_str(), JoinLocal(work, remoteArchive).c_str(), FALSE));
+    TempDir local;
+    ASSERT_TRUE(CopyFileA(Archive("zip_deflated.zip").c_str(), local.File("data.zip").c_str(), FALSE));
+    OpenedWindow w(MakeSite(server->port, "/work", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+    std::vector<std::string> asked;
+    DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                      [&](HWND h) {
+                          asked.push_back(BoxText(h));
+                          PostMessageA(h, WM_COMMAND, IDYES, 0);
+                      });
+    {
+        UnzipWatch watch(w.Handle(), "ftp_window_unzip");
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, "data.zip"));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_UNZIP), "UnZip >");
+        w.Click(CMD_UNZIP);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_FALSE(watch.percents.empty());
+        EXPECT_TRUE(watch.pictured);
+        EXPECT_EQ(watch.percents.back(), 0);  // emptied at the end
+        EXPECT_EQ(watch.texts.back(), "");
+        bool sawText = false;
+        for (const std::string& t : watch.texts) sawText |= t.rfind("unzip: ", 0) == 0;
+        EXPECT_TRUE(sawText);
+    }
+    ExpectUnpackedTree(local.File("data"));
+    EXPECT_NE(RowNamed(localList, "data"), -1);
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Unpack data.zip into directory \"data\" ?");
+
+    {
+        UnzipWatch watch(w.Handle(), nullptr);
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, remoteArchive));
+        Pump();
+        EXPECT_EQ(Label(*w, CMD_UNZIP), "UnZip >>");
+        w.Click(CMD_UNZIP);
+        ASSERT_TRUE(w.WaitIdle());
+        EXPECT_FALSE(watch.percents.empty());
+    }
+    std::string base = "arch-" + u;
+    ExpectUnpackedTree(local.File(base));
+    EXPECT_NE(RowNamed(localList, base), -1);
+    EXPECT_FALSE(PathExists(JoinLocal(w->Core().TempDirectory().Text(), remoteArchive)));  // the copy went
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(w.Close());
+    fs::remove(JoinLocal(work, remoteArchive));
+}
+
+// Bg.Copy opens a window of its own (no menu, the copy's caption, the item
+// count) that copies and closes itself.
+TEST(FtpWindowGui, BackgroundCopyWindowCopiesAndClosesItself) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    ASSERT_TRUE(SelectAlso(remote, "old.txt"));
+    Pump();
+    EXPECT_EQ(Label(*w, CMD_BG_COPY), "Bg.Copy >>");
+    HWND before = FindWindowA("FTPWindow", nullptr);
+    w.Click(CMD_BG_COPY);
+    // The newest FTP window is the background one.
+    FTPWindow* bg = SClassList<FTPWindow>::First();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_NE(bg->Handle(), w.Handle());
+    HWND bgHandle = bg->Handle();
+    (void)before;
+    EXPECT_EQ(bg->Mode(), MODE_BG_DOWNLOAD);
+    EXPECT_EQ(GetMenu(bgHandle), nullptr);
+    EXPECT_EQ(WindowText(bgHandle), "gui - Zavirev");
+    std::string url = "ftp://127.0.0.1:" + std::to_string(server->port) + "/...";
+    EXPECT_EQ(bg->TransferCaption().Text(), url + " -> " + local.File("..."));
+    EXPECT_STREQ(bg->ItemsCaption().Text(), "2 items");
+    EXPECT_EQ(bg->Link().Status().twoPart, 1);
+    EXPECT_FALSE(w->Core().Busy());  // the first window stays free
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+    EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
+    EXPECT_EQ(ReadWholeFile(local.File("docs\\a.txt")), ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
+    EXPECT_TRUE(w.Close());
+}
+
+// A slow download: its progress on the status line (the picture), a
+// background window of the same copy (its picture), and both windows
+// closed mid-copy go at once, asking nothing.
+TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
+    TempDir local;
+    OpenedWindow w(MakeSite(port, "/slow", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    DialogWatcher none([](HWND) { return true; }, [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_BG_COPY);
+    FTPWindow* bg = SClassList<FTPWindow>::First();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_NE(bg->Handle(), w.Handle());
+    HWND bgHandle = bg->Handle();
+    EXPECT_EQ(bg->ItemsCaption().Text(), std::string());
+    EXPECT_NE(bg->TransferCaption().Text(), std::string());
+    ASSERT_TRUE(PumpUntil([&] { return IsWindow(bgHandle) && bg->Core().ProgressDone() > 200000; }));
+    SetWindowPos(bgHandle, HWND_TOP, 300, 560, 0, 0, SWP_NOSIZE);
+    Picture(bgHandle, "ftp_window_background");
+    PostMessageA(bgHandle, WM_CLOSE, 0, 0);
+    DWORD closed = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }, 10000));
+    EXPECT_LT(GetTickCount() - closed, 3000u);
+
+    fs::remove(local.File("slow.bin"));
+    ASSERT_TRUE(w.WaitIdle());
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    FTPWindow* front = &*w;
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    PumpUntil([&] { return front->Link().Status().progressText[0] != 0; }, 2000);
+    EXPECT_NE(std::string(front->Link().Status().progressText).find("% copied ("), std::string::npos);
+    Picture(w.Handle(), "ftp_window_transfer");
+    HWND h = w.Handle();
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    closed = GetTickCount();
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }, 10000));
+    EXPECT_LT(GetTickCount() - closed, 3000u);
+    EXPECT_EQ(none.seen, 0);
+}
+
+namespace {
+
+// A stand-in for the sites window: it records the WM_SITE_COUNT reports.
+std::vector<std::pair<WPARAM, std::string>> siteCounts;
+HWND sitesStandIn = nullptr;
+
+LRESULT CALLBACK RecordCounts(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SITE_COUNT) {
+        siteCounts.push_back({w, l ? reinterpret_cast<const char*>(l) : ""});
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+HWND SitesStandIn() { return sitesStandIn; }
+
+std::vector<std::string> helpUrls;
+bool RecordHelp(HWND, const char* url) {
+    helpUrls.push_back(url);
+    return true;
+}
+
+}  // namespace
+
+// The window tells the sites window when it opens and closes, answers the
+// FTP requests of "WM_SHOW_SITE" (not the Telnet ones), keeps its
+// placement under "FTP <site>", and its Help opens the FTP window's page.
+TEST(FtpWindowGui, SitesWindowPlacementAndHelp) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecordCounts;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZvSitesStandIn";
+    RegisterClassA(&wc);
+    sitesStandIn = CreateWindowA("ZvSitesStandIn", "sites", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+    ASSERT_NE(sitesStandIn, nullptr);
+    ftpWindowLinks.sitesWindow = SitesStandIn;
+    siteCounts.clear();
+    TempDir local;
+    TempDir help;
+    WriteWholeFile(help.File("ftp_window.html"), "<html></html>");
+    SetEnvironmentVariableA("ZV_HELP_DIR", help.Path().c_str());
+    HelpLauncher previous = SetHelpLauncher(RecordHelp);
+    {
+        OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+        ASSERT_TRUE(w.Open());
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_EQ(siteCounts.size(), 1u);
+        EXPECT_EQ(siteCounts[0].first, 1u);
+        EXPECT_EQ(siteCounts[0].second, "gui");
+        UINT showSite = RegisterWindowMessageA("WM_SHOW_SITE");
+        SendMessageA(w.Handle(), showSite, 0x8001, LPARAM("gui"));
+        SendMessageA(w.Handle(), showSite, 0x8000, LPARAM("gui"));  // a Telnet recount: not ours
+        SendMessageA(w.Handle(), showSite, 1, LPARAM("gui"));       // a request: answered, comes forward
+        ASSERT_EQ(siteCounts.size(), 3u);
+        EXPECT_EQ(siteCounts[1].first, 0x8001u);
+        EXPECT_EQ(siteCounts[2].first, 0x8001u);
+        MoveWindow(w.Handle(), 33, 44, 700, 400, TRUE);
+        SendMessageA(w.Handle(), WM_COMMAND, CMD_HELP, 0);
+        ASSERT_EQ(helpUrls.size(), 1u);
+        EXPECT_EQ(helpUrls[0].substr(helpUrls[0].size() - 16), "/ftp_window.html");
+        EXPECT_TRUE(w.Close());
+    }
+    ASSERT_EQ(siteCounts.size(), 4u);
+    EXPECT_EQ(siteCounts[3].first, 1u);  // the recount request as it closed
+    EXPECT_STREQ(GetOption("Windows", "FTP gui", "").Text(), "33 44 700 400");
+    SetHelpLauncher(previous);
+    SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
+    ftpWindowLinks.sitesWindow = nullptr;
+    DestroyWindow(sitesStandIn);
+    sitesStandIn = nullptr;
+}
+
+// The site's remote directory names a file: after the save dialog the
+// window takes the reduced download form (no menu, "source -> target",
+// placement " Dl"), copies the file and closes itself.
+TEST(FtpWindowGui, SingleFileDownloadForm) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    TempDir local;
+    std::string target = local.File("saved.txt");
+    HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
+    ASSERT_NE(h, nullptr);
+    std::string caption, placement;
+    bool menu = true;
+    DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
+                       [&](HWND d) {
+                           HWND name = GetDlgItem(d, 0x480);
+                           if (!name) name = GetDlgItem(d, 0x47C);
+                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
+                           PostMessageA(d, WM_COMMAND, IDOK, 0);
+                       });
+    ASSERT_TRUE(PumpUntil([&] {
+        if (FTPWindow* w = FtpWindowFromHandle(h)) {
+            if (w->Mode() == MODE_DOWNLOAD) {
+                caption = w->TransferCaption().Text();
+                placement = w->name.Text();
+                menu = GetMenu(h) != nullptr;
+            }
+        }
+        return !IsWindow(h);
+    }));
+    EXPECT_EQ(save.seen, 1);
+    EXPECT_EQ(caption, "/old.txt -> " + target);
+    EXPECT_EQ(placement, "FTP gui Dl");
+    EXPECT_FALSE(menu);
+    EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
+}
