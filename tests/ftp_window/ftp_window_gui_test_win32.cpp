@@ -846,8 +846,32 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
     std::string target = local.File("saved.txt");
     HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
     ASSERT_NE(h, nullptr);
-    std::string caption, placement;
-    bool menu = true;
+    // The form is read as the window goes away: on a quick machine it takes
+    // the form, copies and closes between two looks of the pump.
+    static struct DownloadForm {
+        HWND window;
+        std::string caption, placement;
+        bool menu = true;
+    } form;
+    form = DownloadForm();
+    form.window = h;
+    struct DestroyHook {
+        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
+        ~DestroyHook() { UnhookWindowsHookEx(hook); }
+        static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
+            const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (code >= 0 && m->hwnd == form.window && m->message == WM_DESTROY) {
+                if (FTPWindow* w = FtpWindowFromHandle(m->hwnd)) {
+                    if (w->Mode() == MODE_DOWNLOAD) {
+                        form.caption = w->TransferCaption().Text();
+                        form.placement = w->name.Text();
+                        form.menu = GetMenu(m->hwnd) != nullptr;
+                    }
+                }
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        }
+    } destroyHook;
     DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
                        [&](HWND d) {
                            HWND name = GetDlgItem(d, 0x480);
@@ -855,19 +879,10 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
                            SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
                            PostMessageA(d, WM_COMMAND, IDOK, 0);
                        });
-    ASSERT_TRUE(PumpUntil([&] {
-        if (FTPWindow* w = FtpWindowFromHandle(h)) {
-            if (w->Mode() == MODE_DOWNLOAD) {
-                caption = w->TransferCaption().Text();
-                placement = w->name.Text();
-                menu = GetMenu(h) != nullptr;
-            }
-        }
-        return !IsWindow(h);
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
     EXPECT_EQ(save.seen, 1);
-    EXPECT_EQ(caption, "/old.txt -> " + target);
-    EXPECT_EQ(placement, "FTP gui Dl");
-    EXPECT_FALSE(menu);
+    EXPECT_EQ(form.caption, "/old.txt -> " + target);
+    EXPECT_EQ(form.placement, "FTP gui Dl");
+    EXPECT_FALSE(form.menu);
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
 }
