@@ -146,7 +146,11 @@ DialogWatcher::~DialogWatcher() {
 OpenedWindow::OpenedWindow(const Site& site) {
     handle = OpenFtpWindow(site);
     window = FtpWindowFromHandle(handle);
-    if (handle) SetWindowPos(handle, nullptr, 20, 20, 760, 480, SWP_NOZORDER);
+    if (handle) {
+        SetWindowPos(handle, nullptr, 20, 20, 760, 480, SWP_NOZORDER);
+        // Keys and the focus go to the active window.
+        SetForegroundWindow(handle);
+    }
 }
 
 OpenedWindow::~OpenedWindow() { Close(); }

@@ -493,8 +493,10 @@ bool CloseWindowShowing(const std::string& part) {
         EnumWindows(VisitTitle, LPARAM(&s));
         return s.found != nullptr;
     }, 15000);
-    if (s.found) PostMessageA(s.found, WM_CLOSE, 0, 0);
-    return s.found != nullptr;
+    if (!s.found) return false;
+    // Gone before the test goes on: it must not keep the foreground.
+    PostMessageA(s.found, WM_CLOSE, 0, 0);
+    return PumpUntil([&] { return !IsWindow(s.found); }, 10000);
 }
 
 std::string Archive(const char* name) {
@@ -836,6 +838,28 @@ TEST(FtpWindowGui, SitesWindowPlacementAndHelp) {
     sitesStandIn = nullptr;
 }
 
+namespace {
+
+struct ClosingForm {
+    HWND window = nullptr;
+    std::string caption, placement;
+    bool menu = true;
+} closingShown;
+
+LRESULT CALLBACK SeeClosing(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* m = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && wParam == PM_REMOVE && m->hwnd == closingShown.window && m->message == WM_CLOSE) {
+        if (FTPWindow* w = FtpWindowFromHandle(m->hwnd)) {
+            closingShown.caption = w->TransferCaption().Text();
+            closingShown.placement = w->name.Text();
+            closingShown.menu = GetMenu(m->hwnd) != nullptr;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 // The site's remote directory names a file: after the save dialog the
 // window takes the reduced download form (no menu, "source -> target",
 // placement " Dl"), copies the file and closes itself.
@@ -846,8 +870,11 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
     std::string target = local.File("saved.txt");
     HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
     ASSERT_NE(h, nullptr);
-    std::string caption, placement;
-    bool menu = true;
+    // What the window shows when it closes itself, seen as its WM_CLOSE is
+    // taken from the queue (a small file is copied within one pump).
+    closingShown = ClosingForm{};
+    closingShown.window = h;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, SeeClosing, nullptr, GetCurrentThreadId());
     DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
                        [&](HWND d) {
                            HWND name = GetDlgItem(d, 0x480);
@@ -855,19 +882,104 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
                            SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
                            PostMessageA(d, WM_COMMAND, IDOK, 0);
                        });
-    ASSERT_TRUE(PumpUntil([&] {
-        if (FTPWindow* w = FtpWindowFromHandle(h)) {
-            if (w->Mode() == MODE_DOWNLOAD) {
-                caption = w->TransferCaption().Text();
-                placement = w->name.Text();
-                menu = GetMenu(h) != nullptr;
-            }
-        }
-        return !IsWindow(h);
-    }));
+    bool gone = PumpUntil([&] { return !IsWindow(h); });
+    UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(gone);
     EXPECT_EQ(save.seen, 1);
-    EXPECT_EQ(caption, "/old.txt -> " + target);
-    EXPECT_EQ(placement, "FTP gui Dl");
-    EXPECT_FALSE(menu);
+    EXPECT_EQ(closingShown.caption, "/old.txt -> " + target);
+    EXPECT_EQ(closingShown.placement, "FTP gui Dl");
+    EXPECT_FALSE(closingShown.menu);
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
+}
+
+namespace {
+
+std::vector<std::string> linkCalls;
+void RecordShowSites() { linkCalls.push_back("sites"); }
+void RecordNewConnection(HWND owner) { linkCalls.push_back(FtpWindowFromHandle(owner) ? "new" : "new?"); }
+HWND RecordTelnet(const Site& site) {
+    linkCalls.push_back(std::string("telnet ") + site.remoteDir.Text() + " " + site.localDir.Text());
+    return nullptr;
+}
+
+bool MenuEnabled(HWND w, int id) { return !(GetMenuState(GetMenu(w), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+
+void OpenMenus(HWND w) {
+    HMENU bar = GetMenu(w);
+    for (int i = 0; i < GetMenuItemCount(bar); i++)
+        SendMessageA(w, WM_INITMENUPOPUP, WPARAM(GetSubMenu(bar, i)), i);
+}
+
+}  // namespace
+
+// The main menu: items greyed while the program gives them nothing to
+// reach (and Telnet for a site without it), each command reaching its
+// link, Duplicate Session opening a window in the current directories.
+TEST(FtpWindowGui, MainMenuCommands) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    Site site = MakeSite(server->port, "/", local.Path());
+    OpenedWindow w(site);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    OpenMenus(w.Handle());
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_DUPLICATE));
+    for (int id : {CMD_NEW_CONNECTION, CMD_TELNET, CMD_SITE_LIST}) EXPECT_FALSE(MenuEnabled(w.Handle(), id)) << id;
+    ftpWindowLinks.showSites = RecordShowSites;
+    ftpWindowLinks.newConnection = RecordNewConnection;
+    ftpWindowLinks.openTelnet = RecordTelnet;
+    OpenMenus(w.Handle());
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_NEW_CONNECTION));
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_SITE_LIST));
+    EXPECT_FALSE(MenuEnabled(w.Handle(), CMD_TELNET));  // the site has no Telnet
+    linkCalls.clear();
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_SITE_LIST, 0);
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_NEW_CONNECTION, 0);
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_TELNET, 0);  // greyed: nothing
+    EXPECT_EQ(linkCalls, (std::vector<std::string>{"sites", "new"}));
+
+    // Into /docs, then Duplicate Session: the new window starts there.
+    HWND remote = w.List(SIDE_REMOTE);
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    PressKey(remote, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_DUPLICATE, 0);
+    FTPWindow* twin = SClassList<FTPWindow>::First();
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->Handle(), w.Handle());
+    HWND twinHandle = twin->Handle();
+    EXPECT_STREQ(twin->WindowSite().remoteDir.Text(), "/docs");
+    ASSERT_TRUE(PumpUntil([&] { return !twin->Core().Busy() && Count(twin->Panel(SIDE_REMOTE).ListHandle()) > 0; }));
+    EXPECT_NE(RowNamed(twin->Panel(SIDE_REMOTE).ListHandle(), "a.txt"), -1);
+    // Alt+X closes it (the accelerator reads Alt from the key state).
+    SetFocus(twin->Panel(SIDE_REMOTE).ListHandle());
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageA(twin->Panel(SIDE_REMOTE).ListHandle(), WM_SYSKEYDOWN, 'X', 0x20000001);
+    bool closed = PumpUntil([&] { return !IsWindow(twinHandle); }, 5000);
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(closed);
+    if (IsWindow(twinHandle)) SendMessageA(twinHandle, WM_COMMAND, CMD_CLOSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(twinHandle); }));
+
+    // A site with Telnet: the command hands over the current directories.
+    w.Close();
+    site.telnet = 1;
+    OpenedWindow t(site);
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.WaitIdle());
+    OpenMenus(t.Handle());
+    EXPECT_TRUE(MenuEnabled(t.Handle(), CMD_TELNET));
+    linkCalls.clear();
+    SendMessageA(t.Handle(), WM_COMMAND, CMD_TELNET, 0);
+    EXPECT_EQ(linkCalls, (std::vector<std::string>{"telnet / " + local.Path()}));
+    EXPECT_TRUE(t.Close());
+    ftpWindowLinks.showSites = nullptr;
+    ftpWindowLinks.newConnection = nullptr;
+    ftpWindowLinks.openTelnet = nullptr;
 }
