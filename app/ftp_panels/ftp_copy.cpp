@@ -22,6 +22,21 @@ struct Deeper {
     int& depth;
 };
 
+// One directory's rows in the size pass: files are counted, and walk(name)
+// goes into each folder; the summary follows every row.
+template <class Walk>
+void Tally(const EntryArray& rows, int& files, int64_t& bytes, FtpFrontEnd* frontEnd, Walk walk) {
+    for (const Entry& e : rows) {
+        if (e.type == E_FILE) {
+            files++;
+            bytes += e.size;
+        } else if (e.type == E_DIR || e.type == E_DESKTOP || IsDriveType(e.type)) {
+            walk(e.name.Text());
+        }
+        frontEnd->SetSummary(files, bytes, "");
+    }
+}
+
 }  // namespace
 
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
@@ -54,15 +69,8 @@ void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
     if (depth > kMaxDepth) return;
     EntryArray rows;
     ReadRemoteDir(path, rows, true);
-    for (const Entry& e : rows) {
-        if (e.type == E_FILE) {
-            files++;
-            bytes += e.size;
-        } else if (e.type == E_DIR || e.type == E_DESKTOP || IsDriveType(e.type)) {
-            RemoteSizeWalk(JoinRemotePath(path, e.name), files, bytes);
-        }
-        frontEnd->SetSummary(files, bytes, "");
-    }
+    Tally(rows, files, bytes, frontEnd,
+          [&](const char* name) { RemoteSizeWalk(JoinRemotePath(path, name), files, bytes); });
 }
 
 void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
@@ -70,15 +78,8 @@ void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
     if (depth > kMaxDepth) return;
     EntryArray rows;
     ReadLocalDir(path, rows);
-    for (const Entry& e : rows) {
-        if (e.type == E_FILE) {
-            files++;
-            bytes += e.size;
-        } else if (e.type == E_DIR || e.type == E_DESKTOP || IsDriveType(e.type)) {
-            LocalSizeWalk(JoinLocalPath(path, e.name), files, bytes);
-        }
-        frontEnd->SetSummary(files, bytes, "");
-    }
+    Tally(rows, files, bytes, frontEnd,
+          [&](const char* name) { LocalSizeWalk(JoinLocalPath(path, name), files, bytes); });
 }
 
 // ---- selections ----------------------------------------------------------------
@@ -369,17 +370,22 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 
 // ---- background copies ---------------------------------------------------------------
 
-void FtpCore::BackgroundDownload() {
-    skippedNames.clear();
+bool FtpCore::EnterRemoteDirectory() {
     SString remote = RemoteDirectory();
     ToForwardSlashes(remote);
     frontEnd->SetStatusText("changing directory ...");
     if (!FtpSetCurrentDirectory(Connection(), remote)) {
         Raise();
         ReportError(kBoxWarning, "Can't change remote directory");
-        return;
+        return false;
     }
     frontEnd->SetStatusText("calculating size ...");
+    return true;
+}
+
+void FtpCore::BackgroundDownload() {
+    skippedNames.clear();
+    if (!EnterRemoteDirectory()) return;
     int files = 0;
     int64_t bytes = 0;
     for (const Entry& e : backgroundRows) {
@@ -397,15 +403,7 @@ void FtpCore::BackgroundDownload() {
 }
 
 void FtpCore::BackgroundUpload() {
-    SString remote = RemoteDirectory();
-    ToForwardSlashes(remote);
-    frontEnd->SetStatusText("changing directory ...");
-    if (!FtpSetCurrentDirectory(Connection(), remote)) {
-        Raise();
-        ReportError(kBoxWarning, "Can't change remote directory");
-        return;
-    }
-    frontEnd->SetStatusText("calculating size ...");
+    if (!EnterRemoteDirectory()) return;
     SString local = LocalDirectory();
     int files = 0;
     int64_t bytes = 0;

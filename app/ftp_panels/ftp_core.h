@@ -188,6 +188,9 @@ private:
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
     void ReportSkipped();
     bool SingleFileDownload(const char* remotePath);
+    // A background copy starts in the window's remote directory; false
+    // (with the message shown) when the server refuses it.
+    bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
 
     FtpFrontEnd* frontEnd;

@@ -21,6 +21,15 @@ Entry FromFindData(const FIND_DATA& fd) {
     return e;
 }
 
+// The first item of a remote listing of path (in "/" form, given back in
+// *slashed); the cache only when allowed.
+HINTERNET FindFirst(HINTERNET connection, const char* path, bool allowCache, FIND_DATA* fd, SString* slashed) {
+    *slashed = SString(path);
+    ToForwardSlashes(*slashed);
+    DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
+    return FtpFindFirstFile(connection, *slashed, fd, flags, 0);
+}
+
 bool IsDriveRoot(const char* dir) {
     return strlen(dir) == 3 && dir[1] == ':' && dir[2] == '\\';
 }
@@ -28,11 +37,9 @@ bool IsDriveRoot(const char* dir) {
 }  // namespace
 
 int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache) {
-    SString p(path);
-    ToForwardSlashes(p);
-    DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
     FIND_DATA fd;
-    HINTERNET find = FtpFindFirstFile(Connection(), p, &fd, flags, 0);
+    SString p;
+    HINTERNET find = FindFirst(Connection(), path, allowCache, &fd, &p);
     if (!find) {
         Raise();
         return LastError() == ERROR_NO_MORE_FILES ? 0 : -1;
@@ -48,11 +55,9 @@ int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache
 }
 
 Entry FtpCore::LookupRemote(const char* path, bool allowCache) {
-    SString p(path);
-    ToForwardSlashes(p);
-    DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
     FIND_DATA fd;
-    HINTERNET find = FtpFindFirstFile(Connection(), p, &fd, flags, 0);
+    SString p;
+    HINTERNET find = FindFirst(Connection(), path, allowCache, &fd, &p);
     if (!find) {
         Raise();
         return Entry();

@@ -86,6 +86,11 @@ bool FtpWindowLink::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             if (closeRequested && destroyWindow) destroyWindow(window);
         }
         return true;
+    case WM_DESTROY:
+        // However the window goes, nothing runs on for it: a job still
+        // running is aborted, and its questions get their cautious answers.
+        core->Close();
+        return false;  // the window's own handling follows
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && core->Busy()) {
             SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));

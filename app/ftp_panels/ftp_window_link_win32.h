@@ -32,7 +32,8 @@ public:
     HWND remotePathBox = nullptr, localPathBox = nullptr;
 
     // The window's messages: WM_FTP_*, WM_NOTIFY of the panels, WM_DRAWITEM
-    // of the status line, WM_COMMAND 272, WM_SETCURSOR. True when handled.
+    // of the status line, WM_COMMAND 272, WM_SETCURSOR; WM_DESTROY aborts a
+    // job still running (and is left to the window too). True when handled.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // The user closes the window: with no job running it may go at once

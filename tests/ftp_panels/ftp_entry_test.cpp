@@ -4,17 +4,9 @@
 #include <vector>
 #include "app/ftp_panels/file_time_text.h"
 #include "app/ftp_panels/ftp_entry.h"
+#include "tests/ftp_panels/test_entries.h"
 
 namespace {
-
-Entry Make(int type, const char* name, int64_t size = 0, uint64_t time = 0) {
-    Entry e;
-    e.type = type;
-    e.name = name;
-    e.size = size;
-    e.time = time;
-    return e;
-}
 
 std::string Names(const EntryArray& a) {
     std::string out;
@@ -33,7 +25,7 @@ TEST(FtpEntry, IsZipArchive) {
         {E_FILE, "zip", false},   {E_FILE, "a.zipx", false}, {E_DIR, "d.zip", false},
         {E_FILELINK, "l.zip", false}, {E_FILE, "a.gz", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsZipArchive(Make(c.type, c.name)), c.zip) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(IsZipArchive(MakeEntry(c.type, c.name)), c.zip) << c.name;
 }
 
 TEST(FtpEntry, ColumnTexts) {
@@ -58,29 +50,29 @@ TEST(FtpEntry, ColumnTexts) {
         {E_CDROM, "Z:\\", 0, "Z:\\", "0K"},
     };
     for (const Case& c : cases) {
-        Entry e = Make(c.type, c.name, c.size);
+        Entry e = MakeEntry(c.type, c.name, c.size);
         EXPECT_STREQ(EntryShownName(e), c.shown);
         EXPECT_STREQ(EntrySizeText(e).Text(), c.sizeText) << c.name << " " << c.size;
     }
-    EXPECT_TRUE(EntryShowsDate(Make(E_DIR, "d", 0, 132223104000000000ull)));
-    EXPECT_TRUE(EntryShowsDate(Make(E_FILE, "f", 0, 132223104000000000ull)));
-    EXPECT_FALSE(EntryShowsDate(Make(E_DIR, "Dir1")));  // no time known yet
-    EXPECT_FALSE(EntryShowsDate(Make(E_FIXED, "C:\\")));
-    EXPECT_FALSE(EntryShowsDate(Make(E_NONE, "")));
+    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_DIR, "d", 0, 132223104000000000ull)));
+    EXPECT_TRUE(EntryShowsDate(MakeEntry(E_FILE, "f", 0, 132223104000000000ull)));
+    EXPECT_FALSE(EntryShowsDate(MakeEntry(E_DIR, "Dir1")));  // no time known yet
+    EXPECT_FALSE(EntryShowsDate(MakeEntry(E_FIXED, "C:\\")));
+    EXPECT_FALSE(EntryShowsDate(MakeEntry(E_NONE, "")));
 }
 
 // One mixed directory in every order: the type always decides first.
 TEST(FtpEntry, SixOrdersTypeFirst) {
     uint64_t t1 = FromUnix(1000000000), t2 = FromUnix(1500000000), t3 = FromUnix(1709214307);
     EntryArray rows;
-    rows.Add(Make(E_FILE, "b.txt", 300, t1));
-    rows.Add(Make(E_DIR, "Zeta", 0, t1));
-    rows.Add(Make(E_FILE, "A.txt", 5368709120LL, t3));
-    rows.Add(Make(E_FIXED, "C:\\", 10));
-    rows.Add(Make(E_NONE, ""));
-    rows.Add(Make(E_DIR, "alpha", 0, t3));
-    rows.Add(Make(E_FILE, "c.bin", 20, t2));
-    rows.Add(Make(E_FILELINK, "x.lnk", 0));
+    rows.Add(MakeEntry(E_FILE, "b.txt", 300, t1));
+    rows.Add(MakeEntry(E_DIR, "Zeta", 0, t1));
+    rows.Add(MakeEntry(E_FILE, "A.txt", 5368709120LL, t3));
+    rows.Add(MakeEntry(E_FIXED, "C:\\", 10));
+    rows.Add(MakeEntry(E_NONE, ""));
+    rows.Add(MakeEntry(E_DIR, "alpha", 0, t3));
+    rows.Add(MakeEntry(E_FILE, "c.bin", 20, t2));
+    rows.Add(MakeEntry(E_FILELINK, "x.lnk", 0));
     struct Case { int order; const char* names; } cases[] = {
         {0, " alpha Zeta A.txt b.txt c.bin x.lnk C:\\"},
         {1, " Zeta alpha c.bin b.txt A.txt x.lnk C:\\"},
@@ -105,9 +97,9 @@ TEST(FtpEntry, SixOrdersTypeFirst) {
 }
 
 TEST(FtpEntry, SameEntryIgnoresCaseNotType) {
-    EXPECT_TRUE(SameEntry(Make(E_FILE, "Read.ME"), Make(E_FILE, "read.me")));
-    EXPECT_FALSE(SameEntry(Make(E_FILE, "x"), Make(E_DIR, "x")));
-    EXPECT_FALSE(SameEntry(Make(E_FILE, "x"), Make(E_FILE, "y")));
+    EXPECT_TRUE(SameEntry(MakeEntry(E_FILE, "Read.ME"), MakeEntry(E_FILE, "read.me")));
+    EXPECT_FALSE(SameEntry(MakeEntry(E_FILE, "x"), MakeEntry(E_DIR, "x")));
+    EXPECT_FALSE(SameEntry(MakeEntry(E_FILE, "x"), MakeEntry(E_FILE, "y")));
 }
 
 TEST(FileTimeText, CivilDatesAndRoom) {

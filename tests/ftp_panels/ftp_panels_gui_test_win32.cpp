@@ -16,6 +16,7 @@
 #include "app/ftp_panels/ftp_ids.h"
 #include "lib/base/file_system.h"
 #include "lib/win/message_loop.h"
+#include "lib/win/shell_links_win32.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
 #include "tests/support/screenshot_win32.h"
@@ -89,6 +90,16 @@ std::string ItemText(HWND list, int row, int column) {
 
 int Count(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
+// The row's picture: its kind.
+int ItemImage(HWND list, int row) {
+    LVITEMA item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = -1;
+    SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item));
+    return item.iImage;
+}
+
 int RowNamed(HWND list, const std::string& name) {
     for (int i = 0; i < Count(list); i++)
         if (ItemText(list, i, 0) == name) return i;
@@ -103,6 +114,7 @@ void Select(HWND list, const std::string& name) {
 
 struct FindContext {
     const std::function<bool(HWND)>* match;
+    const std::set<HWND>* handled;
     HWND found;
 };
 
@@ -110,29 +122,33 @@ BOOL CALLBACK FindDialog(HWND h, LPARAM p) {
     FindContext* c = reinterpret_cast<FindContext*>(p);
     char cls[32];
     GetClassNameA(h, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (*c->match)(h)) {
+    if (strcmp(cls, "#32770") == 0 && !c->handled->count(h) && IsWindowVisible(h) && (*c->match)(h)) {
         c->found = h;
         return FALSE;
     }
     return TRUE;
 }
 
-// Another thread that waits for a dialog of the window's thread that
-// matches, then acts on it (the dialog runs modal on that thread, inside
-// the worker's hand-over).
+// Another thread that waits for dialogs of the window's thread that match
+// and acts on each of them once (a dialog runs modal on that thread,
+// inside the worker's hand-over). A dialog is counted before the action:
+// the action ends it, the job goes on, and the test may read the count as
+// soon as the job has ended, while this thread is still returning from the
+// action. A dialog that is slow to go away is not acted on twice.
 class DialogWatcher {
 public:
     DialogWatcher(DWORD uiThread, std::function<bool(HWND)> match, std::function<void(HWND)> act)
         : thread([=] {
+              std::set<HWND> handled;
               DWORD start = GetTickCount();
               while (!stop && GetTickCount() - start < 30000) {
-                  FindContext ctx{&match, nullptr};
+                  FindContext ctx{&match, &handled, nullptr};
                   EnumThreadWindows(uiThread, FindDialog, LPARAM(&ctx));
                   if (ctx.found) {
+                      handled.insert(ctx.found);
+                      seen++;
                       Sleep(150);  // let it paint
                       act(ctx.found);
-                      seen++;
-                      Sleep(100);
                       continue;
                   }
                   Sleep(20);
@@ -257,31 +273,36 @@ TEST(FtpPanelsGui, ReconnectQuestionYesRerunsTheJob) {
 }
 
 // Closing the window while a copy runs: the window goes away as soon as
-// the aborted job has ended, nothing is asked, the old file stays.
+// the aborted job has ended, nothing is asked, the old file stays. The same
+// when the window is destroyed outright instead: nothing runs on for it.
 TEST(FtpPanelsGui, CloseDuringCopy) {
     unsigned short port = HostilePort();
     ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
-    TempDir local;
-    WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
-    auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
-    ShowWindow(w->Handle(), SW_SHOW);
-    ASSERT_TRUE(Connect(*w));
-    DialogWatcher overwrite(GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
-                            [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
-    Select(w->link.RemotePanel().ListHandle(), "slow.bin");
-    ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
-    ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
-    HWND h = w->Handle();
-    PostMessageA(h, WM_CLOSE, 0, 0);
-    DWORD closed = GetTickCount();
-    ASSERT_TRUE(PumpUntil([&] { return w->destroyed; }, 10000));
-    EXPECT_LT(GetTickCount() - closed, 3000u);
-    EXPECT_FALSE(IsWindow(h));
-    EXPECT_FALSE(w->link.Core().Busy());
-    EXPECT_EQ(overwrite.seen, 1);
-    delete w;
-    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
-    EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        TempDir local;
+        WriteWholeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+        auto* w = new PanelsTestWindow(MakeSite(port, "u", "p", "/slow", local.Path()), "Close");
+        ShowWindow(w->Handle(), SW_SHOW);
+        ASSERT_TRUE(Connect(*w));
+        DialogWatcher overwrite(GetCurrentThreadId(),
+                                [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
+                                [](HWND h) { PostMessageA(h, WM_COMMAND, 6, 0); });
+        Select(w->link.RemotePanel().ListHandle(), "slow.bin");
+        ASSERT_TRUE(w->link.Core().StartRemoteJob(JOB_DOWNLOAD));
+        ASSERT_TRUE(PumpUntil([&] { return w->link.Core().ProgressDone() > 0; }));
+        HWND h = w->Handle();
+        if (destroy) DestroyWindow(h);
+        else PostMessageA(h, WM_CLOSE, 0, 0);
+        DWORD closed = GetTickCount();
+        ASSERT_TRUE(PumpUntil([&] { return w->destroyed && !w->link.Core().Busy(); }, 10000));
+        EXPECT_LT(GetTickCount() - closed, 3000u);
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(overwrite.seen, 1);
+        delete w;
+        EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
+    }
 }
 
 // The overwrite dialog, driven through its buttons: what it shows, the
@@ -361,6 +382,40 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
     }
 }
 
+// Shortcut files made by the shell's link objects, as the local panel shows
+// them: to a folder a folder link, to a file a file link, one whose target
+// is gone and a damaged one not at all; a capital 8.3 name in lower case.
+TEST(FtpPanelsGui, ShortcutRows) {
+    TempDir targets, shown;
+    std::string file = JoinLocal(targets.Path(), "target file.txt");
+    std::string folder = JoinLocal(targets.Path(), "Target Folder");
+    std::string gone = JoinLocal(targets.Path(), "gone.txt");
+    WriteWholeFile(file, "target\r\n");
+    WriteWholeFile(gone, "soon gone\r\n");
+    fs::create_directories(folder);
+    const char* dir = shown.Path().c_str();
+    ASSERT_TRUE(CreateShortcutIn(dir, "to file", file.c_str(), nullptr, nullptr, nullptr, SW_SHOWNORMAL, 0));
+    ASSERT_TRUE(CreateShortcutIn(dir, "to folder", folder.c_str(), nullptr, nullptr, nullptr, SW_SHOWNORMAL, 0));
+    ASSERT_TRUE(CreateShortcutIn(dir, "dangling", gone.c_str(), nullptr, nullptr, nullptr, SW_SHOWNORMAL, 0));
+    ASSERT_TRUE(CreateShortcutIn(dir, "short", folder.c_str(), nullptr, nullptr, nullptr, SW_SHOWNORMAL, 0));
+    ASSERT_TRUE(MoveFileA(JoinLocal(dir, "short.lnk").c_str(), JoinLocal(dir, "SHORT.LNK").c_str()));
+    WriteWholeFile(JoinLocal(dir, "damaged.lnk"), std::string(200, 'L'));
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    WriteWholeFile(JoinLocal(dir, "plain.txt"), "plain\r\n");
+
+    PanelsTestWindow w(MakeSite(1, "u", "p", "/", shown.Path()), "Shortcuts");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    HWND list = w.link.LocalPanel().ListHandle();
+    std::set<std::string> rows;
+    for (int i = 0; i < Count(list); i++)
+        rows.insert(std::to_string(ItemImage(list, i)) + " " + ItemText(list, i, 0) + " " + ItemText(list, i, 1));
+    // Kinds: 0 up, 4 file, 5 folder link, 6 file link; links show no size.
+    EXPECT_EQ(rows, (std::set<std::string>{"0  ", "4 plain.txt 7", "5 short.lnk ", "5 to folder.lnk ",
+                                           "6 to file.lnk "}));
+}
+
 // Both panels filled, a row selected, the progress part half done.
 TEST(FtpPanelsGui, PanelsPicture) {
     const FtpTestServer* server = Server("vsftpd");
@@ -414,7 +469,6 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
     auto* w = new PanelsTestWindow(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/old.txt",
                                             local.Path()), "Single");
     ShowWindow(w->Handle(), SW_SHOW);
-    std::string title;
     DialogWatcher save(GetCurrentThreadId(), [](HWND h) { return WindowText(h) == "Save remote file as"; },
                        [&](HWND h) {
                            HWND name = GetDlgItem(h, 0x480);  // edt1
@@ -423,13 +477,9 @@ TEST(FtpPanelsGui, SingleFileDownloadWindow) {
                            PostMessageA(h, WM_COMMAND, IDOK, 0);
                        });
     w->link.Core().StartRemoteJob(JOB_CONNECT);
-    ASSERT_TRUE(PumpUntil([&] {
-        std::string now = WindowText(w->Handle());
-        if (now.find(" -> ") != std::string::npos) title = now;
-        return w->destroyed;
-    }));
+    ASSERT_TRUE(PumpUntil([&] { return w->destroyed; }));
     EXPECT_EQ(save.seen, 1);
-    EXPECT_EQ(title, "/old.txt -> " + target);
+    EXPECT_EQ(w->reducedCaption, "/old.txt -> " + target);
     EXPECT_EQ(w->link.Status().twoPart, 1);
     delete w;
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));

@@ -4,17 +4,9 @@
 #include <string>
 #include "app/ftp_panels/panel_model.h"
 #include "tests/ftp_panels/recording_panel_view.h"
+#include "tests/ftp_panels/test_entries.h"
 
 namespace {
-
-Entry Make(int type, const char* name, int64_t size = 0, uint64_t time = 0) {
-    Entry e;
-    e.type = type;
-    e.name = name;
-    e.size = size;
-    e.time = time;
-    return e;
-}
 
 class PanelModelTest : public ::testing::Test {
 protected:
@@ -23,12 +15,12 @@ protected:
 
     void SetUp() override {
         EntryArray rows;
-        rows.Add(Make(E_FILE, "b.txt", 200, 30));
-        rows.Add(Make(E_DIR, "src", 0, 10));
-        rows.Add(Make(E_FILE, "A.txt", 100, 20));
-        rows.Add(Make(E_NONE, ""));
-        rows.Add(Make(E_FILE, "c.bin", 5368709120LL, 40));
-        rows.Add(Make(E_DIR, "docs", 0, 50));
+        rows.Add(MakeEntry(E_FILE, "b.txt", 200, 30));
+        rows.Add(MakeEntry(E_DIR, "src", 0, 10));
+        rows.Add(MakeEntry(E_FILE, "A.txt", 100, 20));
+        rows.Add(MakeEntry(E_NONE, ""));
+        rows.Add(MakeEntry(E_FILE, "c.bin", 5368709120LL, 40));
+        rows.Add(MakeEntry(E_DIR, "docs", 0, 50));
         panel.SetEntries(rows, false);
     }
     std::string Order() {
@@ -84,10 +76,10 @@ TEST_F(PanelModelTest, SelectionAndFocusSurviveResortAndReread) {
 
     // A reread: the server now spells one name differently and one file is gone.
     EntryArray fresh;
-    fresh.Add(Make(E_NONE, ""));
-    fresh.Add(Make(E_DIR, "SRC", 0, 10));
-    fresh.Add(Make(E_FILE, "A.txt", 100, 20));
-    fresh.Add(Make(E_FILE, "c.bin", 1, 40));
+    fresh.Add(MakeEntry(E_NONE, ""));
+    fresh.Add(MakeEntry(E_DIR, "SRC", 0, 10));
+    fresh.Add(MakeEntry(E_FILE, "A.txt", 100, 20));
+    fresh.Add(MakeEntry(E_FILE, "c.bin", 1, 40));
     panel.SetEntries(fresh, true);
     EXPECT_EQ(Selected(), "SRC");
     EXPECT_STREQ(panel.Entries()[view.focus].name.Text(), "c.bin");
@@ -105,14 +97,14 @@ TEST_F(PanelModelTest, WithoutFocusTheUpRowGetsIt) {
 
 TEST_F(PanelModelTest, CountAndCollect) {
     EntryArray rows;
-    rows.Add(Make(E_NONE, ""));
-    rows.Add(Make(E_DESKTOP, "/home/u/Desktop"));
-    rows.Add(Make(E_MYCOMPUTER, ""));
-    rows.Add(Make(E_DIR, "d"));
-    rows.Add(Make(E_FILE, "f1", 3000000000LL));
-    rows.Add(Make(E_FILE, "f2", 3000000000LL));
-    rows.Add(Make(E_DIRLINK, "l.lnk"));
-    rows.Add(Make(E_FIXED, "C:\\", 100));
+    rows.Add(MakeEntry(E_NONE, ""));
+    rows.Add(MakeEntry(E_DESKTOP, "/home/u/Desktop"));
+    rows.Add(MakeEntry(E_MYCOMPUTER, ""));
+    rows.Add(MakeEntry(E_DIR, "d"));
+    rows.Add(MakeEntry(E_FILE, "f1", 3000000000LL));
+    rows.Add(MakeEntry(E_FILE, "f2", 3000000000LL));
+    rows.Add(MakeEntry(E_DIRLINK, "l.lnk"));
+    rows.Add(MakeEntry(E_FIXED, "C:\\", 100));
     panel.SetEntries(rows, false);
     for (int i = 0; i < panel.Count(); i++) view.SetSelected(i, true);
     SelectionCounts c = panel.CountSelection();
@@ -139,7 +131,7 @@ TEST_F(PanelModelTest, NoticeEdits) {
     panel.RemoveEntry(row);
     EXPECT_EQ(panel.FindByName("A.txt"), -1);
     EXPECT_EQ(Selected(), "b.txt");
-    int added = panel.AppendEntry(Make(E_FILE, "A.txt", 1));
+    int added = panel.AppendEntry(MakeEntry(E_FILE, "A.txt", 1));
     EXPECT_EQ(added, panel.Count() - 1);  // at the end, not sorted in
     EXPECT_EQ(view.rows, panel.Count());
     panel.RenameItem(added, "Z.txt");

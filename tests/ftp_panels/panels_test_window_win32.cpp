@@ -43,6 +43,9 @@ PanelsTestWindow::PanelsTestWindow(const Site& site, const char* title, int mode
     // The single-file download window: the caption names the copy.
     link.onModeChanged = [this](int mode, const char* source, const char* target) {
         SetTitle("%s -> %s", source, target);
+        char caption[600] = "";
+        GetWindowTextA(Handle(), caption, sizeof caption);
+        reducedCaption = caption;
         RequestLayout(2);
         RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     };

@@ -3,6 +3,7 @@
 // messages, the dialogs and closing during a job.
 #pragma once
 #include <windows.h>
+#include <string>
 #include <vector>
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include "lib/layout/window_object_group_win32.h"
@@ -14,6 +15,9 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     FtpWindowLink link;
     bool destroyed = false;
+    // The caption the window took in its reduced form, kept for the test
+    // (the window may be gone before the test looks at it again).
+    std::string reducedCaption;
     // Background copy windows this one opened (the test deletes them).
     std::vector<PanelsTestWindow*> opened;
     static const char* ClassName();
