@@ -213,7 +213,7 @@ TEST(FtpWindowGui, CopyButtonCopiesTreesBothWays) {
         ASSERT_TRUE(SelectOnly(remote, "docs"));
         Pump();
         ASSERT_TRUE(w->Button(CMD_COPY)->IsButtonEnabled());
-        w.Click(CMD_COPY);
+        w.MouseClick(CMD_COPY);
         ASSERT_TRUE(w.WaitIdle());
         EXPECT_EQ(Tree(local.File("docs")), Tree(JoinLocal(server->root, "docs")));
         EXPECT_NE(RowNamed(localList, "docs"), -1);
