@@ -167,6 +167,38 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     EXPECT_STREQ(part, "");
     EXPECT_FALSE(w->Button(CMD_VIEW)->IsButtonEnabled());  // the focus is on the folder
 
+    // A click on the Size column's header sorts by size (files after the
+    // folders), a second one the other way round.
+    WriteWholeFile(local.File("big.txt"), std::string(99999, 'b'));
+    SetFocus(localList);
+    PressKey(localList, VK_F5);
+    ASSERT_TRUE(w.WaitIdle());
+    auto fileOrder = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < Count(localList); i++)
+            if (ItemText(localList, i) == "big.txt" || ItemText(localList, i) == "notes.txt")
+                names.push_back(ItemText(localList, i));
+        return names;
+    };
+    EXPECT_EQ(fileOrder(), (std::vector<std::string>{"big.txt", "notes.txt"}));
+    HWND header = ListView_GetHeader(localList);
+    RECT column;
+    Header_GetItemRect(header, 1, &column);
+    LPARAM at = MAKELPARAM((column.left + column.right) / 2, (column.top + column.bottom) / 2);
+    SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(header, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(fileOrder(), (std::vector<std::string>{"notes.txt", "big.txt"}));
+    EXPECT_EQ(ItemText(localList, 1), "Projects");  // folders stay first
+
+    // The Text and Binary choice sets the core's transfer mode.
+    SendMessageA(GetDlgItem(w.Handle(), ID_TEXT_RADIO), BM_CLICK, 0, 0);
+    EXPECT_EQ(w->Core().TextMode(), 1);
+    EXPECT_EQ(SendMessageA(GetDlgItem(w.Handle(), ID_TEXT_RADIO), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(GetDlgItem(w.Handle(), ID_BINARY_RADIO), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageA(GetDlgItem(w.Handle(), ID_BINARY_RADIO), BM_CLICK, 0, 0);
+    EXPECT_EQ(w->Core().TextMode(), 0);
+
     SetFocus(remote);
     ASSERT_TRUE(SelectOnly(remote, "a.txt"));
     w->Link().Status().SetStatusText("Ready");
