@@ -741,6 +741,7 @@ TEST(FtpWindowGui, BackgroundCopyWindowCopiesAndClosesItself) {
     EXPECT_EQ(bg->Link().Status().twoPart, 1);
     EXPECT_FALSE(w->Core().Busy());  // the first window stays free
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+    EXPECT_FALSE(GetOption("Windows", "FTP gui Bg", "").IsEmpty());  // its own placement
     EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
     EXPECT_EQ(ReadWholeFile(local.File("docs\\a.txt")), ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
     EXPECT_TRUE(w.Close());
