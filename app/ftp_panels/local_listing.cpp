@@ -1,5 +1,6 @@
 #include "app/ftp_panels/local_listing.h"
 #include <string.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include "app/ftp_panels/ftp_paths.h"
@@ -44,12 +45,14 @@ int ReadLocalDir(const char* directory, EntryArray& target) {
         return zfile::LastError() == 18 ? 0 : -1;
     }
     int added = 0;
+    std::unique_ptr<ShortcutSession> shortcuts;  // made at the first shortcut file
     for (const zfile::Entry& item : items) {
         if (item.info.attributes & (zfile::kAttrHidden | zfile::kAttrTemporary)) continue;
         const char* name = item.name.c_str();
         if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
         Entry e = FromInfo(name, item.info);
         if (HasShortcutFiles() && e.type == E_FILE && EndsWithLnk(name)) {
+            if (!shortcuts) shortcuts.reset(new ShortcutSession);
             SString link = ShortcutTarget(JoinLocalPath(directory, name), true);
             if (link.IsEmpty()) continue;
             zfile::Info info;

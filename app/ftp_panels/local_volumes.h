@@ -13,3 +13,16 @@ bool HasShortcutFiles();
 // The target of a shortcut file, in short (8.3) or long form; empty when it
 // cannot be resolved.
 SString ShortcutTarget(const char* path, bool shortForm);
+// Keeps what reading shortcut targets needs (COM, on Windows) ready on this
+// thread while it lives, so that a listing of many shortcut files sets it
+// up once instead of for every file.
+class ShortcutSession {
+public:
+    ShortcutSession();
+    ~ShortcutSession();
+    ShortcutSession(const ShortcutSession&) = delete;
+    ShortcutSession& operator=(const ShortcutSession&) = delete;
+
+private:
+    bool started = false;
+};

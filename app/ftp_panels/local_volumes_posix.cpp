@@ -15,3 +15,7 @@ SString DesktopFolder() {
 bool HasShortcutFiles() { return false; }
 
 SString ShortcutTarget(const char* path, bool shortForm) { return SString(); }
+
+ShortcutSession::ShortcutSession() {}
+
+ShortcutSession::~ShortcutSession() {}

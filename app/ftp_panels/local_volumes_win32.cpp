@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <objbase.h>
 #include "app/ftp_panels/local_volumes.h"
 #include "lib/win/shell_links_win32.h"
 
@@ -12,3 +13,9 @@ bool HasShortcutFiles() { return true; }
 // The shell's own resolution (without asking the user): a shortcut whose
 // target is gone comes back empty, and the listing leaves it out.
 SString ShortcutTarget(const char* path, bool shortForm) { return ResolveShortcut(path, shortForm ? 0 : 1); }
+
+ShortcutSession::ShortcutSession() : started(SUCCEEDED(CoInitialize(nullptr))) {}
+
+ShortcutSession::~ShortcutSession() {
+    if (started) CoUninitialize();
+}

@@ -87,6 +87,10 @@ FTPWindow::FTPWindow(const Site& s, int m)
       SClassList<FTPWindow>(this),
       mode(m),
       link(s, m),
+      drag(link, [](HWND h) -> FtpWindowLink* {
+          FTPWindow* w = FtpWindowFromHandle(h);
+          return w ? &w->Link() : nullptr;
+      }),
       remotePath("EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ID_REMOTE_PATH),
       localPath("EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ID_LOCAL_PATH),
       textRadio("BUTTON", WS_TABSTOP | BS_RADIOBUTTON, 0, ID_TEXT_RADIO),
@@ -279,6 +283,7 @@ bool FTPWindow::CreateFtpWindow(int show) {
 
 void FTPWindow::OnCreate() {
     link.Attach(hwnd);
+    if (mode == MODE_NORMAL) drag.Attach(hwnd);  // the reduced forms show no panels
     link.remotePathBox = remotePath.Handle();
     link.localPathBox = localPath.Handle();
     for (HWND h : {remotePath.Handle(), localPath.Handle(), textRadio.Handle(), binaryRadio.Handle()})
@@ -313,6 +318,8 @@ void FTPWindow::ShowSite(WPARAM wParam) {
 
 LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // Drag and drop: rows between panels and windows, files from the shell.
+    LRESULT dragResult;
+    if (drag.HandleMessage(message, wParam, lParam, &dragResult)) return dragResult;
 
     LRESULT result = 0;
     switch (message) {

@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <memory>
 #include "app/ftp_panels/ftp_window_link_win32.h"
+#include "app/ftp_window/panel_drag_win32.h"
 #include "app/ftp_window/ftp_window_ids.h"
 #include "app/sites/site.h"
 #include "lib/base/sclasslist.h"
@@ -130,6 +131,7 @@ private:
     int shownWidth = -1;
 
     FtpWindowLink link;
+    PanelDrag drag;  // rows dragged between panels and windows, files from the shell
     WinControlArea remotePath, localPath;
     TextArea remoteCaption, localCaption;
     CaptionControl transferCaption, itemsCaption;

@@ -871,28 +871,6 @@ TEST(FtpWindowGui, SitesWindowPlacementAndHelp) {
     sitesStandIn = nullptr;
 }
 
-namespace {
-
-struct ClosingForm {
-    HWND window = nullptr;
-    std::string caption, placement;
-    bool menu = true;
-} closingShown;
-
-LRESULT CALLBACK SeeClosing(int code, WPARAM wParam, LPARAM lParam) {
-    const MSG* m = reinterpret_cast<const MSG*>(lParam);
-    if (code >= 0 && wParam == PM_REMOVE && m->hwnd == closingShown.window && m->message == WM_CLOSE) {
-        if (FTPWindow* w = FtpWindowFromHandle(m->hwnd)) {
-            closingShown.caption = w->TransferCaption().Text();
-            closingShown.placement = w->name.Text();
-            closingShown.menu = GetMenu(m->hwnd) != nullptr;
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-}  // namespace
-
 // The site's remote directory names a file: after the save dialog the
 // window takes the reduced download form (no menu, "source -> target",
 // placement " Dl"), copies the file and closes itself.
@@ -903,11 +881,32 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
     std::string target = local.File("saved.txt");
     HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
     ASSERT_NE(h, nullptr);
-    // What the window shows when it closes itself, seen as its WM_CLOSE is
-    // taken from the queue (a small file is copied within one pump).
-    closingShown = ClosingForm{};
-    closingShown.window = h;
-    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, SeeClosing, nullptr, GetCurrentThreadId());
+    // The form is read as the window goes away: on a quick machine it takes
+    // the form, copies and closes between two looks of the pump.
+    static struct DownloadForm {
+        HWND window;
+        std::string caption, placement;
+        bool menu = true;
+    } form;
+    form = DownloadForm();
+    form.window = h;
+    struct DestroyHook {
+        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
+        ~DestroyHook() { UnhookWindowsHookEx(hook); }
+        static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
+            const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+            if (code >= 0 && m->hwnd == form.window && m->message == WM_DESTROY) {
+                if (FTPWindow* w = FtpWindowFromHandle(m->hwnd)) {
+                    if (w->Mode() == MODE_DOWNLOAD) {
+                        form.caption = w->TransferCaption().Text();
+                        form.placement = w->name.Text();
+                        form.menu = GetMenu(m->hwnd) != nullptr;
+                    }
+                }
+            }
+            return CallNextHookEx(nullptr, code, wParam, lParam);
+        }
+    } destroyHook;
     DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
                        [&](HWND d) {
                            HWND name = GetDlgItem(d, 0x480);
@@ -915,13 +914,11 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
                            SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
                            PostMessageA(d, WM_COMMAND, IDOK, 0);
                        });
-    bool gone = PumpUntil([&] { return !IsWindow(h); });
-    UnhookWindowsHookEx(hook);
-    ASSERT_TRUE(gone);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
     EXPECT_EQ(save.seen, 1);
-    EXPECT_EQ(closingShown.caption, "/old.txt -> " + target);
-    EXPECT_EQ(closingShown.placement, "FTP gui Dl");
-    EXPECT_FALSE(closingShown.menu);
+    EXPECT_EQ(form.caption, "/old.txt -> " + target);
+    EXPECT_EQ(form.placement, "FTP gui Dl");
+    EXPECT_FALSE(form.menu);
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
 }
 

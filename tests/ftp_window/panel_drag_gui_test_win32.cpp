@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
-#include <shlobj.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "tests/ftp_panels/panels_test_window_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ftp_window/mouse_drag_win32.h"
 
 namespace fs = std::filesystem;
 
@@ -43,14 +43,6 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
     }
     Pump();
     return true;
-}
-
-void PumpFor(int ms) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < DWORD(ms)) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        Pump();
-    }
 }
 
 // A panels test window with the drag component in front of its messages;
@@ -135,103 +127,11 @@ void SelectOnly(HWND list, std::initializer_list<const char*> names) {
     }
 }
 
-// A point of a row on the screen: in its name, or further right by dx.
-POINT RowPoint(HWND list, const std::string& name, int dx = 12) {
-    RECT r = {};
-    r.left = LVIR_LABEL;
-    SendMessageA(list, LVM_GETITEMRECT, RowNamed(list, name), LPARAM(&r));
-    POINT p = {r.left + dx, (r.top + r.bottom) / 2};
-    ClientToScreen(list, &p);
-    return p;
-}
-
-// A point of the panel below its rows.
-POINT EmptyPoint(HWND list) {
-    RECT r;
-    GetClientRect(list, &r);
-    POINT p = {r.right / 2, r.bottom - 12};
-    ClientToScreen(list, &p);
-    return p;
-}
-
-// The mouse, as the user moves it: absolute moves and the left button.
-void Mouse(DWORD flags, POINT at = {0, 0}) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_MOVE) {
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-        in.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
-    }
-    SendInput(1, &in, sizeof in);
-    PumpFor(25);
-}
-
-// Presses on from, moves to to in steps, calls over() there with the
-// button still down, then releases (or not, when over() cancelled).
-void DragWithMouse(POINT from, POINT to, const std::function<void()>& over = nullptr) {
-    // A second press where the last one was, within the double-click
-    // time, would be a double click (which opens the row) instead of a drag.
-    static DWORD lastPress = 0;
-    static POINT lastPoint = {-100, -100};
-    DWORD since = GetTickCount() - lastPress;
-    if (abs(from.x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-        abs(from.y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since <= GetDoubleClickTime())
-        PumpFor(int(GetDoubleClickTime() - since) + 20);
-    Mouse(MOUSEEVENTF_MOVE, from);
-    Mouse(MOUSEEVENTF_LEFTDOWN);
-    lastPress = GetTickCount();
-    lastPoint = from;
-    // Slowly at first, as a hand does: the list view starts the drag once
-    // the pointer has left a few pixels around the press, still over it.
-    const int steps = 12;
-    for (int i = 1; i <= steps; i++) {
-        POINT p = {from.x + (to.x - from.x) * i * i / (steps * steps), from.y + (to.y - from.y) * i * i / (steps * steps)};
-        Mouse(MOUSEEVENTF_MOVE, p);
-    }
-    Mouse(MOUSEEVENTF_MOVE, to);  // once more where it rests
-    if (over) over();
-    Mouse(MOUSEEVENTF_LEFTUP);
-    PumpFor(50);
-}
-
-HDROP MakeDrop(const std::vector<std::string>& files, POINT clientPoint) {
-    size_t size = sizeof(DROPFILES) + 1;
-    for (auto& f : files) size += f.size() + 1;
-    HGLOBAL h = GlobalAlloc(GHND, size);
-    DROPFILES* df = static_cast<DROPFILES*>(GlobalLock(h));
-    df->pFiles = sizeof(DROPFILES);
-    df->pt = clientPoint;
-    df->fNC = FALSE;
-    df->fWide = FALSE;
-    char* p = reinterpret_cast<char*>(df + 1);
-    for (auto& f : files) {
-        memcpy(p, f.c_str(), f.size() + 1);
-        p += f.size() + 1;
-    }
-    GlobalUnlock(h);
-    return static_cast<HDROP>(h);
-}
-
 const FtpTestServer* Vsftpd() {
     std::string message;
     const FtpTestServer* s = FindFtpServer("vsftpd", &message);
     return s && s->present ? s : nullptr;
 }
-
-// Wine hands drawing to the display from its message processing: a few
-// moments for it before the screen is read.
-void Settle() {
-    GdiFlush();
-    for (int i = 0; i < 3; i++) {
-        MSG m;
-        Sleep(20);
-        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
-    }
-}
-
-bool IsNoCursor() { return GetCursor() == LoadCursor(nullptr, IDC_NO); }
 
 class PanelDragGui : public ::testing::Test {
 protected:
@@ -356,12 +256,7 @@ TEST_F(PanelDragGui, UploadsRootViewAndCancelledDrags) {
     SelectOnly(w.Local(), {file.c_str()});
     DragWithMouse(RowPoint(w.Local(), file), EmptyPoint(w.Remote()), [&] {
         ASSERT_TRUE(w.drag.Dragging());
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, keys, sizeof keys[0]);
-        PumpFor(50);
+        PressEscape();
         EXPECT_FALSE(w.drag.Dragging());
         EXPECT_EQ(GetCapture(), nullptr);
     });
