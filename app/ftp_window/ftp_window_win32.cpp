@@ -333,6 +333,8 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY: {
         closing = true;
+        // However the window goes, a job still running is aborted now.
+        link.HandleMessage(message, wParam, lParam, &result);
         TellSitesWindow(1);
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
         // Controls outside the table (a hidden local side) go with the window.

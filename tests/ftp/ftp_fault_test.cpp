@@ -168,7 +168,13 @@ TEST_P(FtpFaultTest, ClosingTheSessionAbortsALoginUnderWay) {
         result = Connect(mute.Port());
         error = LastError();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Close once the client is connected and waits for the greeting that the
+    // proxy holds back (a fixed pause could close before the connect began
+    // on a loaded machine).
+    for (int i = 0; i < 500 && !mute.Triggered(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(mute.Triggered());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    start = std::chrono::steady_clock::now();
     EXPECT_TRUE(InternetCloseHandle(session));
     session = nullptr;
     worker.join();

@@ -146,7 +146,11 @@ DialogWatcher::~DialogWatcher() {
 OpenedWindow::OpenedWindow(const Site& site) {
     handle = OpenFtpWindow(site);
     window = FtpWindowFromHandle(handle);
-    if (handle) SetWindowPos(handle, nullptr, 20, 20, 760, 480, SWP_NOZORDER);
+    if (handle) {
+        SetWindowPos(handle, nullptr, 20, 20, 760, 480, SWP_NOZORDER);
+        // Keys and the focus go to the active window.
+        SetForegroundWindow(handle);
+    }
 }
 
 OpenedWindow::~OpenedWindow() { Close(); }
@@ -180,4 +184,23 @@ void OpenedWindow::Click(int id) {
     if (b && !b->IsButtonEnabled()) return;  // a greyed button takes no click
     // As ButtonArea::Clicked tells the window: the id and the label.
     SendMessageA(handle, WM_COMMAND, WPARAM(id), LPARAM(b ? b->Text().Text() : ""));
+}
+
+void OpenedWindow::MouseClick(int id) {
+    FTPWindow* w = FtpWindowFromHandle(handle);
+    ButtonArea* b = w ? w->Button(id) : nullptr;
+    if (!b) return;
+    const Rect& r = b->Bounds();
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(handle, &p);
+    SetForegroundWindow(handle);
+    SetCursorPos(p.x, p.y);
+    Pump();
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+    // The button's press loop takes the release from the queue.
+    PumpUntil([] { return false; }, 300);
 }

@@ -64,6 +64,8 @@ public:
     HWND List(int side) const;
     // Runs a command as its button does.
     void Click(int id);
+    // Presses and releases the button with the real mouse (SendInput).
+    void MouseClick(int id);
 
 private:
     HWND handle = nullptr;

@@ -167,6 +167,38 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     EXPECT_STREQ(part, "");
     EXPECT_FALSE(w->Button(CMD_VIEW)->IsButtonEnabled());  // the focus is on the folder
 
+    // A click on the Size column's header sorts by size (files after the
+    // folders), a second one the other way round.
+    WriteWholeFile(local.File("big.txt"), std::string(99999, 'b'));
+    SetFocus(localList);
+    PressKey(localList, VK_F5);
+    ASSERT_TRUE(w.WaitIdle());
+    auto fileOrder = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < Count(localList); i++)
+            if (ItemText(localList, i) == "big.txt" || ItemText(localList, i) == "notes.txt")
+                names.push_back(ItemText(localList, i));
+        return names;
+    };
+    EXPECT_EQ(fileOrder(), (std::vector<std::string>{"big.txt", "notes.txt"}));
+    HWND header = ListView_GetHeader(localList);
+    RECT column;
+    Header_GetItemRect(header, 1, &column);
+    LPARAM at = MAKELPARAM((column.left + column.right) / 2, (column.top + column.bottom) / 2);
+    SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(header, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(fileOrder(), (std::vector<std::string>{"notes.txt", "big.txt"}));
+    EXPECT_EQ(ItemText(localList, 1), "Projects");  // folders stay first
+
+    // The Text and Binary choice sets the core's transfer mode.
+    SendMessageA(GetDlgItem(w.Handle(), ID_TEXT_RADIO), BM_CLICK, 0, 0);
+    EXPECT_EQ(w->Core().TextMode(), 1);
+    EXPECT_EQ(SendMessageA(GetDlgItem(w.Handle(), ID_TEXT_RADIO), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(GetDlgItem(w.Handle(), ID_BINARY_RADIO), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageA(GetDlgItem(w.Handle(), ID_BINARY_RADIO), BM_CLICK, 0, 0);
+    EXPECT_EQ(w->Core().TextMode(), 0);
+
     SetFocus(remote);
     ASSERT_TRUE(SelectOnly(remote, "a.txt"));
     w->Link().Status().SetStatusText("Ready");
@@ -213,7 +245,7 @@ TEST(FtpWindowGui, CopyButtonCopiesTreesBothWays) {
         ASSERT_TRUE(SelectOnly(remote, "docs"));
         Pump();
         ASSERT_TRUE(w->Button(CMD_COPY)->IsButtonEnabled());
-        w.Click(CMD_COPY);
+        w.MouseClick(CMD_COPY);
         ASSERT_TRUE(w.WaitIdle());
         EXPECT_EQ(Tree(local.File("docs")), Tree(JoinLocal(server->root, "docs")));
         EXPECT_NE(RowNamed(localList, "docs"), -1);
@@ -493,8 +525,10 @@ bool CloseWindowShowing(const std::string& part) {
         EnumWindows(VisitTitle, LPARAM(&s));
         return s.found != nullptr;
     }, 15000);
-    if (s.found) PostMessageA(s.found, WM_CLOSE, 0, 0);
-    return s.found != nullptr;
+    if (!s.found) return false;
+    // Gone before the test goes on: it must not keep the foreground.
+    PostMessageA(s.found, WM_CLOSE, 0, 0);
+    return PumpUntil([&] { return !IsWindow(s.found); }, 10000);
 }
 
 std::string Archive(const char* name) {
@@ -707,6 +741,7 @@ TEST(FtpWindowGui, BackgroundCopyWindowCopiesAndClosesItself) {
     EXPECT_EQ(bg->Link().Status().twoPart, 1);
     EXPECT_FALSE(w->Core().Busy());  // the first window stays free
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+    EXPECT_FALSE(GetOption("Windows", "FTP gui Bg", "").IsEmpty());  // its own placement
     EXPECT_EQ(DirectoryNames(local.Path()), (std::vector<std::string>{"docs", "old.txt"}));
     EXPECT_EQ(ReadWholeFile(local.File("docs\\a.txt")), ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
     EXPECT_TRUE(w.Close());
@@ -885,4 +920,96 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
     EXPECT_EQ(form.placement, "FTP gui Dl");
     EXPECT_FALSE(form.menu);
     EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(JoinLocal(server->root, "old.txt")));
+}
+
+namespace {
+
+std::vector<std::string> linkCalls;
+void RecordShowSites() { linkCalls.push_back("sites"); }
+void RecordNewConnection(HWND owner) { linkCalls.push_back(FtpWindowFromHandle(owner) ? "new" : "new?"); }
+HWND RecordTelnet(const Site& site) {
+    linkCalls.push_back(std::string("telnet ") + site.remoteDir.Text() + " " + site.localDir.Text());
+    return nullptr;
+}
+
+bool MenuEnabled(HWND w, int id) { return !(GetMenuState(GetMenu(w), id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); }
+
+void OpenMenus(HWND w) {
+    HMENU bar = GetMenu(w);
+    for (int i = 0; i < GetMenuItemCount(bar); i++)
+        SendMessageA(w, WM_INITMENUPOPUP, WPARAM(GetSubMenu(bar, i)), i);
+}
+
+}  // namespace
+
+// The main menu: items greyed while the program gives them nothing to
+// reach (and Telnet for a site without it), each command reaching its
+// link, Duplicate Session opening a window in the current directories.
+TEST(FtpWindowGui, MainMenuCommands) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    Site site = MakeSite(server->port, "/", local.Path());
+    OpenedWindow w(site);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    OpenMenus(w.Handle());
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_DUPLICATE));
+    for (int id : {CMD_NEW_CONNECTION, CMD_TELNET, CMD_SITE_LIST}) EXPECT_FALSE(MenuEnabled(w.Handle(), id)) << id;
+    ftpWindowLinks.showSites = RecordShowSites;
+    ftpWindowLinks.newConnection = RecordNewConnection;
+    ftpWindowLinks.openTelnet = RecordTelnet;
+    OpenMenus(w.Handle());
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_NEW_CONNECTION));
+    EXPECT_TRUE(MenuEnabled(w.Handle(), CMD_SITE_LIST));
+    EXPECT_FALSE(MenuEnabled(w.Handle(), CMD_TELNET));  // the site has no Telnet
+    linkCalls.clear();
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_SITE_LIST, 0);
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_NEW_CONNECTION, 0);
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_TELNET, 0);  // greyed: nothing
+    EXPECT_EQ(linkCalls, (std::vector<std::string>{"sites", "new"}));
+
+    // Into /docs, then Duplicate Session: the new window starts there.
+    HWND remote = w.List(SIDE_REMOTE);
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "docs"));
+    PressKey(remote, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    SendMessageA(w.Handle(), WM_COMMAND, CMD_DUPLICATE, 0);
+    FTPWindow* twin = SClassList<FTPWindow>::First();
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->Handle(), w.Handle());
+    HWND twinHandle = twin->Handle();
+    EXPECT_STREQ(twin->WindowSite().remoteDir.Text(), "/docs");
+    ASSERT_TRUE(PumpUntil([&] { return !twin->Core().Busy() && Count(twin->Panel(SIDE_REMOTE).ListHandle()) > 0; }));
+    EXPECT_NE(RowNamed(twin->Panel(SIDE_REMOTE).ListHandle(), "a.txt"), -1);
+    // Alt+X closes it (the accelerator reads Alt from the key state).
+    SetFocus(twin->Panel(SIDE_REMOTE).ListHandle());
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_MENU] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageA(twin->Panel(SIDE_REMOTE).ListHandle(), WM_SYSKEYDOWN, 'X', 0x20000001);
+    bool closed = PumpUntil([&] { return !IsWindow(twinHandle); }, 5000);
+    keys[VK_MENU] = 0;
+    SetKeyboardState(keys);
+    EXPECT_TRUE(closed);
+    if (IsWindow(twinHandle)) SendMessageA(twinHandle, WM_COMMAND, CMD_CLOSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(twinHandle); }));
+
+    // A site with Telnet: the command hands over the current directories.
+    w.Close();
+    site.telnet = 1;
+    OpenedWindow t(site);
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.WaitIdle());
+    OpenMenus(t.Handle());
+    EXPECT_TRUE(MenuEnabled(t.Handle(), CMD_TELNET));
+    linkCalls.clear();
+    SendMessageA(t.Handle(), WM_COMMAND, CMD_TELNET, 0);
+    EXPECT_EQ(linkCalls, (std::vector<std::string>{"telnet / " + local.Path()}));
+    EXPECT_TRUE(t.Close());
+    ftpWindowLinks.showSites = nullptr;
+    ftpWindowLinks.newConnection = nullptr;
+    ftpWindowLinks.openTelnet = nullptr;
 }
