@@ -6,6 +6,7 @@
 #include "app/program/startup.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
+#include "app/sites/sites_ftp_links_win32.h"
 #include "app/sites/sites_telnet_links_win32.h"
 #include "app/sites/sites_window_win32.h"
 #include "app/telnet/telnet_trace.h"
@@ -29,17 +30,13 @@ void TraceToWinsock(const char* line) {
 
 int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
 
-// Windows that later versions of the program open from the command line.
-void NotAvailable(const char* what) {
-    SString text;
-    text.Format("%s is not available in this version.\nStart without arguments for the sites window, with a "
-                "host name and port, a telnet:// URL, -t and a site name, -i, or -s and a recorded session.",
-                what);
-    Warn(text);
-}
-
 void RunTelnet(const Site& site, const char* playFile) {
     if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
+}
+
+// Through the same opener as the sites window's (LinkSitesWithFtp).
+void RunFtp(const Site& site) {
+    if (SiteSessions.ftp && SiteSessions.ftp(site)) RunMessageLoop(LoopInterval);
 }
 
 void OpenFirstWindow(const StartupArgs& args) {
@@ -52,7 +49,7 @@ void OpenFirstWindow(const StartupArgs& args) {
         Site site = SiteForArgument(args.hostOrUrl, args.port);
         switch (WindowForArgumentSite(site)) {
         case OpenTelnet: RunTelnet(site, play); return;
-        case OpenFtp: NotAvailable("The FTP window"); return;
+        case OpenFtp: RunFtp(site); return;
         default: return;
         }
     }
@@ -65,7 +62,7 @@ void OpenFirstWindow(const StartupArgs& args) {
     case StartFtpSite: {
         Site site;
         site.Load(args.ftpSite);
-        if (WindowForNamedSite(site, true) == OpenFtp) NotAvailable("The FTP window");
+        if (WindowForNamedSite(site, true) == OpenFtp) RunFtp(site);
         else Warn("Unknown Site");
         return;
     }
@@ -105,6 +102,7 @@ int ApplicationMain(int count, char** pieces) {
     }
     if (versionOption.value < 256) Site::MigrateSites();
     LinkSitesWithTelnet();
+    LinkSitesWithFtp();
     OpenFirstWindow(args);
     SetTelnetTrace(nullptr);
     Winsock.Cleanup();

@@ -44,13 +44,15 @@ StartKind ChooseStart(const StartupArgs& a) {
 Site SiteForArgument(const char* text, int port) {
     Site site;
     site.Init();
+    // The name is shown in the window's title and keys its saved placement:
+    // a password in the text stays out of it.
     if (ParseSiteUrl(text, site)) {
-        site.name = text;
+        site.name = SiteUrlName(text);
     } else {
         // A failed parse may have set some fields: start again from a new site.
         site = Site();
         site.Init();
-        site.name = text;
+        site.name = SiteUrlName(text);
         site.host = text;
         site.port = port;
     }

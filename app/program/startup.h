@@ -32,7 +32,8 @@ StartKind ChooseStart(const StartupArgs& args);
 
 // The site a host-or-URL argument stands for: a new site whose name is the
 // whole text when it is a site URL, else whose name and host are the text
-// and whose port is the port argument.
+// and whose port is the port argument. A password in the text is left out
+// of the name (SiteUrlName).
 Site SiteForArgument(const char* text, int port);
 
 // Which window a site opens from the command line.

@@ -96,7 +96,8 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
         return Refuse(SiteItemHost, "Unsupported protocol in URL");
     case 1:
         if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
-        if (mirrorFtpHost) site.ftpHost.Release();
+        // An FTP URL's own FTP host (one with a port) stays.
+        if (mirrorFtpHost && !site.ftp) site.ftpHost.Release();
         // An empty name takes the host the URL names: the URL itself, with
         // its ":" and "/", cannot name a site.
         if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
@@ -158,7 +159,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
     if (page == 0) {
         if (f.url.IsEmpty()) return Refuse(NewConnUrl);
         if (!ParseSiteUrl(f.url, site)) return Refuse(NewConnUrl, "Bad URL syntax, correct it please.");
-        site.name = f.url;
+        site.name = SiteUrlName(f.url);
     } else if (page == 1) {
         if (f.telnetHost.IsEmpty()) return Refuse(NewConnTelnetHost);
         site.host = f.telnetHost;

@@ -298,12 +298,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 HWND NewConnection(HWND owner, HWND reuse) {
     NewConnDlg dialog;
     if (dialog.DoModal(owner) != IDOK) return nullptr;
-    if (dialog.site.telnet) {
-        if (SiteSessions.telnet) return SiteSessions.telnet(dialog.site, reuse);
-        MessageBoxA(owner, "The Telnet window is not available yet.", "Zavirev", MB_OK | MB_ICONINFORMATION);
-    } else if (dialog.site.ftp) {
-        if (SiteSessions.ftp) return SiteSessions.ftp(dialog.site);
-        MessageBoxA(owner, "The FTP window is not available yet.", "Zavirev", MB_OK | MB_ICONINFORMATION);
-    }
+    if (dialog.site.telnet) return SiteSessions.telnet ? SiteSessions.telnet(dialog.site, reuse) : nullptr;
+    if (dialog.site.ftp) return SiteSessions.ftp ? SiteSessions.ftp(dialog.site) : nullptr;
     return nullptr;
 }

@@ -11,8 +11,10 @@
 // A session window's report to the sites window: wParam the flags below,
 // lParam the site name. Bit 0 set for FTP, clear for Telnet; the report bit
 // marks "one session of this site is open", its absence asks for a recount.
+// The one definition of WM_SITE_COUNT for the Telnet and FTP windows too.
 enum {
-    SiteCountMessage = 0x0400 + 100,  // WM_SITE_COUNT, WM_USER + 100
+    WM_SITE_COUNT = 0x0400 + 100,  // WM_USER + 100, 1124
+    SiteCountMessage = WM_SITE_COUNT,
     SiteFlagFtp = 1,
     SiteFlagReport = 0x8000,
 };

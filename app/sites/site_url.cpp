@@ -2,6 +2,7 @@
 #include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
+#include <string>
 
 namespace {
 
@@ -15,7 +16,56 @@ bool StartsNoCase(const char* text, const char* prefix) {
     return true;
 }
 
+// The first "@" of the URL's host part (before any "/"), or null.
+const char* FirstAtBeforePath(const char* p) {
+    for (; *p && *p != '/'; p++)
+        if (*p == '@') return p;
+    return nullptr;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// [from, to) with "%XX" turned into its byte, so that a password may hold
+// "@", "/" or ":" ("%00" stays as typed).
+SString PercentDecoded(const char* from, const char* to) {
+    std::string out;
+    for (const char* p = from; p < to; p++) {
+        int hi = to - p >= 3 && *p == '%' ? HexDigit(p[1]) : -1;
+        int lo = hi >= 0 ? HexDigit(p[2]) : -1;
+        if (lo >= 0 && (hi | lo) != 0) {
+            out += char(hi * 16 + lo);
+            p += 2;
+        } else {
+            out += *p;
+        }
+    }
+    return SString(out.c_str());
+}
+
 }  // namespace
+
+SString SiteUrlName(const char* text) {
+    SString name;
+    if (!text) return name;
+    const char* p = text;
+    static const char* const schemes[] = {"telnet://", "telnet ", "ftp://", "ftp "};
+    for (const char* s : schemes)
+        if (StartsNoCase(text, s)) {
+            p = text + strlen(s);
+            break;
+        }
+    size_t n = strcspn(p, "@/:");
+    const char* at = p[n] == ':' ? FirstAtBeforePath(p) : nullptr;
+    if (!at) return SString(text);
+    name.Assign(text, int(p + n - text));
+    name += at;
+    return name;
+}
 
 int ClassifyUrl(const char* text) {
     if (!text) return 0;
@@ -54,7 +104,17 @@ int ParseSiteUrl(const char* text, Site& site) {
 
     size_t n = strcspn(p, "@/:");
     if (n == 0) return 0;
-    if (p[n] == '@') {
+    // "user:password@host": the password runs from the first ":" to the
+    // first "@" before the path.
+    SString password;
+    const char* at = p[n] == ':' ? FirstAtBeforePath(p) : nullptr;
+    if (at) {
+        site.login.Assign(p, int(n));
+        password = PercentDecoded(p + n + 1, at);
+        p = at + 1;
+        n = strcspn(p, "/:");
+        if (n == 0) return 0;
+    } else if (p[n] == '@') {
         site.login.Assign(p, int(n));
         p += n + 1;
         n = strcspn(p, "/:");
@@ -62,7 +122,7 @@ int ParseSiteUrl(const char* text, Site& site) {
     } else if (isFtp) {
         site.login = "anonymous";
     }
-    site.password.Release();
+    site.password = password;
     site.host.Assign(p, int(n));
     if (isFtp) site.ftpHost.Release();
     p += n;
@@ -76,6 +136,12 @@ int ParseSiteUrl(const char* text, Site& site) {
         }
         site.port = int(port);
         if (*p != '/' && *p != 0) return 0;
+        // The FTP connection takes its port from the FTP host ("host:port");
+        // the site's port is the Telnet port.
+        if (isFtp && port > 0 && port <= 65535 && port != 21) {
+            site.ftpHost = site.host;
+            site.ftpHost.Format(":%d", int(port));
+        }
     }
     if (*p == '/') site.remoteDir = p + 1;
     return 1;

@@ -10,7 +10,15 @@ int ClassifyUrl(const char* text);
 
 // Fills the fields of site that the URL gives; 1 when parsed, 0 when it is
 // not a site URL or its syntax is bad (fields set before the fault stay set).
+// "user:password@host" gives the password too ("%XX" escapes decoded); an
+// FTP URL's port other than 21 also goes into the FTP host as "host:port",
+// where the FTP connection looks for it.
 int ParseSiteUrl(const char* text, Site& site);
+
+// The name of a site given as a URL: the text without the password of a
+// "user:password@" part, since the name is shown in titles and keys the
+// window placements in the settings store.
+SString SiteUrlName(const char* text);
 
 // Asks a Yes/No question of the user; nonzero for Yes.
 typedef int (*YesNoQuestion)(void* context, const char* question);

@@ -160,12 +160,8 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
     case SitePartTelnet:
     case SitePartFtp: {
         int ftp = action == SitePartFtp;
-        if (!s.Offers(action)) return;
-        if (ftp ? !SiteSessions.ftp : !SiteSessions.telnet) {
-            Message(MB_OK | MB_ICONINFORMATION, ftp ? "The FTP window is not available yet."
-                                                    : "The Telnet window is not available yet.");
-            return;
-        }
+        // A kind of window the program was built without is drawn disabled.
+        if (!s.Offers(action) || (ftp ? !SiteSessions.ftp : !SiteSessions.telnet)) return;
         // The open sessions of the site come forward and report; only when
         // none does, a new one opens.
         (ftp ? s.ftpOpen : s.telnetOpen) = 0;

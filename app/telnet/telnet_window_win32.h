@@ -5,6 +5,7 @@
 // menus and the preferences dialog, and runs the commands.
 #pragma once
 #include <windows.h>
+#include "app/sites/site_list.h"  // WM_SITE_COUNT
 #include "app/telnet/telnet_clock_win32.h"
 #include "app/telnet/telnet_commands.h"
 #include "app/telnet/telnet_session.h"
@@ -19,9 +20,8 @@
 #include "lib/win/menu_object.h"
 
 // The registered broadcast with which the sites window asks which sites
-// have open sessions, and the answer sent to it.
+// have open sessions; the answer sent to it is WM_SITE_COUNT.
 extern UINT WM_SHOW_SITE;
-enum { WM_SITE_COUNT = WM_USER + 100 };  // 1124
 
 class Telnet : public ApplicationWindow,
                public Host,

@@ -2,6 +2,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
+#include <strings.h>
 #include <string>
 #include "app/sites/site_url.h"
 
@@ -19,5 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (site.telnet == site.ftp) __builtin_trap();
     }
     if (r != 0 && r != 1) __builtin_trap();
+    // The name of a URL site never holds the password the URL gave (before
+    // the path, which stays as typed).
+    std::string name = SiteUrlName(text.c_str()).Text();
+    if (name.size() > text.size()) __builtin_trap();
+    if (r == 1 && !site.password.IsEmpty() && !strchr(text.c_str(), '%')) {
+        size_t scheme = 0;
+        for (const char* prefix : {"telnet://", "ftp://"})
+            if (strncasecmp(name.c_str(), prefix, strlen(prefix)) == 0) scheme = strlen(prefix);
+        size_t path = name.find('/', scheme);
+        std::string secret = ":" + std::string(site.password.Text()) + "@";
+        if (name.substr(0, path).find(secret) != std::string::npos) __builtin_trap();
+    }
     return 0;
 }

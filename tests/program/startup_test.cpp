@@ -71,6 +71,8 @@ TEST(Startup, SiteOfTheHostOrUrlArgument) {
         {"telnet://bob@127.0.0.1:2424", 23, "telnet://bob@127.0.0.1:2424", "127.0.0.1", "bob", 2424, OpenTelnet},
         {"telnet://box", 99, "telnet://box", "box", "", 23, OpenTelnet},
         {"ftp://files.example/pub", 23, "ftp://files.example/pub", "files.example", "anonymous", 23, OpenFtp},
+        // The password opens the connection but stays out of the name.
+        {"ftp://bob:pw@127.0.0.1:2121/", 23, "ftp://bob@127.0.0.1:2121/", "127.0.0.1", "bob", 2121, OpenFtp},
         // A bad URL is taken as a host name.
         {"telnet://", 23, "telnet://", "telnet://", "", 23, OpenTelnet},
     };

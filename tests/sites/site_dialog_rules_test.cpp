@@ -267,6 +267,12 @@ TEST_F(SiteDialogTest, UrlInTheHostField) {
     EXPECT_STREQ(name.c_str(), f.name);
     EXPECT_STREQ("pub", f.remoteDir);
     EXPECT_EQ(1, f.ftp);
+    // An FTP URL's port reaches the FTP host field, where the connection
+    // finds it.
+    f.host = "ftp://files.example.org:2121/pub";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(named, f).kind);
+    named.Fill(f);
+    EXPECT_STREQ("files.example.org:2121", f.ftpHost);
 
     struct {
         const char* host;
@@ -358,6 +364,12 @@ TEST(NewConnDialog, EachPage) {
     EXPECT_STREQ("files.example.org", s.host);
     EXPECT_EQ(1, s.ftp);
     EXPECT_EQ(0, s.telnet);
+    // A password in the URL logs in but is not part of the name.
+    f.url = "ftp://bob:pw@files.example.org:2121/";
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(0, f, s).kind);
+    EXPECT_STREQ("ftp://bob@files.example.org:2121/", s.name);
+    EXPECT_STREQ("pw", s.password);
+    EXPECT_STREQ("files.example.org:2121", s.ftpHost);
 
     // Telnet page: the host is required; "23 (default)" is port 23.
     Site t;

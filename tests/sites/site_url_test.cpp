@@ -30,7 +30,8 @@ const UrlCase urlCases[] = {
     {"ftp.example.org", 1, 0, 1, "anonymous", "ftp.example.org", "", U, "="},
     {"FTP.example.org:21/pub", 1, 0, 1, "anonymous", "FTP.example.org", "", 21, "pub"},
     {"ftpserver", 1, 0, 1, "anonymous", "ftpserver", "", U, "="},
-    {"ftp://user@H:2121/", 1, 0, 1, "user", "H", "", 2121, ""},
+    {"ftp://user@H:2121/", 1, 0, 1, "user", "H", "H:2121", 2121, ""},  // the FTP connection's port
+    {"ftp://user@H:21/", 1, 0, 1, "user", "H", "", 21, ""},
     {"ftp://user@H//abs/path", 1, 0, 1, "user", "H", "", U, "/abs/path"},
     {"telnet://H:", 1, 1, 0, "=", "H", "=", 0, "="},            // no digits: port 0
     {"telnet://H:/x", 1, 1, 0, "=", "H", "=", 0, "x"},          // a path for a Telnet site too
@@ -38,10 +39,11 @@ const UrlCase urlCases[] = {
     {"telnet://:23", 0, 1, 0, "=", "=", "=", U, "="},           // empty host
     {"telnet://", 0, 1, 0, "=", "=", "=", U, "="},
     {"ftp:///pub", 0, 0, 1, "=", "=", "=", U, "="},
+    {"ftp://H:0/", 1, 0, 1, "anonymous", "H", "", 0, ""},     // no usable port: the FTP host stays empty
     {"telnet://U@", 0, 1, 0, "U", "=", "=", U, "="},            // empty host after the user
     {"telnet://U@:23", 0, 1, 0, "U", "=", "=", U, "="},
     {"telnet://H:23x", 0, 1, 0, "=", "H", "=", 23, "="},        // a letter after the port
-    {"ftp://U:P@H", 0, 0, 1, "anonymous", "U", "", 0, "="},     // there is no password part
+    {"ftp://:P@H", 0, 0, 1, "=", "=", "=", U, "="},             // a password needs a user
     {"H", 0, U, U, "=", "=", "=", U, "="},                      // a plain host is not a URL
     {"www.example.org", 0, U, U, "=", "=", "=", U, "="},
     {"", 0, U, U, "=", "=", "=", U, "="},
@@ -79,6 +81,39 @@ TEST(SiteUrl, ParseTable) {
         bool hostRead = std::string(c.host) != "=";
         EXPECT_STREQ(hostRead ? "" : "orig password", s.password);
     }
+}
+
+TEST(SiteUrl, UserAndPassword) {
+    struct {
+        const char *text, *login, *password, *host, *ftpHost, *remoteDir, *name;
+    } cases[] = {
+        {"ftp://U:P@H", "U", "P", "H", "", "orig dir", "ftp://U@H"},
+        {"ftp://bob:s3cret@127.0.0.1:2121/pub", "bob", "s3cret", "127.0.0.1", "127.0.0.1:2121", "pub",
+         "ftp://bob@127.0.0.1:2121/pub"},
+        {"ftp://bob:p%40ss%2Fw%3Ard@H/", "bob", "p@ss/w:rd", "H", "", "", "ftp://bob@H/"},
+        {"ftp://bob:%00x%4@H", "bob", "%00x%4", "H", "", "orig dir", "ftp://bob@H"},
+        {"ftp://bob:@H", "bob", "", "H", "", "orig dir", "ftp://bob@H"},
+        {"telnet://U:P@H:2323", "U", "P", "H", "orig ftp", "orig dir", "telnet://U@H:2323"},
+        // An "@" after the path is part of the path, not a password.
+        {"ftp://H:21/a:b@c", "anonymous", "", "H", "", "a:b@c", "ftp://H:21/a:b@c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Site s;
+        s.ftpHost = "orig ftp";
+        s.remoteDir = "orig dir";
+        s.password = "orig password";
+        ASSERT_EQ(1, ParseSiteUrl(c.text, s));
+        EXPECT_STREQ(c.login, s.login);
+        EXPECT_STREQ(c.password, s.password);
+        EXPECT_STREQ(c.host, s.host);
+        EXPECT_STREQ(c.ftpHost, s.ftpHost);
+        EXPECT_STREQ(c.remoteDir, s.remoteDir);
+        EXPECT_STREQ(c.name, SiteUrlName(c.text));
+    }
+    // Texts without a password keep their name as typed.
+    for (const char* text : {"ftp://H/pub", "telnet://a@b@c", "host.example", "ftp://H:21/x@y", ""})
+        EXPECT_STREQ(text, SiteUrlName(text)) << text;
 }
 
 TEST(SiteUrl, HugePortDoesNotOverflow) {

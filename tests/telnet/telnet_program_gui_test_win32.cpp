@@ -150,8 +150,8 @@ TEST(TelnetProgram, StartsThatOpenNoSession) {
         {"-t no-such-site", "Unknown Site"},
         {"-f no-such-site", "Unknown Site"},
         // No arguments, a trailing -t and -i open the sites window and the
-        // new-connection dialog (tests/sites/sites_program_gui_test_win32.cpp).
-        {"ftp://127.0.0.1/pub", "The FTP window is not available"},
+        // new-connection dialog (tests/sites/sites_program_gui_test_win32.cpp);
+        // FTP sites and URLs an FTP window (tests/program).
         {"-s \"" + recording + "\"", ""},
     };
     for (const Case& c : cases) {
