@@ -342,7 +342,11 @@ bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const ch
     snprintf(status, sizeof status, "Loading %s", name);
     frontEnd->SetStatusText(status);
     countDownload = true;
-    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, FILE_FLAG_WRITE_THROUGH,
+    // A download that replaces a file is on the disk before it takes the
+    // file's name, so that a crash cannot leave the old file lost and the new
+    // one empty; a new file has nothing to lose and is written as any copy.
+    DWORD durable = zfile::Exists(localFile) ? FILE_FLAG_WRITE_THROUGH : 0;
+    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
                          textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
     *error = LastError();
     countDownload = false;

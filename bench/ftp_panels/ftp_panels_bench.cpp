@@ -186,7 +186,7 @@ int Copy(const FtpTestServer* s, int mib, int rounds, const char* ftpcmd) {
         };
         int64_t shown = 0;
         std::vector<Way> gets;
-        gets.push_back({"worker get (flushed before it takes its name)", [&] {
+        gets.push_back({"worker get (a new file)", [&] {
                             fs::remove(copied);
                             w.Select(true, name);
                             int64_t before = w.ProgressShown();
@@ -194,7 +194,7 @@ int Copy(const FtpTestServer* s, int mib, int rounds, const char* ftpcmd) {
                             shown = w.ProgressShown() - before;
                             return t;
                         }, {}});
-        gets.push_back({"client get, flushed", [&] { return ClientGet(s, "/work/" + name, other, true); }, {}});
+        gets.push_back({"client get, flushed (as over a file)", [&] { return ClientGet(s, "/work/" + name, other, true); }, {}});
         gets.push_back({"client get, not flushed", [&] { return ClientGet(s, "/work/" + name, other, false); }, {}});
 #ifndef _WIN32
         std::string get = "get /work/" + name + " '" + other + "'";
