@@ -128,8 +128,11 @@ DialogWatcher::DialogWatcher(std::function<bool(HWND)> match, std::function<void
               EnumThreadWindows(ui, FindDialog, LPARAM(&ctx));
               if (ctx.found) {
                   Sleep(150);  // let it paint
-                  act(ctx.found);
+                  // Counted before it is answered: the answer may end the
+                  // job, and the test read the count, before this thread
+                  // runs again.
                   seen++;
+                  act(ctx.found);
                   // Until this one is gone.
                   for (int i = 0; i < 100 && IsWindow(ctx.found) && IsWindowVisible(ctx.found); i++) Sleep(20);
                   continue;

@@ -879,6 +879,16 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
     if (!server) GTEST_SKIP() << "pyftpdlib is not there";
     TempDir local;
     std::string target = local.File("saved.txt");
+    // Watching before the window opens: the connect job may ask while the
+    // window is still being shown (a message sent to the window's thread is
+    // taken while that thread waits on a call of its own).
+    DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
+                       [&](HWND d) {
+                           HWND name = GetDlgItem(d, 0x480);
+                           if (!name) name = GetDlgItem(d, 0x47C);
+                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
+                           PostMessageA(d, WM_COMMAND, IDOK, 0);
+                       });
     HWND h = OpenFtpWindow(MakeSite(server->port, "/old.txt", local.Path()));
     ASSERT_NE(h, nullptr);
     // The form is read as the window goes away: on a quick machine it takes
@@ -889,7 +899,6 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
         bool menu = true;
     } form;
     form = DownloadForm();
-    form.window = h;
     struct DestroyHook {
         HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId());
         ~DestroyHook() { UnhookWindowsHookEx(hook); }
@@ -907,13 +916,7 @@ TEST(FtpWindowGui, SingleFileDownloadForm) {
             return CallNextHookEx(nullptr, code, wParam, lParam);
         }
     } destroyHook;
-    DialogWatcher save([](HWND d) { return WindowText(d) == "Save remote file as"; },
-                       [&](HWND d) {
-                           HWND name = GetDlgItem(d, 0x480);
-                           if (!name) name = GetDlgItem(d, 0x47C);
-                           SendMessageA(name, WM_SETTEXT, 0, LPARAM(target.c_str()));
-                           PostMessageA(d, WM_COMMAND, IDOK, 0);
-                       });
+    form.window = h;
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
     EXPECT_EQ(save.seen, 1);
     EXPECT_EQ(form.caption, "/old.txt -> " + target);
