@@ -49,6 +49,14 @@ void Picture(HWND w, const char* name) {
     EXPECT_EQ(CheckScreenshot(name, w), "");
 }
 
+// The saved picture shows something drawn in that row of the panel (its
+// icon, its name), not the bare background.
+void ExpectRowShown(HWND window, HWND list, int row, const char* name) {
+    RECT r = {LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, row, LPARAM(&r)));
+    EXPECT_EQ(CheckScreenshotShows(name, window, list, r), "") << "row " << row;
+}
+
 // Double click on a row, as the mouse does it.
 void DoubleClickRow(HWND list, int row) {
     RECT r = {LVIR_LABEL, 0, 0, 0};
@@ -788,6 +796,9 @@ TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
     PumpUntil([&] { return front->Link().Status().progressText[0] != 0; }, 2000);
     EXPECT_NE(std::string(front->Link().Status().progressText).find("% copied ("), std::string::npos);
     Picture(w.Handle(), "ftp_window_transfer");
+    // Both panels keep their rows on the screen while the copy runs.
+    ExpectRowShown(w.Handle(), w.List(SIDE_LOCAL), 0, "ftp_window_transfer");
+    ExpectRowShown(w.Handle(), remote, RowNamed(remote, "slow.bin"), "ftp_window_transfer");
     HWND h = w.Handle();
     PostMessageA(h, WM_CLOSE, 0, 0);
     closed = GetTickCount();

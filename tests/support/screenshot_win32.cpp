@@ -99,12 +99,17 @@ bool Save(const std::vector<HWND>& windows, const char* name, bool paintFirst) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) return false;
     GdiFlush();
-    // Wine hands a window's drawing to the display from its message
-    // processing: give it a few moments, or the capture catches it half way.
+    // Wine draws into a surface of its own and hands it to the display only
+    // when the thread finds nothing to do: a PeekMessage that finds nothing.
+    // While a copy runs, the workers keep the queue busy, so a plain look at
+    // the queue always finds a message and the capture would read the
+    // display before the last painting reached it. Asking only for paint
+    // messages (none are left after RDW_UPDATENOW) finds nothing, and so
+    // hands the drawing over, however busy the queue is.
     for (int i = 0; i < 3; i++) {
         MSG m;
         Sleep(20);
-        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
+        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_PAINT);
     }
 
     BITMAPINFO info = {};
@@ -163,58 +168,120 @@ unsigned Get32(const unsigned char* p) { return unsigned(p[0]) << 24 | unsigned(
 
 }  // namespace
 
-std::string CheckScreenshot(const char* name, int width, int height) {
+namespace {
+
+// The picture's rows of RGB pixels, or what is wrong with the file.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;  // w * 3 bytes a row, top row first
+    std::string fault;
+    const unsigned char* At(int x, int y) const { return &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
+};
+
+Picture ReadPicture(const char* name) {
+    Picture p;
     FILE* f = fopen(ScreenshotPath(name), "rb");
-    if (!f) return std::string("no file ") + ScreenshotPath(name);
+    if (!f) {
+        p.fault = std::string("no file ") + ScreenshotPath(name);
+        return p;
+    }
     std::vector<unsigned char> file;
     unsigned char block[65536];
     size_t n;
     while ((n = fread(block, 1, sizeof block, f)) > 0) file.insert(file.end(), block, block + n);
     fclose(f);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (file.size() < 33 || memcmp(file.data(), signature, 8) != 0) return "not a PNG file";
+    if (file.size() < 33 || memcmp(file.data(), signature, 8) != 0) {
+        p.fault = "not a PNG file";
+        return p;
+    }
     // The chunks: the size from IHDR, the image data from every IDAT.
-    int w = 0, h = 0;
     std::vector<unsigned char> z;
     for (size_t at = 8; at + 12 <= file.size();) {
         size_t length = Get32(&file[at]);
-        if (at + 12 + length > file.size()) return "cut-off chunk";
+        if (at + 12 + length > file.size()) {
+            p.fault = "cut-off chunk";
+            return p;
+        }
         const unsigned char* data = &file[at + 8];
         if (memcmp(&file[at + 4], "IHDR", 4) == 0 && length >= 13) {
-            w = int(Get32(data));
-            h = int(Get32(data + 4));
-            if (data[8] != 8 || data[9] != 2) return "not 8-bit RGB";
+            p.w = int(Get32(data));
+            p.h = int(Get32(data + 4));
+            if (data[8] != 8 || data[9] != 2) {
+                p.fault = "not 8-bit RGB";
+                return p;
+            }
         } else if (memcmp(&file[at + 4], "IDAT", 4) == 0) {
             z.insert(z.end(), data, data + length);
         }
         at += 12 + length;
     }
-    if (w != width || h != height) {
-        char text[96];
-        snprintf(text, sizeof text, "%d x %d, expected %d x %d", w, h, width, height);
-        return text;
-    }
     // Our pictures hold stored deflate blocks; the rows follow each other.
     std::vector<unsigned char> raw;
     size_t at = 2;
     for (bool last = false; !last;) {
-        if (at + 5 > z.size() || (z[at] & 6) != 0) return "image data not in stored blocks";
+        if (at + 5 > z.size() || (z[at] & 6) != 0) {
+            p.fault = "image data not in stored blocks";
+            return p;
+        }
         last = z[at] & 1;
         size_t length = z[at + 1] | size_t(z[at + 2]) << 8;
         at += 5;
-        if (at + length > z.size()) return "cut-off image data";
+        if (at + length > z.size()) {
+            p.fault = "cut-off image data";
+            return p;
+        }
         raw.insert(raw.end(), z.begin() + long(at), z.begin() + long(at + length));
         at += length;
     }
-    size_t stride = size_t(w) * 3 + 1;
-    if (raw.size() != stride * size_t(h)) return "image data of the wrong size";
-    for (int y = 0; y < h; y++) {
-        const unsigned char* row = &raw[stride * size_t(y)];
-        if (row[0] != 0) return "a filtered row";
-        for (int x = 0; x < w; x++)
-            if (memcmp(row + 1 + 3 * x, &raw[1], 3) != 0) return "";
+    size_t stride = size_t(p.w) * 3 + 1;
+    if (p.w <= 0 || p.h <= 0 || raw.size() != stride * size_t(p.h)) {
+        p.fault = "image data of the wrong size";
+        return p;
     }
-    return "a single colour";
+    p.rgb.reserve(size_t(p.w) * 3 * size_t(p.h));
+    for (int y = 0; y < p.h; y++) {
+        const unsigned char* row = &raw[stride * size_t(y)];
+        if (row[0] != 0) {
+            p.fault = "a filtered row";
+            return p;
+        }
+        p.rgb.insert(p.rgb.end(), row + 1, row + stride);
+    }
+    return p;
+}
+
+bool OneColour(const Picture& p, const RECT& r) {
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++)
+            if (memcmp(p.At(x, y), p.At(r.left, r.top), 3) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string CheckScreenshot(const char* name, int width, int height) {
+    Picture p = ReadPicture(name);
+    if (!p.fault.empty()) return p.fault;
+    if (p.w != width || p.h != height) {
+        char text[96];
+        snprintf(text, sizeof text, "%d x %d, expected %d x %d", p.w, p.h, width, height);
+        return text;
+    }
+    return OneColour(p, RECT{0, 0, p.w, p.h}) ? "a single colour" : "";
+}
+
+std::string CheckScreenshotShows(const char* name, HWND window, HWND part, RECT area) {
+    RECT frame;
+    if (!GetWindowRect(window, &frame)) return "no window";
+    POINT corner = {0, 0};
+    if (!ClientToScreen(part, &corner)) return "no part";
+    OffsetRect(&area, corner.x - frame.left, corner.y - frame.top);
+    Picture p = ReadPicture(name);
+    if (!p.fault.empty()) return p.fault;
+    if (IsRectEmpty(&area) || area.left < 0 || area.top < 0 || area.right > p.w || area.bottom > p.h)
+        return "the area is not inside the picture";
+    return OneColour(p, area) ? "the area is a single colour" : "";
 }
 
 std::string CheckScreenshot(const char* name, HWND window) {

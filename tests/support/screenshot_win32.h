@@ -22,3 +22,7 @@ const char* ScreenshotPath(const char* name);
 std::string CheckScreenshot(const char* name, int width, int height);
 // CheckScreenshot for the window's present size.
 std::string CheckScreenshot(const char* name, HWND window);
+// Empty when the area of the picture of window, given in the client
+// coordinates of its child part, shows more than one colour: that something
+// was drawn there (a row's icon and text, say), else what is wrong.
+std::string CheckScreenshotShows(const char* name, HWND window, HWND part, RECT area);
