@@ -12,88 +12,13 @@
 #include "app/sites/sites_ids.h"
 #include "lib/settings/settings.h"
 #include "lib/win/dialog_object.h"
+#include "tests/support/program_process_win32.h"
 
 namespace {
-
-std::string ProgramPath() {
-    const char* root = getenv("ZV_BINARY_DIR");
-    std::string path = std::string(root ? root : ".") + "/program/zavirev.exe";
-    if (path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 int TelnetPort() {
     const char* p = getenv("ZV_TELNET_PORT");
     return p ? atoi(p) : 0;
-}
-
-struct Found {
-    DWORD pid;
-    const char* className;
-    const char* title;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectOfProcess(HWND w, LPARAM param) {
-    Found* f = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64], title[256];
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, title, sizeof title);
-    if (pid == f->pid && IsWindowVisible(w) && strcmp(cls, f->className) == 0 &&
-        (!f->title || strcmp(title, f->title) == 0))
-        f->windows.push_back(w);
-    return TRUE;
-}
-
-// One run of the program.
-class Program {
-public:
-    explicit Program(const std::string& arguments) {
-        std::string line = "\"" + ProgramPath() + "\" " + arguments;
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info) != 0;
-    }
-    ~Program() {
-        if (!started) return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
-    std::vector<HWND> Windows(const char* className, const char* title = nullptr) {
-        Found f{info.dwProcessId, className, title, {}};
-        EnumWindows(CollectOfProcess, LPARAM(&f));
-        return f.windows;
-    }
-    // A visible top-level window of the class (and title), waited for.
-    HWND Window(const char* className, const char* title = nullptr, int ms = 20000) {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(ms); Sleep(50)) {
-            std::vector<HWND> w = Windows(className, title);
-            if (!w.empty()) return w[0];
-            if (Ended()) return nullptr;
-        }
-        return nullptr;
-    }
-    bool Ended() { return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0; }
-    // The exit code once the program ended, -1 when it still runs after ms.
-    int Exit(int ms = 10000) {
-        if (WaitForSingleObject(info.hProcess, DWORD(ms)) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        return int(code);
-    }
-    bool started = false;
-    PROCESS_INFORMATION info = {};
-};
-
-bool Gone(HWND w, int ms = 10000) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(ms); Sleep(50))
-        if (!IsWindow(w)) return true;
-    return false;
 }
 
 // A site sorted before any other the tests keep, so that it has the first
@@ -120,7 +45,7 @@ protected:
 TEST_F(ProgramStart, NoArgumentsOrAnIgnoredOptionShowTheSitesWindow) {
     for (const char* arguments : {"", "-t"}) {
         SCOPED_TRACE(arguments);
-        Program p(arguments);
+        ProgramProcess p(arguments);
         ASSERT_TRUE(p.started);
         HWND w = p.Window("SitesWindow", "Zavirev");
         ASSERT_TRUE(w);
@@ -132,7 +57,7 @@ TEST_F(ProgramStart, NoArgumentsOrAnIgnoredOptionShowTheSitesWindow) {
 
 TEST_F(ProgramStart, NewConnectionDialogAndWhatItOpens) {
     {
-        Program p("-i");
+        ProgramProcess p("-i");
         ASSERT_TRUE(p.started);
         HWND d = p.Window("#32770", "New Connection");
         ASSERT_TRUE(d);
@@ -141,7 +66,7 @@ TEST_F(ProgramStart, NewConnectionDialogAndWhatItOpens) {
         EXPECT_EQ(0, p.Exit());
     }
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh for the session part";
-    Program p("-i");
+    ProgramProcess p("-i");
     HWND d = p.Window("#32770", "New Connection");
     ASSERT_TRUE(d);
     PostMessageA(d, WM_SELECT_PAGE, 1, 0);
@@ -161,7 +86,7 @@ TEST_F(ProgramStart, NewConnectionDialogAndWhatItOpens) {
 TEST_F(ProgramStart, SitesWindowReturnsWhenTheLastSessionCloses) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
     StoreFirstSite();
-    Program p("");
+    ProgramProcess p("");
     HWND sites = p.Window("SitesWindow", "Zavirev");
     ASSERT_TRUE(sites);
     PostMessageA(sites, WM_COMMAND, 300 + 1, 0);  // "Open Telnet Site", first button
@@ -172,14 +97,14 @@ TEST_F(ProgramStart, SitesWindowReturnsWhenTheLastSessionCloses) {
 
     // Closing the sites window leaves the session and the program running.
     PostMessageA(sites, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(Gone(sites));
+    ASSERT_TRUE(WaitWindowGone(sites));
     Sleep(300);
     EXPECT_FALSE(p.Ended());
     EXPECT_TRUE(IsWindow(t));
 
     // The last session closes: the sites window is shown again.
     PostMessageA(t, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(Gone(t));
+    ASSERT_TRUE(WaitWindowGone(t));
     HWND again = p.Window("SitesWindow", "Zavirev");
     ASSERT_TRUE(again);
     EXPECT_FALSE(p.Ended());
@@ -190,7 +115,7 @@ TEST_F(ProgramStart, SitesWindowReturnsWhenTheLastSessionCloses) {
 TEST_F(ProgramStart, StoredSiteByNameEndsWithItsSession) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
     StoreFirstSite();
-    Program p(std::string("/t \"") + FirstSite + "\"");
+    ProgramProcess p(std::string("/t \"") + FirstSite + "\"");
     std::string title = std::string("Telnet ") + FirstSite;
     HWND t = p.Window("TelnetWindow", title.c_str());
     ASSERT_TRUE(t);

@@ -8,80 +8,17 @@
 #include <string>
 #include "app/sites/site.h"
 #include "lib/base/sfile.h"
+#include "tests/support/program_process_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/telnet/telnet_gui_support_win32.h"
 
 namespace {
-
-std::string ProgramPath() {
-    const char* root = getenv("ZV_BINARY_DIR");
-    std::string path = std::string(root ? root : ".") + "/program/zavirev.exe";
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-struct Found {
-    DWORD pid;
-    const char* className;
-    HWND window;
-};
-
-BOOL CALLBACK FindOfProcess(HWND w, LPARAM param) {
-    Found* f = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[64];
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == f->pid && IsWindowVisible(w) && strcmp(cls, f->className) == 0) {
-        f->window = w;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 std::string Title(HWND w) {
     char text[256] = "";
     GetWindowTextA(w, text, sizeof text);
     return text;
 }
-
-// One run of the program.
-class Program {
-public:
-    explicit Program(const std::string& arguments) {
-        std::string line = "\"" + ProgramPath() + "\" " + arguments;
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info) != 0;
-    }
-    ~Program() {
-        if (!started) return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 1);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
-    // A visible top-level window of the class, waited for up to ms.
-    HWND Window(const char* className, int ms = 20000) {
-        Found f{info.dwProcessId, className, nullptr};
-        for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(ms); Sleep(50)) {
-            EnumWindows(FindOfProcess, LPARAM(&f));
-            if (f.window) return f.window;
-            if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-        }
-        return nullptr;
-    }
-    // The exit code once the program ended, -1 when it still runs after ms.
-    int Exit(int ms = 10000) {
-        if (WaitForSingleObject(info.hProcess, DWORD(ms)) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(info.hProcess, &code);
-        return int(code);
-    }
-    bool started = false;
-    PROCESS_INFORMATION info = {};
-};
 
 }  // namespace
 
@@ -98,7 +35,7 @@ TEST(TelnetProgram, HostOrUrlArgumentsOpenASessionThatEndsTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        Program p(c.arguments);
+        ProgramProcess p(c.arguments);
         ASSERT_TRUE(p.started);
         HWND w = p.Window("TelnetWindow");
         ASSERT_TRUE(w);
@@ -123,7 +60,7 @@ TEST(TelnetProgram, StoredSitesByName) {
     site.Save();
     Site::AddToList(site.name);
     {
-        Program p("/t zv-program-site");
+        ProgramProcess p("/t zv-program-site");
         ASSERT_TRUE(p.started);
         HWND w = p.Window("TelnetWindow");
         ASSERT_TRUE(w);
@@ -156,7 +93,7 @@ TEST(TelnetProgram, StartsThatOpenNoSession) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        Program p(c.arguments);
+        ProgramProcess p(c.arguments);
         ASSERT_TRUE(p.started);
         if (c.message.empty()) {
             HWND w = p.Window("TelnetWindow");
@@ -168,7 +105,7 @@ TEST(TelnetProgram, StartsThatOpenNoSession) {
             ASSERT_TRUE(box);
             EXPECT_EQ("Zavirev", Title(box));
             EXPECT_EQ(0u, MessageBoxText(box).find(c.message)) << MessageBoxText(box);
-            EXPECT_EQ(nullptr, p.Window("TelnetWindow", 0));
+            EXPECT_EQ(nullptr, p.Window("TelnetWindow", nullptr, 0));
             Press(box, IDOK);
         }
         EXPECT_EQ(0, p.Exit());
