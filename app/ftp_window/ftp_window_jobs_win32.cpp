@@ -34,17 +34,7 @@ bool Unpack(FtpCore& core, const char* archive, const char* destination) {
 // Questions and messages of Open and View on the window's thread, as
 // every other message of the workers.
 void Tell(HWND, const char* text, bool withDetail, void* user) {
-    SString m(text);
-    DWORD error = GetLastError();
-    if (withDetail && error) {
-        char detail[512] = "";
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, detail,
-                           sizeof detail, nullptr)) {
-            m += "\n\n";
-            m += detail;
-        }
-    }
-    static_cast<FtpCore*>(user)->FrontEnd()->Ask(m, kBoxOk | kBoxWarning);
+    static_cast<FtpCore*>(user)->FrontEnd()->Ask(PromptText(text, withDetail), kBoxOk | kBoxWarning);
 }
 
 bool AskYes(HWND, const char* question, void* user) {

@@ -4,9 +4,7 @@
 #include "app/ftp_window/file_ops.h"
 #include "lib/base/sstring.h"
 
-namespace {
-
-void Tell(HWND owner, const char* text, bool withDetail, void*) {
+SString PromptText(const char* text, bool withDetail) {
     SString m(text);
     DWORD error = GetLastError();
     if (withDetail && error) {
@@ -17,7 +15,13 @@ void Tell(HWND owner, const char* text, bool withDetail, void*) {
             m += detail;
         }
     }
-    MessageBoxA(owner, m, "Zavirev", MB_OK | MB_ICONWARNING);
+    return m;
+}
+
+namespace {
+
+void Tell(HWND owner, const char* text, bool withDetail, void*) {
+    MessageBoxA(owner, PromptText(text, withDetail), "Zavirev", MB_OK | MB_ICONWARNING);
 }
 
 bool Ask(HWND owner, const char* question, void*) {

@@ -4,6 +4,7 @@
 // applies its own checks as well.
 #pragma once
 #include <windows.h>
+#include "lib/base/sstring.h"
 
 // How the user is told and asked (message boxes over the window in the
 // program; tests record them). withDetail: the system's text for the last
@@ -14,6 +15,9 @@ struct ShellPrompts {
     void* user;
 };
 ShellPrompts MessageBoxPrompts();
+// A prompt's text as shown: with withDetail, the system's words for the
+// last error follow it.
+SString PromptText(const char* text, bool withDetail);
 
 // Opens path with its program; directory is the working directory. server
 // is where the file was downloaded from, empty for a local file. 1 when the

@@ -19,34 +19,13 @@
 #include "lib/win/shell_links_win32.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
+#include "tests/support/gui_helpers_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Unique() {
-    static std::mt19937 rng(std::random_device{}());
-    return std::to_string(rng() % 1000000000u);
-}
-
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-// Pumps until done() or the time runs out.
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > DWORD(ms)) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
-    }
-    Pump();
-    return true;
-}
 
 Site MakeSite(unsigned short port, const std::string& user, const std::string& password, const char* remote,
               const std::string& local) {
@@ -78,18 +57,6 @@ bool Connect(PanelsTestWindow& w) {
     return PumpUntil([&] { return !core.Busy(); });
 }
 
-std::string ItemText(HWND list, int row, int column) {
-    char buf[260] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = buf;
-    item.cchTextMax = sizeof buf;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
-    return buf;
-}
-
-int Count(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
 // The row's picture: its kind.
 int ItemImage(HWND list, int row) {
     LVITEMA item = {};
@@ -98,12 +65,6 @@ int ItemImage(HWND list, int row) {
     item.iImage = -1;
     SendMessageA(list, LVM_GETITEMA, 0, LPARAM(&item));
     return item.iImage;
-}
-
-int RowNamed(HWND list, const std::string& name) {
-    for (int i = 0; i < Count(list); i++)
-        if (ItemText(list, i, 0) == name) return i;
-    return -1;
 }
 
 void Select(HWND list, const std::string& name) {
@@ -165,16 +126,6 @@ private:
     std::thread thread;
 };
 
-std::string WindowText(HWND h) {
-    char buf[1024] = "";
-    SendMessageTimeoutA(h, WM_GETTEXT, sizeof buf, LPARAM(buf), SMTO_BLOCK, 2000, nullptr);
-    return buf;
-}
-
-// The message box's text is its static control 0xFFFF.
-std::string BoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
-
-// The colours of a window as it is on the screen.
 std::set<COLORREF> Colours(HWND w, int* width, int* height) {
     RECT r;
     GetWindowRect(w, &r);

@@ -5,27 +5,6 @@
 #include <random>
 #include "lib/win/message_loop.h"
 
-std::string Unique() {
-    static std::mt19937 rng(std::random_device{}());
-    return std::to_string(rng() % 1000000000u);
-}
-
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > DWORD(ms)) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
-    }
-    Pump();
-    return true;
-}
-
 Site MakeSite(unsigned short port, const char* remote, const std::string& local) {
     Site s;
     s.name = "gui";
@@ -56,24 +35,6 @@ unsigned short HostilePort() {
     return (unsigned short)port;
 }
 
-std::string ItemText(HWND list, int row, int column) {
-    char buf[260] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = buf;
-    item.cchTextMax = sizeof buf;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
-    return buf;
-}
-
-int Count(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
-int RowNamed(HWND list, const std::string& name) {
-    for (int i = 0; i < Count(list); i++)
-        if (ItemText(list, i, 0) == name) return i;
-    return -1;
-}
-
 bool SelectAlso(HWND list, const std::string& name) {
     int row = RowNamed(list, name);
     if (row < 0) return false;
@@ -85,14 +46,6 @@ bool SelectOnly(HWND list, const std::string& name) {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     return SelectAlso(list, name);
 }
-
-std::string WindowText(HWND h) {
-    char buf[1024] = "";
-    SendMessageTimeoutA(h, WM_GETTEXT, sizeof buf, LPARAM(buf), SMTO_BLOCK, 2000, nullptr);
-    return buf;
-}
-
-std::string BoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
 
 void PressKey(HWND control, WORD key) {
     PostMessageA(control, WM_KEYDOWN, key, 1);

@@ -10,28 +10,17 @@
 #include <thread>
 #include "app/ftp_window/ftp_window_win32.h"
 #include "tests/ftp/ftp_test_servers.h"
+#include "tests/support/gui_helpers_win32.h"
 
-std::string Unique();
-// Every waiting message, through the program's translators (the window's
-// accelerators among them).
-void Pump();
-// Pumps until done() or the time runs out.
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000);
 
 Site MakeSite(unsigned short port, const char* remote, const std::string& local);
 // A server of the matrix that is there, or null.
 const FtpTestServer* Server(const char* name);
 unsigned short HostilePort();
 
-std::string ItemText(HWND list, int row, int column = 0);
-int Count(HWND list);
-int RowNamed(HWND list, const std::string& name);
 // Selects and focuses the row alone.
 bool SelectOnly(HWND list, const std::string& name);
 bool SelectAlso(HWND list, const std::string& name);
-std::string WindowText(HWND h);
-// A message box's text (its static control 0xFFFF).
-std::string BoxText(HWND box);
 // Keys as the user types them: posted, then taken from the queue.
 void PressKey(HWND control, WORD key);
 

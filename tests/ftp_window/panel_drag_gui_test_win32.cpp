@@ -16,6 +16,7 @@
 #include "lib/win/message_loop.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
+#include "tests/support/gui_helpers_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ftp_window/mouse_drag_win32.h"
@@ -23,27 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Unique() {
-    static std::mt19937 rng(std::random_device{}());
-    return std::to_string(rng() % 1000000000u);
-}
-
-void Pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > DWORD(ms)) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
-    }
-    Pump();
-    return true;
-}
 
 // A panels test window with the drag component in front of its messages;
 // every such window can find the others, as FTP windows find each other.
@@ -100,22 +80,6 @@ Site MakeSite(const FtpTestServer* server, const char* remote, const std::string
     s.remoteDir = remote;
     s.localDir = SString(local.c_str());
     return s;
-}
-
-std::string ItemText(HWND list, int row) {
-    char buf[260] = "";
-    LVITEMA item = {};
-    item.pszText = buf;
-    item.cchTextMax = sizeof buf;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
-    return buf;
-}
-
-int RowNamed(HWND list, const std::string& name) {
-    int n = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < n; i++)
-        if (ItemText(list, i) == name) return i;
-    return -1;
 }
 
 void SelectOnly(HWND list, std::initializer_list<const char*> names) {

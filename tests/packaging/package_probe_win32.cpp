@@ -73,9 +73,13 @@ bool SaveScreenshot(HWND window, const char* name) {
     return saved;
 }
 
+// The program's own window is preferred to a dialog box: a message box
+// that a window shows at once (a refused connection) may lie above it. A
+// dialog counts when it is all the program shows (an installer's pages).
 struct Search {
     DWORD pid;
     HWND found;
+    HWND dialog;
 };
 
 BOOL CALLBACK ProcessWindow(HWND w, LPARAM param) {
@@ -83,8 +87,13 @@ BOOL CALLBACK ProcessWindow(HWND w, LPARAM param) {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
     if (pid == s->pid && IsWindowVisible(w)) {
-        s->found = w;
-        return FALSE;
+        char cls[32] = "";
+        GetClassNameA(w, cls, sizeof cls);
+        if (strcmp(cls, "#32770") != 0) {
+            s->found = w;
+            return FALSE;
+        }
+        if (!s->dialog) s->dialog = w;
     }
     return TRUE;
 }
@@ -115,10 +124,14 @@ int Start(int seconds, const char* shot, int argc, char** argv) {
         printf("cannot start %s (error %lu)\n", argv[0], GetLastError());
         return 2;
     }
-    Search s = {pi.dwProcessId, nullptr};
+    Search s = {pi.dwProcessId, nullptr, nullptr};
+    int dialogSeen = 0;  // polls in a row that found only a dialog
     for (int waited = 0; waited < seconds * 10 && !s.found; waited++) {
         if (WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) break;
+        s.dialog = nullptr;
         EnumWindows(ProcessWindow, reinterpret_cast<LPARAM>(&s));
+        dialogSeen = s.dialog ? dialogSeen + 1 : 0;
+        if (!s.found && dialogSeen >= 10) s.found = s.dialog;
     }
     int result = 1;
     if (s.found) {
