@@ -94,6 +94,8 @@ start_probe() {  # shot, exe, args...: the program shows a window
   local out
   out=$(ZV_SCREENSHOT_DIR=$shots wine "$probe" start 30 "$shot" "$@" 2>/dev/null | tr -d '\r')
   printf '%s\n' "$out"
+  # What the probe saw, for a check that fails on it.
+  printf '%s\n' "$out" | sed 's/^/     probe: /' >&2
   grep -q '^window ' <<<"$out"
 }
 link_target() { wine "$probe" link "$1" 2>/dev/null | tr -d '\r' | sed -n 's/^target //p'; }
