@@ -21,7 +21,7 @@
 #include "app/ftp_panels/ftp_notify.h"
 #include "app/ftp_panels/panel_model.h"
 #include "app/ftp_panels/worker_thread.h"
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 
 // Thrown by remote operations when the server connection was reset; the

@@ -3,7 +3,7 @@
 // message-box buttons and styles (the Win32 values, so that the portable
 // core and the windows speak the same numbers).
 #pragma once
-#include "app/sites/site_list.h"  // WM_SITE_COUNT
+#include "app/site/site_count.h"
 
 enum FtpJob {
     JOB_CONNECT = 1,
@@ -36,7 +36,7 @@ enum FtpWindowMode {
     MODE_DOWNLOAD = 3,
 };
 
-// WM_SITE_COUNT (1124) is the sites window's (app/sites/site_list.h).
+// WM_SITE_COUNT (1124) is the session report of app/site/site_count.h.
 enum FtpWindowMessage {
     WM_FTP_PROGRESS = 1024 + 101,
     WM_FTP_STATUS = 1024 + 102,

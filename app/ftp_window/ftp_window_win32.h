@@ -18,7 +18,7 @@
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include "app/ftp_window/panel_drag_win32.h"
 #include "app/ftp_window/ftp_window_ids.h"
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 #include "lib/layout/display_areas_win32.h"
 #include "lib/layout/space_area.h"

@@ -2,6 +2,7 @@
 #include <shellapi.h>
 #include <string.h>
 #include "app/ftp_window/file_ops.h"
+#include "lib/base/file_system.h"
 #include "lib/base/sstring.h"
 
 SString PromptText(const char* text, bool withDetail) {
@@ -44,18 +45,16 @@ bool MarkInternetZone(const char* path, const char* url) {
     if (!HasNamedStreams(path)) return false;
     SString stream(path);
     stream += ":Zone.Identifier";
-    HANDLE h = CreateFileA(stream, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    zfile::Handle h = zfile::Open(stream.Text(), zfile::kCreateAlways);
+    if (h == zfile::kNoHandle) return false;
     SString text("[ZoneTransfer]\r\nZoneId=3\r\n");
     if (*url) {
         text += "HostUrl=";
         text += url;
         text += "\r\n";
     }
-    DWORD written = 0;
-    BOOL ok = WriteFile(h, text.Text(), DWORD(text.Length()), &written, nullptr);
-    CloseHandle(h);
-    return ok && written == DWORD(text.Length());
+    bool ok = zfile::Write(h, text.Text(), size_t(text.Length()));
+    return zfile::Close(h) && ok;
 }
 
 int OpenWithShell(HWND window, const char* path, const char* directory, const char* server, const char* url,

@@ -1,5 +1,5 @@
 #include "app/program/startup.h"
-#include "app/sites/site_url.h"
+#include "app/site/site_url.h"
 #include "lib/settings/settings.h"
 
 StartupArgs ReadStartupArgs(int count, char** pieces) {

@@ -3,7 +3,7 @@
 // play into the session, i new-connection dialog), then a host or URL and a
 // port. Portable, so that every case is tested without a window.
 #pragma once
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "lib/base/sstring.h"
 
 struct StartupArgs {

@@ -1,6 +1,6 @@
 #include "app/sites/site_dialog_rules.h"
 #include <string.h>
-#include "app/sites/site_names.h"
+#include "app/site/site_names.h"
 #include "lib/settings/settings.h"
 
 SString PortText(int port) {

@@ -4,8 +4,8 @@
 // the focus, when the site is stored and the dialog closes). The dialogs
 // copy their controls into a form, call these, and copy the form back.
 #pragma once
-#include "app/sites/site.h"
-#include "app/sites/site_url.h"
+#include "app/site/site.h"
+#include "app/site/site_url.h"
 #include "app/sites/sites_ids.h"
 #include "lib/base/sstring.h"
 

@@ -1,7 +1,7 @@
 #include "app/sites/site_list.h"
 #include <string.h>
-#include "app/sites/site_names.h"
-#include "app/sites/site_url.h"
+#include "app/site/site_names.h"
+#include "app/site/site_url.h"
 
 namespace {
 

@@ -4,20 +4,10 @@
 // entries of the "&Site" submenus, and adding sites from dropped shortcuts.
 #pragma once
 #include <vector>
-#include "app/sites/site.h"
+#include "app/site/site.h"
+#include "app/site/site_count.h"
 #include "lib/base/sarray.h"
 #include "lib/base/sstring.h"
-
-// A session window's report to the sites window: wParam the flags below,
-// lParam the site name. Bit 0 set for FTP, clear for Telnet; the report bit
-// marks "one session of this site is open", its absence asks for a recount.
-// The one definition of WM_SITE_COUNT for the Telnet and FTP windows too.
-enum {
-    WM_SITE_COUNT = 0x0400 + 100,  // WM_USER + 100, 1124
-    SiteCountMessage = WM_SITE_COUNT,
-    SiteFlagFtp = 1,
-    SiteFlagReport = 0x8000,
-};
 
 // The parts of a site button from its left edge, and what a press does.
 enum SitePart { SitePartNone = 0, SitePartTelnet = 1, SitePartFtp = 2, SitePartName = 3, SiteActionEdit = 4 };

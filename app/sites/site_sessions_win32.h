@@ -4,7 +4,7 @@
 // they answer, and the sites window's handle they report to.
 #pragma once
 #include <windows.h>
-#include "app/sites/site.h"
+#include "app/site/site.h"
 
 struct SiteSessionOpeners {
     // Opens a Telnet session for the site, in reuse when that is an idle
@@ -15,7 +15,7 @@ struct SiteSessionOpeners {
 };
 extern SiteSessionOpeners SiteSessions;
 
-// The registered "WM_SHOW_SITE": wParam the flags of app/sites/site_list.h,
+// The registered "WM_SHOW_SITE": wParam the flags of app/site/site_count.h,
 // lParam the site name.
 UINT ShowSiteMessage();
 // Sends "WM_SHOW_SITE" to every top-level window of this program's thread.

@@ -1,6 +1,6 @@
 #include "app/sites/site_shortcut_win32.h"
 #include <windows.h>
-#include "app/sites/site_names.h"
+#include "app/site/site_names.h"
 #include "lib/win/shell_links_win32.h"
 
 SiteShortcutResult CreateSiteShortcut(const char* siteName, int forFtp) {

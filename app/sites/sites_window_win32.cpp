@@ -3,10 +3,10 @@
 #include <string.h>
 #include "app/sites/site_button_area_win32.h"
 #include "app/sites/site_dialogs_win32.h"
-#include "app/sites/site_names.h"
+#include "app/site/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
-#include "app/sites/url_shortcut_win32.h"
+#include "app/site/url_shortcut_win32.h"
 #include "lib/layout/display_areas_win32.h"
 #include "lib/layout/info_window_win32.h"
 #include "lib/win/bitmap_object.h"

@@ -4,7 +4,7 @@
 // tells its window what to show. The network is reached through a small
 // transport (the Win32 window's Host and Socket, a scripted one in tests).
 #pragma once
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "app/telnet/telnet_login.h"
 #include "app/telnet/telnet_protocol.h"
 #include "app/terminal/terminal.h"

@@ -5,7 +5,7 @@
 // menus and the preferences dialog, and runs the commands.
 #pragma once
 #include <windows.h>
-#include "app/sites/site_list.h"  // WM_SITE_COUNT
+#include "app/site/site_count.h"
 #include "app/telnet/telnet_clock_win32.h"
 #include "app/telnet/telnet_commands.h"
 #include "app/telnet/telnet_session.h"

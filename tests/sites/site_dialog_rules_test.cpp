@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "app/sites/site_dialog_rules.h"
-#include "app/sites/site_names.h"
+#include "app/site/site_names.h"
 #include "lib/settings/settings.h"
 #include "tests/settings/store_fixture.h"
 

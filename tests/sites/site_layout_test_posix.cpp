@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "tests/settings/store_fixture.h"
 
 using SiteLayout = StoreTest;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include <string>
-#include "app/sites/site.h"
-#include "app/sites/site_password.h"
+#include "app/site/site.h"
+#include "app/site/site_password.h"
 #include "lib/settings/settings.h"
 #include "tests/settings/store_fixture.h"
 #ifdef _WIN32

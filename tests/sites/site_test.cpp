@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "app/sites/site.h"
-#include "app/sites/site_password.h"
+#include "app/site/site.h"
+#include "app/site/site_password.h"
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 #include "tests/settings/store_fixture.h"

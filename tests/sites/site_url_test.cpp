@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "app/sites/site_url.h"
+#include "app/site/site_url.h"
 
 namespace {
 

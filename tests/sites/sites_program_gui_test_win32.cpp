@@ -8,7 +8,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "app/sites/sites_ids.h"
 #include "lib/settings/settings.h"
 #include "lib/win/dialog_object.h"

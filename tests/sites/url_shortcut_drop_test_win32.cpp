@@ -10,7 +10,7 @@
 #include <atomic>
 #include <mutex>
 #include <vector>
-#include "app/sites/url_shortcut_win32.h"
+#include "app/site/url_shortcut_win32.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/temp_dir.h"
 

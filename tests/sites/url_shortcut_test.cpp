@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <string>
-#include "app/sites/url_shortcut.h"
+#include "app/site/url_shortcut.h"
 #include "tests/support/temp_dir.h"
 #ifdef _WIN32
 #include "tests/support/system_readers_win32.h"

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <string>
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "lib/base/sfile.h"
 #include "tests/support/program_process_win32.h"
 #include "tests/support/temp_dir.h"

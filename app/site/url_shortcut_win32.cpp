@@ -1,4 +1,4 @@
-#include "app/sites/url_shortcut_win32.h"
+#include "app/site/url_shortcut_win32.h"
 
 SString ReadUrlShortcut(HWND owner, HDROP drop, UINT index) {
     // Asked for its length first, so that a long name is never cut short

@@ -4,7 +4,7 @@
 #include <string.h>
 #include <strings.h>
 #include <string>
-#include "app/sites/site_url.h"
+#include "app/site/site_url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,4 @@
-#include "app/sites/site_password.h"
+#include "app/site/site_password.h"
 #include <string.h>
 
 const char ProtectedPasswordPrefix[] = "DPAPI:";

@@ -1,4 +1,4 @@
-#include "app/sites/url_shortcut.h"
+#include "app/site/url_shortcut.h"
 #include <string.h>
 #include <string>
 #include "lib/base/sfile.h"

@@ -1,7 +1,7 @@
-#include "app/sites/site.h"
+#include "app/site/site.h"
 #include "lib/base/text.h"
 #include <string.h>
-#include "app/sites/site_password.h"
+#include "app/site/site_password.h"
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 

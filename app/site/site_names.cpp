@@ -1,4 +1,4 @@
-#include "app/sites/site_names.h"
+#include "app/site/site_names.h"
 #include <string.h>
 
 const char* const UnsafeSiteNameMessage =

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
-#include "app/sites/url_shortcut.h"
+#include "app/site/url_shortcut.h"
 
 // The address of file number index of a drop, or an empty text after a
 // warning box over owner when the file is not a usable shortcut (or empty

@@ -1,4 +1,4 @@
-#include "app/sites/site_url.h"
+#include "app/site/site_url.h"
 #include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>

@@ -1,7 +1,7 @@
 // Without the system's data protection the settings file keeps the
 // scrambled form; the file itself is readable by its owner only.
 #include <string.h>
-#include "app/sites/site_password.h"
+#include "app/site/site_password.h"
 #include "lib/settings/settings.h"
 
 PasswordProtection ProtectPassword(const char* plain, SString& stored) {

@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 #include <string.h>
-#include "app/sites/site_password.h"
+#include "app/site/site_password.h"
 #include "lib/settings/settings.h"
 
 PasswordProtection ProtectPassword(const char* plain, SString& stored) {

@@ -2,7 +2,7 @@
 // forms "telnet host" and "ftp host", and plain host names beginning with
 // "ftp".
 #pragma once
-#include "app/sites/site.h"
+#include "app/site/site.h"
 
 // 1: a site URL ("telnet://", "ftp://", "telnet ", "ftp "); -1: a URL of a
 // kind the program does not open; 0: anything else (a plain host name).
