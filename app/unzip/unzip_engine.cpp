@@ -97,10 +97,9 @@ std::string NameKey(const std::string& path) {
 }
 
 // One selected entry on its way. It is prepared in archive order on the
-// caller's thread (its result when it is skipped, else its directories made
-// and its temporary opened), unpacked into the temporary by a worker, and
-// then reported and moved onto its name in archive order on the caller's
-// thread again. So results, callbacks and the files under their real names
+// caller's thread (its result when it is skipped, else its directories
+// made), unpacked into a fresh temporary by a worker, and then reported and
+// moved onto its name in archive order on the caller's thread again. So results, callbacks and the files under their real names
 // come in the same order as when one entry is unpacked after the other.
 struct Job {
     const ZipEntry* entry = nullptr;
@@ -116,6 +115,7 @@ struct Job {
     // a worker, reported one by one as if written on the caller's thread.
     bool started = false, done = false;
     std::vector<size_t> chunks;
+    uint64_t unnoticed = 0;  // bytes written since the caller's thread was woken
 };
 
 class Unpacker;
@@ -136,8 +136,8 @@ private:
 
 class Unpacker {
 public:
-    Unpacker(const UnzipParams& p, ZipArchive& z, Destination& d, Progress& pr)
-        : params(p), zip(z), dest(d), progress(pr) {}
+    Unpacker(const UnzipParams& p, ZipArchive& z, Destination& d, Progress& pr, uint64_t total)
+        : params(p), zip(z), dest(d), progress(pr), wakeBytes(total / 200 + 1) {}
     ~Unpacker() { Stop(); }
 
     // Entries are unpacked by up to this many threads while the caller's
@@ -187,13 +187,19 @@ public:
         if (onCaller) return progress.Advance(count) ? 0 : UNZIP_CANCELLED;
         std::lock_guard<std::mutex> lock(mutex);
         job.chunks.push_back(count);
-        if (&job == jobs.front().get()) headMoved.notify_one();
+        // The caller's thread is woken only when the bar may have moved
+        // (or when the job is done): one wake-up for each small file.
+        job.unnoticed += count;
+        if (job.unnoticed >= wakeBytes && &job == jobs.front().get()) {
+            job.unnoticed = 0;
+            headMoved.notify_one();
+        }
         return abandon ? UNZIP_CANCELLED : 0;
     }
 
 private:
-    // The entry's result when it is skipped, else its directories and its
-    // temporary. false when the run ends meanwhile (see ReportHead).
+    // The entry's result when it is skipped, else its directories. false
+    // when the run ends meanwhile (see ReportHead).
     bool Prepare(Job& job) {
         const ZipEntry& e = *job.entry;
         if (e.IsEncrypted()) {
@@ -211,7 +217,6 @@ private:
             std::string parent = ParentOf(job.path);
             if (!WaitForRenamesBelow(parent, true)) return false;
             job.result = dest.MakeDirectory(parent, &job.made);
-            if (job.result == 0) job.result = dest.CreateOutput(job.path, &job.out);
             if (job.result == 0) {
                 job.unpack = true;
                 job.key = NameKey(job.path);
@@ -309,12 +314,8 @@ private:
             job.out.Discard();
             job.started = job.done = job.outOfMemory = false;
             job.chunks.clear();
-            job.result = dest.CreateOutput(job.path, &job.out);
-            if (job.result != 0) {
-                job.unpack = false;
-                waiting.erase(waiting.find(job.key));
-                job.key.clear();
-            }
+            job.unnoticed = 0;
+            job.result = UNZIP_OK;
         }
     }
 
@@ -335,8 +336,13 @@ private:
 
     void Unpack(Job& job, bool onCaller, ZipScratch& scratch) {
         try {
+            int r = dest.CreateOutput(job.path, &job.out);
+            if (r != 0) {
+                job.result = r;
+                return;
+            }
             JobSink sink(*this, job, onCaller);
-            int r = zip.Extract(*job.entry, sink, scratch);
+            r = zip.Extract(*job.entry, sink, scratch);
             if (r != 0) {
                 job.out.Discard();
                 job.result = r;
@@ -390,6 +396,7 @@ private:
     ZipArchive& zip;
     Destination& dest;
     Progress& progress;
+    const uint64_t wakeBytes;  // half a percent of the run
     ZipScratch callerScratch;
     std::vector<std::thread> workers;
     std::vector<std::pair<std::string, UnzipTime>> directories;
@@ -449,7 +456,7 @@ int Run(const UnzipParams& params) {
     if (dest.MakeRoot() != 0) return UNZIP_CREATE_FAILED;
 
     Progress progress(params, total);
-    Unpacker unpacker(params, zip, dest, progress);
+    Unpacker unpacker(params, zip, dest, progress, total);
     unpacker.StartWorkers(WorkerCount(files));
     return unpacker.Run(selected);
 }

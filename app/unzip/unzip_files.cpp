@@ -148,11 +148,14 @@ int Destination::MakeDirectory(const std::string& relative, std::vector<std::str
             if (i == 0) continue;
             std::string part = relative.substr(0, i);
             std::string full = Full(part);
-            if (made && zfile::MakeDirectory(zfile::Utf8Path(full), false)) {
-                made->push_back(part);
+            // Mostly there already: one look, and a directory made only
+            // when it is missing.
+            if (zfile::IsDirectory(zfile::Utf8Path(full))) continue;
+            if (zfile::MakeDirectory(zfile::Utf8Path(full), false)) {
+                if (made) made->push_back(part);
                 continue;
             }
-            if (!zfile::MakeDirectory(zfile::Utf8Path(full), true)) return 28;
+            if (!zfile::IsDirectory(zfile::Utf8Path(full))) return 28;
         }
     }
     return 0;
