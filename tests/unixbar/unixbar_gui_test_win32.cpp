@@ -131,7 +131,7 @@ TEST_F(UnixBarWindowTest, APlainCommandIsSentAtOnceWithNoDialog) {
 TEST_F(UnixBarWindowTest, AButtonOpensItsDialogAndTypesTheLine) {
     store->Write("pw", "grep #A /etc/passwd;look up");
     Open();
-    window->selection = "root\r\nrm -rf x";
+    window->selection = "root\r\nadm\r\n";
     std::string caption, argument;
     bool userShown = true;
     DialogScript script({[&](HWND d) {
@@ -142,9 +142,9 @@ TEST_F(UnixBarWindowTest, AButtonOpensItsDialogAndTypesTheLine) {
     }});
     FindButton(*window->bar, "pw")->Clicked();
     EXPECT_EQ(caption, "pw: look up");
-    EXPECT_EQ(argument, "root") << "the selection is cut at its line break";
+    EXPECT_EQ(argument, "root adm") << "the rows of the selection are joined on one line";
     EXPECT_FALSE(userShown) << "no #U: the user row is hidden";
-    EXPECT_EQ(window->typed, std::vector<std::string>({"grep root /etc/passwd"}));
+    EXPECT_EQ(window->typed, std::vector<std::string>({"grep root adm /etc/passwd"}));
 }
 
 TEST_F(UnixBarWindowTest, ButtonAndMenuKeepSeparateStatesThatComeBack) {
