@@ -103,12 +103,18 @@ bool DecodeSiteCommand(int command, int* submenu, int* cell) {
 }
 
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
-                              void* context, Site& stored) {
+                              void* context, Site& stored, const char** message) {
     Site site;
     site.Init();
     if (!ParseSiteUrl(url, site)) return SiteDropBadUrl;
     SString name = SiteNameFromFilePath(filePath);
     if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
+    // Nothing is stored that would not read back whole.
+    const char* problem = name.Length() > SiteNameLimit ? LongSiteNameMessage : SiteFieldProblem(site);
+    if (problem) {
+        if (message) *message = problem;
+        return SiteDropTooLong;
+    }
     site.name = name;
     SiteDropResult result = SiteDropAdded;
     if (Site::Exists(name)) {

@@ -80,9 +80,10 @@ enum SiteDropResult {
     SiteDropCancelled,    // the user answered Cancel: no further file
     SiteDropBadUrl,       // "Unsupported URL type"
     SiteDropUnsafeName,   // the file name cannot be a site name
+    SiteDropTooLong,      // the name or a field is too long: *message says which
 };
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
 // withCancel is set, that is while more files follow).
 typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
-                              void* context, Site& stored);
+                              void* context, Site& stored, const char** message = nullptr);

@@ -231,4 +231,37 @@ TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
     EXPECT_FALSE(Site::Exists("a\"b"));
 }
 
+// Shortcuts whose values would not read back whole, or whose file name is
+// too long for a site name, are refused with the message of what is wrong.
+TEST_F(SiteDropTest, OverLongValuesAreRefused) {
+    struct {
+        const char* what;
+        std::string url;
+        size_t nameLength;
+        const char* message;
+    } cases[] = {
+        {"host", "telnet://" + std::string(3000, 'h'), 0, "The host name is too long (at most 253 characters)."},
+        {"pipes", "telnet://box/" + std::string(600, '|'), 0,
+         "The remote directory is too long to be stored (at most 1023 characters)."},
+        {"login", "telnet://" + std::string(1100, 'u') + "@box", 0,
+         "The user name is too long to be stored (at most 1023 characters)."},
+        {"name", "telnet://box", 201, "The site name is too long (at most 200 characters)."},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = Name(c.what);
+        if (c.nameLength) name += std::string(c.nameLength - name.size(), 'n');
+        names.push_back(name);
+        Asked asked;
+        Site stored;
+        const char* message = nullptr;
+        EXPECT_EQ(SiteDropTooLong,
+                  AddDroppedSite(("C:\\Links\\" + name + ".url").c_str(), c.url.c_str(), 0, Ask, &asked, stored, &message));
+        EXPECT_STREQ(c.message, message ? message : "");
+        EXPECT_FALSE(Site::Exists(name.c_str()));
+        SArray<SString> values;
+        EXPECT_EQ(0, ListOptions(values, SiteSection(name.c_str())));
+    }
+}
+
 }  // namespace
