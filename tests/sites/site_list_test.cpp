@@ -54,6 +54,49 @@ TEST(SiteList, LabelAndOfferedParts) {
     EXPECT_TRUE(hostOnly.Offers(SitePartName));
 }
 
+// Names wrap after spaces, break inside a word only when it is wider than a
+// line, and past the last line end in "...": no name makes a button wider
+// than its line. Widths: 10 per character, 30 for a "W".
+TEST(SiteList, LongNamesWrapOrAreCut) {
+    auto width = [](void*, const char* text, int n) {
+        int w = 0;
+        for (int i = 0; i < n; i++) w += text[i] == 'W' ? 30 : 10;
+        return w;
+    };
+    struct {
+        std::string name;
+        std::vector<std::string> lines;
+        bool cut;
+    } cases[] = {
+        {"", {}, false},
+        {"home", {"home"}, false},
+        {"0123456789", {"0123456789"}, false},
+        {"the old box", {"the old", "box"}, false},
+        {"012345678901234", {"0123456789", "01234"}, false},
+        {"WWWWW", {"WWW", "WW"}, false},
+        {"aa bbbbbbbbbbbbbbbb cc", {"aa", "bbbbbbbbbb", "bbbbbb cc"}, false},
+        {std::string(200, 'n'), {std::string(10, 'n'), std::string(10, 'n'), std::string(7, 'n') + "..."}, true},
+        {"one two three four five six seven", {"one two", "three four", "five si..."}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cut = !c.cut;
+        std::vector<SString> lines = WrapSiteName(c.name.c_str(), 100, 3, width, nullptr, &cut);
+        std::vector<std::string> got;
+        for (const SString& l : lines) {
+            got.push_back(l.Text());
+            EXPECT_LE(width(nullptr, l, l.Length()), 100);
+        }
+        EXPECT_EQ(c.lines, got);
+        EXPECT_EQ(c.cut, cut);
+    }
+    Site s;
+    s.name = "a long name";
+    s.host = "box";
+    s.login = "me";
+    EXPECT_STREQ("a long name - me on box", SiteCutNameTip(s));
+}
+
 TEST(SiteList, OpenSessionCountsFollowTheReports) {
     SiteButtonState a = Button("Home", 1, 1), b = Button("home", 1, 1), c = Button("Home", 1, 0);
     SiteButtons all = {&a, &b, &c};
