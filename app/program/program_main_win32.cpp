@@ -109,6 +109,7 @@ int ApplicationMain(int count, char** pieces) {
         SetTelnetTrace(TraceToWinsock);
     }
     if (versionOption.value < 256) Site::MigrateSites();
+    ForgetUnstoredSitePlacements();
     LinkSitesWithTelnet();
     LinkSitesWithFtp();
     OpenFirstWindow(args);
