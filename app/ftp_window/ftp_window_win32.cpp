@@ -256,7 +256,7 @@ void FTPWindow::EnterDownloadForm(const char* source, const char* target) {
         HMENU menu = GetMenu(hwnd);
         SetMenu(hwnd, nullptr);
         if (menu) DestroyMenu(menu);
-        SetTitle("%s", FtpWindowTitle(site.name).Text());
+        SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
         RequestLayout(LayoutWindowForce);
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
@@ -273,7 +273,7 @@ bool FTPWindow::CreateFtpWindow(int show) {
         return false;
     }
     SetAutoDelete(1);
-    SetTitle("%s", FtpWindowTitle(site.name).Text());
+    SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
     // The panels take whatever room they get: without a saved placement a
     // normal window opens at a size that shows them.
     if (!placed && mode == MODE_NORMAL)

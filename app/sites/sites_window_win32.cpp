@@ -200,7 +200,7 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
 
 void SitesWindow::DeleteSite(SiteButtonArea* button) {
     SString name = button->state.site.name;
-    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%s\"", name.Text()) != IDYES) return;
+    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%.1000s\"", name.Text()) != IDYES) return;
     Site::RemoveSite(name);
     int column, row;
     if (!FindCell(button, &column, &row)) return;

@@ -103,7 +103,7 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
     Telnet* t = reuse;
     if (t) {
         t->Session().ApplySite(site);
-        t->SetTitle("Telnet %s", site.name.Text());
+        t->SetTitle("Telnet %.1000s", site.name.Text());
         t->RefreshCommandStates();
     } else {
         t = new Telnet(site);
@@ -124,7 +124,7 @@ bool Telnet::CreateSessionWindow() {
         return false;
     }
     SetAutoDelete(1);
-    SetTitle("Telnet %s", SiteName());
+    SetTitle("Telnet %.1000s", SiteName());
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     session.Start();
