@@ -107,9 +107,10 @@ int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
             buffer.Spaces(int(size));
             continue;  // the same index again
         }
-        if (r == ERROR_NO_MORE_ITEMS) break;
+        // The end, or a key that went away meanwhile.
+        if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
         i++;
-        if (r != ERROR_SUCCESS || t != REG_SZ) continue;
+        if (r != ERROR_SUCCESS || t != REG_SZ) continue;  // a name past any limit, or no text
         names.Add(SString(buffer.Text(), int(n)));
         added++;
     }
