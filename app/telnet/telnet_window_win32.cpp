@@ -74,6 +74,8 @@ Telnet::Telnet(const Site& site)
       view(IDC_TERMINAL),
       accelerators(*this),
       session(site, this, this, &view) {
+    // Only a stored site's window remembers where it was.
+    keepPlacement = Site::Exists(site.name);
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
     view.SetTerminal(&session.terminal);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <windows.h>
 #include <string.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "app/unixbar/unix_btn_win32.h"
+#include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
 #include "app/unixbar/unixbar_store_win32.h"
 #include "app/unixbar/unixbar_win32.h"
@@ -104,6 +106,37 @@ TEST_F(UnixBarWindowTest, AFreshIniGetsTheTwelveDefaultButtons) {
         if (UnixBtn* b = dynamic_cast<UnixBtn*>(window->bar->ChildAt(i))) {
             EXPECT_GE(b->Bounds().Width(), 40);
         }
+}
+
+// A "UnixBar" section full of junk (binary bytes, NULs, lines longer than
+// the buffers, more keys than the key list holds, keys without values)
+// builds a bar of what can be read and ends nothing.
+TEST_F(UnixBarWindowTest, JunkInTheIniFileBuildsABar) {
+    {
+        std::ofstream out(ini, std::ios::binary);
+        out << "[UnixBar]\r\n";
+        out << "first=uptime;how long\r\n";
+        std::string binary;
+        for (int i = 1; i < 256; i++)
+            if (i != '\r' && i != '\n') binary += char(i);
+        out << "bin" << binary << "=" << binary << "\r\n";
+        out << std::string("nul=be\0fore;after", 17) << "\r\n";
+        out << "long=" << std::string(5000, 'x') << ";" << std::string(5000, 'd') << "\r\n";
+        out << "bars=" << std::string(600, '|') << "\r\n";
+        out << "=no name\r\nnovalue\r\nempty=\r\n\r\r\r";
+        for (int i = 0; i < 400; i++) out << "key" << i << "=echo " << i << ";number " << i << "\r\n";
+        out << "[Other]\r\nx=y\r\n";
+    }
+    Open();
+    std::vector<std::string> names = ButtonNames(*window->bar);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ("first", names[0]);
+    for (const char* n : {"nul", "long", "bars", "key0", "key399"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), n)) << n;
+    SArray<CmdInfo> listed;
+    ListUnixBar(*store, listed);
+    EXPECT_EQ(405, listed.Count()) << "the keys after a line without a name are listed too";
+    for (const CmdInfo& c : listed) EXPECT_LT(c.command.Length(), 4096);
 }
 
 TEST_F(UnixBarWindowTest, AOneLetterButtonIsStillFortyPixelsWide) {
