@@ -150,6 +150,9 @@ bool IsSafeLocalName(const char* name) {
     if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
     for (const unsigned char* p = (const unsigned char*)name; *p; p++)
         if (*p < 32 || *p == 127 || *p == '/' || *p == '\\' || *p == ':') return false;
+    // Windows strips trailing dots and spaces: the file would get another name.
+    char last = name[strlen(name) - 1];
+    if (last == '.' || last == ' ') return false;
     // Windows opens the device for these names, whatever the extension.
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     std::string stem(name, strcspn(name, "."));

@@ -38,6 +38,7 @@ SString LocalParent(const char* path);
 
 // A name that a server listed may become a local file name only when it is
 // one plain name: not empty, ".", "..", no "/", "\", ":" or control
-// character, and not a device name of Windows (CON, NUL, COM1, ...,
-// with or without an extension).
+// character, not ending in a dot or a space (Windows drops those, so
+// "notes.txt." would land on "notes.txt"), and not a device name of
+// Windows (CON, NUL, COM1, ..., with or without an extension).
 bool IsSafeLocalName(const char* name);

@@ -50,6 +50,9 @@ TEST(FtpPaths, SafeLocalNames) {
         {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a\\b", false}, {"c:d", false},
         {"a/b", false}, {"tab\there", false}, {"bell\a", false}, {"del\x7f", false},
         {"CON", false}, {"nul.txt", false}, {"Com1", false}, {"LPT9.log", false}, {"aux ", false},
+        // Windows drops trailing dots and spaces: these would land on other names.
+        {"notes.txt.", false}, {"trail ", false}, {"trail.", false}, {"a. ", false}, {". .", false},
+        {"...", false}, {".profile", true}, {" lead", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeLocalName(c.name), c.safe) << c.name;
 }
