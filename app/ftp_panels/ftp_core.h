@@ -216,5 +216,4 @@ private:
     std::atomic<bool> countDownload{false}, countUpload{false};
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
-    int depth = 0;  // directory levels the walks are inside
 };
