@@ -67,6 +67,11 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
         // being made, so that resolving and connecting can be shown.
         if (session) InternetSetStatusCallback(session, StatusCallback);
     }
+    if (!session) {
+        // Told by the connect job, when the window is there to own the box.
+        sessionFailed = true;
+        sessionError = LastError();
+    }
 }
 
 FtpCore::~FtpCore() {
@@ -274,6 +279,11 @@ unsigned short FtpCore::ServerPort() const {
 }
 
 void FtpCore::JobConnect() {
+    WaitCursor wait(frontEnd);
+    if (sessionFailed && !closing) {
+        sessionFailed = false;  // once; the connect below fails with its own message
+        Report(sessionError ? sessionError : ERROR_INTERNET_INTERNAL_ERROR, kBoxWarning, "Can't initialize Internet");
+    }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
     if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
@@ -473,7 +483,12 @@ void FtpCore::SetBackgroundRows(const EntryArray& rows) {
 // ---- panel hand-over ---------------------------------------------------------
 
 void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
-    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+    frontEnd->RunOnWindowThread([&] {
+        panel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, so Enter and the
+        // commands work at once.
+        if (!keepSelection && panel.Count() > 0) panel.SelectItem(0);
+    });
 }
 
 void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {

@@ -201,6 +201,10 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    // The client session could not be opened for this window (its error):
+    // the connect job says so.
+    uint32_t sessionError = 0;
+    bool sessionFailed = false;
 
     std::mutex connectionLock;  // guards connection between the worker and Close
     zinet::HINTERNET connection = nullptr;

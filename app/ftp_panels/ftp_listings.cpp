@@ -78,7 +78,9 @@ Entry FtpCore::LookupRemote(const char* path, bool allowCache) {
 bool FtpCore::ListRemote(bool isRoot, bool keepSelection) {
     EntryArray rows;
     if (!isRoot) rows.Add(Entry());
+    frontEnd->SetStatusText("loading directory ...");
     bool ok = ReadRemoteDir("", rows, !keepSelection) >= 0;
+    frontEnd->SetStatusText("");
     if (!ok) rows.Clear();  // a failed listing leaves the panel empty
     HandOver(remotePanel, rows, keepSelection);
     return ok;
@@ -152,6 +154,7 @@ void FtpCore::ChangeRemoteDir(const char* path, bool keepSelection) {
 }
 
 void FtpCore::ChangeLocalDir(const char* path) {
+    WaitCursor wait(frontEnd);
     SString current = LocalDirectory();
     SString next;
     if (!*path) {

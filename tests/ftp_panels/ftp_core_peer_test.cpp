@@ -660,6 +660,7 @@ TEST(FtpCoreCopy, BackgroundCopyCommand) {
     TempDir local, chosen;
     Window w(SiteFor(server, "/", local.Path()));
     ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {});  // nothing selected: nothing to copy
     {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
         w.core->StartBackgroundCopy(0, false);

@@ -67,10 +67,18 @@ int ItemImage(HWND list, int row) {
     return item.iImage;
 }
 
+// Adds the row to the selection (as a Ctrl+click).
 void Select(HWND list, const std::string& name) {
     int row = RowNamed(list, name);
     ASSERT_GE(row, 0) << name;
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::vector<int> SelectedRows(HWND list) {
+    std::vector<int> rows;
+    for (int r = ListView_GetNextItem(list, -1, LVNI_SELECTED); r >= 0; r = ListView_GetNextItem(list, r, LVNI_SELECTED))
+        rows.push_back(r);
+    return rows;
 }
 
 struct FindContext {
@@ -185,6 +193,7 @@ TEST(FtpPanelsGui, TwoWindowsKeepEachOtherCurrent) {
     ASSERT_GT(before, 0);
     EXPECT_EQ(RowNamed(bRemote, name), -1);
 
+    ListView_SetItemState(a.link.LocalPanel().ListHandle(), -1, 0, LVIS_SELECTED);
     Select(a.link.LocalPanel().ListHandle(), name);
     ASSERT_TRUE(a.link.Core().StartRemoteJob(JOB_UPLOAD));
     ASSERT_TRUE(PumpUntil([&] { return !a.link.Core().Busy(); }));
@@ -449,11 +458,13 @@ TEST(FtpPanelsGui, PasswordDialog) {
     ShowWindow(w.Handle(), SW_SHOW);
     std::string login, title;
     bool focusOnPassword = false;
+    std::atomic<bool> waitCursor{false};
     DWORD ui = GetCurrentThreadId();
     DialogWatcher typist(
         ui, [](HWND h) { return GetDlgItem(h, IDC_PASSWORD_PASSWORD) != nullptr; },
         [&](HWND h) {
             title = WindowText(h);
+            waitCursor = w.link.BusyCursor() == IDC_WAIT;
             login = WindowText(GetDlgItem(h, IDC_PASSWORD_LOGIN));
             GUITHREADINFO info = {};
             info.cbSize = sizeof info;
@@ -464,10 +475,49 @@ TEST(FtpPanelsGui, PasswordDialog) {
         });
     ASSERT_TRUE(Connect(w));
     EXPECT_EQ(typist.seen, 1);
+    EXPECT_TRUE(waitCursor);  // the connect job shows the wait cursor throughout
+    EXPECT_EQ(w.link.BusyCursor(), nullptr);
     EXPECT_EQ(title, "Password");
     EXPECT_EQ(login, FtpLogin().user);
     EXPECT_TRUE(focusOnPassword);
     EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "readme.txt"), -1);  // logged in and listed
+}
+
+// After a listing of a new directory its first row is selected and has the
+// focus, on both sides, so Enter works at once; a refresh keeps what the
+// user picked.
+TEST(FtpPanelsGui, FirstRowFocusedAfterListing) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    fs::create_directory(JoinLocal(local.Path(), "inner"));
+    WriteWholeFile(JoinLocal(JoinLocal(local.Path(), "inner"), "x.txt"), "x");
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()), "First");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    HWND remote = w.link.RemotePanel().ListHandle(), localList = w.link.LocalPanel().ListHandle();
+    ASSERT_GT(Count(remote), 1);
+    EXPECT_EQ(ListView_GetNextItem(remote, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(remote), std::vector<int>{0});
+    EXPECT_EQ(ListView_GetNextItem(localList, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{0});
+
+    // Into a directory on each side: the first row again (the up row).
+    ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_CHDIR, "work"));
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_CHDIR, "inner"));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(ListView_GetNextItem(remote, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(remote), std::vector<int>{0});
+    ASSERT_EQ(Count(localList), 2);
+    EXPECT_EQ(ListView_GetNextItem(localList, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{0});
+
+    // A refresh keeps the row the user picked.
+    ListView_SetItemState(localList, -1, 0, LVIS_SELECTED);
+    Select(localList, "x.txt");
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_REFRESH));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{RowNamed(localList, "x.txt")});
 }
 
 // The progress part's text for copies past 2 and 4 GiB, and its emptying.
