@@ -183,6 +183,9 @@ private:
     void Raise(uint32_t error);
     void Raise() { Raise(zinet::LastError()); }
     void HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection);
+    // The rows the local panel shows for directory (the root view when
+    // empty); false, with no rows, when it cannot be listed.
+    bool ReadLocalPanel(const char* directory, EntryArray& rows);
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);

@@ -86,20 +86,24 @@ bool FtpCore::ListRemote(bool isRoot, bool keepSelection) {
     return ok;
 }
 
+bool FtpCore::ReadLocalPanel(const char* directory, EntryArray& rows) {
+    if (!*directory) {
+        ReadLocalRoot(rows);
+        return true;
+    }
+    Entry up;
+    if (strcmp(directory, DesktopFolder()) == 0) up.type = E_MYCOMPUTER;
+    rows.Add(up);
+    if (ReadLocalDir(directory, rows) < 0) {
+        rows.Clear();
+        return false;
+    }
+    return true;
+}
+
 bool FtpCore::ListLocal(const char* directory, bool keepSelection) {
     EntryArray rows;
-    bool ok = true;
-    if (*directory) {
-        Entry up;
-        if (strcmp(directory, DesktopFolder()) == 0) up.type = E_MYCOMPUTER;
-        rows.Add(up);
-        if (ReadLocalDir(directory, rows) < 0) {
-            rows.Clear();
-            ok = false;
-        }
-    } else {
-        ReadLocalRoot(rows);
-    }
+    bool ok = ReadLocalPanel(directory, rows);
     HandOver(localPanel, rows, keepSelection);
     return ok;
 }
@@ -166,11 +170,26 @@ void FtpCore::ChangeLocalDir(const char* path) {
     } else {
         SString full = (IsAbsoluteHere(path) || current.IsEmpty()) ? SString(path) : JoinLocalPath(current, path);
         next = NormalizeLocalPath(full);
-        if (!zfile::IsDirectory(zfile::Path(next.Text()))) {
+        // The directory must exist and be readable: a link to a directory
+        // (a symbolic link, a junction such as a user's "Documents") is
+        // entered like the directory itself, one that cannot be listed is
+        // refused with the reason. Its rows are read once, here.
+        zfile::Info info;
+        EntryArray rows;
+        bool isDirectory = zfile::GetInfo(zfile::Path(next.Text()), &info);
+        if (isDirectory && !(info.attributes & zfile::kAttrDirectory)) {
+            isDirectory = false;
+            zfile::SetLastError(zfile::kErrPathNotFound);
+        }
+        if (!isDirectory || !ReadLocalPanel(next, rows)) {
             if (zfile::LastError() == 0) zfile::SetLastError(zfile::kErrPathNotFound);
             Report(zfile::LastError(), kBoxWarning, "Can't change local directory");
             return;
         }
+        SetLocalDirectory(next);
+        frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
+        HandOver(localPanel, rows, false);
+        return;
     }
     SetLocalDirectory(next);
     frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
