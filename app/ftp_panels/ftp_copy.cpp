@@ -380,8 +380,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 // ---- background copies ---------------------------------------------------------------
 
 bool FtpCore::EnterRemoteDirectory() {
-    SString remote = RemoteDirectory();
-    ToForwardSlashes(remote);
+    SString remote = RemoteDirectory();  // the server's own text
     frontEnd->SetStatusText("changing directory ...");
     if (!FtpSetCurrentDirectory(Connection(), remote)) {
         Raise();

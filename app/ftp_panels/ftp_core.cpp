@@ -192,7 +192,14 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
     case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
-    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_CHDIR: {
+        // A path typed into the path box may be written with backslashes;
+        // rows' names, opened directly, are used exactly as listed.
+        SString typed(text.Text());
+        ToForwardSlashes(typed);
+        ChangeRemoteDir(typed);
+        break;
+    }
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;

@@ -21,11 +21,11 @@ Entry FromFindData(const FIND_DATA& fd) {
     return e;
 }
 
-// The first item of a remote listing of path (in "/" form, given back in
-// *slashed); the cache only when allowed.
+// The first item of a remote listing of path (given back in *slashed, as
+// it was sent: remote names keep their backslashes); the cache only when
+// allowed.
 HINTERNET FindFirst(HINTERNET connection, const char* path, bool allowCache, FIND_DATA* fd, SString* slashed) {
     *slashed = SString(path);
-    ToForwardSlashes(*slashed);
     DWORD flags = INTERNET_FLAG_RAW_DATA | (allowCache ? DWORD(0) : DWORD(INTERNET_FLAG_RELOAD));
     return FtpFindFirstFile(connection, *slashed, fd, flags, 0);
 }
@@ -110,8 +110,8 @@ bool FtpCore::ListLocal(const char* directory, bool keepSelection) {
 
 void FtpCore::ChangeRemoteDir(const char* path, bool keepSelection) {
     if (*path) {
+        // As given: a row's name is the server's own, backslashes and all.
         SString p(path);
-        ToForwardSlashes(p);
         frontEnd->SetStatusText("changing directory ...");
         if (!FtpSetCurrentDirectory(Connection(), p)) {
             Raise();

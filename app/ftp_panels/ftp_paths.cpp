@@ -29,8 +29,13 @@ SString JoinPath(const char* directory, const char* name) {
 }
 
 SString JoinRemotePath(const char* directory, const char* name) {
-    SString out = JoinPath(directory, name);
-    ToForwardSlashes(out);
+    // Only "/" separates on the server: a backslash is part of a name there
+    // ("keep\important.txt" is one file) and is never turned into a
+    // separator.
+    SString out(directory);
+    size_t n = strlen(directory);
+    if (n && directory[n - 1] != '/' && *name && *name != '/') out += "/";
+    out += name;
     return out;
 }
 
@@ -41,8 +46,8 @@ bool IsAbsoluteLocalPath(const char* path) {
 }
 
 SString ResolveRemotePath(const char* current, const char* path) {
-    SString base = IsSeparator(*path) ? SString(path) : JoinPath(current, path);
-    ToForwardSlashes(base);
+    // Pieces are split at "/" only: "trash\..\keep" is one name.
+    SString base = *path == '/' ? SString(path) : JoinRemotePath(current, path);
     const char* text = base.Text();
     bool rooted = *text == '/';
     std::string rest(rooted ? text + 1 : text);

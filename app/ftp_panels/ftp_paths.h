@@ -10,7 +10,8 @@ void ToBackSlashes(SString& text);
 // directory + "\" + name, with no separator added when either side already
 // has one or is empty; an empty name gives the directory.
 SString JoinPath(const char* directory, const char* name);
-// The same in "/" form, for remote paths.
+// The same for remote paths, with "/" (the only separator on a server; a
+// backslash in either part is an ordinary character and stays).
 SString JoinRemotePath(const char* directory, const char* name);
 
 // "\\server\..." or a drive path "X:\..." (the first ":" or "\" is a ":"
@@ -19,6 +20,7 @@ bool IsAbsoluteLocalPath(const char* path);
 
 // The absolute remote path of path seen from current: "." pieces dropped,
 // each ".." taking away the piece before it (a ".." with none before stays).
+// Pieces are separated by "/" only.
 SString ResolveRemotePath(const char* current, const char* path);
 
 // "ftp://host/dir/name" for display.

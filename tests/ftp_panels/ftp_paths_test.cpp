@@ -10,7 +10,11 @@ TEST(FtpPaths, JoinPath) {
         {"a", "\\b", "a\\b"},     {"", "", ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(JoinPath(c.dir, c.name).Text(), c.joined) << c.dir << "+" << c.name;
-    EXPECT_STREQ(JoinRemotePath("/pub\\in", "a").Text(), "/pub/in/a");
+    // A backslash is part of a remote name: never a separator there.
+    EXPECT_STREQ(JoinRemotePath("/pub\\in", "a").Text(), "/pub\\in/a");
+    EXPECT_STREQ(JoinRemotePath("/pub", "keep\\important.txt").Text(), "/pub/keep\\important.txt");
+    EXPECT_STREQ(JoinRemotePath("", "..\\updir").Text(), "..\\updir");
+    EXPECT_STREQ(JoinRemotePath("/", "a").Text(), "/a");
 }
 
 TEST(FtpPaths, IsAbsoluteLocalPath) {
@@ -27,7 +31,8 @@ TEST(FtpPaths, ResolveRemotePath) {
         {"/pub", "/etc", "/etc"},
         {"/", "../x", "/../x"},
         {"/pub", "..", "/"},
-        {"/pub/a", "\\b\\c", "/b/c"},
+        {"/pub/a", "\\b\\c", "/pub/a/\\b\\c"},  // one name, holding backslashes
+        {"/pub", "trash\\..\\keep", "/pub/trash\\..\\keep"},
         {"/pub", ".", "/pub"},
         {"home", "x/../..", ""},
         {"/a/b", "../../..", "/.."},
