@@ -66,6 +66,12 @@ enum : DWORD {
     ERROR_INTERNET_CONNECTION_RESET = 12031,
     ERROR_FTP_TRANSFER_IN_PROGRESS = 12110,
     ERROR_FTP_DROPPED = 12111,
+    // This client's own limits (application numbers: bit 29 set, as Windows
+    // keeps them free for programs). A listing past 64 MB fails with the
+    // first and leaves the connection usable; a reply line past 64 KB gives
+    // the connection up with the second.
+    FTP_ERROR_LISTING_TOO_LARGE = 0x20000001,
+    FTP_ERROR_LINE_TOO_LONG = 0x20000002,
 };
 
 HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,

@@ -153,9 +153,14 @@ void FtpCore::RemoteWorker(void* p) {
         try {
             core->RunRemoteJob(code, text, number);
             break;
-        } catch (const ConnReset&) {
+        } catch (const ConnReset& lost) {
             core->countDownload = core->countUpload = false;
-            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (lost.error != ERROR_INTERNET_CONNECTION_RESET) {
+                core->Report(lost.error, kBoxWarning, "FTP connection closed");
+                break;
+            }
+            // The detail is the reset itself, whatever ran since it came.
+            int answer = core->Report(lost.error, kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
             if (answer != kAnswerYes) break;
             try {
                 if (!core->ConnectFtp(true)) break;
@@ -257,7 +262,8 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+    if (closing) return;
+    if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }

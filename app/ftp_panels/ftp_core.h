@@ -24,9 +24,13 @@
 #include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 
-// Thrown by remote operations when the server connection was reset; the
-// remote worker catches it and offers to reconnect.
-struct ConnReset {};
+// Thrown by remote operations when the server connection was lost; the
+// remote worker catches it and offers to reconnect (after a reset), or says
+// why the server was given up (a reply line past the client's limit, which
+// a reconnect would only repeat).
+struct ConnReset {
+    uint32_t error = zinet::ERROR_INTERNET_CONNECTION_RESET;
+};
 
 class FtpCore;
 

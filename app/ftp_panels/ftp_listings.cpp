@@ -41,8 +41,12 @@ int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache
     SString p;
     HINTERNET find = FindFirst(Connection(), path, allowCache, &fd, &p);
     if (!find) {
-        Raise();
-        return LastError() == ERROR_NO_MORE_FILES ? 0 : -1;
+        DWORD error = LastError();
+        Raise(error);
+        // Past the client's limit: said in words, not shown as an empty
+        // directory (the connection is still there).
+        if (error == FTP_ERROR_LISTING_TOO_LARGE) Report(error, kBoxWarning, "Can't list remote directory");
+        return error == ERROR_NO_MORE_FILES ? 0 : -1;
     }
     int added = 0;
     do {

@@ -78,7 +78,7 @@ void HostileFtpServer::Serve(Socket* client) {
         if (stop || !SendText(client, "120 wait a little\r\n")) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!SendText(client, "220 hostile server ready\r\n")) return;
+    if (!SendText(client, script.greeting + "\r\n")) return;
     std::string pending, line, cwd = "/";
     while (ReadCommand(client, &pending, &line, stop)) {
         size_t space = line.find(' ');
@@ -89,7 +89,10 @@ void HostileFtpServer::Serve(Socket* client) {
             counts[verb]++;
         }
         std::string reply;
-        if (verb == "USER") {
+        auto own = script.replies.find(verb);
+        if (own != script.replies.end()) {
+            reply = own->second + "\r\n";
+        } else if (verb == "USER") {
             reply = "331 password please\r\n";
         } else if (verb == "PASS") {
             reply = "230 logged in\r\n";

@@ -15,6 +15,8 @@ class HostileFtpServer {
 public:
     struct Script {
         int waitLines = 0;            // "120" lines before the greeting, 50 ms apart; -1: for ever
+        std::string greeting = "220 hostile server ready";  // without the line end
+        std::map<std::string, std::string> replies;  // a verb's reply in place of the usual one (no line end)
         bool refuseEpsv = true;       // as a server without EPSV
         std::string pasvHost = "127,0,0,1";  // the host PASV names (the port is the real one)
         // The LIST text for a directory (the current one joined with the argument).
