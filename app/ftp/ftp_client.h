@@ -9,6 +9,7 @@
 // on that handle (it fails at once with ERROR_INTERNET_OPERATION_CANCELLED).
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "app/ftp/ftp_types.h"
 
 namespace zinet {
@@ -95,6 +96,10 @@ BOOL InternetCloseHandle(HINTERNET handle);
 HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
                            DWORD_PTR context);
 BOOL InternetFindNextFile(HINTERNET find, void* data);
+// The whole name of the item the find handle gave last (the record's
+// cFileName holds at most 259 characters and cuts longer names); false for
+// a handle that is not a find.
+BOOL FtpFindFullName(HINTERNET find, std::string* name);
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
 // The local file appears only complete: the data goes to a temporary file

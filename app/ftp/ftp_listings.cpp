@@ -277,4 +277,13 @@ BOOL InternetFindNextFile(HINTERNET find, void* data) {
     return Guarded<BOOL>(FALSE, [&] { return FindNext(find, data); });
 }
 
+BOOL FtpFindFullName(HINTERNET find, std::string* name) {
+    return Guarded<BOOL>(FALSE, [&] {
+        Ref<Find> f(find, kFind);
+        if (!f || f->next == 0 || f->next > f->items->size()) return FALSE;
+        *name = (*f->items)[f->next - 1].name;
+        return TRUE;
+    });
+}
+
 }  // namespace zinet

@@ -2,6 +2,7 @@
 // local ones through the file layer, and the changes of directory that
 // lead to them.
 #include <string.h>
+#include <string>
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_panels/local_listing.h"
@@ -12,10 +13,13 @@ using namespace zinet;
 
 namespace {
 
-Entry FromFindData(const FIND_DATA& fd) {
+// The item the find handle gave last, its name whole (the record cuts
+// names past 259 characters).
+Entry FromFindData(HINTERNET find, const FIND_DATA& fd) {
     Entry e;
     e.type = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? E_DIR : E_FILE;
-    e.name = SString(fd.cFileName);
+    std::string whole;
+    e.name = SString(FtpFindFullName(find, &whole) ? whole.c_str() : fd.cFileName);
     e.time = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
     e.size = int64_t((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
     return e;
@@ -51,7 +55,7 @@ int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache
     int added = 0;
     do {
         if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
-        target.Add(FromFindData(fd));
+        target.Add(FromFindData(find, fd));
         added++;
     } while (InternetFindNextFile(find, &fd));
     InternetCloseHandle(find);
@@ -66,17 +70,18 @@ Entry FtpCore::LookupRemote(const char* path, bool allowCache) {
         Raise();
         return Entry();
     }
+    Entry found = FromFindData(find, fd);
     InternetCloseHandle(find);
     const char* last = strrchr(p.Text(), '/');
     last = last ? last + 1 : p.Text();
-    if (CompareNoCase(fd.cFileName, last) != 0) {
+    if (CompareNoCase(found.name, last) != 0) {
         // The path named a directory whose contents were listed.
         Entry dir;
         dir.type = E_DIRPATH;
         dir.name = SString(last);
         return dir;
     }
-    return FromFindData(fd);
+    return found;
 }
 
 bool FtpCore::ListRemote(bool isRoot, bool keepSelection) {

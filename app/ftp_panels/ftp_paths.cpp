@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "app/ftp_panels/ftp_entry.h"
+#include "lib/base/file_system.h"
 #include "lib/base/text.h"
 
 namespace {
@@ -151,10 +152,28 @@ SString LocalParent(const char* path) {
     return cut ? SString(path, int(cut - path)) : SString();
 }
 
+size_t LocalNameLength(const char* name) {
+#ifdef _WIN32
+    // UTF-16 units: a character past the first plane takes two.
+    size_t units = 0;
+    for (const unsigned char* p = (const unsigned char*)name; *p; p++) {
+        if ((*p & 0xC0) == 0x80) continue;  // a continuation byte
+        units += *p >= 0xF0 ? 2 : 1;
+    }
+    return units;
+#else
+    return strlen(name);
+#endif
+}
+
 bool IsSafeLocalName(const char* name) {
     if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
     for (const unsigned char* p = (const unsigned char*)name; *p; p++)
         if (*p < 32 || *p == 127 || *p == '/' || *p == '\\' || *p == ':') return false;
+    // Characters Windows refuses in names (or takes for wildcards).
+    if (strpbrk(name, "<>|?*\"")) return false;
+    // Longer than one directory entry may be: it cannot be a local file.
+    if (LocalNameLength(name) > zfile::kMaxName) return false;
     // Windows strips trailing dots and spaces: the file would get another name.
     char last = name[strlen(name) - 1];
     if (last == '.' || last == ' ') return false;

@@ -2,6 +2,7 @@
 // absolute local paths, cleaning remote paths, display URLs, and which
 // remote names may become local file names.
 #pragma once
+#include <stddef.h>
 #include "lib/base/sstring.h"
 
 void ToForwardSlashes(SString& text);
@@ -40,7 +41,12 @@ SString LocalParent(const char* path);
 
 // A name that a server listed may become a local file name only when it is
 // one plain name: not empty, ".", "..", no "/", "\", ":" or control
-// character, not ending in a dot or a space (Windows drops those, so
-// "notes.txt." would land on "notes.txt"), and not a device name of
-// Windows (CON, NUL, COM1, ..., with or without an extension).
+// character, none of < > | ? * " (Windows refuses them), not ending in a
+// dot or a space (Windows drops those, so "notes.txt." would land on
+// "notes.txt", and "trail " and "trail." on one file), no longer than one
+// directory entry may be, and not a device name of Windows (CON, NUL,
+// COM1, ..., with or without an extension).
 bool IsSafeLocalName(const char* name);
+// The length of a name as this system's directory entries count it (UTF-16
+// units on Windows, bytes elsewhere).
+size_t LocalNameLength(const char* name);

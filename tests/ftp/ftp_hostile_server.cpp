@@ -59,6 +59,12 @@ int HostileFtpServer::Count(const std::string& verb) {
     return counts[verb];
 }
 
+std::string HostileFtpServer::LastArgument(const std::string& verb) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = arguments.find(verb);
+    return it == arguments.end() ? std::string() : it->second;
+}
+
 void HostileFtpServer::Run() {
     while (!stop) {
         Socket client;
@@ -87,6 +93,7 @@ void HostileFtpServer::Serve(Socket* client) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             counts[verb]++;
+            arguments[verb] = arg;
         }
         std::string reply;
         auto own = script.replies.find(verb);

@@ -29,8 +29,10 @@ public:
     ~HostileFtpServer();
     unsigned short Port() const { return port; }
     unsigned short DataPort() const { return dataPort; }
-    // How often a command (its verb, as "LIST") came.
+    // How often a command (its verb, as "LIST") came, and the argument it
+    // came with last.
     int Count(const std::string& verb);
+    std::string LastArgument(const std::string& verb);
 
 private:
     void Run();
@@ -42,5 +44,6 @@ private:
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::map<std::string, int> counts;
+    std::map<std::string, std::string> arguments;
     std::thread thread;
 };

@@ -1,5 +1,6 @@
 // Path rules, with the documented examples.
 #include <gtest/gtest.h>
+#include <string>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_panels/local_listing.h"
 
@@ -58,8 +59,13 @@ TEST(FtpPaths, SafeLocalNames) {
         // Windows drops trailing dots and spaces: these would land on other names.
         {"notes.txt.", false}, {"trail ", false}, {"trail.", false}, {"a. ", false}, {". .", false},
         {"...", false}, {".profile", true}, {" lead", true},
+        // Characters Windows refuses.
+        {"a<b", false}, {"a>b", false}, {"a|b", false}, {"what?", false}, {"*.txt", false}, {"say \"hi\"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeLocalName(c.name), c.safe) << c.name;
+    // One directory entry holds 255 characters at most.
+    EXPECT_TRUE(IsSafeLocalName(std::string(255, 'C').c_str()));
+    EXPECT_FALSE(IsSafeLocalName((std::string(255, 'C') + ".exe.txt").c_str()));
 }
 
 TEST(FtpPaths, LocalParent) {
