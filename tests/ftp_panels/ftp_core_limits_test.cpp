@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 #include "app/ftp_panels/ftp_core.h"
@@ -16,6 +17,7 @@
 #include "lib/base/file_system.h"
 #include "tests/ftp/ftp_hostile_server.h"
 #include "tests/ftp_panels/scripted_front_end.h"
+#include "tests/support/failing_new.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -174,4 +176,41 @@ TEST(FtpCoreLongNames, NamesWindowsWouldChangeAreReportedOnce) {
     ASSERT_TRUE(zfile::ListDirectory(zfile::Path(local.Path()), &files));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "ok.txt");
+}
+
+// A client session that cannot be opened (here: no memory for it) is told
+// by the connect job, in a box the window owns, before the connect fails.
+TEST(FtpCoreSession, SessionThatCannotBeOpenedIsSaid) {
+    Site site;
+    site.name = "no session";
+    site.ftpHost = "127.0.0.1:1";
+    site.login = "u";
+    site.password = "p";
+    site.ftp = 1;
+    ScriptedFrontEnd fe;
+    // The core's own storage comes first; while it is built, only the
+    // session object is that large among what it allocates.
+    struct Placed {
+        alignas(FtpCore) unsigned char storage[sizeof(FtpCore)];
+        FtpCore* made = nullptr;
+        ~Placed() {
+            if (made) made->~FtpCore();
+        }
+    };
+    std::unique_ptr<Placed> placed(new Placed);
+    {
+        FailingAllocations large(64);
+        placed->made = new (placed->storage) FtpCore(site, &fe);
+        ASSERT_GT(FailingAllocations::Refused(), 0u);
+    }
+    FtpCore* core = placed->made;
+    ASSERT_EQ(FtpCore::Session(), nullptr);
+    fe.Attach(core);
+    ASSERT_TRUE(core->StartRemoteJob(JOB_CONNECT));
+    ASSERT_TRUE(fe.WaitIdle());
+    ASSERT_GE(fe.asked.size(), 2u);
+    EXPECT_EQ(fe.asked[0].rfind("Can't initialize Internet\r", 0), 0u) << fe.asked[0];
+    EXPECT_EQ(fe.asked[1].rfind("Can't connect to FTP server\r", 0), 0u) << fe.asked[1];
+    core->Close();
+    fe.WaitIdle(30);
 }
