@@ -393,6 +393,7 @@ TEST(FtpPanelsGui, PanelsPicture) {
     EXPECT_NE(RowNamed(localList, "readme.txt"), -1);  // an 8.3 name in lower case
     EXPECT_NE(RowNamed(localList, "Projects"), -1);
     EXPECT_EQ(ItemText(localList, RowNamed(localList, "notes.txt"), 1), "12345");
+    ListView_SetItemState(remote, -1, 0, LVIS_SELECTED);  // the click picks that row alone
     Select(remote, "readme.txt");
     SetFocus(remote);
     w.link.Status().SetStatusText("Ready");
