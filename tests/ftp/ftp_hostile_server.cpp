@@ -128,6 +128,7 @@ void HostileFtpServer::Serve(Socket* client) {
             } else {
                 if (!SendText(client, "150 here it comes\r\n")) return;
                 if (verb == "LIST") {
+                    if (script.listDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(script.listDelayMs));
                     std::string text = script.listing ? script.listing(Join(cwd, arg)) : "";
                     data.SendAll(text.data(), text.size(), 5000);
                     data.Close();

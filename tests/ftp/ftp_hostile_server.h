@@ -22,6 +22,7 @@ public:
         // The LIST text for a directory (the current one joined with the argument).
         std::function<std::string(const std::string& directory)> listing;
         std::string file;             // what RETR sends
+        int listDelayMs = 0;          // LIST: the wait before the listing is sent
         size_t resetAfter = std::string::npos;  // RETR: reset the data connection after so many bytes
     };
 

@@ -17,6 +17,7 @@
 #include "lib/base/file_system.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/shell_links_win32.h"
+#include "tests/ftp/ftp_hostile_server.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
 #include "tests/support/gui_helpers_win32.h"
@@ -519,6 +520,37 @@ TEST(FtpPanelsGui, FirstRowFocusedAfterListing) {
     ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_REFRESH));
     ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
     EXPECT_EQ(SelectedRows(localList), std::vector<int>{RowNamed(localList, "x.txt")});
+}
+
+// While a remote listing runs the status line says so, and says it no more
+// once the rows are there.
+TEST(FtpPanelsGui, StatusLineWhileListing) {
+    HostileFtpServer::Script script;
+    script.listDelayMs = 1500;
+    script.listing = [](const std::string&) {
+        return std::string("-rw-r--r--    1 999      995             5 Jan 15  2020 slow.txt\r\n");
+    };
+    HostileFtpServer server(script);
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server.Port(), "u", "p", "/", local.Path()), "Status");
+    ShowWindow(w.Handle(), SW_SHOW);
+    HWND bar = FindWindowExA(w.Handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto part0 = [bar] {
+        char text[300] = "";
+        SendMessageA(bar, SB_GETTEXTA, 0, LPARAM(text));
+        return std::string(text);
+    };
+    FtpCore& core = w.link.Core();
+    ASSERT_TRUE(core.StartRemoteJob(JOB_CONNECT));
+    bool seen = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen = seen || part0() == "loading directory ...";
+        return !core.Busy();
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_NE(part0(), "loading directory ...");
+    EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "slow.txt"), -1);
 }
 
 // The progress part's text for copies past 2 and 4 GiB, and its emptying.
