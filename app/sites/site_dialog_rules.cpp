@@ -1,6 +1,7 @@
 #include "app/sites/site_dialog_rules.h"
 #include <string.h>
 #include "app/site/site_names.h"
+#include "app/site/site_port.h"
 #include "lib/settings/settings.h"
 
 SString PortText(int port) {
@@ -11,14 +12,8 @@ SString PortText(int port) {
 }
 
 int PortFromText(const char* text) {
-    if (!text || !*text) return 23;
-    long value = 0;
-    for (const char* p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return 23;
-        value = value * 10 + (*p - '0');
-        if (value > 65535) return 23;
-    }
-    return value >= 1 ? int(value) : 23;
+    int port = ReadPortNumber(text);
+    return port ? port : 23;
 }
 
 void EmulationSize(int emulation, int* width, int* height) {
@@ -94,18 +89,19 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     switch (ClassifyUrl(f.host)) {
     case -1:
         return Refuse(SiteItemHost, "Unsupported protocol in URL");
-    case 1:
-        if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
+    case 1: {
+        SiteUrlFault fault;
+        if (!ParseSiteUrl(f.host, site, &fault))
+            return Refuse(SiteItemHost, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
         // An FTP URL's own FTP host (one with a port) stays.
         if (mirrorFtpHost && !site.ftp) site.ftpHost.Release();
         // An empty name takes the host the URL names: the URL itself, with
         // its ":" and "/", cannot name a site.
         if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
-        {
-            DialogVerdict v;
-            v.kind = DialogVerdict::Refill;
-            return v;
-        }
+        DialogVerdict v;
+        v.kind = DialogVerdict::Refill;
+        return v;
+    }
     default:
         break;
     }
@@ -149,8 +145,11 @@ namespace {
 
 // A URL typed into a host field fills the fields it gives; a plain host name
 // (also one beginning with "ftp") stays as typed with its login and password.
-void TakeHostUrl(const char* text, Site& site) {
-    if (ClassifyUrl(text) == 1) ParseSiteUrl(text, site);
+// False for a URL whose port is out of range.
+bool TakeHostUrl(const char* text, Site& site) {
+    SiteUrlFault fault;
+    if (ClassifyUrl(text) == 1 && !ParseSiteUrl(text, site, &fault)) return fault != SiteUrlBadPort;
+    return true;
 }
 
 }  // namespace
@@ -158,7 +157,9 @@ void TakeHostUrl(const char* text, Site& site) {
 DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
     if (page == 0) {
         if (f.url.IsEmpty()) return Refuse(NewConnUrl);
-        if (!ParseSiteUrl(f.url, site)) return Refuse(NewConnUrl, "Bad URL syntax, correct it please.");
+        SiteUrlFault fault;
+        if (!ParseSiteUrl(f.url, site, &fault))
+            return Refuse(NewConnUrl, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
         site.name = SiteUrlName(f.url);
     } else if (page == 1) {
         if (f.telnetHost.IsEmpty()) return Refuse(NewConnTelnetHost);
@@ -167,7 +168,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.login = f.telnetLogin;
         site.password = f.telnetPassword;
         site.emulation = f.emulation;
-        TakeHostUrl(f.telnetHost, site);
+        if (!TakeHostUrl(f.telnetHost, site)) return Refuse(NewConnTelnetHost, BadPortMessage);
         site.telnet = 1;
         site.ftp = 0;
         site.name = site.host;
@@ -177,7 +178,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.remoteDir = f.remoteDir;
         site.login = f.ftpLogin;
         site.password = f.ftpPassword;
-        TakeHostUrl(f.ftpHost, site);
+        if (!TakeHostUrl(f.ftpHost, site)) return Refuse(NewConnFtpHost, BadPortMessage);
         site.ftp = 1;
         site.telnet = 0;
         site.name = site.host;

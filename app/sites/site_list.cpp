@@ -106,7 +106,8 @@ SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFol
                               void* context, Site& stored) {
     Site site;
     site.Init();
-    if (!ParseSiteUrl(url, site)) return SiteDropBadUrl;
+    SiteUrlFault fault;
+    if (!ParseSiteUrl(url, site, &fault)) return fault == SiteUrlBadPort ? SiteDropBadPort : SiteDropBadUrl;
     SString name = SiteNameFromFilePath(filePath);
     if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
     site.name = name;

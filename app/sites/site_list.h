@@ -79,6 +79,7 @@ enum SiteDropResult {
     SiteDropSkipped,      // the user answered No
     SiteDropCancelled,    // the user answered Cancel: no further file
     SiteDropBadUrl,       // "Unsupported URL type"
+    SiteDropBadPort,      // a URL whose port is not from 1 to 65535
     SiteDropUnsafeName,   // the file name cannot be a site name
 };
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when

@@ -4,6 +4,7 @@
 #include "app/sites/site_button_area_win32.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/site/site_names.h"
+#include "app/site/site_port.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/site/url_shortcut_win32.h"
@@ -228,6 +229,7 @@ void SitesWindow::DropFiles(HDROP drop) {
         Site stored;
         SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
+        else if (r == SiteDropBadPort) Message(MB_OK | MB_ICONWARNING, "%s", BadPortMessage);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
         else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
         else if (r == SiteDropCancelled) break;

@@ -227,6 +227,9 @@ TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
     std::string bad = Name("bad url");
     EXPECT_EQ(SiteDropBadUrl, AddDroppedSite(("C:\\" + bad + ".url").c_str(), "http://x/", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropBadPort,
+              AddDroppedSite(("C:\\" + bad + ".url").c_str(), "telnet://box:70000", 0, Ask, &asked, stored));
+    EXPECT_FALSE(Site::Exists(bad.c_str()));
     EXPECT_EQ(SiteDropUnsafeName, AddDroppedSite("C:\\a\"b.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists("a\"b"));
 }
