@@ -53,6 +53,10 @@ void SiteDlgRules::Fill(SiteForm& f) {
     updatingFtpHost = 0;
 }
 
+const char* SiteDlgRules::DesktopShortcutRefusal() const {
+    return editedName.IsEmpty() ? "Press OK first to store the site." : nullptr;
+}
+
 int SiteDlgRules::FirstPage() const { return site.ftp && !site.telnet ? 1 : 0; }
 
 void SiteDlgRules::EmulationChosen(SiteForm& f) {

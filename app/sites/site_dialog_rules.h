@@ -79,6 +79,10 @@ public:
     }
     // A new emulation choice resets the size fields.
     static void EmulationChosen(SiteForm& form);
+    // "Add icon to desktop": the shortcut starts the stored site, so a site
+    // being added, which has none yet, gets this message instead; null when
+    // the shortcut can be made (for editedName).
+    const char* DesktopShortcutRefusal() const;
     static void AnonymousLogin(SiteForm& form);
 
     // OK: checks the form, takes it into site and, when every check passes,

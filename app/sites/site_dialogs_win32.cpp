@@ -139,6 +139,10 @@ void SiteDlg::ApplyCheck(int checkBox) {
 void SiteDlg::AddToDesktop() {
     // The name the site had when the dialog opened, in the form of the page
     // shown.
+    if (const char* refusal = rules.DesktopShortcutRefusal()) {
+        Message(MB_OK | MB_ICONINFORMATION, "%s", refusal);
+        return;
+    }
     int forFtp = Page() == 1;
     SiteShortcutResult r = CreateSiteShortcut(openedName, forFtp);
     if (r == SiteShortcutUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);

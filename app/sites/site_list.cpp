@@ -102,6 +102,8 @@ bool DecodeSiteCommand(int command, int* submenu, int* cell) {
     return true;
 }
 
+const char* const NoSiteNameMessage = "The shortcut's file name gives no site name: rename the file, please.";
+
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
                               void* context, Site& stored) {
     Site site;
@@ -109,6 +111,7 @@ SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFol
     SiteUrlFault fault;
     if (!ParseSiteUrl(url, site, &fault)) return fault == SiteUrlBadPort ? SiteDropBadPort : SiteDropBadUrl;
     SString name = SiteNameFromFilePath(filePath);
+    if (name.IsEmpty()) return SiteDropNoName;
     if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
     site.name = name;
     SiteDropResult result = SiteDropAdded;

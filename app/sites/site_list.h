@@ -81,7 +81,10 @@ enum SiteDropResult {
     SiteDropBadUrl,       // "Unsupported URL type"
     SiteDropBadPort,      // a URL whose port is not from 1 to 65535
     SiteDropUnsafeName,   // the file name cannot be a site name
+    SiteDropNoName,       // the file name gives no name (".url")
 };
+// The warning for SiteDropNoName.
+extern const char* const NoSiteNameMessage;
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
 // withCancel is set, that is while more files follow).
 typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);

@@ -230,6 +230,7 @@ void SitesWindow::DropFiles(HDROP drop) {
         SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
         else if (r == SiteDropBadPort) Message(MB_OK | MB_ICONWARNING, "%s", BadPortMessage);
+        else if (r == SiteDropNoName) Message(MB_OK | MB_ICONWARNING, "%s", NoSiteNameMessage);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
         else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
         else if (r == SiteDropCancelled) break;

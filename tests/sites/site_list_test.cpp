@@ -230,6 +230,7 @@ TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
     EXPECT_EQ(SiteDropBadPort,
               AddDroppedSite(("C:\\" + bad + ".url").c_str(), "telnet://box:70000", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropNoName, AddDroppedSite("C:\\Links\\.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_EQ(SiteDropUnsafeName, AddDroppedSite("C:\\a\"b.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists("a\"b"));
 }

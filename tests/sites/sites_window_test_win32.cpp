@@ -340,23 +340,34 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     int rows = w->Rows();
 
     // Add: the FTP host follows the host while untouched and is stored empty.
+    // "Add icon to desktop" before the site is stored says so and writes
+    // nothing.
     std::string mirrored;
-    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
-             [&] {
-                 HWND d = WaitForWindow("#32770", "Add Site");
-                 ASSERT_TRUE(d);
-                 Type(d, IDC_SITE_NAME, "new box");
-                 Type(d, IDC_SITE_HOST, "box.example.org");
-                 Type(d, IDC_SITE_LOGIN, "guest");
-                 mirrored = ItemText(d, IDC_SITE_FTP_HOST);
-                 Picture(d, "site_dialog_telnet");
-                 PostMessageA(d, WM_COMMAND, 401, 0);
-                 Sleep(300);
-                 Picture(d, "site_dialog_ftp");
-                 PostMessageA(d, WM_COMMAND, IDOK, 0);
-                 EXPECT_TRUE(WaitGone(d));
-             });
+    std::string newLink = std::string(DesktopFolderPath().Text()) + "\\new box (telnet).lnk";
+    std::vector<std::string> addTexts;
+    {
+        BoxAnswers addBoxes;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Add Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_NAME, "new box");
+                     Type(d, IDC_SITE_HOST, "box.example.org");
+                     Type(d, IDC_SITE_LOGIN, "guest");
+                     SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(newLink.c_str()));
+                     mirrored = ItemText(d, IDC_SITE_FTP_HOST);
+                     Picture(d, "site_dialog_telnet");
+                     PostMessageA(d, WM_COMMAND, 401, 0);
+                     Sleep(300);
+                     Picture(d, "site_dialog_ftp");
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        addTexts = addBoxes.Texts();
+    }
     EXPECT_EQ("box.example.org", mirrored);
+    EXPECT_EQ(std::vector<std::string>{"Press OK first to store the site."}, addTexts);
     ASSERT_EQ(rows + 1, w->Rows());
     EXPECT_STREQ("new box", w->ButtonAtCell(rows)->state.site.name);  // appended as the last row
     Site stored;
@@ -459,17 +470,24 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
     }
     int rows = w->Rows();
 
-    // A new name becomes a button; a bad URL gets its message.
-    std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url");
+    // A new name becomes a button; a bad URL, a port out of range and a
+    // file name that gives no site name get their messages.
+    std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url"), port = dir.File("port.url"),
+                unnamed = dir.File(".url");
     extra.push_back("Dropped site");
     std::ofstream(fresh, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://guest@dropped.example.org\r\n";
     std::ofstream(bad, std::ios::binary) << "[InternetShortcut]\r\nURL=http://www.example.org/\r\n";
+    std::ofstream(port, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://dropped.example.org:70000\r\n";
+    std::ofstream(unnamed, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://dropped.example.org\r\n";
     {
         BoxAnswers boxes;
-        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({fresh, bad})), 0);
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({fresh, bad, port, unnamed})), 0);
         PumpFor(100);
-        EXPECT_EQ(std::vector<std::string>{"Unsupported URL type"}, boxes.Texts());
+        EXPECT_EQ((std::vector<std::string>{"Unsupported URL type", "The port must be a number from 1 to 65535.",
+                                            "The shortcut's file name gives no site name: rename the file, please."}),
+                  boxes.Texts());
     }
+    EXPECT_FALSE(Site::Exists("port"));
     EXPECT_EQ(rows + 1, w->Rows());
     Site s;
     s.Load("Dropped site");
