@@ -224,8 +224,8 @@ void SitesWindow::DropFiles(HDROP drop) {
     for (UINT i = 0; i < count; i++) {
         SString url = ReadUrlShortcut(hwnd, drop, i);
         if (url.IsEmpty()) continue;
-        char path[256];
-        if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
+        SString path = DroppedFileName(drop, i);
+        if (path.IsEmpty()) continue;
         Site stored;
         SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");

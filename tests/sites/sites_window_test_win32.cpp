@@ -15,6 +15,7 @@
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
+#include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/dialog_object.h"
@@ -494,6 +495,34 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
     EXPECT_STREQ("dropped.example.org", s.host);
     EXPECT_STREQ("guest", s.login);
     EXPECT_TRUE(Site::Exists("Dropped site"));
+
+    // A shortcut deep in folders: its whole path names the site, however
+    // long (here past 256 characters).
+    std::string deep = dir.Path();
+    for (int i = 0; i < 4; i++) {
+        deep += "\\" + std::string(60, char('a' + i));
+        ASSERT_TRUE(zfile::MakeDirectory(deep, true)) << deep;
+    }
+    std::string longPath = deep + "\\Deep site.url";
+    ASSERT_GT(longPath.size(), 256u);
+    extra.push_back("Deep site");
+    {
+        zfile::Handle h = zfile::Open(longPath, zfile::kCreateAlways);
+        ASSERT_NE(zfile::kNoHandle, h);
+        const char text[] = "[InternetShortcut]\r\nURL=telnet://deep.example.org\r\n";
+        ASSERT_TRUE(zfile::Write(h, text, sizeof text - 1));
+        zfile::Close(h);
+    }
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({longPath})), 0);
+        PumpFor(100);
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+    s.Load("Deep site");
+    EXPECT_TRUE(Site::Exists("Deep site"));
+    EXPECT_STREQ("deep.example.org", s.host);
+    EXPECT_EQ(rows + 2, w->Rows());
 }
 
 TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
