@@ -31,8 +31,9 @@ enum NewConnItem {
     NewConnFtpHost = IDC_NEW_FTP_HOST,
 };
 
-// What the site dialog's controls hold (texts as read, white space
-// collapsed; check boxes 0 or 1; list selections by index).
+// What the site dialog's controls hold (texts as read: white space
+// collapsed, but the password and the directories exactly as typed; check
+// boxes 0 or 1; list selections by index).
 struct SiteForm {
     SString name, host, login, password, port, width, height, ftpHost, localDir, remoteDir;
     int telnet = 0, ftp = 0, localEcho = 0, mapCrToNl = 0, mapBsToDel = 0;

@@ -448,6 +448,45 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "Router", "new box"}), Names(w));
 }
 
+TEST_F(SitesWindowTest, PasswordAndDirectoriesAreStoredAsTyped) {
+    SitesWindow* w = Open();
+    // Spaces are part of a password or a folder name; the name and the host
+    // have theirs squeezed as every other field.
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + CellOf(w, "mail"), 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 Type(d, IDC_SITE_PASSWORD, "  pa  ss ");
+                 Type(d, IDC_SITE_HOST, "  mail.example.org ");
+                 Type(d, IDC_SITE_LOCAL_DIR, "C:\\My  Files ");
+                 Type(d, IDC_SITE_REMOTE_DIR, " pub/two  spaces");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    Site stored;
+    stored.Load("mail");
+    EXPECT_STREQ("  pa  ss ", stored.password);
+    EXPECT_STREQ("C:\\My  Files ", stored.localDir);
+    EXPECT_STREQ(" pub/two  spaces", stored.remoteDir);
+    EXPECT_STREQ("mail.example.org", stored.host);
+
+    // The new-connection dialog's passwords and remote folder too.
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "New Connection");
+                 ASSERT_TRUE(d);
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
+                 Type(d, IDC_NEW_TELNET_HOST, "one.example.org");
+                 Type(d, IDC_NEW_TELNET_LOGIN, "me");
+                 Type(d, IDC_NEW_TELNET_PASSWORD, " my  secret ");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    ASSERT_EQ(1, opened);
+    EXPECT_STREQ(" my  secret ", fakes[0]->site.password);
+}
+
 TEST_F(SitesWindowTest, DroppedShortcuts) {
     SitesWindow* w = Open();
     TempDir dir;
