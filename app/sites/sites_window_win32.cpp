@@ -47,6 +47,49 @@ void BroadcastShowSite(unsigned flags, const char* siteName) {
 
 namespace {
 
+// One window at a time is asked to report; a report that arrives while a
+// window is asked is that window's own (session windows answer at once,
+// from inside the message).
+struct SiteSessionSearch {
+    unsigned flags;
+    const char* name;
+    HWND self;
+    const int* count;  // the button's count of the kind, which reports raise
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK AskForSiteSession(HWND window, LPARAM l) {
+    SiteSessionSearch* s = reinterpret_cast<SiteSessionSearch*>(l);
+    if (window == s->self) return TRUE;
+    int before = *s->count;
+    SendMessageA(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
+    if (!IsWindow(s->self)) return FALSE;  // the sites window, and its buttons, are gone
+    if (*s->count > before) s->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+bool SitesWindow::ShowSiteSessions(SiteButtonArea* button, int ftp) {
+    SiteButtonState& state = button->state;
+    (ftp ? state.ftpOpen : state.telnetOpen) = 0;
+    SString name = state.site.name;
+    // With the report bit the session windows only report; the ones of this
+    // site are then brought forward here, and no other site's.
+    SiteSessionSearch search{(ftp ? unsigned(SiteFlagFtp) : 0u) | SiteFlagReport, name, hwnd,
+                             ftp ? &state.ftpOpen : &state.telnetOpen, {}};
+    EnumThreadWindows(GetCurrentThreadId(), AskForSiteSession, reinterpret_cast<LPARAM>(&search));
+    if (!IsWindow(search.self)) return false;
+    for (HWND w : search.found) {
+        if (!IsWindow(w)) continue;
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+        else BringWindowToTop(w);
+    }
+    return !search.found.empty();
+}
+
+namespace {
+
 BitmapObject ToolbarBitmap("Toolbar");
 BitmapObject TelnetMenuBitmap("Telnet_bmp");
 BitmapObject FtpMenuBitmap("Ftp_bmp");
@@ -163,11 +206,9 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         int ftp = action == SitePartFtp;
         // A kind of window the program was built without is drawn disabled.
         if (!s.Offers(action) || (ftp ? !SiteSessions.ftp : !SiteSessions.telnet)) return;
-        // The open sessions of the site come forward and report; only when
-        // none does, a new one opens.
-        (ftp ? s.ftpOpen : s.telnetOpen) = 0;
-        SString name = s.site.name;
-        BroadcastShowSite(ftp ? SiteFlagFtp : 0, name);
+        // The open sessions of the site come forward; only when none is
+        // open, a new one opens.
+        ShowSiteSessions(button, ftp);
         if (!WindowObject::IsLive(this) || s.OpenCount(ftp)) break;
         Site copy;
         copy.Copy(s.site);

@@ -30,8 +30,9 @@ namespace {
 
 // A stand-in Telnet session window: it reports to the sites window as a
 // session window does (a recount request when it opens and closes, a report
-// for every "WM_SHOW_SITE" while open) and counts the plain requests that
-// would bring it forward.
+// for every "WM_SHOW_SITE" while open), comes to the top on a plain request
+// as a session window does, and counts the times it was brought to the top
+// by anyone.
 struct FakeSession {
     std::string name;
     Site site;
@@ -47,9 +48,10 @@ LRESULT CALLBACK FakeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == ShowSiteMessage() && s && !s->closed && !(wp & SiteFlagFtp)) {
         if (SitesWindowHandle)
             SendMessageA(SitesWindowHandle, SiteCountMessage, (wp & 0xFFFF) | SiteFlagReport, LPARAM(s->name.c_str()));
-        if (!(wp & SiteFlagReport)) s->broughtForward++;
+        if (!(wp & SiteFlagReport)) BringWindowToTop(w);
         return 0;
     }
+    if (m == WM_WINDOWPOSCHANGED && s && !(reinterpret_cast<WINDOWPOS*>(lp)->flags & SWP_NOZORDER)) s->broughtForward++;
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -67,6 +69,7 @@ HWND OpenFakeTelnet(const Site& site, HWND) {
     s->site.Copy(site);
     s->hwnd = CreateWindowA("ZvFakeTelnet", ("Telnet " + s->name).c_str(), WS_OVERLAPPED, 600, 0, 200, 80, nullptr,
                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(s->hwnd, SW_SHOWNOACTIVATE);  // beside the sites window, clear of it
     SetWindowLongPtrA(s->hwnd, GWLP_USERDATA, LONG_PTR(s));
     fakes.push_back(s);
     opened++;
@@ -78,6 +81,15 @@ void CloseFake(FakeSession* s) {
     s->closed = true;
     if (SitesWindowHandle) SendMessageA(SitesWindowHandle, SiteCountMessage, 0, LPARAM(s->name.c_str()));
     DestroyWindow(s->hwnd);
+}
+
+// Whether top-level window a lies above b.
+bool Above(HWND a, HWND b) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == a) return true;
+        if (w == b) return false;
+    }
+    return false;
 }
 
 // The distinct colours of a window as the screen shows it.
@@ -316,10 +328,31 @@ TEST_F(SitesWindowTest, TelnetPartFlatWhileASessionIsOpen) {
     EXPECT_EQ(face, TelnetEdge(router));  // flat
 
     // Pressing it again brings the session forward instead of a second one.
+    BringWindowToTop(window);
+    fakes[0]->broughtForward = 0;
     Click(router, router->Bounds().left + 5, router->Bounds().left + 5);
     EXPECT_EQ(1, opened);
     EXPECT_EQ(1, fakes[0]->broughtForward);
+    EXPECT_TRUE(Above(fakes[0]->hwnd, window));
     EXPECT_EQ(1, router->state.telnetOpen);
+
+    // Another site's session stays where it is when this one's comes
+    // forward.
+    SiteButtonArea* mail = w->ButtonAtCell(CellOf(w, "mail"));
+    ASSERT_TRUE(mail);
+    Click(mail, mail->Bounds().left + 5, mail->Bounds().left + 5);
+    ASSERT_EQ(2, opened);
+    FakeSession* mailSession = fakes[1];
+    BringWindowToTop(window);
+    fakes[0]->broughtForward = mailSession->broughtForward = 0;
+    Click(router, router->Bounds().left + 5, router->Bounds().left + 5);
+    EXPECT_EQ(2, opened);
+    EXPECT_EQ(1, fakes[0]->broughtForward);
+    EXPECT_EQ(0, mailSession->broughtForward);
+    EXPECT_TRUE(Above(fakes[0]->hwnd, window));
+    EXPECT_TRUE(Above(window, mailSession->hwnd));
+    EXPECT_NE(0, mail->state.telnetOpen);
+    CloseFake(mailSession);
 
     // The context menu grays what cannot be done while it is open.
     w->current = router;
