@@ -76,8 +76,11 @@ SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& b) {
     g.openTelnet = !b.site.telnet || b.telnetOpen != 0;
     g.openFtp = !b.site.ftp || b.ftpOpen != 0;
     g.remove = b.telnetOpen != 0 || b.ftpOpen != 0;
+    g.edit = g.remove;
     return g;
 }
+
+const char* const EditWhileOpenMessage = "The site has open sessions. Close them to edit the site.";
 
 std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell) {
     std::vector<SiteMenuEntry> entries;
@@ -90,7 +93,9 @@ std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int su
                                                : (s.telnet || s.ftp);
         if (!listed) continue;
         bool telnetBitmap = submenu == SubmenuTelnet || (submenu != SubmenuFtp && s.telnet);
-        entries.push_back(SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap});
+        bool grayed = submenu == SubmenuEdit && SiteMenuGraysFor(*buttons[i]).edit;
+        entries.push_back(
+            SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap, grayed});
     }
     return entries;
 }

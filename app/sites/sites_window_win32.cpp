@@ -225,6 +225,12 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         return;
     }
     case SiteActionEdit: {
+        // Asked anyway (the menus gray it): the open sessions are told apart
+        // by the site's name, which the dialog may change.
+        if (SiteMenuGraysFor(s).edit) {
+            Message(MB_OK | MB_ICONINFORMATION, "%s", EditWhileOpenMessage);
+            return;
+        }
         Site stored;
         SString edited = s.site.name;
         stored.Load(edited);
@@ -298,7 +304,7 @@ void SitesWindow::RebuildSubmenus(HMENU popup) {
             bool available = which == SubmenuTelnet ? SiteSessions.telnet != nullptr
                              : which == SubmenuFtp  ? SiteSessions.ftp != nullptr
                                                     : true;
-            item.fState = available ? MFS_ENABLED : MFS_GRAYED;
+            item.fState = available && !e.grayed ? MFS_ENABLED : MFS_GRAYED;
             InsertMenuItemA(sub, GetMenuItemCount(sub), TRUE, &item);
         }
         // Replacing a popup item frees the submenu it had.

@@ -110,6 +110,7 @@ TEST(SiteList, ContextMenuGrays) {
         EXPECT_EQ(c.grayTelnet, g.openTelnet);
         EXPECT_EQ(c.grayFtp, g.openFtp);
         EXPECT_EQ(c.grayDelete, g.remove);
+        EXPECT_EQ(c.grayDelete, g.edit);  // a rename would lose the open sessions
     }
 }
 
@@ -128,6 +129,13 @@ TEST(SiteList, SubmenusListTheSitesInTableOrder) {
     EXPECT_EQ((std::vector<std::string>{"501 both T", "502 telnet T", "503 ftp F"}), show(SubmenuEdit));
     EXPECT_EQ((std::vector<std::string>{"601 both T", "602 telnet T", "603 ftp F"}), show(SubmenuDelete));
     EXPECT_TRUE(SiteSubmenuEntries(SiteButtons(), SubmenuEdit, 1).empty());
+    // A site with an open session cannot be edited from the submenu.
+    ftp.ftpOpen = 1;
+    std::vector<bool> grayed;
+    for (auto& e : SiteSubmenuEntries(buttons, SubmenuEdit, 1)) grayed.push_back(e.grayed);
+    EXPECT_EQ((std::vector<bool>{false, false, true}), grayed);
+    for (int other : {SubmenuTelnet, SubmenuFtp, SubmenuDelete})
+        for (auto& e : SiteSubmenuEntries(buttons, other, 1)) EXPECT_FALSE(e.grayed) << e.command;
 
     // Cells from 100 on would take the next submenu's numbers.
     std::vector<SiteButtonState> many(120, Button("s", 1, 1));

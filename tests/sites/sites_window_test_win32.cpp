@@ -361,7 +361,30 @@ TEST_F(SitesWindowTest, TelnetPartFlatWhileASessionIsOpen) {
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_TELNET, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_DELETE, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_FTP, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(GetMenuState(menu.Handle(), CMD_SITE_EDIT, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_EDIT, MF_BYCOMMAND) & MF_GRAYED);
+    // Editing it while the session is open: grayed in the submenu, and the
+    // command refused with a word instead of a dialog whose rename would lose
+    // the session.
+    HMENU popup = GetSubMenu(GetMenu(window), 0);
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
+    int routerCell = CellOf(w, "Router");
+    EXPECT_TRUE(GetMenuState(GetSubMenu(popup, 6), 500 + routerCell, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(GetSubMenu(popup, 6), 500 + CellOf(w, "archive"), MF_BYCOMMAND) & MF_GRAYED);
+    {
+        BoxAnswers boxes;
+        bool dialogShown = false;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + routerCell, 0); },
+                 [&] {
+                     if (HWND d = WaitForWindow("#32770", "Edit Site", 1500)) {
+                         dialogShown = true;
+                         PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                         WaitGone(d);
+                     }
+                 });
+        EXPECT_FALSE(dialogShown);
+        EXPECT_EQ(std::vector<std::string>{"The site has open sessions. Close them to edit the site."}, boxes.Texts());
+    }
+    EXPECT_STREQ("Router", router->state.site.name);
 
     CloseFake(fakes[0]);
     PumpFor(100);
