@@ -6,6 +6,7 @@
 #include "app/site/site_names.h"
 #include "app/site/site_port.h"
 #include "app/sites/site_sessions_win32.h"
+#include "app/sites/site_shortcut_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/site/url_shortcut_win32.h"
 #include "lib/layout/display_areas_win32.h"
@@ -237,6 +238,12 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         SiteDlg dialog(edited, stored);
         if (dialog.DoModal(hwnd, dialog.rules.FirstPage()) != IDOK) return;
         s.SetSite(dialog.rules.site);
+        // A shortcut made under the old name now starts nothing: said, not
+        // silently left behind.
+        if (strcmp(edited, dialog.rules.site.name) != 0)
+            for (const SString& link : SiteShortcutsOnDesktop(edited))
+                MessageBoxA(hwnd, RenamedShortcutMessage(link, dialog.rules.site.name), "Zavirev",
+                            MB_OK | MB_ICONINFORMATION);
         button->RequestLayout(LayoutPlace);
         break;
     }

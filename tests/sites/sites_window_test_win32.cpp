@@ -468,7 +468,6 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                  SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
                  std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
                  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
-                 DeleteFileA(lnk.c_str());
                  Type(d, IDC_SITE_NAME, "mail");
                  Type(d, IDC_SITE_LOGIN, "postmaster");
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
@@ -478,16 +477,28 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_STREQ("postmaster", stored.login);
     EXPECT_STREQ("postmaster on mail.example.org", w->ButtonAtCell(mailCell)->state.label);
 
-    // Rename: the old site goes, the button keeps its place.
+    // Rename: the old site goes, the button keeps its place, and the desktop
+    // shortcut made under the old name is said to start it no longer.
     std::vector<std::string> before = Names(w);
-    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
-             [&] {
-                 HWND d = WaitForWindow("#32770", "Edit Site");
-                 ASSERT_TRUE(d);
-                 Type(d, IDC_SITE_NAME, "Mail renamed");
-                 PostMessageA(d, WM_COMMAND, IDOK, 0);
-                 EXPECT_TRUE(WaitGone(d));
-             });
+    std::string mailLink = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(mailLink.c_str()));
+    {
+        BoxAnswers boxes;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Edit Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_NAME, "Mail renamed");
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"The desktop shortcut \"mail (telnet)\" names the site's old name and no "
+                                           "longer starts it.\nUse \"Add icon to desktop\" to make one for \"Mail "
+                                           "renamed\"."},
+                  boxes.Texts());
+    }
+    DeleteFileA(mailLink.c_str());
     EXPECT_FALSE(Site::Exists("mail"));
     EXPECT_TRUE(Site::Exists("Mail renamed"));
     EXPECT_STREQ("Mail renamed", w->ButtonAtCell(mailCell)->state.site.name);
