@@ -84,6 +84,18 @@ DialogVerdict Refuse(int focus, const char* message = nullptr, int warning = 0) 
     return v;
 }
 
+// The control that shows a field of the site dialog.
+int SiteItemOf(SiteFieldId field) {
+    switch (field) {
+    case SiteFieldName: return SiteItemName;
+    case SiteFieldFtpHost: return SiteItemFtpHost;
+    case SiteFieldLogin: return SiteItemLogin;
+    case SiteFieldLocalDir: return SiteItemLocalDir;
+    case SiteFieldRemoteDir: return SiteItemRemoteDir;
+    default: return SiteItemHost;
+    }
+}
+
 }  // namespace
 
 DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* context) {
@@ -97,6 +109,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
         SiteUrlFault fault;
         if (!ParseSiteUrl(f.host, site, &fault))
             return Refuse(SiteItemHost, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
+        if (const char* problem = SiteFieldProblem(site)) return Refuse(SiteItemHost, problem, 1);
         // An FTP URL's own FTP host (one with a port) stays.
         if (mirrorFtpHost && !site.ftp) site.ftpHost.Release();
         // An empty name takes the host the URL names: the URL itself, with
@@ -107,6 +120,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
         return v;
     }
     default:
+        if (f.host.Length() > SiteHostLimit) return Refuse(SiteItemHost, SiteHostProblem(site), 1);
         break;
     }
     if (f.name.IsEmpty()) return Refuse(SiteItemName);
@@ -114,6 +128,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     // A new name reaches a key path, a file name and a command line; names
     // already stored keep working as they are.
     if (renamed && !IsSafeSiteName(f.name)) return Refuse(SiteItemName, UnsafeSiteNameMessage, 1);
+    if (renamed && f.name.Length() > SiteNameLimit) return Refuse(SiteItemName, LongSiteNameMessage, 1);
     if (renamed && Site::Exists(f.name)) return Refuse(SiteItemName, "Site already exists, select other name.", 1);
 
     site.port = PortFromText(f.port);
@@ -124,6 +139,8 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     site.telnet = f.telnet;
     site.ftp = f.ftp;
     site.ftpHost = f.ftpHost;
+    SiteFieldId tooLong;
+    if (const char* problem = SiteFieldProblem(site, &tooLong)) return Refuse(SiteItemOf(tooLong), problem, 1);
     SuggestFtpHost(site, ask, context);
     site.localEcho = f.localEcho;
     site.mapCrToNl = f.mapCrToNl;
@@ -164,6 +181,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         SiteUrlFault fault;
         if (!ParseSiteUrl(f.url, site, &fault))
             return Refuse(NewConnUrl, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnUrl, problem, 1);
         site.name = SiteUrlName(f.url);
     } else if (page == 1) {
         if (f.telnetHost.IsEmpty()) return Refuse(NewConnTelnetHost);
@@ -173,6 +191,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.password = f.telnetPassword;
         site.emulation = f.emulation;
         if (!TakeHostUrl(f.telnetHost, site)) return Refuse(NewConnTelnetHost, BadPortMessage);
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnTelnetHost, problem, 1);
         site.telnet = 1;
         site.ftp = 0;
         site.name = site.host;
@@ -183,6 +202,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.login = f.ftpLogin;
         site.password = f.ftpPassword;
         if (!TakeHostUrl(f.ftpHost, site)) return Refuse(NewConnFtpHost, BadPortMessage);
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnFtpHost, problem, 1);
         site.ftp = 1;
         site.telnet = 0;
         site.name = site.host;

@@ -255,7 +255,7 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
 
 void SitesWindow::DeleteSite(SiteButtonArea* button) {
     SString name = button->state.site.name;
-    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%s\"", name.Text()) != IDYES) return;
+    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%.1000s\"", name.Text()) != IDYES) return;
     Site::RemoveSite(name);
     int column, row;
     if (!FindCell(button, &column, &row)) return;
@@ -281,10 +281,12 @@ void SitesWindow::DropFiles(HDROP drop) {
         SString path = DroppedFileName(drop, i);
         if (path.IsEmpty()) continue;
         Site stored;
-        SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
+        const char* problem = "";
+        SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored, &problem);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
         else if (r == SiteDropBadPort) Message(MB_OK | MB_ICONWARNING, "%s", BadPortMessage);
         else if (r == SiteDropNoName) Message(MB_OK | MB_ICONWARNING, "%s", NoSiteNameMessage);
+        else if (r == SiteDropTooLong) Message(MB_OK | MB_ICONWARNING, "%s", problem);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
         else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
         else if (r == SiteDropCancelled) break;
