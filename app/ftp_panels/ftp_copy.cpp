@@ -191,7 +191,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     for (;;) {
         if (textMode) CheckBinaryType(entry.name);
         unsigned long error = 0;
-        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, &error);
+        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, entry.size, &error);
         if (ok) break;
         Raise(error);
         if (error == ERROR_FILE_EXISTS) {
@@ -318,8 +318,8 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
     snprintf(status, sizeof status, "Loading %s", entry.name.Text());
     frontEnd->SetStatusText(status);
     countDownload = true;
-    BOOL ok = FtpGetFile(Connection(), entry.name, localPath, FALSE, 0,
-                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
+    BOOL ok = FtpGetFileSized(Connection(), entry.name, localPath, FALSE, 0,
+                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this), entry.size);
     DWORD error = LastError();
     countDownload = false;
     frontEnd->SetStatusText("");
@@ -337,7 +337,7 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
 }
 
 bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                              unsigned long* error) {
+                              int64_t listedSize, unsigned long* error) {
     char status[300];
     snprintf(status, sizeof status, "Loading %s", name);
     frontEnd->SetStatusText(status);
@@ -346,8 +346,11 @@ bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const ch
     // file's name, so that a crash cannot leave the old file lost and the new
     // one empty; a new file has nothing to lose and is written as any copy.
     DWORD durable = zfile::Exists(localFile) ? FILE_FLAG_WRITE_THROUGH : 0;
-    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
-                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
+    // A file that arrives shorter or longer than its listed size (or the
+    // server's SIZE) fails as a reset and leaves the old file in place.
+    BOOL ok = FtpGetFileSized(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
+                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this),
+                              listedSize);
     *error = LastError();
     countDownload = false;
     frontEnd->SetStatusText("");
@@ -359,7 +362,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
     progressDone = 0;
     progressTotal = entry.size;
     unsigned long error = 0;
-    bool ok = FetchWithStatus(entry.name.Text(), remotePath, localFile, false, &error);
+    bool ok = FetchWithStatus(entry.name.Text(), remotePath, localFile, false, entry.size, &error);
     if (!ok) {
         Raise(error);
         char message[1200];

@@ -113,9 +113,10 @@ public:
     SString DownloadToTemp(const Entry& entry);
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     // One FtpGetFile with the "Loading" status line and progress counting
-    // around it; the call's error comes back in *error.
+    // around it; the call's error comes back in *error. listedSize: the
+    // row's size (0 or less: unknown), which a binary download must match.
     bool FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                         unsigned long* error);
+                         int64_t listedSize, unsigned long* error);
     void BackgroundDownload();
     void BackgroundUpload();
     // The Bg.Copy command (window's thread): the selected rows of one side

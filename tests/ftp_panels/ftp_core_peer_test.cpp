@@ -433,6 +433,60 @@ TEST(FtpCoreReset, CutMidCopyKeepsTheOldFile) {
     }
 }
 
+// A server that sends 300 000 of the 800 000 bytes it listed, closes the
+// data connection in order and says 226: every way a file comes down fails
+// as a reset (the reconnect question) and the user's file there stays.
+TEST(FtpCoreReset, ShortDownloadKeepsTheOldFile) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    for (const char* way : {"copy", "drop", "background", "single", "temporary"}) {
+        SCOPED_TRACE(way);
+        TempDir local;
+        std::string file = JoinLocal(local.Path(), "report.bin");
+        MakeFile(file, "precious\n");
+        bool single = std::string(way) == "single";
+        Window w(MakeSite(port, "u", "p", single ? "/short/report.bin" : "/short", local.Path()),
+                 std::string(way) == "background" ? MODE_BG_DOWNLOAD : MODE_NORMAL);
+        w.fe.answers.push_back(kAnswerNo);
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        if (single) w.fe.saveAs = file;
+        if (std::string(way) == "background") {
+            w.core->SetRemoteDirectory("/short");
+            w.core->SetLocalDirectory(local.Path().c_str());
+            EntryArray rows;
+            Entry e;
+            e.type = E_FILE;
+            e.name = "report.bin";
+            e.size = 800000;
+            rows.Add(e);
+            w.core->SetBackgroundRows(rows);
+            w.core->StartRemoteJob(JOB_CONNECT);
+            ASSERT_TRUE(w.fe.WaitIdle());
+        } else {
+            ASSERT_TRUE(w.Connect());
+        }
+        if (std::string(way) == "copy" || std::string(way) == "drop") {
+            w.Select(w.core->remotePanel, w.fe.remoteView, {"report.bin"});
+            if (std::string(way) == "copy") ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+            else ASSERT_TRUE(w.Remote(JOB_DOWNLOAD_TO, local.Path().c_str()));
+        }
+        if (std::string(way) == "temporary") {
+            w.core->SetTempDirectory(local.Path().c_str());
+            Entry row;
+            {
+                std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+                row = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("report.bin")]);
+            }
+            EXPECT_THROW(w.core->DownloadToTemp(row), ConnReset);
+        } else {
+            ASSERT_GE(w.fe.asked.size(), 1u);
+            EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+        }
+        EXPECT_EQ(ReadWholeFile(file), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"report.bin"});  // no fragments left
+    }
+}
+
 // Two windows on the same server and folders keep each other current; a
 // background window ignores notices; a file copied twice shows once.
 TEST(FtpCoreNotify, TwoWindowsStayCurrent) {

@@ -14,6 +14,8 @@ Directories (LIST answers in the Unix "ls -l" form):
   /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
+  /short       report.bin, listed (and SIZE) as 800 000 bytes: RETR sends
+               300 000, closes the data connection in order and says 226
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
 """
 import os
@@ -43,6 +45,8 @@ def listing(path):
         return [("f", "big.bin")]
     if path == "/slow":
         return [("f", "slow.bin")]
+    if path == "/short":
+        return [("f", "report.bin")]
     if path == "/deep" or path.startswith("/deep/"):
         return [("d", "d")]
     return None
@@ -61,10 +65,19 @@ def content(name):
 
 
 SLOW_SIZE = 100 << 20
+SHORT_SIZE, SHORT_SENT = 800000, 300000
+
+
+def size_of(name):
+    if name == "slow.bin":
+        return SLOW_SIZE
+    if name == "report.bin":
+        return SHORT_SIZE
+    return len(content(name))
 
 
 def line(kind, name):
-    size = SLOW_SIZE if name == "slow.bin" else len(BIG) if name == "big.bin" else len(content(name))
+    size = size_of(name)
     mode = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
     return ("%s 1 ftp ftp %d Jan 15 12:34 %s\r\n" % (mode, size, name)).encode()
 
@@ -135,6 +148,10 @@ class Handler(socketserver.StreamRequestHandler):
             elif verb in ("LIST", "NLST"):
                 target = resolve(cwd, arg) if arg and not arg.startswith("-") else cwd
                 items = listing(target)
+                if items is None and target != "/":
+                    # A file's path lists that file alone.
+                    parent, _, leaf = target.rpartition("/")
+                    items = [i for i in (listing(parent or "/") or []) if i == ("f", leaf)] or None
                 if items is None:
                     self.send("550 no such directory")
                     continue
@@ -169,6 +186,11 @@ class Handler(socketserver.StreamRequestHandler):
                     except OSError:
                         return
                     continue
+                if name == "report.bin":
+                    data.sendall(BIG[:SHORT_SENT])
+                    data.close()
+                    self.send("226 done")
+                    continue
                 if name == "big.bin":
                     if first_time("retr " + target):
                         data.sendall(body[: len(body) // 2])
@@ -179,7 +201,7 @@ class Handler(socketserver.StreamRequestHandler):
                 data.close()
                 self.send("226 done")
             elif verb == "SIZE":
-                self.send("213 %d" % len(content(arg)))
+                self.send("213 %d" % size_of(resolve(cwd, arg).rsplit("/", 1)[1]))
             elif verb == "QUIT":
                 self.send("221 bye")
                 return
