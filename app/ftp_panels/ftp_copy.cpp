@@ -62,6 +62,27 @@ void FtpCore::ReportSkipped() {
     Ask(text.c_str(), kBoxOk | kBoxWarning);
 }
 
+namespace {
+const char* RemoteLeaf(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+}  // namespace
+
+SString FtpCore::RemoteTemporaryName(const char* name) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".part-%u-%u", unsigned(zfile::ProcessId()), ++counter);
+    return SString(("." + std::string(name) + suffix).c_str());
+}
+
+void FtpCore::DropUploadLeftover() {
+    if (uploadLeftover.empty()) return;
+    HINTERNET c = Connection();
+    if (c && (FtpDeleteFile(c, uploadLeftover.c_str()) || LastError() != ERROR_INTERNET_CONNECTION_RESET))
+        uploadLeftover.clear();
+}
+
 // ---- size pass ---------------------------------------------------------------
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
@@ -263,33 +284,68 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     }
     int ask = askOverwrite;
     Entry incoming = PrivateCopy(entry);
+    SString leaf = entry.name;        // the target's name in remotePrefix
+    int existingType = -1;            // what is there now; -1 not looked up
     for (;;) {
         if (ask) {
             Entry existing = LookupRemote(remotePath, true);
+            existingType = existing.type;
             if (existing.type == E_FILE) {
                 int answer = closing ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, incoming);
                 switch (answer) {
                 case kOverwriteCancel: return -1;
                 case kOverwrite: ask = 0; continue;
                 case kOverwriteSkip: return 0;
-                case kOverwriteRename: remotePath = JoinRemotePath(remotePrefix, existing.name); continue;
+                case kOverwriteRename:
+                    leaf = existing.name;
+                    remotePath = JoinRemotePath(remotePrefix, leaf);
+                    existingType = -1;
+                    continue;
                 case kOverwriteAll: ask = 0; askOverwrite = 0; continue;
                 default: return 0;
                 }
             }
         }
+        break;
+    }
+    // A file that is replaced is sent under a temporary name beside it and
+    // renamed onto it only after the server's 226, so a cut upload leaves
+    // the old file whole. Where the server refuses the temporary name or
+    // the rename, the file goes straight onto its name, as it must.
+    if (existingType < 0) existingType = LookupRemote(remotePath, true).type;
+    SString directory = JoinRemotePath(RemoteDirectory(), remotePrefix);
+    bool viaTemporary = existingType == E_FILE && !noRenameDirs.count(directory.Text());
+    for (;;) {
         if (textMode) CheckBinaryType(entry.name);
+        SString sendTo = viaTemporary ? JoinRemotePath(remotePrefix, RemoteTemporaryName(leaf)) : remotePath;
+        if (viaTemporary) uploadLeftover = JoinRemotePath(directory, RemoteLeaf(sendTo)).Text();
         char status[300];
         snprintf(status, sizeof status, "Sending %s", entry.name.Text());
         frontEnd->SetStatusText(status);
         countUpload = true;
-        BOOL ok = FtpPutFile(Connection(), localPath, remotePath,
+        BOOL ok = FtpPutFile(Connection(), localPath, sendTo,
                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
         DWORD error = LastError();
         countUpload = false;
         frontEnd->SetStatusText("");
+        if (ok && viaTemporary) {
+            if (FtpRenameFile(Connection(), sendTo, remotePath)) {
+                uploadLeftover.clear();
+                break;
+            }
+            error = LastError();
+            ok = FALSE;
+        }
         if (ok) break;
         Raise(error);
+        if (viaTemporary) {
+            // Refused by the server (not a lost connection): no temporary
+            // names or no renames here; the file goes straight onto its name.
+            DropUploadLeftover();
+            noRenameDirs.insert(directory.Text());
+            viaTemporary = false;
+            if (error == ERROR_INTERNET_EXTENDED_ERROR) continue;
+        }
         char message[1200];
         snprintf(message, sizeof message, "Can't copy local file \"%s\" to \"%s\"", localPath.Text(), remotePath.Text());
         int answer = Report(error, kBoxAbortRetryIgnore | kBoxWarning, message);

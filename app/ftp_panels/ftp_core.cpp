@@ -146,6 +146,7 @@ void FtpCore::RemoteWorker(void* p) {
     int code = core->remoteJob.code, number = core->remoteJob.number;
     for (;;) {
         try {
+            core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
         } catch (const ConnReset&) {

@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include "app/ftp/ftp_client.h"
@@ -193,6 +194,11 @@ private:
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // Uploads over an existing file go under this name beside it first.
+    static SString RemoteTemporaryName(const char* name);
+    // Deletes the temporary file a cut upload left on the server (kept
+    // until a connection can delete it).
+    void DropUploadLeftover();
 
     FtpFrontEnd* frontEnd;
     Site site;                 // touched by the remote worker only, after construction
@@ -218,4 +224,9 @@ private:
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
     int depth = 0;  // directory levels the walks are inside
+    // Remote worker: the temporary upload not yet renamed (absolute path),
+    // and the directories whose server refused the temporary name or the
+    // rename onto the file.
+    std::string uploadLeftover;
+    std::set<std::string> noRenameDirs;
 };

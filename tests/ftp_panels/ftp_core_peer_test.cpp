@@ -16,6 +16,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include "app/ftp_panels/file_time_text.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -258,6 +261,38 @@ TEST_P(ServerTest, TreeBothWays) {
     }
 }
 
+// An upload over an existing file goes under a temporary name and is
+// renamed onto the file after the server's 226: the file is replaced by a
+// new one (natively: another inode, where a direct STOR would truncate the
+// old one in place), and no temporary name is left beside it.
+TEST_P(ServerTest, UploadOverAFileReplacesItWhole) {
+    TempDir src;
+    std::string name = "over-" + Unique() + ".bin";
+    std::string remoteFile = JoinLocal(JoinLocal(server->root, "work"), name);
+    MakeFile(remoteFile, "the old remote content\n");
+    MakeFile(JoinLocal(src.Path(), name), Pattern(200000, 5));
+#ifndef _WIN32
+    struct stat before;
+    ASSERT_EQ(stat(remoteFile.c_str(), &before), 0);
+#endif
+    Window w(SiteFor("/work", src.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->localPanel, w.fe.localView, {name.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(w.fe.overwriteAsked.size(), 1u);
+    EXPECT_TRUE(ReadWholeFile(remoteFile) == Pattern(200000, 5));
+#ifndef _WIN32
+    struct stat after;
+    ASSERT_EQ(stat(remoteFile.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+#endif
+    for (const std::string& n : DirectoryNames(JoinLocal(server->root, "work")))
+        EXPECT_EQ(n.find(".part-"), std::string::npos) << n;
+    EXPECT_TRUE(w.Has(w.core->remotePanel, name.c_str()));
+}
+
 // Lookups of a directory, a file and a missing path, and an empty
 // directory listed into the panel, on every server.
 TEST_P(ServerTest, LookupsAndEmptyDirectory) {
@@ -485,6 +520,80 @@ TEST(FtpCoreReset, ShortDownloadKeepsTheOldFile) {
         EXPECT_EQ(ReadWholeFile(file), "precious\n");
         EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"report.bin"});  // no fragments left
     }
+}
+
+// The remote file of the hostile server's writable directories, through a
+// connection of its own.
+std::string RemoteFile(unsigned short port, const std::string& path) {
+    HINTERNET s = InternetOpen("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET c = InternetConnect(s, "127.0.0.1", port, "u", "p", INTERNET_SERVICE_FTP, 0, 0);
+    TempDir tmp;
+    std::string local = JoinLocal(tmp.Path(), "copy");
+    bool ok = c && FtpGetFile(c, path.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0);
+    std::string text = ok ? ReadWholeFile(local) : "<" + std::to_string(LastError()) + ">";
+    if (c) InternetCloseHandle(c);
+    InternetCloseHandle(s);
+    return text;
+}
+
+std::vector<std::string> RemoteNames(unsigned short port, const std::string& dir) {
+    HINTERNET s = InternetOpen("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET c = InternetConnect(s, "127.0.0.1", port, "u", "p", INTERNET_SERVICE_FTP, 0, 0);
+    std::vector<std::string> names;
+    FIND_DATA fd;
+    HINTERNET f = c ? FtpFindFirstFile(c, dir.c_str(), &fd, INTERNET_FLAG_RELOAD, 0) : nullptr;
+    if (f) {
+        do names.push_back(fd.cFileName);
+        while (InternetFindNextFile(f, &fd));
+        InternetCloseHandle(f);
+    }
+    if (c) InternetCloseHandle(c);
+    InternetCloseHandle(s);
+    return names;
+}
+
+// An upload over a file that the server cuts after 1000 bytes leaves the
+// old remote file whole (the cut part was a temporary name), and the
+// temporary file goes with the next job; after a reconnect the rerun
+// replaces the file. A server that refuses renames gets the file directly.
+TEST(FtpCoreReset, CutUploadKeepsTheOldRemoteFile) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    const std::string fresh = Pattern(200000, 9);
+    for (int answer : {kAnswerNo, kAnswerYes}) {
+        SCOPED_TRACE(answer == kAnswerNo ? "no reconnect" : "reconnect");
+        TempDir local;
+        MakeFile(JoinLocal(local.Path(), "old.txt"), fresh);
+        std::string dir = "/upload-" + Unique();
+        Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+        ASSERT_TRUE(w.Connect());
+        w.fe.answers.push_back(answer);
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.Select(w.core->localPanel, w.fe.localView, {"old.txt"});
+        ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+        ASSERT_GE(w.fe.asked.size(), 1u);
+        EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+        if (answer == kAnswerNo) {
+            EXPECT_EQ(RemoteFile(port, dir + "/old.txt"), "old content\n");
+            ASSERT_TRUE(w.core->ConnectFtp(true));
+            ASSERT_TRUE(w.Remote(JOB_REFRESH));  // the next job clears what the cut left
+        } else {
+            EXPECT_TRUE(RemoteFile(port, dir + "/old.txt") == fresh);
+        }
+        EXPECT_EQ(RemoteNames(port, dir), std::vector<std::string>{"old.txt"});
+    }
+    TempDir local;
+    MakeFile(JoinLocal(local.Path(), "old.txt"), fresh);
+    std::string dir = "/norename-" + Unique();
+    Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->localPanel, w.fe.localView, {"old.txt"});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_TRUE(RemoteFile(port, dir + "/old.txt") == fresh);
+    EXPECT_EQ(RemoteNames(port, dir), std::vector<std::string>{"old.txt"});
 }
 
 // Two windows on the same server and folders keep each other current; a

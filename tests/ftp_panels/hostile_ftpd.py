@@ -14,6 +14,10 @@ Directories (LIST answers in the Unix "ls -l" form):
   /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
+  /upload-T    (any T) writable, starting with old.txt ("old content\n");
+               the first STOR of each T takes 1000 bytes into the file
+               it names, then cuts the data and control connections
+  /norename-T  writable too, but RNFR is refused (and no cuts)
   /short       report.bin, listed (and SIZE) as 800 000 bytes: RETR sends
                300 000, closes the data connection in order and says 226
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
@@ -34,9 +38,24 @@ TREE = {
 }
 seen = set()
 lock = threading.Lock()
+store = {}  # path -> bytes, the files of the writable directories
+
+
+def writable(path):
+    return (path.startswith("/upload-") or path.startswith("/norename-")) and "/" not in path[1:]
+
+
+def stored(directory):
+    with lock:
+        if directory not in seen:
+            seen.add(directory)
+            store[directory + "/old.txt"] = b"old content\n"
+        return sorted(p.rsplit("/", 1)[1] for p in store if p.rsplit("/", 1)[0] == directory)
 
 
 def listing(path):
+    if writable(path):
+        return [("f", n) for n in stored(path)]
     if path in TREE:
         return TREE[path]
     if path.startswith("/cutlist-") and "/" not in path[1:]:
@@ -68,7 +87,9 @@ SLOW_SIZE = 100 << 20
 SHORT_SIZE, SHORT_SENT = 800000, 300000
 
 
-def size_of(name):
+def size_of(name, path=""):
+    if path in store:
+        return len(store[path])
     if name == "slow.bin":
         return SLOW_SIZE
     if name == "report.bin":
@@ -76,8 +97,8 @@ def size_of(name):
     return len(content(name))
 
 
-def line(kind, name):
-    size = size_of(name)
+def line(kind, name, directory=""):
+    size = size_of(name, directory.rstrip("/") + "/" + name)
     mode = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
     return ("%s 1 ftp ftp %d Jan 15 12:34 %s\r\n" % (mode, size, name)).encode()
 
@@ -164,7 +185,7 @@ class Handler(socketserver.StreamRequestHandler):
                         cut(self.request)
                         return
                 self.send("150 here it comes")
-                data.sendall(b"".join(line(k, n) for k, n in items))
+                data.sendall(b"".join(line(k, n, target if listing(target) is not None else target.rsplit("/", 1)[0]) for k, n in items))
                 data.close()
                 self.send("226 done")
             elif verb == "RETR":
@@ -172,7 +193,7 @@ class Handler(socketserver.StreamRequestHandler):
                 name = target.rsplit("/", 1)[1]
                 data, _ = listener.accept()
                 listener.close()
-                body = content(name)
+                body = store.get(target) if target in store else content(name)
                 self.send("150 sending")
                 if name == "slow.bin":
                     # 64 KB every 20 ms: a copy that is still running when
@@ -201,7 +222,57 @@ class Handler(socketserver.StreamRequestHandler):
                 data.close()
                 self.send("226 done")
             elif verb == "SIZE":
-                self.send("213 %d" % size_of(resolve(cwd, arg).rsplit("/", 1)[1]))
+                target = resolve(cwd, arg)
+                self.send("213 %d" % size_of(target.rsplit("/", 1)[1], target))
+            elif verb == "STOR":
+                target = resolve(cwd, arg)
+                directory = target.rsplit("/", 1)[0]
+                if not writable(directory):
+                    self.send("553 not here")
+                    continue
+                stored(directory)
+                data, _ = listener.accept()
+                listener.close()
+                self.send("150 send it")
+                if directory.startswith("/upload-") and first_time("stor " + directory):
+                    got = b""
+                    while len(got) < 1000:
+                        chunk = data.recv(1000 - len(got))
+                        if not chunk:
+                            break
+                        got += chunk
+                    with lock:
+                        store[target] = got
+                    cut(data)
+                    cut(self.request)
+                    return
+                chunks = []
+                while True:
+                    chunk = data.recv(65536)
+                    if not chunk:
+                        break
+                    chunks.append(chunk)
+                data.close()
+                with lock:
+                    store[target] = b"".join(chunks)
+                self.send("226 stored")
+            elif verb == "RNFR":
+                source = resolve(cwd, arg)
+                if source.startswith("/norename-"):
+                    self.send("502 no renames here")
+                elif source in store:
+                    renaming = source
+                    self.send("350 ready")
+                else:
+                    self.send("550 no such file")
+            elif verb == "RNTO":
+                with lock:
+                    store[resolve(cwd, arg)] = store.pop(renaming)
+                self.send("250 renamed")
+            elif verb == "DELE":
+                with lock:
+                    gone = store.pop(resolve(cwd, arg), None)
+                self.send("250 deleted" if gone is not None else "550 no such file")
             elif verb == "QUIT":
                 self.send("221 bye")
                 return
