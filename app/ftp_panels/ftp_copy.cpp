@@ -25,8 +25,10 @@ struct Deeper {
 // One directory's rows in the size pass: files are counted, and walk(name)
 // goes into each folder; the summary follows every row.
 template <class Walk>
-void Tally(const EntryArray& rows, int& files, int64_t& bytes, FtpFrontEnd* frontEnd, Walk walk) {
+void Tally(const EntryArray& rows, int& files, int64_t& bytes, const FtpCore& core, Walk walk) {
+    FtpFrontEnd* frontEnd = core.FrontEnd();
     for (const Entry& e : rows) {
+        if (core.Stopped()) return;
         if (e.type == E_FILE) {
             files++;
             bytes += e.size;
@@ -87,19 +89,19 @@ void FtpCore::DropUploadLeftover() {
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
     Deeper level(depth);
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadRemoteDir(path, rows, true);
-    Tally(rows, files, bytes, frontEnd,
+    Tally(rows, files, bytes, *this,
           [&](const char* name) { RemoteSizeWalk(JoinRemotePath(path, name), files, bytes); });
 }
 
 void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
     Deeper level(depth);
-    if (depth > kMaxDepth) return;
+    if (depth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadLocalDir(path, rows);
-    Tally(rows, files, bytes, frontEnd,
+    Tally(rows, files, bytes, *this,
           [&](const char* name) { LocalSizeWalk(JoinLocalPath(path, name), files, bytes); });
 }
 
@@ -119,6 +121,7 @@ void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* ta
     int files = 0;
     int64_t bytes = 0;
     for (const Entry& e : rows) {
+        if (Stopped()) return;  // a closing window copies nothing more
         if (e.type == E_FILE) {
             files++;
             bytes += e.size;
@@ -128,7 +131,7 @@ void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* ta
         frontEnd->SetSummary(files, bytes, "");
     }
     frontEnd->SetSummary(files, bytes, "Total:");
-    if (sizeOnly || !*target) return;
+    if (sizeOnly || !*target || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
     int askOverwrite = 1;
@@ -153,6 +156,7 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
     int files = 0;
     int64_t bytes = 0;
     for (int i = 0; i < rows.Count(); i++) {
+        if (Stopped()) return;
         const Entry& e = rows[i];
         if (e.type == E_FILE) {
             files++;
@@ -165,7 +169,7 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
         frontEnd->SetSummary(files, bytes, "");
     }
     frontEnd->SetSummary(files, bytes, "Total:");
-    if (sizeOnly) return;
+    if (sizeOnly || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
     int askOverwrite = 1;
@@ -182,6 +186,7 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
 int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory,
                            int& askOverwrite) {
     if (entry.type != E_FILE && entry.type != E_DIR) return 0;
+    if (Stopped()) return -1;
     if (!IsSafeName(entry)) {
         // The name would reach outside the target or name a device.
         skippedNames.push_back(entry.name.Text());
@@ -224,7 +229,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
                                             "\" to \"" + localPath.Text() + "\"").c_str());
                 return 0;
             }
-            int answer = closing ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, entry);
+            int answer = Stopped() ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, entry);
             switch (answer) {
             case kOverwriteCancel: return -1;
             case kOverwrite: failIfExists = FALSE; continue;
@@ -252,6 +257,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
 int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory,
                          int& askOverwrite) {
     if (entry.type != E_FILE && entry.type != E_DIR) return 0;  // shortcut files stay behind
+    if (Stopped()) return -1;
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
     SString noticeDir = JoinRemotePath(RemoteDirectory(), remotePrefix);
@@ -291,7 +297,7 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
             Entry existing = LookupRemote(remotePath, true);
             existingType = existing.type;
             if (existing.type == E_FILE) {
-                int answer = closing ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, incoming);
+                int answer = Stopped() ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, incoming);
                 switch (answer) {
                 case kOverwriteCancel: return -1;
                 case kOverwrite: ask = 0; continue;

@@ -164,6 +164,17 @@ void FtpCore::RemoteWorker(void* p) {
             break;
         }
     }
+    if (core->stopping && !core->closing) {
+        // Stop aborted the connection: log in again for the next command.
+        core->countDownload = core->countUpload = false;
+        core->frontEnd->SetProgress(0, 0);
+        core->stopping = core->LocalBusy();
+        try {
+            core->ConnectFtp(true);
+        } catch (const ConnReset&) {
+        }
+        core->frontEnd->SetStatusText("Stopped");
+    }
     core->SlotEnded(core->remoteJob);
 }
 
@@ -228,6 +239,12 @@ void FtpCore::Close() {
     CloseConnection();  // aborts the call that runs on it
 }
 
+void FtpCore::Stop() {
+    if (closing || !Busy()) return;
+    stopping = true;
+    if (RemoteBusy()) CloseConnection();  // aborts the call that runs on it
+}
+
 // ---- connection ------------------------------------------------------------
 
 HINTERNET FtpCore::Connection() {
@@ -246,7 +263,7 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+    if (error == ERROR_INTERNET_CONNECTION_RESET && !Stopped()) throw ConnReset();
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
@@ -334,7 +351,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
 // ---- messages --------------------------------------------------------------
 
 int FtpCore::Ask(const char* text, unsigned style) {
-    if (closing) {
+    if (Stopped()) {
         // Nobody is there to answer: the cautious button of each kind.
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;

@@ -70,6 +70,15 @@ public:
     // are answered as Cancel from now on and no job starts any more.
     void Close();
     bool Closing() const { return closing; }
+    // The Stop command (window's thread): the running jobs end at their
+    // next step; the running remote call is aborted through the client
+    // (a partial download is removed as on any failure, what was written
+    // whole stays) and questions are answered as Cancel until they have
+    // ended. The remote worker then logs in again, so the window stays
+    // usable. Nothing happens while no job runs.
+    void Stop();
+    // A job should end now: the window is closing or Stop was given.
+    bool Stopped() const { return closing || stopping; }
     // Joins the threads of idle slots (after JobsEnded).
     void ReapWorkers();
 
@@ -208,6 +217,7 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    std::atomic<bool> stopping{false};
 
     std::mutex connectionLock;  // guards connection between the worker and Close
     zinet::HINTERNET connection = nullptr;

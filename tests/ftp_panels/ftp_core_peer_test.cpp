@@ -747,6 +747,76 @@ TEST(FtpCoreJobs, CloseDuringCopy) {
     EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
 }
 
+// Stop during a long copy over an existing file, and during the size pass
+// of a tree three folders wide and without end: the job ends within a
+// second, the old file stays with no partial file beside it, nothing is
+// asked, and the window logs in again so the next command works.
+TEST(FtpCoreJobs, StopEndsTheRunningJob) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    struct Case {
+        const char* dir;
+        const char* row;
+        int code;
+    } cases[] = {{"/slow", "slow.bin", JOB_DOWNLOAD}, {"/wide", "a", JOB_SIZE}, {"/wide", "b", JOB_DOWNLOAD}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.dir) + " " + k.row);
+        TempDir local;
+        MakeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+        Window w(MakeSite(port, "u", "p", k.dir, local.Path()));
+        ASSERT_TRUE(w.Connect());
+        w.Select(w.core->remotePanel, w.fe.remoteView, {k.row});
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        ASSERT_EQ(w.core->StartRemoteJob(k.code), 1);
+        auto start = std::chrono::steady_clock::now();
+        if (k.code == JOB_DOWNLOAD && std::string(k.row) == "slow.bin") {
+            while (w.core->ProgressDone() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_GT(w.core->ProgressDone(), 0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // deep in the size pass
+        }
+        ASSERT_TRUE(w.core->RemoteBusy());
+        auto stopped = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            w.core->Stop();
+        }
+        ASSERT_TRUE(w.fe.WaitIdle(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+        EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+        EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});  // no partial file, no folder
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "/"));  // logged in again
+        EXPECT_EQ(w.fe.remoteShown, "/");
+        EXPECT_TRUE(w.Has(w.core->remotePanel, "hostile"));
+    }
+}
+
+// Closing the window during the size pass of a copy ends the job there:
+// the copy does not start (no local folder appears) and it ends at once.
+TEST(FtpCoreJobs, CloseDuringTheSizePassCopiesNothing) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    ScriptedFrontEnd fe;
+    FtpCore core(MakeSite(port, "u", "p", "/wide", local.Path()), &fe);
+    fe.Attach(&core);
+    core.StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(fe.WaitIdle());
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        fe.remoteView.SetSelected(core.remotePanel.FindByName("c"), true);
+    }
+    ASSERT_EQ(core.StartRemoteJob(JOB_DOWNLOAD), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto closed = std::chrono::steady_clock::now();
+    core.Close();
+    ASSERT_TRUE(fe.WaitIdle(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());
+}
+
 // A tree without end (a hostile server, or a link loop) stops at a depth
 // limit with a message instead of running the stack out.
 TEST(FtpCoreCopy, EndlessTreeStops) {

@@ -11,6 +11,7 @@ Directories (LIST answers in the Unix "ls -l" form):
   /cutlist-T   (any T) the first LIST of each T cuts the control
                connection; later ones list "after.txt"
   /deep        "d", and inside every "d" another one, without end
+  /wide        "a" "b" "c", and inside each of them the same, without end
   /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
@@ -68,6 +69,8 @@ def listing(path):
         return [("f", "report.bin")]
     if path == "/deep" or path.startswith("/deep/"):
         return [("d", "d")]
+    if path == "/wide" or path.startswith("/wide/"):
+        return [("d", "a"), ("d", "b"), ("d", "c")]
     return None
 
 

@@ -807,6 +807,37 @@ TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
     EXPECT_EQ(none.seen, 0);
 }
 
+// Escape during a slow copy stops it: within a second the window is idle
+// again, no partial file is left, nothing was asked, and the next command
+// runs on the connection made anew. Without a job Escape does nothing.
+TEST(FtpWindowGui, EscapeStopsACopy) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
+    TempDir local;
+    OpenedWindow w(MakeSite(port, "/slow", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    DialogWatcher none([](HWND) { return true; }, [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    FTPWindow* front = &*w;
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    ASSERT_TRUE(front->Core().Busy());
+    DWORD pressed = GetTickCount();
+    PressKey(remote, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    EXPECT_LT(GetTickCount() - pressed, 1000u);
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());  // the partial file went
+    PressKey(remote, VK_ESCAPE);  // nothing runs: nothing happens
+    w.Click(CMD_REFRESH);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_GE(RowNamed(remote, "slow.bin"), 0);
+    EXPECT_EQ(none.seen, 0);
+}
+
 namespace {
 
 // A stand-in for the sites window: it records the WM_SITE_COUNT reports.
