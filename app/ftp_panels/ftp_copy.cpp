@@ -49,19 +49,33 @@ void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
 }
 
 void FtpCore::ReportSkipped() {
-    if (skippedNames.empty()) return;
-    std::string text = "These remote names can't be local file names and were not copied:";
-    for (const std::string& n : skippedNames) {
-        std::string shown;
-        for (unsigned char c : n) shown += c < 32 || c == 127 ? '?' : char(c);
-        text += "\r" + shown;
-        if (text.size() > 400) {
-            text += "\r...";
-            break;
+    std::string text;
+    auto shown = [](const std::string& n) {
+        std::string out;
+        for (unsigned char c : n) out += c < 32 || c == 127 ? '?' : char(c);
+        return out;
+    };
+    if (!failedNames.empty()) {
+        const size_t kListed = 30;
+        text = "These were not copied:";
+        for (size_t i = 0; i < failedNames.size() && i < kListed; i++) text += "\r" + shown(failedNames[i]);
+        if (failedNames.size() > kListed) text += "\rand " + std::to_string(failedNames.size() - kListed) + " more";
+    }
+    if (!skippedNames.empty()) {
+        if (!text.empty()) text += "\r\r";
+        size_t start = text.size();
+        text += "These remote names can't be local file names and were not copied:";
+        for (const std::string& n : skippedNames) {
+            text += "\r" + shown(n);
+            if (text.size() - start > 400) {
+                text += "\r...";
+                break;
+            }
         }
     }
     skippedNames.clear();
-    Ask(text.c_str(), kBoxOk | kBoxWarning);
+    failedNames.clear();
+    if (!text.empty()) Ask(text.c_str(), kBoxOk | kBoxWarning);
 }
 
 namespace {
@@ -118,6 +132,7 @@ void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
 
 void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* target) {
     skippedNames.clear();  // a rerun after a reset starts afresh
+    failedNames.clear();
     int files = 0;
     int64_t bytes = 0;
     for (const Entry& e : rows) {
@@ -153,6 +168,8 @@ void FtpCore::UploadSelection(bool sizeOnly, const char* remoteSubdirectory) {
 
 void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>& dirs, bool sizeOnly,
                          const char* remoteSubdirectory, bool deselect) {
+    skippedNames.clear();
+    failedNames.clear();
     int files = 0;
     int64_t bytes = 0;
     for (int i = 0; i < rows.Count(); i++) {
@@ -178,6 +195,7 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
         if (r < 0) break;
         if (r == 1 && deselect) Deselect(localPanel, rows[i].name);
     }
+    ReportSkipped();
     frontEnd->SetProgress(0, 0);
 }
 
@@ -205,13 +223,19 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         } else if (zfile::LastError() != zfile::kErrAlreadyExists || !zfile::IsDirectory(zfile::Path(localPath.Text()))) {
             Report(zfile::LastError(), kBoxWarning,
                    ("Can't create local directory \"" + std::string(localPath.Text()) + "\"").c_str());
+            failedNames.push_back(remotePath.Text());
             return -1;
         }
         EntryArray children;
-        ReadRemoteDir(remotePath, children, true);
+        if (ReadRemoteDir(remotePath, children, true) < 0) {
+            // Nothing of it was copied: it stays selected and is named.
+            failedNames.push_back(std::string(remotePath.Text()) + " (its listing failed)");
+            return 0;
+        }
+        size_t before = NotCopied();
         for (const Entry& child : children)
             if (DownloadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
-        return 1;
+        return NotCopied() > before ? 0 : 1;
     }
     BOOL failIfExists = askOverwrite ? TRUE : FALSE;
     for (;;) {
@@ -227,6 +251,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
                 // compares files.
                 Report(error, kBoxWarning, ("Can't copy remote file \"" + std::string(remotePath.Text()) +
                                             "\" to \"" + localPath.Text() + "\"").c_str());
+                failedNames.push_back(remotePath.Text());
                 return 0;
             }
             int answer = Stopped() ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, entry);
@@ -245,6 +270,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         char message[1200];
         snprintf(message, sizeof message, "Can't copy remote file \"%s\" to \"%s\"", remotePath.Text(), localPath.Text());
         int answer = Report(error, kBoxAbortRetryIgnore | kBoxWarning, message);
+        if (answer != kAnswerRetry) failedNames.push_back(remotePath.Text());
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
@@ -266,6 +292,7 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
         if (depth > kMaxDepth) {
             Report(zfile::kErrFilenameTooLong, kBoxWarning,
                    ("Can't copy local directory \"" + std::string(localPath.Text()) + "\": nested too deep").c_str());
+            failedNames.push_back(std::string(localPath.Text()) + " (nested too deep)");
             return 0;
         }
         if (FtpCreateDirectory(Connection(), remotePath)) {
@@ -279,14 +306,19 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
                           length >= 3 && strncmp(reply, "550", 3) == 0;
             if (!exists) {
                 Report(error, kBoxWarning, "Can't create remote directory");
+                failedNames.push_back(localPath.Text());
                 return -1;
             }
         }
         EntryArray children;
-        ReadLocalDir(localPath, children);
+        if (ReadLocalDir(localPath, children) < 0) {
+            failedNames.push_back(std::string(localPath.Text()) + " (its listing failed)");
+            return 0;
+        }
+        size_t before = NotCopied();
         for (const Entry& child : children)
             if (UploadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
-        return 1;
+        return NotCopied() > before ? 0 : 1;
     }
     int ask = askOverwrite;
     Entry incoming = PrivateCopy(entry);
@@ -355,6 +387,7 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
         char message[1200];
         snprintf(message, sizeof message, "Can't copy local file \"%s\" to \"%s\"", localPath.Text(), remotePath.Text());
         int answer = Report(error, kBoxAbortRetryIgnore | kBoxWarning, message);
+        if (answer != kAnswerRetry) failedNames.push_back(localPath.Text());
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
@@ -454,6 +487,7 @@ bool FtpCore::EnterRemoteDirectory() {
 
 void FtpCore::BackgroundDownload() {
     skippedNames.clear();
+    failedNames.clear();
     if (!EnterRemoteDirectory()) return;
     int files = 0;
     int64_t bytes = 0;
@@ -484,8 +518,11 @@ void FtpCore::BackgroundUpload() {
     progressDone = 0;
     progressTotal = bytes;
     int askOverwrite = 1;
+    skippedNames.clear();
+    failedNames.clear();
     for (const Entry& e : backgroundRows)
         if (UploadEntry(e, "", local, askOverwrite) < 0) break;
+    ReportSkipped();
 }
 
 void FtpCore::StartBackgroundCopy(int side, bool askFolder) {

@@ -197,6 +197,8 @@ private:
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
+    // The one message at the end of a copy: what failed (the first few
+    // dozen, then how many more) and the names that can't be local names.
     void ReportSkipped();
     bool SingleFileDownload(const char* remotePath);
     // A background copy starts in the window's remote directory; false
@@ -233,6 +235,11 @@ private:
     std::atomic<bool> countDownload{false}, countUpload{false};
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
+    std::vector<std::string> failedNames;   // remote worker: what this command failed to copy
+    // How many rows of this command were not copied so far (failed or
+    // skipped as unsafe): a directory with more after its walk stays
+    // selected.
+    size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
     int depth = 0;  // directory levels the walks are inside
     // Remote worker: the temporary upload not yet renamed (absolute path),
     // and the directories whose server refused the temporary name or the

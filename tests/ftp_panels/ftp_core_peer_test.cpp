@@ -817,6 +817,35 @@ TEST(FtpCoreJobs, CloseDuringTheSizePassCopiesNothing) {
     EXPECT_TRUE(DirectoryNames(local.Path()).empty());
 }
 
+// A copy that did not copy everything says so at its end, in one message:
+// a folder whose listing failed (it counted as copied before) and 40 files
+// the server refused (the first 30 named, then how many more); what failed
+// stays selected, what was copied is deselected.
+TEST(FtpCoreCopy, FailuresAreListedAndStaySelected) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    Window w(MakeSite(port, "u", "p", "/partial", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"ok.txt", "broken", "many"});
+    for (int i = 0; i < 40; i++) w.fe.answers.push_back(kAnswerIgnore);
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 41u);  // 40 refusals, then the list
+    const std::string& list = w.fe.asked.back();
+    EXPECT_EQ(list.substr(0, 23), "These were not copied:\r") << list;
+    EXPECT_NE(list.find("broken (its listing failed)"), std::string::npos) << list;
+    EXPECT_NE(list.find("many/fail-28.txt"), std::string::npos) << list;
+    EXPECT_EQ(list.find("many/fail-29.txt"), std::string::npos) << list;  // 31st: counted, not named
+    EXPECT_NE(list.find("\rand 11 more"), std::string::npos) << list;
+    EXPECT_EQ(list.find("ok.txt"), std::string::npos) << list;
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "ok.txt")), "content of ok.txt\n");
+    std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+    std::vector<std::string> selected;
+    for (int row : w.fe.remoteView.selected) selected.push_back(w.core->remotePanel.Entries()[row].name.Text());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"broken", "many"}));
+}
+
 // A tree without end (a hostile server, or a link loop) stops at a depth
 // limit with a message instead of running the stack out.
 TEST(FtpCoreCopy, EndlessTreeStops) {

@@ -12,6 +12,8 @@ Directories (LIST answers in the Unix "ls -l" form):
                connection; later ones list "after.txt"
   /deep        "d", and inside every "d" another one, without end
   /wide        "a" "b" "c", and inside each of them the same, without end
+  /partial     ok.txt, broken/ (whose LIST and CWD are refused) and many/
+               (40 files fail-NN.txt whose RETR is refused)
   /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
@@ -69,6 +71,10 @@ def listing(path):
         return [("f", "report.bin")]
     if path == "/deep" or path.startswith("/deep/"):
         return [("d", "d")]
+    if path == "/partial":
+        return [("f", "ok.txt"), ("d", "broken"), ("d", "many")]
+    if path == "/partial/many":
+        return [("f", "fail-%02d.txt" % i) for i in range(40)]
     if path == "/wide" or path.startswith("/wide/"):
         return [("d", "a"), ("d", "b"), ("d", "c")]
     return None
@@ -194,6 +200,10 @@ class Handler(socketserver.StreamRequestHandler):
             elif verb == "RETR":
                 target = resolve(cwd, arg)
                 name = target.rsplit("/", 1)[1]
+                if name.startswith("fail-"):
+                    listener.close()
+                    self.send("550 can't read that")
+                    continue
                 data, _ = listener.accept()
                 listener.close()
                 body = store.get(target) if target in store else content(name)
