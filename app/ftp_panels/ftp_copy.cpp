@@ -99,6 +99,29 @@ void FtpCore::DropUploadLeftover() {
         uploadLeftover.clear();
 }
 
+void FtpCore::StartCopyCommand() {
+    overwritePolicy = kPolicyAsk;
+    settled.clear();
+}
+
+static bool IsNewerFile(const Entry& incoming, const Entry& existing) {
+    if (incoming.time != existing.time) return incoming.time > existing.time;
+    return incoming.size != existing.size;  // the same time: only another size tells them apart
+}
+
+int FtpCore::DecideOverwrite(int& policy, Entry* existing, const Entry& incoming) {
+    if (Stopped()) return kOverwriteCancel;
+    if (policy == kPolicySkipAll) return kOverwriteSkip;
+    int answer = policy == kPolicyNewer ? int(kOverwriteNewer) : frontEnd->AskOverwrite(existing, incoming);
+    switch (answer) {
+    case kOverwriteSkipAll: policy = kPolicySkipAll; return kOverwriteSkip;
+    case kOverwriteNewer:
+        policy = kPolicyNewer;
+        return IsNewerFile(incoming, *existing) ? kOverwrite : kOverwriteSkip;
+    default: return answer;
+    }
+}
+
 // ---- size pass ---------------------------------------------------------------
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
@@ -149,7 +172,8 @@ void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* ta
     if (sizeOnly || !*target || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (const Entry& e : rows) {
         int r = DownloadEntry(e, "", target, askOverwrite);
         if (r < 0) break;
@@ -189,7 +213,8 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
     if (sizeOnly || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (int i = 0; i < rows.Count(); i++) {
         int r = UploadEntry(rows[i], remoteSubdirectory, dirs[size_t(i)].c_str(), askOverwrite);
         if (r < 0) break;
@@ -237,7 +262,15 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
             if (DownloadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
         return NotCopied() > before ? 0 : 1;
     }
-    BOOL failIfExists = askOverwrite ? TRUE : FALSE;
+    // A rerun after a reconnect neither copies again nor asks again for a
+    // file that this command already copied or was told to skip.
+    std::string key = localPath.Text();
+    BOOL failIfExists = askOverwrite != kPolicyOverwriteAll ? TRUE : FALSE;
+    if (rerunning && settled.count(key)) {
+        if (settled[key] != kSettledOverwrite) return settled[key];
+        failIfExists = FALSE;  // the answer was Overwrite
+    }
+    auto settle = [&](int r) { return settled[key] = r; };
     for (;;) {
         if (textMode) CheckBinaryType(entry.name);
         unsigned long error = 0;
@@ -254,16 +287,19 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
                 failedNames.push_back(remotePath.Text());
                 return 0;
             }
-            int answer = Stopped() ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, entry);
+            int answer = DecideOverwrite(askOverwrite, &existing, entry);
             switch (answer) {
             case kOverwriteCancel: return -1;
-            case kOverwrite: failIfExists = FALSE; continue;
-            case kOverwriteSkip: return 0;
+            case kOverwrite:
+                if (key == localPath.Text()) settle(kSettledOverwrite);
+                failIfExists = FALSE;
+                continue;
+            case kOverwriteSkip: return settle(0);
             case kOverwriteRename:
                 if (!IsSafeLocalName(existing.name)) return 0;
                 localPath = JoinLocalPath(localDirectory, existing.name);
                 continue;
-            case kOverwriteAll: failIfExists = FALSE; askOverwrite = 0; continue;
+            case kOverwriteAll: failIfExists = FALSE; askOverwrite = kPolicyOverwriteAll; continue;
             default: return 0;
             }
         }
@@ -277,7 +313,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     SetFileTimes(localPath, entry.time);
     Entry made = LookupLocal(localPath);
     SendNotify(1, "", localDirectory, made);
-    return 1;
+    return settle(1);
 }
 
 int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory,
@@ -320,7 +356,13 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
             if (UploadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
         return NotCopied() > before ? 0 : 1;
     }
-    int ask = askOverwrite;
+    std::string key = remotePath.Text();
+    int ask = askOverwrite != kPolicyOverwriteAll;
+    if (rerunning && settled.count(key)) {
+        if (settled[key] != kSettledOverwrite) return settled[key];
+        ask = 0;  // the answer was Overwrite
+    }
+    auto settle = [&](int r) { return settled[key] = r; };
     Entry incoming = PrivateCopy(entry);
     SString leaf = entry.name;        // the target's name in remotePrefix
     int existingType = -1;            // what is there now; -1 not looked up
@@ -329,17 +371,20 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
             Entry existing = LookupRemote(remotePath, true);
             existingType = existing.type;
             if (existing.type == E_FILE) {
-                int answer = Stopped() ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, incoming);
+                int answer = DecideOverwrite(askOverwrite, &existing, incoming);
                 switch (answer) {
                 case kOverwriteCancel: return -1;
-                case kOverwrite: ask = 0; continue;
-                case kOverwriteSkip: return 0;
+                case kOverwrite:
+                    if (key == remotePath.Text()) settle(kSettledOverwrite);
+                    ask = 0;
+                    continue;
+                case kOverwriteSkip: return settle(0);
                 case kOverwriteRename:
                     leaf = existing.name;
                     remotePath = JoinRemotePath(remotePrefix, leaf);
                     existingType = -1;
                     continue;
-                case kOverwriteAll: ask = 0; askOverwrite = 0; continue;
+                case kOverwriteAll: ask = 0; askOverwrite = kPolicyOverwriteAll; continue;
                 default: return 0;
                 }
             }
@@ -394,7 +439,7 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     Entry made = LookupRemote(remotePath, false);
     if (made.type == E_NONE) made = incoming;  // the server cannot list it: show what was sent
     SendNotify(1, serverName.c_str(), noticeDir, made);
-    return 1;
+    return settle(1);
 }
 
 // ---- temporary and single downloads ------------------------------------------------
@@ -499,7 +544,8 @@ void FtpCore::BackgroundDownload() {
     progressDone = 0;
     progressTotal = bytes;
     SString local = LocalDirectory();
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (const Entry& e : backgroundRows)
         if (DownloadEntry(e, "", local, askOverwrite) < 0) break;
     ReportSkipped();
@@ -517,7 +563,8 @@ void FtpCore::BackgroundUpload() {
     frontEnd->SetStatusText("");
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     skippedNames.clear();
     failedNames.clear();
     for (const Entry& e : backgroundRows)

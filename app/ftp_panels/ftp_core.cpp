@@ -158,12 +158,14 @@ void FtpCore::RemoteWorker(void* p) {
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+            core->rerunning = true;  // the same job with the answers given
         } catch (const std::bad_alloc&) {
             // The job ends; the slot must still become free.
             core->Report(8, kBoxWarning, "Not enough memory");
             break;
         }
     }
+    core->rerunning = false;
     if (core->stopping && !core->closing) {
         // Stop aborted the connection: log in again for the next command.
         core->countDownload = core->countUpload = false;

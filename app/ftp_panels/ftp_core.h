@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <atomic>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -200,6 +201,13 @@ private:
     // The one message at the end of a copy: what failed (the first few
     // dozen, then how many more) and the names that can't be local names.
     void ReportSkipped();
+    // A copy command begins (not its rerun after a reconnect): it asks
+    // before replacing files, and nothing of it is settled yet.
+    void StartCopyCommand();
+    // The answer for an existing file under the command's policy, asking
+    // the window when the policy says so; Skip All and Overwrite if newer
+    // change the policy for the rest of the command.
+    int DecideOverwrite(int& policy, Entry* existing, const Entry& incoming);
     bool SingleFileDownload(const char* remotePath);
     // A background copy starts in the window's remote directory; false
     // (with the message shown) when the server refuses it.
@@ -246,4 +254,11 @@ private:
     // rename onto the file.
     std::string uploadLeftover;
     std::set<std::string> noRenameDirs;
+    // The copy command's answers, kept for its rerun after a reconnect:
+    // the overwrite policy (kPolicy...) and the result of every file it
+    // copied (1) or skipped (0), by destination path.
+    int overwritePolicy = kPolicyAsk;
+    static const int kSettledOverwrite = 2;  // answered Overwrite, not copied yet
+    std::map<std::string, int> settled;
+    bool rerunning = false;  // the remote job runs again after a reconnect
 };

@@ -344,6 +344,7 @@ TEST(FtpCoreCopy, OverwriteAnswers) {
         std::map<std::string, std::string> after;
         size_t asked;
         bool oldStaysSelected;
+        uint64_t oldTime = kOldTime, readmeTime = kOldTime;  // of the local files
     } cases[] = {
         {"overwrite", {{kOverwrite, ""}, {kOverwrite, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 2, false},
         {"overwrite all", {{kOverwriteAll, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 1, false},
@@ -355,12 +356,16 @@ TEST(FtpCoreCopy, OverwriteAnswers) {
          {{"old.txt", "mine\n"}, {"copy_of_old.txt", "taken\n"}, {"readme.txt", "mine too\n"}}, 3, true},
         {"cancel ends the command", {{kOverwriteCancel, ""}}, {},
          {{"old.txt", "mine\n"}, {"readme.txt", "mine too\n"}}, 1, true},
+        {"skip all", {{kOverwriteSkipAll, ""}}, {}, {{"old.txt", "mine\n"}, {"readme.txt", "mine too\n"}}, 1, true},
+        // The local old.txt is newer than the server's, readme.txt older.
+        {"overwrite if newer", {{kOverwriteNewer, ""}}, {}, {{"old.txt", "mine\n"}, {"readme.txt", remoteReadme}}, 1,
+         true, CivilToFileTime(2090, 1, 1, 0, 0, 0), CivilToFileTime(1980, 1, 1, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dst;
-        MakeFile(JoinLocal(dst.Path(), "old.txt"), "mine\n");
-        MakeFile(JoinLocal(dst.Path(), "readme.txt"), "mine too\n");
+        MakeFile(JoinLocal(dst.Path(), "old.txt"), "mine\n", c.oldTime);
+        MakeFile(JoinLocal(dst.Path(), "readme.txt"), "mine too\n", c.readmeTime);
         for (const std::string& p : c.preexisting) MakeFile(JoinLocal(dst.Path(), p), "taken\n");
         Window w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", dst.Path()));
         ASSERT_TRUE(w.Connect());
@@ -462,7 +467,7 @@ TEST(FtpCoreReset, CutMidCopyKeepsTheOldFile) {
             std::string big = ReadWholeFile(file);
             EXPECT_EQ(big.size(), 1u << 20);
             EXPECT_EQ(big[1000], char((1000 * 7) & 255));
-            EXPECT_EQ(w.fe.overwriteAsked.size(), 2u);  // asked again by the rerun
+            EXPECT_EQ(w.fe.overwriteAsked.size(), 1u);  // the rerun keeps the answer given
         }
         EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"big.bin"});  // no fragments left
     }
@@ -594,6 +599,31 @@ TEST(FtpCoreReset, CutUploadKeepsTheOldRemoteFile) {
     EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
     EXPECT_TRUE(RemoteFile(port, dir + "/old.txt") == fresh);
     EXPECT_EQ(RemoteNames(port, dir), std::vector<std::string>{"old.txt"});
+}
+
+// After a reconnect the rerun keeps the answers given: a file it already
+// copied is neither asked about nor fetched again, and the file whose copy
+// was cut goes on with the Overwrite it was given.
+TEST(FtpCoreReset, RerunKeepsTheAnswers) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    MakeFile(JoinLocal(local.Path(), "a.txt"), "mine\n");
+    MakeFile(JoinLocal(local.Path(), "big.bin"), "precious\n");
+    std::string dir = "/cutpair-" + Unique();
+    Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.answers.push_back(kAnswerYes);
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"a.txt", "big.bin"});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+    EXPECT_EQ(w.fe.overwriteAsked, (std::vector<std::string>{"a.txt|a.txt", "big.bin|big.bin"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "a.txt")), "content of a.txt\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "big.bin")).size(), 1u << 20);
+    EXPECT_TRUE(w.fe.remoteView.selected.empty());
 }
 
 // Two windows on the same server and folders keep each other current; a

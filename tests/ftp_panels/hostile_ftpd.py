@@ -21,6 +21,7 @@ Directories (LIST answers in the Unix "ls -l" form):
                the first STOR of each T takes 1000 bytes into the file
                it names, then cuts the data and control connections
   /norename-T  writable too, but RNFR is refused (and no cuts)
+  /cutpair-T   a.txt and big.bin (cut as in /cutfile-T)
   /short       report.bin, listed (and SIZE) as 800 000 bytes: RETR sends
                300 000, closes the data connection in order and says 226
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
@@ -67,6 +68,8 @@ def listing(path):
         return [("f", "big.bin")]
     if path == "/slow":
         return [("f", "slow.bin")]
+    if path.startswith("/cutpair-") and "/" not in path[1:]:
+        return [("f", "a.txt"), ("f", "big.bin")]
     if path == "/short":
         return [("f", "report.bin")]
     if path == "/deep" or path.startswith("/deep/"):
