@@ -105,6 +105,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
                       const std::vector<std::string>* paths) {
     if (slot.busy || closing) return 0;
+    if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
@@ -170,7 +171,6 @@ void FtpCore::RemoteWorker(void* p) {
         // Stop aborted the connection: log in again for the next command.
         core->countDownload = core->countUpload = false;
         core->frontEnd->SetProgress(0, 0);
-        core->stopping = core->LocalBusy();
         try {
             core->ConnectFtp(true);
         } catch (const ConnReset&) {
