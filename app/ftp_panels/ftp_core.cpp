@@ -172,7 +172,7 @@ void FtpCore::RemoteWorker(void* p) {
         core->countDownload = core->countUpload = false;
         core->frontEnd->SetProgress(0, 0);
         try {
-            core->ConnectFtp(true);
+            if (core->ConnectFtp(true)) core->DropUploadLeftover();  // an upload cut by Stop
         } catch (const ConnReset&) {
         }
         core->frontEnd->SetStatusText("Stopped");

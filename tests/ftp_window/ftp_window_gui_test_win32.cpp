@@ -835,6 +835,39 @@ TEST(FtpWindowGui, EscapeStopsACopy) {
     w.Click(CMD_REFRESH);
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_GE(RowNamed(remote, "slow.bin"), 0);
+
+    // The status line's menu: "Stop" while the copy runs, picked with the keys.
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    bool stopEnabled = false;
+    std::atomic<bool> shown{false};
+    std::thread picker([&] {
+        for (int i = 0; i < 300 && !shown; i++) {
+            HWND menuWindow = FindWindowA("#32768", nullptr);
+            if (menuWindow && IsWindowVisible(menuWindow)) {
+                HMENU m = HMENU(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+                stopEnabled = !(GetMenuState(m, CMD_STOP, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+                shown = true;
+                PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+                break;
+            }
+            Sleep(20);
+        }
+    });
+    HWND status = front->Link().Status().StatusHandle();
+    RECT r;
+    GetWindowRect(status, &r);
+    pressed = GetTickCount();
+    SendMessageA(w.Handle(), WM_CONTEXTMENU, WPARAM(status), MAKELPARAM(r.left + 20, r.top + 5));
+    picker.join();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(stopEnabled);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    EXPECT_LT(GetTickCount() - pressed, 1500u);
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());
     EXPECT_EQ(none.seen, 0);
 }
 
