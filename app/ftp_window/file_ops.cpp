@@ -44,7 +44,7 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
         if (c == '\t') bad = false;  // a tab is white space and compressed away
         if (bad) {
             message->Assign("");
-            message->Format("The name \"%s\" can't be used: a name may not hold %s or control characters.",
+            message->AppendFormat("The name \"%s\" can't be used: a name may not hold %s or control characters.",
                             text, side == SIDE_LOCAL ? "\"/\", \"\\\", \":\"" : "\"/\", \"\\\"");
             return NAME_REFUSED;
         }
@@ -54,7 +54,7 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
     if (cleaned->IsEmpty() || strcmp(*cleaned, ".") == 0 || strcmp(*cleaned, "..") == 0) {
         if (!newDirectory && cleaned->IsEmpty()) return NAME_UNCHANGED;
         message->Assign("");
-        message->Format("The name \"%s\" can't be used.", text);
+        message->AppendFormat("The name \"%s\" can't be used.", text);
         return NAME_REFUSED;
     }
     if (!newDirectory && strcmp(*cleaned, current) == 0) return NAME_UNCHANGED;
@@ -65,7 +65,7 @@ SString DeleteQuestion(int side, const EntryArray& rows) {
     const char* where = side == SIDE_LOCAL ? "local" : "remote";
     SString q;
     if (rows.Count() == 1)
-        q.Format("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
+        q.AppendFormat("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
                  rows[0].name.Text());
     else
         q.Format("Are you sure to delete %d %s items ?", rows.Count(), where);
@@ -74,7 +74,7 @@ SString DeleteQuestion(int side, const EntryArray& rows) {
 
 SString NotEmptyQuestion(const char* path) {
     SString q;
-    q.Format("Directory \"%s\" is not empty. Delete contents ?", path);
+    q.AppendFormat("Directory \"%s\" is not empty. Delete contents ?", path);
     return q;
 }
 
@@ -131,7 +131,7 @@ bool FileTypeRunsCode(const char* name) {
 
 SString RunsCodeQuestion(const char* name, const char* server) {
     SString q;
-    q.Format("\"%s\" was downloaded from %s.\nFiles of this type can run programs on this computer.\n\n"
+    q.AppendFormat("\"%s\" was downloaded from %s.\nFiles of this type can run programs on this computer.\n\n"
              "Open it anyway ?",
              name, server);
     return q;

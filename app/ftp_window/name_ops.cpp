@@ -40,7 +40,7 @@ NameOutcome MakeLocalDir(LocalFiles& fs, const char* directory, const char* plac
     if (unsigned e = fs.MakeDirectory(path)) {
         o.kind = NameOutcome::FAILED;
         o.error = e;
-        o.message.Format(kMsgCantCreateLocalDir, path.Text());
+        o.message.AppendFormat(kMsgCantCreateLocalDir, path.Text());
     }
     return o;
 }
