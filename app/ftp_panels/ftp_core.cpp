@@ -110,6 +110,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
                       const std::vector<std::string>* paths) {
     if (slot.busy || closing) return 0;
+    if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
@@ -151,6 +152,7 @@ void FtpCore::RemoteWorker(void* p) {
     int code = core->remoteJob.code, number = core->remoteJob.number;
     for (;;) {
         try {
+            core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
         } catch (const ConnReset& lost) {
@@ -167,11 +169,23 @@ void FtpCore::RemoteWorker(void* p) {
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+            core->rerunning = true;  // the same job with the answers given
         } catch (const std::bad_alloc&) {
             // The job ends; the slot must still become free.
             core->Report(8, kBoxWarning, "Not enough memory");
             break;
         }
+    }
+    core->rerunning = false;
+    if (core->stopping && !core->closing) {
+        // Stop aborted the connection: log in again for the next command.
+        core->countDownload = core->countUpload = false;
+        core->frontEnd->SetProgress(0, 0);
+        try {
+            if (core->ConnectFtp(true)) core->DropUploadLeftover();  // an upload cut by Stop
+        } catch (const ConnReset&) {
+        }
+        core->frontEnd->SetStatusText("Stopped");
     }
     core->SlotEnded(core->remoteJob);
 }
@@ -244,6 +258,12 @@ void FtpCore::Close() {
     CloseConnection();  // aborts the call that runs on it
 }
 
+void FtpCore::Stop() {
+    if (closing || !Busy()) return;
+    stopping = true;
+    if (RemoteBusy()) CloseConnection();  // aborts the call that runs on it
+}
+
 // ---- connection ------------------------------------------------------------
 
 HINTERNET FtpCore::Connection() {
@@ -262,7 +282,7 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (closing) return;
+    if (Stopped()) return;
     if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
@@ -356,7 +376,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
 // ---- messages --------------------------------------------------------------
 
 int FtpCore::Ask(const char* text, unsigned style) {
-    if (closing) {
+    if (Stopped()) {
         // Nobody is there to answer: the cautious button of each kind.
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;

@@ -24,6 +24,8 @@ public:
         std::string file;             // what RETR sends
         int listDelayMs = 0;          // LIST: the wait before the listing is sent
         size_t resetAfter = std::string::npos;  // RETR: reset the data connection after so many bytes
+        size_t closeAfter = std::string::npos;  // RETR: close it in order after so many bytes (and say 226)
+        long long sizeAnswer = -1;              // what SIZE answers; -1: "502"
     };
 
     explicit HostileFtpServer(Script script);

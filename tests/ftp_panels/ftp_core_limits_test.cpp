@@ -117,7 +117,7 @@ TEST(FtpCoreLongNames, LongRemoteNameIsFetchedWhole) {
     HostileFtpServer::Script script;
     script.replies["CWD"] = "550 not a directory";
     script.listing = [&name](const std::string&) { return Line(name); };
-    script.file = "the whole file";
+    script.file = "whole";  // as long as the listing says
     TempDir local;
     const std::string saved = JoinLocalPath(local.Path().c_str(), "saved.txt").Text();
     HostileFtpServer server(script);
@@ -137,7 +137,7 @@ TEST(FtpCoreLongNames, LongRemoteNameIsFetchedWhole) {
     ASSERT_TRUE(fe.WaitIdle());
     EXPECT_TRUE(fe.asked.empty()) << fe.asked[0];
     EXPECT_EQ(server.LastArgument("RETR"), "/" + name);
-    EXPECT_EQ(ReadWholeFile(saved), "the whole file");
+    EXPECT_EQ(ReadWholeFile(saved), "whole");
     core->Close();
     fe.WaitIdle(30);
 }
