@@ -26,9 +26,13 @@
 #include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 
-// Thrown by remote operations when the server connection was reset; the
-// remote worker catches it and offers to reconnect.
-struct ConnReset {};
+// Thrown by remote operations when the server connection was lost; the
+// remote worker catches it and offers to reconnect (after a reset), or says
+// why the server was given up (a reply line past the client's limit, which
+// a reconnect would only repeat).
+struct ConnReset {
+    uint32_t error = zinet::ERROR_INTERNET_CONNECTION_RESET;
+};
 
 class FtpCore;
 
@@ -195,6 +199,9 @@ private:
     void Raise(uint32_t error);
     void Raise() { Raise(zinet::LastError()); }
     void HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection);
+    // The rows the local panel shows for directory (the root view when
+    // empty); false, with no rows, when it cannot be listed.
+    bool ReadLocalPanel(const char* directory, EntryArray& rows);
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
@@ -227,6 +234,10 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    // The client session could not be opened for this window (its error):
+    // the connect job says so.
+    uint32_t sessionError = 0;
+    bool sessionFailed = false;
     std::atomic<bool> stopping{false};
 
     std::mutex connectionLock;  // guards connection between the worker and Close
@@ -248,7 +259,6 @@ private:
     // skipped as unsafe): a directory with more after its walk stays
     // selected.
     size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
-    int depth = 0;  // directory levels the walks are inside
     // Remote worker: the temporary upload not yet renamed (absolute path),
     // and the directories whose server refused the temporary name or the
     // rename onto the file.
