@@ -68,6 +68,11 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
         // being made, so that resolving and connecting can be shown.
         if (session) InternetSetStatusCallback(session, StatusCallback);
     }
+    if (!session) {
+        // Told by the connect job, when the window is there to own the box.
+        sessionFailed = true;
+        sessionError = LastError();
+    }
 }
 
 FtpCore::~FtpCore() {
@@ -106,6 +111,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
                       const std::vector<std::string>* paths) {
     if (slot.busy || closing) return 0;
+    if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
@@ -147,22 +153,40 @@ void FtpCore::RemoteWorker(void* p) {
     int code = core->remoteJob.code, number = core->remoteJob.number;
     for (;;) {
         try {
+            core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
-        } catch (const ConnReset&) {
+        } catch (const ConnReset& lost) {
             core->countDownload = core->countUpload = false;
-            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (lost.error != ERROR_INTERNET_CONNECTION_RESET) {
+                core->Report(lost.error, kBoxWarning, "FTP connection closed");
+                break;
+            }
+            // The detail is the reset itself, whatever ran since it came.
+            int answer = core->Report(lost.error, kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
             if (answer != kAnswerYes) break;
             try {
                 if (!core->ConnectFtp(true)) break;
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+            core->rerunning = true;  // the same job with the answers given
         } catch (const std::bad_alloc&) {
             // The job ends; the slot must still become free.
             core->Report(8, kBoxWarning, "Not enough memory");
             break;
         }
+    }
+    core->rerunning = false;
+    if (core->stopping && !core->closing) {
+        // Stop aborted the connection: log in again for the next command.
+        core->countDownload = core->countUpload = false;
+        core->frontEnd->SetProgress(0, 0);
+        try {
+            if (core->ConnectFtp(true)) core->DropUploadLeftover();  // an upload cut by Stop
+        } catch (const ConnReset&) {
+        }
+        core->frontEnd->SetStatusText("Stopped");
     }
     core->SlotEnded(core->remoteJob);
 }
@@ -188,7 +212,14 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
     case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
-    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_CHDIR: {
+        // A path typed into the path box may be written with backslashes;
+        // rows' names, opened directly, are used exactly as listed.
+        SString typed(text.Text());
+        ToForwardSlashes(typed);
+        ChangeRemoteDir(typed);
+        break;
+    }
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;
@@ -228,6 +259,12 @@ void FtpCore::Close() {
     CloseConnection();  // aborts the call that runs on it
 }
 
+void FtpCore::Stop() {
+    if (closing || !Busy()) return;
+    stopping = true;
+    if (RemoteBusy()) CloseConnection();  // aborts the call that runs on it
+}
+
 // ---- connection ------------------------------------------------------------
 
 HINTERNET FtpCore::Connection() {
@@ -246,7 +283,8 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+    if (Stopped()) return;
+    if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
@@ -274,6 +312,11 @@ unsigned short FtpCore::ServerPort() const {
 }
 
 void FtpCore::JobConnect() {
+    WaitCursor wait(frontEnd);
+    if (sessionFailed && !closing) {
+        sessionFailed = false;  // once; the connect below fails with its own message
+        Report(sessionError ? sessionError : ERROR_INTERNET_INTERNAL_ERROR, kBoxWarning, "Can't initialize Internet");
+    }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
     if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
@@ -333,7 +376,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
 // ---- messages --------------------------------------------------------------
 
 int FtpCore::Ask(const char* text, unsigned style) {
-    if (closing) {
+    if (Stopped()) {
         // Nobody is there to answer: the cautious button of each kind.
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;
@@ -473,7 +516,12 @@ void FtpCore::SetBackgroundRows(const EntryArray& rows) {
 // ---- panel hand-over ---------------------------------------------------------
 
 void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
-    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+    frontEnd->RunOnWindowThread([&] {
+        panel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, so Enter and the
+        // commands work at once.
+        if (!keepSelection && panel.Count() > 0) panel.SelectItem(0);
+    });
 }
 
 void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {
