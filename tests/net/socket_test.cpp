@@ -618,6 +618,20 @@ TEST_F(SocketTest, NextAddressStartsAfterTheStaggerWhenTheFirstIsSilent) {
     EXPECT_LT(ms, 1000u);
     printf("silent first address: connected to the second after %lu ms\n", (unsigned long)ms);
     s.Disconnect();
+    // The time-out watch runs from the start of the whole attempt: the
+    // refusal of the first address does not restart it for the second.
+    RecordingSocket w;
+    NetAddress refused = Literal("127.0.0.1");
+    refused.SetPort((unsigned short)FreePort());
+    ASSERT_EQ(w.Connect({refused, silent}, 0), 1);
+    unsigned long begun = w.activity;
+    PumpFor(300);
+    EXPECT_EQ(w.state, Socket::StateConnecting);
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(w.activity, begun);
+    w.Tick(begun + Socket::TimeoutMs + 1);
+    EXPECT_EQ(w.events, std::vector<std::string>{"Closed"});
+    EXPECT_EQ(w.error, WSAETIMEDOUT);
     for (SOCKET f : fillers) closesocket(f);
     closesocket(hole);
 }

@@ -67,7 +67,7 @@ const UrlCase urlCases[] = {
     {"telnet://[host.example.org]", 0, 1, 0, "=", "=", "=", U, "="},  // brackets hold an IPv6 address only
     {"telnet://[1.2.3.4]", 0, 1, 0, "=", "=", "=", U, "="},
     {"telnet://[::1]x", 0, 1, 0, "=", "::1", "=", U, "="},       // nothing but ":" or "/" after "]"
-    {"telnet://[::1]:23x", 0, 1, 0, "=", "::1", "=", 23, "="},
+    {"telnet://[::1]:23x", 0, 1, 0, "=", "::1", "=", U, "="},
     {"telnet://U@[::g]", 0, 1, 0, "U", "=", "=", U, "="},
     {"telnet://::1", 0, 1, 0, "=", "=", "=", U, "="},            // a bare literal is not URL syntax
 };
@@ -151,6 +151,9 @@ TEST(SiteUrl, PortsOutOfRangeAreRefusedAsPorts) {
         {"telnet://H:", SiteUrlBadPort},
         {"ftp://U@H:65536/pub", SiteUrlBadPort},
         {"telnet://H:23x", SiteUrlBadSyntax},
+        {"telnet://[::1]:70000", SiteUrlBadPort},
+        {"ftp://[::1]:/", SiteUrlBadPort},
+        {"telnet://[::1", SiteUrlBadSyntax},
         {"telnet://:23", SiteUrlBadSyntax},
         {"http://H", SiteUrlBadSyntax},
     };
