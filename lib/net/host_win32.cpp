@@ -96,8 +96,11 @@ int Host::SetName(const char* text) {
         literal.family = 4;
         memcpy(literal.bytes, &address, 4);
         addresses.push_back(literal);
-    } else if (ParseNetAddress(name.Text(), &literal)) {
+    } else if (strchr(name.Text(), ':') && ParseNetAddress(name.Text(), &literal)) {
         // An IPv6 literal, bare or in brackets, is its own address too.
+        // (Dotted IPv4 stays the library's to read, as before: while the
+        // library is not started its inet_addr knows none, and the name
+        // waits for the library like any other.)
         addresses.push_back(literal);
     }
     if (address || addresses.empty())

@@ -177,6 +177,7 @@ void Socket::AttemptEvent(SOCKET attempt, LPARAM lParam) {
         // The first to connect is kept; the others are closed.
         handle = attempt;
         CloseAttempts(attempt);
+        error = 0;
         Establish();
         return;
     }

@@ -303,3 +303,23 @@ TEST_F(HostTest, NameLookupGivesEveryAddressInTheResolversOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before the library starts, a dotted address waits for it like a name (the
+// library reads dotted addresses), and the lookup then finds it: windows
+// opened before the start still connect.
+TEST_F(HostTest, DottedAddressBeforeTheStartWaitsForTheLibrary) {
+    Winsock.Cleanup();
+    RecordingHost h;
+    EXPECT_EQ(h.SetName("127.0.0.1"), 0);
+    EXPECT_TRUE(h.addresses.empty());
+    Winsock.Start();
+    ASSERT_TRUE(PumpUntil([&] { return h.calls.size(); }));
+    EXPECT_EQ(h.calls, std::vector<int>{1});
+    EXPECT_EQ(h.address, LoopbackAddress);
+    ASSERT_EQ(h.addresses.size(), 1u);
+    EXPECT_EQ(h.addresses[0].Text(), "127.0.0.1");
+}
+
+}  // namespace
