@@ -430,7 +430,7 @@ void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
     if (askFolder) {
         SString folder;
         if (!frontEnd->AskFolder("Copy remote files to:", &folder)) return;
-        SetLocalDirectory(folder);
+        EnterLocalDirectory(folder);
     }
     SString local = LocalDirectory();
     if (local.IsEmpty()) return;  // the root view is no destination

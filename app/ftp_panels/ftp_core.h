@@ -96,6 +96,14 @@ public:
     bool ListLocal(const char* directory, bool keepSelection);
     void ChangeRemoteDir(const char* path, bool keepSelection = false);
     void ChangeLocalDir(const char* path);
+    // Every change of the local directory comes here (a directory entered,
+    // a folder chosen for a copy or an unpacking): the path box and the
+    // local panel follow at once, on the calling thread, so that no command
+    // acts on rows of a folder that is no longer the window's.
+    void EnterLocalDirectory(const char* dir);
+    // The folder the local panel's rows were listed from (window's thread):
+    // what a command on those rows works in.
+    SString LocalListed() const { return SString(localListed.c_str()); }
 
     // Transfers (remote worker).
     void DownloadSelection(bool sizeOnly, const char* subdirectory);
@@ -209,6 +217,7 @@ private:
     std::string localDirectory, remoteDirectory, tempDirectory;
     std::vector<std::string> temporaryFiles;
     EntryArray backgroundRows;  // read by the remote worker only
+    std::string localListed;    // window's thread: the local panel's folder
 
     JobSlot remoteJob, localJob;
 

@@ -98,7 +98,14 @@ bool FtpCore::ListLocal(const char* directory, bool keepSelection) {
     } else {
         ReadLocalRoot(rows);
     }
-    HandOver(localPanel, rows, keepSelection);
+    std::string listed(directory);
+    frontEnd->RunOnWindowThread([&] {
+        // A listing overtaken by a change of directory is not shown: the
+        // change lists its own folder.
+        if (listed != LocalDirectory().Text()) return;
+        localListed = listed;
+        localPanel.SetEntries(rows, keepSelection);
+    });
     return ok;
 }
 
@@ -169,6 +176,11 @@ void FtpCore::ChangeLocalDir(const char* path) {
             return;
         }
     }
+    EnterLocalDirectory(next);
+}
+
+void FtpCore::EnterLocalDirectory(const char* dir) {
+    SString next(dir);
     SetLocalDirectory(next);
     frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
     ListLocal(next, false);

@@ -28,9 +28,13 @@ bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out) {
     return found;
 }
 
-// The panel's selection, copied on the window's thread.
-void Selection(FtpCore& core, PanelModel& panel, EntryArray& rows) {
+// The panel's selection, copied on the window's thread, with the folder its
+// rows were listed from (taken together: the rows are in that folder).
+void Selection(FtpCore& core, PanelModel& panel, EntryArray& rows, SString* directory = nullptr) {
     core.FrontEnd()->RunOnWindowThread([&] {
+        if (directory)
+            *directory = &panel == &core.localPanel ? SString(core.LocalListed().Text())
+                                                    : SString(core.RemoteDirectory().Text());
         EntryArray shared;
         panel.CollectSelection(shared, false);
         for (int i = 0; i < shared.Count(); i++) {
@@ -102,7 +106,7 @@ public:
     SString ChooseParentFolder() override {
         SString folder;
         if (!core.FrontEnd()->AskFolder("Select parent directory:", &folder)) return SString();
-        core.SetLocalDirectory(folder);
+        core.EnterLocalDirectory(folder);
         return folder;
     }
 
@@ -120,8 +124,9 @@ void FtpFileJobs::Unzip(FtpCore& core, int side, bool singlePanel) {
     UnzipJobHost host(core, u);
     EntryArray rows;
     if (side == SIDE_LOCAL) {
-        Selection(core, core.localPanel, rows);
-        UnzipLocal(host, core.LocalDirectory(), rows);
+        SString directory;
+        Selection(core, core.localPanel, rows, &directory);
+        UnzipLocal(host, directory, rows);
     } else {
         Selection(core, core.remotePanel, rows);
         SString local = core.LocalDirectory();
@@ -231,15 +236,16 @@ void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, in
 
 void FtpFileJobs::Delete(FtpCore& core, int side) {
     EntryArray rows;
+    SString directory;
     if (side == SIDE_REMOTE) {
-        Selection(core, core.remotePanel, rows);
+        Selection(core, core.remotePanel, rows, &directory);
         ConnectionFiles files(core.Connection());
         Prompter ui(core, true);
-        if (DeleteRemoteRows(files, ui, core.RemoteDirectory(), rows) == DELETE_RESET) throw ConnReset();
+        if (DeleteRemoteRows(files, ui, directory, rows) == DELETE_RESET) throw ConnReset();
     } else {
-        Selection(core, core.localPanel, rows);
+        Selection(core, core.localPanel, rows, &directory);
         DiskLocalFiles files;
         Prompter ui(core, false);
-        DeleteLocalRows(files, ui, core.LocalDirectory(), rows);
+        DeleteLocalRows(files, ui, directory, rows);
     }
 }

@@ -61,14 +61,23 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
     return NAME_OK;
 }
 
-SString DeleteQuestion(int side, const EntryArray& rows) {
+SString DeleteQuestion(int side, const EntryArray& rows, const char* directory) {
     const char* where = side == SIDE_LOCAL ? "local" : "remote";
     SString q;
-    if (rows.Count() == 1)
+    if (rows.Count() == 1) {
+        // The full path: the question says which folder the file is in.
+        SString path = side == SIDE_LOCAL ? JoinLocalPath(directory, rows[0].name) : JoinRemotePath(directory, rows[0].name);
         q.Format("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
-                 rows[0].name.Text());
-    else
-        q.Format("Are you sure to delete %d %s items ?", rows.Count(), where);
+                 path.Text());
+        return q;
+    }
+    q.Format("Are you sure to delete %d %s items in \"%s\" ?\n", rows.Count(), where, directory);
+    const int kNamed = 5;
+    for (int i = 0; i < rows.Count() && i < kNamed; i++) {
+        q += "\n";
+        q += rows[i].name;
+    }
+    if (rows.Count() > kNamed) q.Format("\nand %d more", rows.Count() - kNamed);
     return q;
 }
 

@@ -118,8 +118,7 @@ void FTPWindow::Copy() {
         // One panel only: the user names the local folder first.
         SString folder;
         if (!link.AskFolder("Copy remote files to:", &folder)) return;
-        Core().SetLocalDirectory(folder);
-        localStale = true;
+        Core().EnterLocalDirectory(folder);
     }
     Core().StartRemoteJob(JOB_DOWNLOAD);
 }

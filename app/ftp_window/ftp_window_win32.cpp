@@ -232,13 +232,6 @@ void FTPWindow::SetSinglePanel(bool on) {
     singlePanel = on;
     SetActiveSide(SIDE_REMOTE);
     BuildNormalLayout();
-    if (!on && localStale) {
-        // A copy in single-panel mode chose another local folder.
-        localStale = false;
-        SString dir = Core().LocalDirectory();
-        SetWindowTextA(localPath.Handle(), dir);
-        Core().StartLocalJob(JOB_REFRESH);
-    }
     RequestLayout(LayoutPlace);
     if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
 }

@@ -126,7 +126,6 @@ private:
     bool singlePanel = false;
     bool labelEditMakesDir = false;
     bool closing = false;
-    bool localStale = false;    // a single-panel copy chose another local folder
     bool updatePosted = false;  // a WM_FTP_UPDATE of the panels' own is on its way
     int shownWidth = -1;
 

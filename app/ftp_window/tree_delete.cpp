@@ -21,9 +21,10 @@ int Choose(DeletePrompter& ui, const char* format, const char* path, unsigned er
 }
 const int kRetry = 1 + DELETE_DONE;
 
-int DeleteRows(DeletePrompter& ui, int side, const EntryArray& rows, int (*one)(void*, const Entry&), void* ctx) {
+int DeleteRows(DeletePrompter& ui, int side, const char* directory, const EntryArray& rows,
+               int (*one)(void*, const Entry&), void* ctx) {
     if (rows.Count() == 0) return DELETE_SKIPPED;
-    if (!ui.AskYesNo(DeleteQuestion(side, rows))) return DELETE_SKIPPED;
+    if (!ui.AskYesNo(DeleteQuestion(side, rows, directory))) return DELETE_SKIPPED;
     int result = DELETE_SKIPPED;
     for (int i = 0; i < rows.Count(); i++) {
         result = one(ctx, rows[i]);
@@ -139,10 +140,10 @@ int OneRemote(void* c, const Entry& e) {
 
 int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows) {
     LocalCtx c{&fs, &ui, localDirectory};
-    return DeleteRows(ui, SIDE_LOCAL, rows, OneLocal, &c);
+    return DeleteRows(ui, SIDE_LOCAL, localDirectory, rows, OneLocal, &c);
 }
 
 int DeleteRemoteRows(RemoteFiles& server, DeletePrompter& ui, const char* remoteDirectory, const EntryArray& rows) {
     RemoteCtx c{&server, &ui, remoteDirectory};
-    return DeleteRows(ui, SIDE_REMOTE, rows, OneRemote, &c);
+    return DeleteRows(ui, SIDE_REMOTE, remoteDirectory, rows, OneRemote, &c);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -438,6 +439,75 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     EXPECT_EQ(Count(localList), rows);
     EXPECT_NE(RowNamed(localList, "kept.txt"), -1);
     EXPECT_EQ(WindowText(localBox), local.Path());
+    EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+// Answers the folder browser with a folder, as a user picks it there.
+DialogWatcher BrowseAnswer(const std::string& folder) {
+    return DialogWatcher([](HWND d) { return FindWindowExA(d, nullptr, "SysTreeView32", nullptr) != nullptr; },
+                         [folder](HWND d) {
+                             SendMessageA(d, BFFM_SETSELECTIONA, TRUE, LPARAM(folder.c_str()));
+                             Sleep(100);
+                             PostMessageA(d, WM_COMMAND, IDOK, 0);
+                         });
+}
+
+}  // namespace
+
+// Bg.Copy in single-panel mode makes the chosen folder the local
+// directory: back in two panels the path box and the rows are that
+// folder's, and Delete asks naming it and removes the file the user sees.
+TEST(FtpWindowGui, AChosenFolderIsTheFolderShown) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir first, chosen;
+    WriteWholeFile(first.File("report.doc"), "the first folder's report\r\n");
+    WriteWholeFile(chosen.File("report.doc"), "the chosen folder's report\r\n");
+    OpenedWindow w(MakeSite(server->port, "/", first.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+    w.Click(CMD_PANELS);
+    ASSERT_TRUE(SelectOnly(remote, "readme.txt"));
+    Pump();
+    {
+        auto browse = BrowseAnswer(chosen.Path());
+        w.Click(CMD_BG_COPY);
+        FTPWindow* bg = SClassList<FTPWindow>::First();
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(bg->Handle(), w.Handle());
+        HWND bgHandle = bg->Handle();
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+        EXPECT_EQ(browse.seen, 1);
+    }
+    ASSERT_TRUE(fs::exists(chosen.File("readme.txt")));
+    w.Click(CMD_PANELS);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_LOCAL)), chosen.Path());
+    EXPECT_NE(RowNamed(localList, "readme.txt"), -1);
+
+    std::vector<std::string> asked;
+    {
+        DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                          [&](HWND h) {
+                              asked.push_back(BoxText(h));
+                              if (asked.size() == 1) {
+                                  EXPECT_TRUE(SaveScreenshot(h, "ftp_delete_question"));
+                              }
+                              PostMessageA(h, WM_COMMAND, IDYES, 0);
+                          });
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, "report.doc"));
+        PressKey(localList, VK_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return yes.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(chosen.File("report.doc")), std::string::npos) << asked[0];
+    EXPECT_FALSE(fs::exists(chosen.File("report.doc")));
+    EXPECT_EQ(ReadWholeFile(first.File("report.doc")), "the first folder's report\r\n");
     EXPECT_TRUE(w.Close());
 }
 

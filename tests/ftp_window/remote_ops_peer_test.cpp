@@ -132,7 +132,7 @@ TEST_P(RemoteOpsTest, RecursiveDelete) {
     EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), rows), DELETE_DONE);
     EXPECT_EQ(Names(base.c_str()), std::set<std::string>{});
     ASSERT_EQ(ui.asked.size(), 2u);
-    EXPECT_EQ(ui.asked[0], "Are you sure to delete 2 remote items ?");
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete 2 remote items in \"" + base + "\" ?\n\ntree\nsingle.txt");
     EXPECT_EQ(ui.asked[1], "Directory \"tree\" is not empty. Delete contents ?");
     EXPECT_TRUE(ui.failures.empty()) << ui.failures[0];
     // Notices name the directory each row was in.
@@ -292,7 +292,7 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt"}));
     EXPECT_EQ(w.Row(c.remotePanel, "tree"), -1);  // the notice took the row away
     ASSERT_EQ(w.fe.asked.size(), 2u);
-    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"tree\" ?");
+    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"" + base + "/tree\" ?");
 
     ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt")));
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));

@@ -41,7 +41,7 @@ TEST_F(LocalDeleteTest, TreeWithOneQuestionForIt) {
     EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "top"));
     ASSERT_EQ(ui.asked.size(), 2u);
-    EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"top\" ?");
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"" + Join("top") + "\" ?");
     EXPECT_EQ(ui.asked[1], "Directory \"" + Join("top") + "\" is not empty. Delete contents ?");
     EXPECT_TRUE(ui.failures.empty());
     // Each row went away with a notice for its own directory; the top last.
@@ -93,7 +93,7 @@ TEST_F(LocalDeleteTest, ShortcutsGoAsFilesAndTheirTargetsStay) {
     rows.Add(Row(E_DIRLINK, "Docs.lnk"));
     rows.Add(Row(E_FILELINK, "App.lnk"));
     EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
-    EXPECT_EQ(ui.asked.at(0), "Are you sure to delete 2 local items ?");
+    EXPECT_EQ(ui.asked.at(0), "Are you sure to delete 2 local items in \"" + dir + "\" ?\n\nDocs.lnk\nApp.lnk");
     EXPECT_FALSE(fs::exists(root / "Docs.lnk"));
     EXPECT_FALSE(fs::exists(root / "App.lnk"));
     EXPECT_TRUE(fs::exists(root / "target"));
