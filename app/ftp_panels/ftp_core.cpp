@@ -88,14 +88,14 @@ HINTERNET FtpCore::Session() {
 
 // ---- slots -----------------------------------------------------------------
 
-int FtpCore::StartRemoteJob(int code, const char* text, int number) {
-    return StartJob(remoteJob, RemoteWorker, code, text, number);
+int FtpCore::StartRemoteJob(int code, const char* text, int number, const char* subject) {
+    return StartJob(remoteJob, RemoteWorker, code, text, number, nullptr, subject);
 }
 
-int FtpCore::StartLocalJob(int code, const char* text, int number) {
+int FtpCore::StartLocalJob(int code, const char* text, int number, const char* subject) {
     // A download writes into the local directory.
     if (remoteJob.busy && (remoteJob.code == JOB_DOWNLOAD || remoteJob.code == JOB_DOWNLOAD_TO)) return 0;
-    return StartJob(localJob, LocalWorker, code, text, number);
+    return StartJob(localJob, LocalWorker, code, text, number, nullptr, subject);
 }
 
 int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory) {
@@ -103,7 +103,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 }
 
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                      const std::vector<std::string>* paths) {
+                      const std::vector<std::string>* paths, const char* subject) {
     if (slot.busy || closing) return 0;
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
@@ -111,6 +111,7 @@ int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char
     slot.text = SString(text ? text : "");
     slot.number = number;
     slot.paths = paths ? *paths : std::vector<std::string>();
+    slot.subject = subject ? subject : "";
     slot.busy = true;  // before the thread can run
     slot.thread = StartWorkerThread(worker, this);
     if (slot.thread == kNoWorker) {
@@ -196,7 +197,8 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window
-        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number);
+        // The slot keeps its subject while busy.
+        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number, remoteJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -216,7 +218,7 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
     case JOB_SIZE: UploadSelection(true, ""); break;
     default:
-        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number);
+        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number, localJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();

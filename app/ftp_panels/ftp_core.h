@@ -38,6 +38,7 @@ struct JobSlot {
     SString text;
     int number = 0;
     std::vector<std::string> paths;  // JOB_UPLOAD_PATHS: the local files
+    std::string subject;  // JOB_RENAME, JOB_MKDIR: the row's name (number is where it was)
     WorkerThread thread = kNoWorker;
 };
 
@@ -55,8 +56,10 @@ public:
 
     // Jobs. 1 started, 0 refused (slot busy; a local job also while the
     // remote worker downloads into the local directory).
-    int StartRemoteJob(int code, const char* text = "", int number = 0);
-    int StartLocalJob(int code, const char* text = "", int number = 0);
+    // subject names the row a rename or new directory is about: rows may
+    // move before the worker runs, so the worker finds it by that name.
+    int StartRemoteJob(int code, const char* text = "", int number = 0, const char* subject = "");
+    int StartLocalJob(int code, const char* text = "", int number = 0, const char* subject = "");
     // JOB_UPLOAD_PATHS on the remote worker: files and directories by their
     // full local paths into the remote subdirectory (empty: the remote
     // directory itself).
@@ -160,7 +163,8 @@ public:
 
     // Jobs the core does not run itself (rename, new directory, delete)
     // go to the window module's runner once it is set; side 0 remote, 1 local.
-    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number);
+    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number,
+                                  const char* subject);
     static void SetFileJobRunner(FileJobRunner runner);
 
 private:
@@ -170,7 +174,7 @@ private:
     static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,
                                void* information, zinet::DWORD length);
     int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                 const std::vector<std::string>* paths = nullptr);
+                 const std::vector<std::string>* paths = nullptr, const char* subject = "");
     // The size pass and the copy of rows, shared by the copy commands: the
     // remote rows into target (empty: the size pass only); the local rows,
     // each from the directory beside it, into the remote subdirectory

@@ -9,14 +9,19 @@
 #include "app/ftp_window/tree_delete.h"
 #include "app/ftp_window/unzip_command.h"
 #include <atomic>
+#include <string.h>
 
 namespace {
 
 // The row's entry, copied on the window's thread (texts never cross threads
-// shared).
-bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out) {
+// shared). With a name, the row must carry it: the one at row when it does,
+// else the row of that name wherever it has moved; none when it is gone.
+bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out, const char* name = nullptr) {
     bool found = false;
+    if (name && !*name) return false;  // a rename names its row, or does nothing
     core.FrontEnd()->RunOnWindowThread([&] {
+        if (name && (row < 0 || row >= panel.Count() || strcmp(panel.Entries()[row].name, name) != 0))
+            row = panel.FindByName(name);
         if (row < 0 || row >= panel.Count()) return;
         const Entry& e = panel.Entries()[row];
         out->type = e.type;
@@ -177,10 +182,10 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
 
 void FtpFileJobs::Install() { FtpCore::SetFileJobRunner(Run); }
 
-void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number) {
+void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number, const char* subject) {
     switch (code) {
-    case JOB_RENAME: Rename(core, side, text, number); break;
-    case JOB_MKDIR: MakeDirectory(core, side, text, number); break;
+    case JOB_RENAME: Rename(core, side, text, number, subject); break;
+    case JOB_MKDIR: MakeDirectory(core, side, text, number, subject); break;
     case JOB_DELETE: Delete(core, side); break;
     case JOB_UNZIP: Unzip(core, side, number != 0); break;
     case JOB_OPEN: Open(core, side, false); break;
@@ -189,10 +194,10 @@ void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, in
     }
 }
 
-void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row) {
+void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row, const char* subject) {
     PanelModel& panel = side == SIDE_REMOTE ? core.remotePanel : core.localPanel;
     Entry entry;
-    if (!RowEntry(core, panel, row, &entry)) return;
+    if (!RowEntry(core, panel, row, &entry, subject)) return;
     NameOutcome o;
     if (side == SIDE_REMOTE) {
         ConnectionFiles files(core.Connection());
@@ -201,13 +206,16 @@ void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row) 
         DiskLocalFiles files;
         o = RenameLocal(files, core.LocalDirectory(), entry.name, text);
     }
-    ShowNameOutcome(core, panel, row, o);
+    ShowNameOutcome(core, panel, entry.name, o);
 }
 
-bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, const NameOutcome& o) {
+bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, const char* name, const NameOutcome& o) {
     switch (o.kind) {
     case NameOutcome::DONE:
-        core.FrontEnd()->RunOnWindowThread([&] { panel.RenameItem(row, o.name); });
+        core.FrontEnd()->RunOnWindowThread([&] {
+            int row = panel.FindByName(name);
+            if (row >= 0) panel.RenameItem(row, o.name);
+        });
         return true;
     case NameOutcome::RESET: throw ConnReset();
     case NameOutcome::FAILED: core.Report(o.error, kBoxWarning, o.message); break;
@@ -217,10 +225,10 @@ bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, con
     return false;
 }
 
-void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, int row) {
+void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, int row, const char* subject) {
     PanelModel& panel = side == SIDE_REMOTE ? core.remotePanel : core.localPanel;
     Entry entry;
-    if (!RowEntry(core, panel, row, &entry)) return;
+    if (!RowEntry(core, panel, row, &entry, subject)) return;
     NameOutcome o;
     if (side == SIDE_REMOTE) {
         ConnectionFiles files(core.Connection());
@@ -229,9 +237,12 @@ void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, in
         DiskLocalFiles files;
         o = MakeLocalDir(files, core.LocalDirectory(), entry.name, text);
     }
-    if (ShowNameOutcome(core, panel, row, o)) return;
+    if (ShowNameOutcome(core, panel, entry.name, o)) return;
     // The placeholder row goes when no directory was made.
-    core.FrontEnd()->RunOnWindowThread([&] { panel.RemoveEntry(row); });
+    core.FrontEnd()->RunOnWindowThread([&] {
+        int placeholder = panel.FindByName(entry.name);
+        if (placeholder >= 0) panel.RemoveEntry(placeholder);
+    });
 }
 
 void FtpFileJobs::Delete(FtpCore& core, int side) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <string.h>
+#include <string>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
 #include "app/ftp_window/ftp_commands.h"
@@ -94,9 +95,9 @@ void FTPWindow::PathBoxEnter(int side) {
 
 // Jobs
 
-bool FTPWindow::StartSideJob(int side, int code, const char* text, int number) {
-    return side == SIDE_REMOTE ? Core().StartRemoteJob(code, text, number) != 0
-                               : Core().StartLocalJob(code, text, number) != 0;
+bool FTPWindow::StartSideJob(int side, int code, const char* text, int number, const char* subject) {
+    return side == SIDE_REMOTE ? Core().StartRemoteJob(code, text, number, subject) != 0
+                               : Core().StartLocalJob(code, text, number, subject) != 0;
 }
 
 bool FTPWindow::StartActiveJob(int code, const char* text, int number) {
@@ -176,10 +177,15 @@ void FTPWindow::EndLabelEdit(int side, const NMLVDISPINFOA* info) {
     labelEditMakesDir = false;
     if (row < 0) return;
     const char* text = info->item.pszText ? info->item.pszText : "";
-    if (StartSideJob(side, makesDir ? JOB_MKDIR : JOB_RENAME, text, row)) return;
+    // The row goes by the name it had when the edit began: a notice may
+    // have moved it since, and may move it again before the worker runs.
+    std::string name = editName;
+    editName.clear();
+    if (StartSideJob(side, makesDir ? JOB_MKDIR : JOB_RENAME, text, row, name.c_str())) return;
     // The worker is busy: no directory is made, so its row goes.
     PanelModel& model = *Panel(side).Model();
-    if (makesDir && row < model.Count()) model.RemoveEntry(row);
+    int placeholder = model.FindByName(name.c_str());
+    if (makesDir && placeholder >= 0) model.RemoveEntry(placeholder);
 }
 
 // Commands
@@ -333,6 +339,7 @@ void FTPWindow::OnNotify(NMHDR* header, LRESULT* result) {
         bool editable = row >= 0 && row < model.Count() && CanEditLabel(model.Entries()[row].type);
         *result = editable ? FALSE : TRUE;
         if (!editable) labelEditMakesDir = false;
+        editName = editable ? model.Entries()[row].name.Text() : "";
         break;
     }
     case LVN_ENDLABELEDITA:

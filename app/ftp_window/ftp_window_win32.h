@@ -15,6 +15,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include <string>
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include "app/ftp_window/panel_drag_win32.h"
 #include "app/ftp_window/ftp_window_ids.h"
@@ -102,7 +103,7 @@ private:
     void OnNotify(NMHDR* header, LRESULT* result);
     void PanelKey(int side, WORD key);
     void EndLabelEdit(int side, const NMLVDISPINFOA* info);
-    bool StartSideJob(int side, int code, const char* text = "", int number = 0);
+    bool StartSideJob(int side, int code, const char* text = "", int number = 0, const char* subject = "");
     bool StartActiveJob(int code, const char* text = "", int number = 0);
     void MoveFocus(bool previous);
     void Enter();
@@ -125,6 +126,7 @@ private:
     int activeSide = SIDE_LOCAL;
     bool singlePanel = false;
     bool labelEditMakesDir = false;
+    std::string editName;  // the row being edited in place, by its name when the edit began
     bool closing = false;
     bool updatePosted = false;  // a WM_FTP_UPDATE of the panels' own is on its way
     int shownWidth = -1;

@@ -193,11 +193,11 @@ struct CoreWindow {
         core->Close();
         fe.WaitIdle(30);
     }
-    bool Remote(int code, const char* text = "", int number = 0) {
-        return core->StartRemoteJob(code, text, number) && fe.WaitIdle();
+    bool Remote(int code, const char* text = "", int number = 0, const char* subject = "") {
+        return core->StartRemoteJob(code, text, number, subject) && fe.WaitIdle();
     }
-    bool Local(int code, const char* text = "", int number = 0) {
-        return core->StartLocalJob(code, text, number) && fe.WaitIdle();
+    bool Local(int code, const char* text = "", int number = 0, const char* subject = "") {
+        return core->StartLocalJob(code, text, number, subject) && fe.WaitIdle();
     }
     std::vector<std::string> Names(PanelModel& panel) {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
@@ -273,14 +273,14 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     ASSERT_TRUE(w.Local(JOB_CONNECT));
     FtpCore& c = *w.core;
 
-    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt")));
+    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt"), "old.txt"));
     EXPECT_GE(w.Row(c.remotePanel, "new.txt"), 0);
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"new.txt", "tree"}));
     int row = w.Placeholder(c.remotePanel, "Dir1");
-    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row));  // the edit was cancelled: Dir1 is made
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row, "Dir1"));  // the edit was cancelled: Dir1 is made
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt", "tree"}));
     row = w.Placeholder(c.remotePanel, "Dir2");
-    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row));  // refused: the placeholder goes
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row, "Dir2"));  // refused: the placeholder goes
     EXPECT_EQ(w.Row(c.remotePanel, "Dir2"), -1);
     ASSERT_FALSE(w.fe.asked.empty());
     EXPECT_EQ(w.fe.asked.back().rfind("Can't create remote directory", 0), 0u) << w.fe.asked.back();
@@ -294,11 +294,11 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     ASSERT_EQ(w.fe.asked.size(), 2u);
     EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"" + base + "/tree\" ?");
 
-    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt")));
+    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt"), "local.txt"));
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
     EXPECT_GE(w.Row(c.localPanel, "renamed.txt"), 0);
     w.fe.asked.clear();
-    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt")));
+    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt"), "renamed.txt"));
     ASSERT_EQ(w.fe.asked.size(), 1u);  // refused with a message, nothing renamed
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
     w.Select(c.localPanel, w.fe.localView, "ltree");
@@ -306,6 +306,46 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     ASSERT_TRUE(w.Local(JOB_DELETE));
     EXPECT_FALSE(std::filesystem::exists(tmp.File("ltree")));
     EXPECT_EQ(w.Row(c.localPanel, "ltree"), -1);
+}
+
+// Rows move between the pick and the worker's start (a notice of a
+// download that replaced a.txt takes its row out and appends it; a delete
+// takes one out): the rename and the new directory still go to the rows
+// that were picked, found by their names.
+TEST_P(RemoteOpsTest, RenameAndMkdirFindTheirRowsByName) {
+    FtpFileJobs::Install();
+    for (const char* n : {"a.txt", "b.txt", "c.txt"}) Put(n, n);
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    auto noticeOnFirstLook = [&](int add) {
+        auto pending = std::make_shared<bool>(true);
+        w.fe.onHandOver = [&c, pending, add] {
+            if (!*pending) return;
+            *pending = false;
+            Notify n;
+            n.add = add;
+            n.server = c.ServerName();
+            n.dir = c.RemoteDirectory();
+            n.entry.type = E_FILE;
+            n.entry.name = "a.txt";
+            c.ApplyNotify(n);
+        };
+    };
+    int row = w.Row(c.remotePanel, "b.txt");
+    noticeOnFirstLook(1);
+    ASSERT_TRUE(w.Remote(JOB_RENAME, "new.txt", row, "b.txt"));
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "c.txt", "new.txt"}));
+    EXPECT_EQ(w.Names(c.remotePanel), (std::vector<std::string>{"", "a.txt", "c.txt", "new.txt"}));
+
+    row = w.Placeholder(c.remotePanel, "Dir1");
+    noticeOnFirstLook(0);
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "made", row, "Dir1"));
+    w.fe.onHandOver = nullptr;
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "c.txt", "made", "new.txt"}));
+    EXPECT_GE(w.Row(c.remotePanel, "made"), 0);
+    EXPECT_EQ(w.Row(c.remotePanel, "Dir1"), -1);
 }
 
 struct ShellCall {
