@@ -60,6 +60,7 @@ enum : unsigned {
     kBoxRetryCancel = 0x5,
     kBoxQuestion = 0x20,
     kBoxWarning = 0x30,
+    kBoxDefaultSecond = 0x100,  // the second button is the default (No of Yes/No)
 };
 enum {
     kAnswerOk = 1,

@@ -201,7 +201,13 @@ void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row, 
     NameOutcome o;
     if (side == SIDE_REMOTE) {
         ConnectionFiles files(core.Connection());
-        o = RenameRemote(files, entry.name, text);
+        EntryArray shown;
+        core.FrontEnd()->RunOnWindowThread([&] {
+            for (const Entry& e : panel.Entries()) shown.Add(PrivateCopy(e));
+        });
+        o = RenameRemote(files, entry, text, shown, [&](const char* question) {
+            return core.Ask(question, kBoxYesNo | kBoxQuestion | kBoxDefaultSecond) == kAnswerYes;
+        });
     } else {
         DiskLocalFiles files;
         o = RenameLocal(files, core.LocalDirectory(), entry.name, text);

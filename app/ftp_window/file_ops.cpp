@@ -15,6 +15,7 @@ const char kMsgNoQuickViewer[] = "Can't view: Quick Viewer is not installed.";
 const char kMsgCantRunViewer[] = "Can't run QuikView";
 const char kMsgCantRenameRemote[] = "Can't rename file/directory";
 const char kMsgCantRenameLocal[] = "Can't rename local file";
+const char kMsgReplaceExisting[] = "Replace the existing \"%s\"?";
 const char kMsgCantCreateRemoteDir[] = "Can't create remote directory";
 const char kMsgCantCreateLocalDir[] = "Can't create local directory \"%s\"";
 const char kMsgCantDeleteRemoteFile[] = "Can't delete remote file \"%s\"";

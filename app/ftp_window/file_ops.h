@@ -80,6 +80,7 @@ extern const char kMsgNoQuickViewer[];
 extern const char kMsgCantRunViewer[];
 extern const char kMsgCantRenameRemote[];
 extern const char kMsgCantRenameLocal[];
+extern const char kMsgReplaceExisting[];     // with the name
 extern const char kMsgCantCreateRemoteDir[];
 extern const char kMsgCantCreateLocalDir[];  // with the full path
 extern const char kMsgCantDeleteRemoteFile[];

@@ -319,6 +319,33 @@ TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
     EXPECT_FALSE(PathExists(JoinLocal(work, before)));
     EXPECT_NE(RowNamed(remote, after), -1);
 
+    // Onto a name the server has: the question, and No keeps both files.
+    std::string taken = "taken-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, taken), "taken\n");
+    std::vector<std::string> replaceAsked;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             replaceAsked.push_back(BoxText(h));
+                             EXPECT_TRUE(SaveScreenshot(h, "ftp_replace_question"));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        ASSERT_TRUE(SelectOnly(remote, after));
+        PressKey(remote, VK_F2);
+        edit = ListView_GetEditControl(remote);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, taken.c_str());
+        PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return no.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(replaceAsked.size(), 1u);
+    EXPECT_EQ(replaceAsked[0], "Replace the existing \"" + taken + "\"?");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, after)), "rename me\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, taken)), "taken\n");
+    EXPECT_NE(RowNamed(remote, after), -1);
+    fs::remove(JoinLocal(work, taken));
+
     // Mkdir on the server: the row "Dir1" (nothing there has the name).
     w.Click(CMD_MKDIR);
     edit = ListView_GetEditControl(remote);

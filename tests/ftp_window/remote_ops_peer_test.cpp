@@ -88,16 +88,28 @@ protected:
     TempDir tmp;
 };
 
+Entry Row(int type, const char* name) {
+    Entry e;
+    e.type = type;
+    e.name = name;
+    return e;
+}
+
 TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
     Put("a.txt", "a");
     ConnectionFiles files(conn);
-    NameOutcome r = RenameRemote(files, "a.txt", "  b   c.txt ");
+    EntryArray none;
+    auto never = [](const char* q) -> bool {
+        ADD_FAILURE() << "asked " << q;
+        return false;
+    };
+    NameOutcome r = RenameRemote(files, Row(E_FILE, "a.txt"), "  b   c.txt ", none, never);
     EXPECT_EQ(r.kind, NameOutcome::DONE);
     EXPECT_STREQ(r.name, "b c.txt");
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt"}));
-    EXPECT_EQ(RenameRemote(files, "b c.txt", "b c.txt").kind, NameOutcome::UNCHANGED);
-    EXPECT_EQ(RenameRemote(files, "b c.txt", "../escaped.txt").kind, NameOutcome::REFUSED);
-    r = RenameRemote(files, "gone.txt", "x.txt");
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "b c.txt"), "b c.txt", none, never).kind, NameOutcome::UNCHANGED);
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "b c.txt"), "../escaped.txt", none, never).kind, NameOutcome::REFUSED);
+    r = RenameRemote(files, Row(E_FILE, "gone.txt"), "x.txt", none, never);
     EXPECT_EQ(r.kind, NameOutcome::FAILED);
     EXPECT_STREQ(r.message, "Can't rename file/directory");
     EXPECT_NE(r.error, 0u);
@@ -109,6 +121,61 @@ TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
     EXPECT_EQ(m.kind, NameOutcome::FAILED);
     EXPECT_STREQ(m.message, "Can't create remote directory");
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt", "Dir1"}));
+}
+
+// Every server replaces an existing name on RNTO: a rename onto one asks
+// first (the panel's rows know it, or only the listing does when they are
+// stale), and No leaves both files as they were; directories are never
+// renamed onto an existing name, nor files onto directories.
+TEST_P(RemoteOpsTest, RenameOverAnExistingNameAsksFirst) {
+    Put("a.txt", "from a");
+    Put("b.txt", "kept b");
+    Mkdir("d1");
+    Mkdir("d2");
+    Put("d2/inside.txt", "i");
+    Mkdir("empty");
+    ConnectionFiles files(conn);
+    EntryArray shown, stale;
+    for (const char* n : {"a.txt", "b.txt"}) shown.Add(Row(E_FILE, n));
+    shown.Add(Row(E_DIR, "d1"));
+    shown.Add(Row(E_DIR, "d2"));
+    shown.Add(Row(E_DIR, "empty"));
+    stale.Add(Row(E_FILE, "a.txt"));  // listed before the others came
+    std::vector<std::string> asked;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](const char* q) {
+            asked.push_back(q);
+            return yes;
+        };
+    };
+    for (const EntryArray* rows : {&shown, &stale}) {
+        SCOPED_TRACE(rows == &shown ? "rows current" : "rows stale");
+        asked.clear();
+        NameOutcome r = RenameRemote(files, Row(E_FILE, "a.txt"), "b.txt", *rows, answer(false));
+        EXPECT_EQ(r.kind, NameOutcome::UNCHANGED);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Replace the existing \"b.txt\"?"}));
+        EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "b.txt", "d1", "d2", "empty"}));
+        for (auto c : {std::make_pair(E_DIR, "d1"), std::make_pair(E_DIR, "empty"), std::make_pair(E_FILE, "d1"),
+                       std::make_pair(E_DIR, "b.txt")}) {
+            const char* from = c.first == E_DIR ? "d2" : "a.txt";
+            SCOPED_TRACE(std::string(from) + " -> " + c.second);
+            r = RenameRemote(files, Row(c.first, from), c.second, *rows, answer(true));
+            EXPECT_EQ(r.kind, NameOutcome::REFUSED) << r.message.Text();
+        }
+        EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "b.txt", "d1", "d2", "empty"}));
+        EXPECT_EQ(Names((base + "/d2").c_str()), std::set<std::string>{"inside.txt"});
+    }
+    std::string got = tmp.File("got");
+    ASSERT_TRUE(FtpGetFile(conn, "b.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(ReadWholeFile(got), "kept b");
+    // Yes: the server replaces it.
+    asked.clear();
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "a.txt"), "b.txt", stale, answer(true)).kind, NameOutcome::DONE);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b.txt", "d1", "d2", "empty"}));
+    std::filesystem::remove(got);
+    ASSERT_TRUE(FtpGetFile(conn, "b.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(ReadWholeFile(got), "from a");
 }
 
 TEST_P(RemoteOpsTest, RecursiveDelete) {
