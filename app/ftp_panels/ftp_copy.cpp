@@ -233,7 +233,9 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     if (entry.type != E_FILE && entry.type != E_DIR) return 0;  // shortcut files stay behind
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
-    SString noticeDir = JoinRemotePath(RemoteDirectory(), remotePrefix);
+    // A prefix from the root (a copy sent back where it came from) is the
+    // directory itself.
+    SString noticeDir = remotePrefix[0] == '/' ? SString(remotePrefix) : JoinRemotePath(RemoteDirectory(), remotePrefix);
     if (entry.type == E_DIR) {
         Deeper level(depth);
         if (depth > kMaxDepth) {
@@ -310,7 +312,12 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
         ReportSkipped();
         return SString();
     }
-    SString localPath = JoinLocalPath(TempDirectory(), entry.name);
+    SString folder = MakePrivateTempDirectory();
+    if (folder.IsEmpty()) {
+        Report(zfile::LastError(), kBoxWarning, "Can't get remote file");
+        return SString();
+    }
+    SString localPath = FreeTempPath(folder, entry.name);
     if (textMode) CheckBinaryType(entry.name);
     progressDone = 0;
     progressTotal = entry.size;
@@ -329,10 +336,7 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
         Report(error, kBoxWarning, "Can't get remote file");
         return SString();
     }
-    {
-        std::lock_guard<std::mutex> lock(dirLock);
-        temporaryFiles.push_back(localPath.Text());
-    }
+    RememberCopy(localPath, RemoteDirectory(), entry.name);
     return localPath;
 }
 

@@ -73,7 +73,7 @@ FtpCore::~FtpCore() {
     Close();
     JoinWorkerThread(remoteJob.thread);
     JoinWorkerThread(localJob.thread);
-    for (const std::string& f : TemporaryFiles()) zfile::Remove(zfile::Path(f));
+    RemoveTemporaryCopies();
     std::lock_guard<std::mutex> lock(sessionLock);
     if (--sessionUsers == 0 && session) {
         InternetCloseHandle(session);
@@ -194,6 +194,7 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     case JOB_UPLOAD: UploadSelection(false, text); break;
     case JOB_DOWNLOAD_TO: DownloadSelectionTo(text); break;
     case JOB_UPLOAD_PATHS: UploadPaths(remoteJob.paths, text); break;  // the slot keeps them while busy
+    case JOB_UPLOAD_BACK: UploadBack(remoteJob.paths); break;
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window
@@ -462,10 +463,6 @@ void FtpCore::SetRemoteDirectory(const char* dir) {
     remoteDirectory = dir;
 }
 
-std::vector<std::string> FtpCore::TemporaryFiles() {
-    std::lock_guard<std::mutex> lock(dirLock);
-    return temporaryFiles;
-}
 
 void FtpCore::SetBackgroundRows(const EntryArray& rows) {
     backgroundRows.Clear();

@@ -121,7 +121,21 @@ public:
     int UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
     void RemoteSizeWalk(const char* path, int& files, int64_t& bytes);
     void LocalSizeWalk(const char* path, int& files, int64_t& bytes);
+    // A copy of the remote file in the window's own temporary folder (made
+    // on first use below the system's temporary directory, so that nothing
+    // of the user's there and no other window's copy is ever replaced); the
+    // copy is remembered with its size and time. A changed copy of the same
+    // name stays: the new one goes into a numbered folder beside it.
     SString DownloadToTemp(const Entry& entry);
+    // Window's thread: every temporary copy whose size or time differs from
+    // when it was fetched (or last sent back, or kept) is offered back to
+    // where it came from: Yes sends it (JOB_UPLOAD_BACK), No discards it,
+    // Cancel keeps it (it then stays when the window goes). closing: the
+    // window is about to go; a copy that can't be sent now is kept. True
+    // when an upload was started.
+    bool OfferChangedCopies(bool closing);
+    // The window's own temporary folder (empty until the first copy).
+    SString PrivateTempDirectory() const;
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     // One FtpGetFile with the "Loading" status line and progress counting
     // around it; the call's error comes back in *error.
@@ -204,6 +218,12 @@ private:
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // The temporary copies (ftp_temp_copies.cpp).
+    SString MakePrivateTempDirectory();
+    SString FreeTempPath(const char* folder, const char* name);
+    void RememberCopy(const char* path, const char* remoteDirectory, const char* name);
+    void UploadBack(const std::vector<std::string>& paths);
+    void RemoveTemporaryCopies();
 
     FtpFrontEnd* frontEnd;
     Site site;                 // touched by the remote worker only, after construction
@@ -219,7 +239,16 @@ private:
 
     mutable std::mutex dirLock;  // guards the directories and temporary files
     std::string localDirectory, remoteDirectory, tempDirectory;
-    std::vector<std::string> temporaryFiles;
+    // A copy of Open or View: where it came from, and its size and time as
+    // fetched (or as last sent back or kept).
+    struct TemporaryCopy {
+        std::string path, remoteDirectory, name;
+        uint64_t size = 0, time = 0;
+        bool kept = false;  // the user keeps it: it stays when the window goes
+    };
+    std::vector<TemporaryCopy> temporaryCopies;
+    std::string privateTemp;
+    bool offering = false;  // window's thread: OfferChangedCopies is asking
     EntryArray backgroundRows;  // read by the remote worker only
     std::string localListed;    // window's thread: the local panel's folder
 

@@ -151,7 +151,7 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
         if (!CanView(has, f) || !run) return;
         if (side == SIDE_REMOTE) {
             SString copy = core.DownloadToTemp(f);
-            if (!copy.IsEmpty()) run(core, true, copy, core.TempDirectory(), core.ServerName(), "");
+            if (!copy.IsEmpty()) run(core, true, copy, LocalParent(copy), core.ServerName(), "");
         } else {
             run(core, true, JoinLocalPath(local, f.name), local, "", "");
         }
@@ -174,7 +174,7 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
         SString copy = core.DownloadToTemp(f);
         SString server = core.ServerName();
         SString url = MakeFtpUrl(server, core.RemoteDirectory(), f.name);
-        if (!copy.IsEmpty() && run) run(core, false, copy, core.TempDirectory(), server, url);
+        if (!copy.IsEmpty() && run) run(core, false, copy, LocalParent(copy), server, url);
         return;
     }
     }

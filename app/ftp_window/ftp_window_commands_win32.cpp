@@ -196,6 +196,11 @@ void FTPWindow::Command(int id) {
     case CMD_BINARY_MODE: SetTransferMode(0); return;
     case CMD_COPY: Copy(); return;
     case CMD_CLOSE:
+        // Changed copies of Open and View first, on the open connection.
+        if (Core().OfferChangedCopies(true)) {
+            closeAfterUpload = true;
+            return;
+        }
         // With the remote worker busy the window still closes: the running
         // call is aborted, as when the window is closed from its frame.
         if (!Core().StartRemoteJob(JOB_CLOSE)) PostMessageA(hwnd, WM_CLOSE, 0, 0);

@@ -288,6 +288,9 @@ void FTPWindow::OnCreate() {
     DWORD n = GetTempPathA(sizeof temp, temp);
     Core().SetTempDirectory(n > 0 && n < sizeof temp ? temp : "");
     Core().StartRemoteJob(JOB_CONNECT);
+    // Copies of Open and View are looked at now and then: one the user
+    // changed is offered back as soon as the change is seen.
+    if (mode == MODE_NORMAL) SetTimer(hwnd, kCopyWatchTimer, 2000, nullptr);
     if (mode == MODE_NORMAL) {
         Core().StartLocalJob(JOB_CONNECT);
         SetActiveSide(SIDE_LOCAL);
@@ -322,8 +325,20 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     case WM_CLOSE:
+        // A copy of Open or View that the user changed is offered back
+        // first; the window closes once that upload has ended.
+        if (!link.Closing() && Core().OfferChangedCopies(true)) {
+            closeAfterUpload = true;
+            return 0;
+        }
         if (link.RequestClose()) DestroyWindow(hwnd);
         return 0;
+    case WM_TIMER:
+        if (wParam == kCopyWatchTimer) {
+            Core().OfferChangedCopies(false);
+            return 0;
+        }
+        break;
     case WM_DESTROY: {
         closing = true;
         // However the window goes, a job still running is aborted now.
@@ -379,6 +394,10 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnNotify(reinterpret_cast<NMHDR*>(lParam), &result);
         return result;
     case WM_COMMAND:
+        if (LOWORD(wParam) == CMD_JOBS_ENDED && closeAfterUpload && !Core().Busy()) {
+            closeAfterUpload = false;
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        }
         if (link.HandleMessage(message, wParam, lParam, &result)) return result;
         Command(LOWORD(wParam));
         return 0;

@@ -128,6 +128,8 @@ private:
     bool labelEditMakesDir = false;
     std::string editName;  // the row being edited in place, by its name when the edit began
     bool closing = false;
+    bool closeAfterUpload = false;  // changed copies are being sent back before the window closes
+    enum { kCopyWatchTimer = 1 };
     bool updatePosted = false;  // a WM_FTP_UPDATE of the panels' own is on its way
     int shownWidth = -1;
 

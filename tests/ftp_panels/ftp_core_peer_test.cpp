@@ -610,7 +610,7 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     ASSERT_TRUE(server) << message;
     if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
     TempDir local, temp;
-    std::string tempFile;
+    std::string tempFile, folder;
     {
         Window w(SiteFor(server, "/", local.Path()));
         w.core->SetTempDirectory(temp.Path().c_str());
@@ -627,10 +627,14 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
             readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
         }
         tempFile = w.core->DownloadToTemp(readme).Text();
-        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        // In the window's own folder below the temporary directory.
+        folder = w.core->PrivateTempDirectory().Text();
+        EXPECT_EQ(std::string(LocalParent(folder.c_str())), temp.Path());
+        EXPECT_EQ(tempFile, JoinLocal(folder, "readme.txt"));
         EXPECT_TRUE(PathExists(tempFile));
     }
     EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+    EXPECT_FALSE(PathExists(folder));
 
     Site site = SiteFor(server, "/", local.Path());
     Window bg(site, MODE_BG_DOWNLOAD);

@@ -737,7 +737,9 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
         Pump();
         w.Click(CMD_OPEN);
         ASSERT_TRUE(w.WaitIdle());
-        copy = JoinLocal(w->Core().TempDirectory().Text(), program);
+        // In the window's own folder, below the temporary directory.
+        copy = JoinLocal(w->Core().PrivateTempDirectory().Text(), program);
+        EXPECT_NE(w->Core().PrivateTempDirectory().Text(), w->Core().TempDirectory().Text());
     }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(program), std::string::npos) << asked[0];
@@ -747,9 +749,40 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
     EnumWindows(VisitTitle, LPARAM(&ran));
     EXPECT_EQ(ran.found, nullptr);
     EXPECT_TRUE(PathExists(copy)) << copy;
+
+    // A viewed copy changed in the viewer: the window offers it back as
+    // soon as it sees the change, and Yes sends it to the server.
+    std::string remoteText = "viewed-remote-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, remoteText), "as on the server\r\n");
+    SetFocus(remote);
+    PressKey(remote, VK_F5);
+    ASSERT_TRUE(w.WaitIdle());
+    ASSERT_TRUE(SelectOnly(remote, remoteText));
+    Pump();
+    w.Click(CMD_VIEW);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("viewed-remote-" + u));
+    std::string viewedCopy = JoinLocal(w->Core().PrivateTempDirectory().Text(), remoteText);
+    ASSERT_TRUE(PathExists(viewedCopy)) << viewedCopy;
+    std::vector<std::string> offered;
+    {
+        DialogWatcher upload([](HWND h) { return BoxText(h).find("was changed") != std::string::npos; },
+                             [&](HWND h) {
+                                 offered.push_back(BoxText(h));
+                                 EXPECT_TRUE(SaveScreenshot(h, "ftp_changed_copy_question"));
+                                 PostMessageA(h, WM_COMMAND, IDYES, 0);
+                             });
+        WriteWholeFile(viewedCopy, "changed in the viewer\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return upload.seen > 0; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(JoinLocal(work, remoteText)) == "changed in the viewer\r\n"; }, 10000));
+    }
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_NE(offered[0].find("Upload it back to \"/work/" + remoteText + "\" ?"), std::string::npos) << offered[0];
     EXPECT_TRUE(w.Close());
     EXPECT_FALSE(PathExists(copy));
+    EXPECT_FALSE(PathExists(viewedCopy));  // sent back: nothing of it is lost when it goes
     fs::remove(JoinLocal(work, program));
+    fs::remove(JoinLocal(work, remoteText));
 }
 
 // UnZip of a local archive unpacks it into a new directory beside it, and
@@ -808,7 +841,7 @@ TEST(FtpWindowGui, UnZipLocalAndRemoteArchives) {
     std::string base = "arch-" + u;
     ExpectUnpackedTree(local.File(base));
     EXPECT_NE(RowNamed(localList, base), -1);
-    EXPECT_FALSE(PathExists(JoinLocal(w->Core().TempDirectory().Text(), remoteArchive)));  // the copy went
+    EXPECT_FALSE(PathExists(JoinLocal(w->Core().PrivateTempDirectory().Text(), remoteArchive)));  // the copy went
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(w.Close());
     fs::remove(JoinLocal(work, remoteArchive));

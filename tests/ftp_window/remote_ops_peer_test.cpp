@@ -13,6 +13,7 @@
 #include "app/ftp/ftp_client.h"
 #include "app/ftp_window/name_ops.h"
 #include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_jobs.h"
 #include "app/unzip/unzip_engine.h"
 #include <algorithm>
@@ -461,6 +462,92 @@ TEST_P(RemoteOpsTest, WindowOpenJobs) {
     ASSERT_TRUE(w.Remote(JOB_OPEN));
     EXPECT_EQ(w.Dir(), base + "/sub");
     EXPECT_EQ(shellCalls.size(), 2u);
+    FtpFileJobs::SetShellRunner(nullptr);
+}
+
+// Open's copies go into a folder of each window's own below the temporary
+// directory: a file of the user's there of the same name stays as it was,
+// and a window that goes takes only its own copies. A copy the user
+// changed is offered back: Yes sends it where it came from, No discards it,
+// Cancel keeps it, and a kept copy outlives the window.
+TEST_P(RemoteOpsTest, TemporaryCopiesArePrivateAndChangedOnesAreOffered) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetShellRunner(RecordShell);
+    shellCalls.clear();
+    Put("doc.txt", "remote text");
+    std::string temp = tmp.File("temp");
+    std::filesystem::create_directories(temp);
+    std::string users = JoinLocalPath(temp.c_str(), "doc.txt").Text();
+    WriteWholeFile(users, "the user's own");
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    auto open = [&](CoreWindow& w) {
+        w.core->SetTempDirectory(temp.c_str());
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            w.fe.remoteView.FocusRow(w.core->remotePanel.FindByName("doc.txt"));
+        }
+        EXPECT_TRUE(w.Remote(JOB_OPEN));
+        return shellCalls.empty() ? std::string() : shellCalls.back().path;
+    };
+    auto offer = [](CoreWindow& w, int answer) {
+        w.fe.answers = {answer};
+        bool started;
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            started = w.core->OfferChangedCopies(false);
+        }
+        EXPECT_TRUE(w.fe.WaitIdle());
+        return started;
+    };
+    auto onServer = [&] {
+        std::string got = tmp.File("got");
+        std::filesystem::remove(got);
+        EXPECT_TRUE(FtpGetFile(conn, "doc.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+        return ReadWholeFile(got);
+    };
+    std::unique_ptr<CoreWindow> a(new CoreWindow(site)), b(new CoreWindow(site));
+    ASSERT_TRUE(a->Remote(JOB_CONNECT));
+    ASSERT_TRUE(b->Remote(JOB_CONNECT));
+    std::string copyA = open(*a), copyB = open(*b);
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_NE(copyA, users);
+    EXPECT_NE(copyA, copyB);
+    EXPECT_EQ(ReadWholeFile(copyA), "remote text");
+    EXPECT_EQ(ReadWholeFile(copyB), "remote text");
+    EXPECT_EQ(shellCalls[0].directory, std::string(LocalParent(copyA.c_str())));
+    EXPECT_EQ(ReadWholeFile(users), "the user's own");
+    std::string folderB = b->core->PrivateTempDirectory().Text();
+    b.reset();
+    EXPECT_FALSE(std::filesystem::exists(copyB));
+    EXPECT_FALSE(std::filesystem::exists(folderB));
+    EXPECT_EQ(ReadWholeFile(copyA), "remote text");
+
+    // Nothing changed: nothing is asked.
+    EXPECT_FALSE(offer(*a, kAnswerYes));
+    EXPECT_TRUE(a->fe.asked.empty()) << a->fe.asked[0];
+    WriteWholeFile(copyA, "edited here");
+    EXPECT_TRUE(offer(*a, kAnswerYes));
+    ASSERT_EQ(a->fe.asked.size(), 1u);
+    EXPECT_NE(a->fe.asked[0].find("\"doc.txt\" was changed"), std::string::npos) << a->fe.asked[0];
+    EXPECT_NE(a->fe.asked[0].find("Upload it back to \"" + base + "/doc.txt\" ?"), std::string::npos) << a->fe.asked[0];
+    EXPECT_EQ(onServer(), "edited here");
+    EXPECT_FALSE(offer(*a, kAnswerYes));  // sent: unchanged since
+    EXPECT_EQ(a->fe.asked.size(), 1u);
+
+    WriteWholeFile(copyA, "edited twice, then discarded");
+    EXPECT_FALSE(offer(*a, kAnswerNo));
+    EXPECT_FALSE(std::filesystem::exists(copyA));
+    EXPECT_EQ(onServer(), "edited here");
+
+    copyA = open(*a);
+    WriteWholeFile(copyA, "kept edits");
+    EXPECT_FALSE(offer(*a, kAnswerCancel));
+    EXPECT_FALSE(offer(*a, kAnswerNo));  // kept: not asked again until it changes
+    EXPECT_EQ(a->fe.asked.size(), 3u);
+    a.reset();
+    EXPECT_EQ(ReadWholeFile(copyA), "kept edits");
+    EXPECT_EQ(ReadWholeFile(users), "the user's own");
+    EXPECT_EQ(onServer(), "edited here");
     FtpFileJobs::SetShellRunner(nullptr);
 }
 
