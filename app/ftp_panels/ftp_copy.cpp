@@ -3,6 +3,7 @@
 // single-file download and background copies. Everything here runs on the
 // remote worker; ConnReset unwinds to it.
 #include <stdio.h>
+#include <atomic>
 #include <string.h>
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -38,6 +39,20 @@ void Tally(const EntryArray& rows, int& files, int64_t& bytes, FtpFrontEnd* fron
 }
 
 }  // namespace
+
+namespace {
+std::atomic<FtpCore::DownloadLanded> downloadLanded{nullptr};
+}  // namespace
+
+void FtpCore::SetDownloadLanded(DownloadLanded landed) { downloadLanded = landed; }
+
+void FtpCore::Landed(const char* localPath, const char* remotePath) {
+    DownloadLanded landed = downloadLanded;
+    if (!landed) return;
+    SString url = remotePath[0] == '/' ? MakeFtpUrl(serverName.c_str(), "", remotePath)
+                                       : MakeFtpUrl(serverName.c_str(), RemoteDirectory(), remotePath);
+    landed(localPath, serverName.c_str(), url);
+}
 
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
     zfile::Times times;
@@ -223,6 +238,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         if (answer != kAnswerRetry) return 0;
     }
     SetFileTimes(localPath, entry.time);
+    Landed(localPath, remotePath);
     Entry made = LookupLocal(localPath);
     SendNotify(1, "", localDirectory, made);
     return 1;
@@ -337,6 +353,7 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
         return SString();
     }
     RememberCopy(localPath, RemoteDirectory(), entry.name);
+    Landed(localPath, entry.name);
     return localPath;
 }
 
@@ -372,6 +389,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
         return false;
     }
     SetFileTimes(localFile, entry.time);
+    Landed(localFile, remotePath);
     SendNotify(1, "", LocalParent(localFile), LookupLocal(localFile));
     return true;
 }

@@ -180,6 +180,11 @@ public:
     typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number,
                                   const char* subject);
     static void SetFileJobRunner(FileJobRunner runner);
+    // Told of every file a download has just written (copies, the
+    // single-file download, the copies of Open and View), with the server
+    // and the URL it came from: the window marks the ones that run code.
+    typedef void (*DownloadLanded)(const char* localPath, const char* server, const char* url);
+    static void SetDownloadLanded(DownloadLanded landed);
 
 private:
     friend class FtpFileJobs;
@@ -218,6 +223,9 @@ private:
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // A download wrote localPath from remotePath (relative to the remote
+    // directory, or from the root).
+    void Landed(const char* localPath, const char* remotePath);
     // The temporary copies (ftp_temp_copies.cpp).
     SString MakePrivateTempDirectory();
     SString FreeTempPath(const char* folder, const char* name);

@@ -127,7 +127,10 @@ bool FileTypeRunsCode(const char* name) {
         "pst", "py", "pyc", "pyo", "pyw", "pyz", "pyzw", "reg", "scf", "scr", "sct", "shb", "shs", "theme",
         "url", "vb", "vbe", "vbp", "vbs", "vhd", "vhdx", "vsmacros", "vsw", "webpnp", "website", "ws",
         "wsc", "wsf", "wsh", "xbap", "xll", "xnk", "docm", "dotm", "xlsm", "xltm", "xlam", "pptm", "potm",
-        "ppam", "ppsm", "sldm", "doc", "dot", "xls", "xlt", "ppt", "pot", "pps"};
+        "ppam", "ppsm", "sldm", "doc", "dot", "xls", "xlt", "ppt", "pot", "pps",
+        // Disk images open as drives whose programs then run unchecked;
+        // app packages install; script modules load as code.
+        "iso", "img", "appx", "msix", "psm1"};
     // The shell ignores trailing dots and spaces in a name.
     std::string n(name);
     while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();

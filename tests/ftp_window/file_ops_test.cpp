@@ -145,7 +145,8 @@ TEST(FileOps, OpenDecisions) {
 TEST(FileOps, DownloadedTypesThatRunCode) {
     for (const char* n : {"setup.exe", "SETUP.EXE", "run.bat", "x.cmd", "a.com", "s.vbs", "s.js", "s.wsf", "p.ps1",
                           "i.msi", "p.msp", "l.lnk", "u.url", "h.hta", "c.cpl", "r.reg", "j.jar", "x.scr", "x.pif",
-                          "m.docm", "m.xlsm", "m.pptm", "old.doc", "trick.exe.", "trick.exe  "})
+                          "m.docm", "m.xlsm", "m.pptm", "old.doc", "trick.exe.", "trick.exe  ", "disk.iso", "disk.IMG",
+                          "app.appx", "app.msix", "mod.psm1"})
         EXPECT_TRUE(FileTypeRunsCode(n)) << n;
     for (const char* n : {"readme.txt", "photo.jpg", "data.zip", "page.html", "noext", "exe", "a.pdf", "x.exe.txt"})
         EXPECT_FALSE(FileTypeRunsCode(n)) << n;

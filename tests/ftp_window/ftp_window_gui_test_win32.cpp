@@ -475,8 +475,21 @@ namespace {
 DialogWatcher BrowseAnswer(const std::string& folder) {
     return DialogWatcher([](HWND d) { return FindWindowExA(d, nullptr, "SysTreeView32", nullptr) != nullptr; },
                          [folder](HWND d) {
-                             SendMessageA(d, BFFM_SETSELECTIONA, TRUE, LPARAM(folder.c_str()));
-                             Sleep(100);
+                             // Until the tree shows the folder selected: the
+                             // dialog may still be filling it.
+                             HWND tree = FindWindowExA(d, nullptr, "SysTreeView32", nullptr);
+                             std::string last = folder.substr(folder.find_last_of('\\') + 1);
+                             for (int i = 0; i < 50; i++) {
+                                 SendMessageA(d, BFFM_SETSELECTIONA, TRUE, LPARAM(folder.c_str()));
+                                 char text[MAX_PATH] = "";
+                                 TVITEMA item = {};
+                                 item.mask = TVIF_TEXT;
+                                 item.hItem = TreeView_GetSelection(tree);
+                                 item.pszText = text;
+                                 item.cchTextMax = sizeof text;
+                                 if (item.hItem && TreeView_GetItem(tree, &item) && last == text) break;
+                                 Sleep(100);
+                             }
                              PostMessageA(d, WM_COMMAND, IDOK, 0);
                          });
 }
@@ -749,6 +762,33 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
     EnumWindows(VisitTitle, LPARAM(&ran));
     EXPECT_EQ(ran.found, nullptr);
     EXPECT_TRUE(PathExists(copy)) << copy;
+
+    // The same program copied down with Copy and opened later from the
+    // local panel asks too: it was marked as it landed.
+    std::vector<std::string> askedLocal;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             askedLocal.push_back(BoxText(h));
+                             EXPECT_TRUE(SaveScreenshot(h, "ftp_downloaded_program_question"));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, program));
+        Pump();
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PathExists(local.File(program)));
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, program));
+        Pump();
+        w.Click(CMD_OPEN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return no.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(askedLocal.size(), 1u);
+    EXPECT_NE(askedLocal[0].find(program), std::string::npos) << askedLocal[0];
+    EXPECT_NE(askedLocal[0].find("127.0.0.1:" + std::to_string(server->port)), std::string::npos) << askedLocal[0];
 
     // A viewed copy changed in the viewer: the window offers it back as
     // soon as it sees the change, and Yes sends it to the server.
