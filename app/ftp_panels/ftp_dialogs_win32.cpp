@@ -37,7 +37,7 @@ SString DescribeFile(const Entry& e) {
     char date[64] = "";
     FormatFileTime(date, sizeof date, e.time);
     SString text;
-    text.Format("%s\r%llu bytes, modified on %s", e.name.Text(), (unsigned long long)e.size, date);
+    text.AppendFormat("%s\r%llu bytes, modified on %s", e.name.Text(), (unsigned long long)e.size, date);
     return text;
 }
 
@@ -58,7 +58,7 @@ LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_EXISTING, DescribeFile(*existing));
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_NEW, DescribeFile(incoming));
         SString copyName;
-        copyName.Format("copy_of_%s", existing->name.Text());
+        copyName.AppendFormat("copy_of_%s", existing->name.Text());
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_NAME, copyName);
         CheckDlgButton(hwnd, IDC_OVERWRITE_RENAME, BST_UNCHECKED);
         EnableWindow(Item(IDC_OVERWRITE_NAME), FALSE);

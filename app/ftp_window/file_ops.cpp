@@ -45,7 +45,7 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
         if (c == '\t') bad = false;  // a tab is white space and compressed away
         if (bad) {
             message->Assign("");
-            message->Format("The name \"%s\" can't be used: a name may not hold %s or control characters.",
+            message->AppendFormat("The name \"%s\" can't be used: a name may not hold %s or control characters.",
                             text, side == SIDE_LOCAL ? "\"/\", \"\\\", \":\"" : "\"/\", \"\\\"");
             return NAME_REFUSED;
         }
@@ -55,7 +55,7 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
     if (cleaned->IsEmpty() || strcmp(*cleaned, ".") == 0 || strcmp(*cleaned, "..") == 0) {
         if (!newDirectory && cleaned->IsEmpty()) return NAME_UNCHANGED;
         message->Assign("");
-        message->Format("The name \"%s\" can't be used.", text);
+        message->AppendFormat("The name \"%s\" can't be used.", text);
         return NAME_REFUSED;
     }
     if (!newDirectory && strcmp(*cleaned, current) == 0) return NAME_UNCHANGED;
@@ -68,23 +68,23 @@ SString DeleteQuestion(int side, const EntryArray& rows, const char* directory) 
     if (rows.Count() == 1) {
         // The full path: the question says which folder the file is in.
         SString path = side == SIDE_LOCAL ? JoinLocalPath(directory, rows[0].name) : JoinRemotePath(directory, rows[0].name);
-        q.Format("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
+        q.AppendFormat("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
                  path.Text());
         return q;
     }
-    q.Format("Are you sure to delete %d %s items in \"%s\" ?\n", rows.Count(), where, directory);
+    q.AppendFormat("Are you sure to delete %d %s items in \"%s\" ?\n", rows.Count(), where, directory);
     const int kNamed = 5;
     for (int i = 0; i < rows.Count() && i < kNamed; i++) {
         q += "\n";
         q += rows[i].name;
     }
-    if (rows.Count() > kNamed) q.Format("\nand %d more", rows.Count() - kNamed);
+    if (rows.Count() > kNamed) q.AppendFormat("\nand %d more", rows.Count() - kNamed);
     return q;
 }
 
 SString NotEmptyQuestion(const char* path) {
     SString q;
-    q.Format("Directory \"%s\" is not empty. Delete contents ?", path);
+    q.AppendFormat("Directory \"%s\" is not empty. Delete contents ?", path);
     return q;
 }
 
@@ -144,7 +144,7 @@ bool FileTypeRunsCode(const char* name) {
 
 SString RunsCodeQuestion(const char* name, const char* server) {
     SString q;
-    q.Format("\"%s\" was downloaded from %s.\nFiles of this type can run programs on this computer.\n\n"
+    q.AppendFormat("\"%s\" was downloaded from %s.\nFiles of this type can run programs on this computer.\n\n"
              "Open it anyway ?",
              name, server);
     return q;

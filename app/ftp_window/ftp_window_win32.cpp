@@ -99,6 +99,8 @@ FTPWindow::FTPWindow(const Site& s, int m)
       buttonStretch(0, -4),
       reducedSpace(0, 4) {
     site.Copy(s);
+    // Only a stored site's window remembers where it was.
+    keepPlacement = Site::Exists(site.name);
     link.destroyWindow = DestroyFtpWindow;
     link.openBackgroundWindow = [](const Site& s, const EntryArray& rows, const char* remote, const char* local,
                                    int m) {
@@ -247,7 +249,7 @@ void FTPWindow::EnterDownloadForm(const char* source, const char* target) {
         HMENU menu = GetMenu(hwnd);
         SetMenu(hwnd, nullptr);
         if (menu) DestroyMenu(menu);
-        SetTitle("%s", FtpWindowTitle(site.name).Text());
+        SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
         RequestLayout(LayoutWindowForce);
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
@@ -257,14 +259,14 @@ void FTPWindow::EnterDownloadForm(const char* source, const char* target) {
 
 bool FTPWindow::CreateFtpWindow(int show) {
     HMENU menu = ModeHasMenu(mode) ? LoadMenuA(ModuleInstance, "Ftp_Main_Menu") : nullptr;
-    bool placed = !GetOption("Windows", name, "").IsEmpty();
+    bool placed = keepPlacement && !GetOption("Windows", name, "").IsEmpty();
     if (!ApplicationWindow::Create(ClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, menu,
                                    nullptr)) {
         if (menu) DestroyMenu(menu);
         return false;
     }
     SetAutoDelete(1);
-    SetTitle("%s", FtpWindowTitle(site.name).Text());
+    SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
     // The panels take whatever room they get: without a saved placement a
     // normal window opens at a size that shows them.
     if (!placed && mode == MODE_NORMAL)

@@ -41,7 +41,7 @@ NameOutcome MakeLocalDir(LocalFiles& fs, const char* directory, const char* plac
     if (unsigned e = fs.MakeDirectory(path)) {
         o.kind = NameOutcome::FAILED;
         o.error = e;
-        o.message.Format(kMsgCantCreateLocalDir, path.Text());
+        o.message.AppendFormat(kMsgCantCreateLocalDir, path.Text());
     }
     return o;
 }
@@ -72,7 +72,7 @@ NameOutcome RenameRemote(RemoteFiles& server, const Entry& current, const char* 
         if (n < 0) {
             o.kind = NameOutcome::REFUSED;
             o.message.Assign("");
-            o.message.Format("%s: the directory can't be listed to see whether \"%s\" is there already.",
+            o.message.AppendFormat("%s: the directory can't be listed to see whether \"%s\" is there already.",
                              kMsgCantRenameRemote, o.name.Text());
             return o;
         }
@@ -82,11 +82,11 @@ NameOutcome RenameRemote(RemoteFiles& server, const Entry& current, const char* 
         if (current.type != E_FILE || existing != E_FILE) {
             o.kind = NameOutcome::REFUSED;
             o.message.Assign("");
-            o.message.Format("%s: \"%s\" exists already.", kMsgCantRenameRemote, o.name.Text());
+            o.message.AppendFormat("%s: \"%s\" exists already.", kMsgCantRenameRemote, o.name.Text());
             return o;
         }
         SString q;
-        q.Format(kMsgReplaceExisting, o.name.Text());
+        q.AppendFormat(kMsgReplaceExisting, o.name.Text());
         if (!askReplace(q)) {
             o.kind = NameOutcome::UNCHANGED;
             return o;

@@ -8,7 +8,7 @@ namespace {
 
 SString WithPath(const char* format, const char* path) {
     SString m;
-    m.Format(format, path);
+    m.AppendFormat(format, path);
     return m;
 }
 

@@ -13,6 +13,7 @@
 #include "app/telnet/telnet_window_win32.h"
 #include "lib/net/winsocket.h"
 #include "lib/settings/program_options.h"
+#include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/win_main.h"
 
@@ -29,6 +30,12 @@ void TraceToWinsock(const char* line) {
 }
 
 int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
+
+// A setting the store could not keep whole (refused, cut or skipped) is
+// shown once, over the window the user works in.
+void ReportSetting(const char* message) {
+    MessageBoxA(GetActiveWindow(), message, "Zavirev", MB_OK | MB_ICONWARNING);
+}
 
 void RunTelnet(const Site& site, const char* playFile) {
     if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
@@ -89,6 +96,7 @@ void OpenFirstWindow(const StartupArgs& args) {
 }  // namespace
 
 int ApplicationMain(int count, char** pieces) {
+    SetSettingsReportHook(ReportSetting);
     StartupArgs args = ReadStartupArgs(count, pieces);
     Winsock.Start();
     if (!Winsock.started &&
@@ -101,6 +109,7 @@ int ApplicationMain(int count, char** pieces) {
         SetTelnetTrace(TraceToWinsock);
     }
     if (versionOption.value < 256) Site::MigrateSites();
+    ForgetUnstoredSitePlacements();
     LinkSitesWithTelnet();
     LinkSitesWithFtp();
     OpenFirstWindow(args);

@@ -1,4 +1,5 @@
 #include "app/program/startup.h"
+#include <string.h>
 #include "app/site/site_url.h"
 #include "lib/settings/settings.h"
 
@@ -68,4 +69,40 @@ SiteWindow WindowForArgumentSite(const Site& site) {
 SiteWindow WindowForNamedSite(const Site& site, bool ftp) {
     if (ftp) return !site.host.IsEmpty() || !site.ftpHost.IsEmpty() ? OpenFtp : OpenNone;
     return !site.host.IsEmpty() ? OpenTelnet : OpenNone;
+}
+
+namespace {
+
+bool StartsWith(const char* text, const char* prefix, const char** rest) {
+    size_t n = strlen(prefix);
+    if (strncmp(text, prefix, n) != 0) return false;
+    *rest = text + n;
+    return true;
+}
+
+// Whether a placement name belongs to a session window of a stored site,
+// or to some other window (which keeps its placement).
+bool PlacementKept(const char* name) {
+    const char* site = nullptr;
+    if (StartsWith(name, "Telnet ", &site)) return Site::Exists(site);
+    if (!StartsWith(name, "FTP ", &site)) return true;
+    if (Site::Exists(site)) return true;
+    size_t n = strlen(site);
+    for (const char* suffix : {" Bg", " Dl"})
+        if (n > 3 && strcmp(site + n - 3, suffix) == 0 && Site::Exists(SString(site, int(n - 3)))) return true;
+    return false;
+}
+
+}  // namespace
+
+int ForgetUnstoredSitePlacements() {
+    SArray<SString> names;
+    ListOptions(names, "Windows");
+    int forgotten = 0;
+    for (const SString& n : names) {
+        if (PlacementKept(n)) continue;
+        DeleteOption("Windows", n);
+        forgotten++;
+    }
+    return forgotten;
 }

@@ -43,3 +43,10 @@ SiteWindow WindowForArgumentSite(const Site& site);
 // A stored site named by t (Telnet, needs a host) or f (FTP, needs a host
 // or an FTP host); OpenNone: "Unknown Site".
 SiteWindow WindowForNamedSite(const Site& site, bool ftp);
+
+// Forgets the stored window placements of session windows whose site is not
+// stored ("Telnet " or "FTP " and the site's name, an FTP one perhaps with
+// " Bg" or " Dl" after it): earlier versions stored one for every one-off
+// address and never removed them. Other placements stay. Returns how many
+// were forgotten.
+int ForgetUnstoredSitePlacements();

@@ -4,6 +4,7 @@
 const char* const UnsafeSiteNameMessage =
     "A site name cannot hold control characters or any of \\ / : * ? \" < > |.\n"
     "Choose another name, please.";
+const char* const LongSiteNameMessage = "The site name is too long (at most 200 characters).";
 const char* const SiteShortcutDescription = "Zavirev Site Shortcut";
 
 bool IsSafeSiteName(const char* name) {

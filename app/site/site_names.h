@@ -9,6 +9,8 @@
 // The longest name the site dialog takes: the name is a registry key (at
 // most 255 characters) and part of a shortcut's path.
 enum { SiteNameLimit = 200 };
+// The warning shown when a new name is longer.
+extern const char* const LongSiteNameMessage;
 
 // True when the name can stand as a file name, a key name and a quoted
 // argument: not empty, no control character, none of \ / : * ? " < > |.

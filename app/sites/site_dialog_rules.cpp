@@ -85,6 +85,18 @@ DialogVerdict Refuse(int focus, const char* message = nullptr, int warning = 0) 
     return v;
 }
 
+// The control that shows a field of the site dialog.
+int SiteItemOf(SiteFieldId field) {
+    switch (field) {
+    case SiteFieldName: return SiteItemName;
+    case SiteFieldFtpHost: return SiteItemFtpHost;
+    case SiteFieldLogin: return SiteItemLogin;
+    case SiteFieldLocalDir: return SiteItemLocalDir;
+    case SiteFieldRemoteDir: return SiteItemRemoteDir;
+    default: return SiteItemHost;
+    }
+}
+
 }  // namespace
 
 DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* context) {
@@ -96,6 +108,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
         return Refuse(SiteItemHost, "Unsupported protocol in URL");
     case 1:
         if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
+        if (const char* problem = SiteFieldProblem(site)) return Refuse(SiteItemHost, problem, 1);
         // An FTP URL's own FTP host (one with a port) stays.
         if (mirrorFtpHost && !site.ftp) site.ftpHost.Release();
         // An empty name takes the host the URL names: the URL itself, with
@@ -107,6 +120,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
             return v;
         }
     default:
+        if (f.host.Length() > SiteHostLimit) return Refuse(SiteItemHost, SiteHostProblem(site), 1);
         break;
     }
     if (f.name.IsEmpty()) return Refuse(SiteItemName);
@@ -114,6 +128,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     // A new name reaches a key path, a file name and a command line; names
     // already stored keep working as they are.
     if (renamed && !IsSafeSiteName(f.name)) return Refuse(SiteItemName, UnsafeSiteNameMessage, 1);
+    if (renamed && f.name.Length() > SiteNameLimit) return Refuse(SiteItemName, LongSiteNameMessage, 1);
     if (renamed && Site::Exists(f.name)) return Refuse(SiteItemName, "Site already exists, select other name.", 1);
 
     site.port = PortFromText(f.port);
@@ -124,6 +139,8 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     site.telnet = f.telnet;
     site.ftp = f.ftp;
     site.ftpHost = f.ftpHost;
+    SiteFieldId tooLong;
+    if (const char* problem = SiteFieldProblem(site, &tooLong)) return Refuse(SiteItemOf(tooLong), problem, 1);
     SuggestFtpHost(site, ask, context);
     site.localEcho = f.localEcho;
     site.mapCrToNl = f.mapCrToNl;
@@ -159,6 +176,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
     if (page == 0) {
         if (f.url.IsEmpty()) return Refuse(NewConnUrl);
         if (!ParseSiteUrl(f.url, site)) return Refuse(NewConnUrl, "Bad URL syntax, correct it please.");
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnUrl, problem, 1);
         site.name = SiteUrlName(f.url);
     } else if (page == 1) {
         if (f.telnetHost.IsEmpty()) return Refuse(NewConnTelnetHost);
@@ -168,6 +186,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.password = f.telnetPassword;
         site.emulation = f.emulation;
         TakeHostUrl(f.telnetHost, site);
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnTelnetHost, problem, 1);
         site.telnet = 1;
         site.ftp = 0;
         site.name = site.host;
@@ -178,6 +197,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.login = f.ftpLogin;
         site.password = f.ftpPassword;
         TakeHostUrl(f.ftpHost, site);
+        if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnFtpHost, problem, 1);
         site.ftp = 1;
         site.telnet = 0;
         site.name = site.host;

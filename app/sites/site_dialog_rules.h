@@ -16,6 +16,7 @@ enum SiteDlgItem {
     SiteItemLogin = IDC_SITE_LOGIN,
     SiteItemPassword = IDC_SITE_PASSWORD,
     SiteItemRemoteDir = IDC_SITE_REMOTE_DIR,
+    SiteItemLocalDir = IDC_SITE_LOCAL_DIR,
     SiteItemTelnet = IDC_SITE_TELNET,
     SiteItemPort = IDC_SITE_PORT,
     SiteItemWidth = IDC_SITE_WIDTH,

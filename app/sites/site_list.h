@@ -18,6 +18,18 @@ int SitePartAt(int d);
 // The tooltip of a site: "login on host", or the host alone.
 SString SiteLabel(const Site& site);
 
+// The lines a site button shows its name in, each at most maxWidth wide:
+// broken after spaces, inside a word only where the word alone is wider
+// than a line; at most maxLines, the last ending in "..." when the name
+// does not fit them (*cut is then set). width(context, text, n) measures the
+// first n bytes of text.
+typedef int (*SiteTextWidth)(void* context, const char* text, int n);
+enum { SiteNameLines = 3 };
+std::vector<SString> WrapSiteName(const char* name, int maxWidth, int maxLines, SiteTextWidth width, void* context,
+                                  bool* cut);
+// The tooltip of a button whose name is cut: the whole name, then the label.
+SString SiteCutNameTip(const Site& site);
+
 // One site button's state.
 struct SiteButtonState {
     SString label;
@@ -80,9 +92,10 @@ enum SiteDropResult {
     SiteDropCancelled,    // the user answered Cancel: no further file
     SiteDropBadUrl,       // "Unsupported URL type"
     SiteDropUnsafeName,   // the file name cannot be a site name
+    SiteDropTooLong,      // the name or a field is too long: *message says which
 };
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
 // withCancel is set, that is while more files follow).
 typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
-                              void* context, Site& stored);
+                              void* context, Site& stored, const char** message = nullptr);

@@ -200,7 +200,7 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
 
 void SitesWindow::DeleteSite(SiteButtonArea* button) {
     SString name = button->state.site.name;
-    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%s\"", name.Text()) != IDYES) return;
+    if (Message(MB_YESNO | MB_ICONQUESTION, "Delete Site \"%.1000s\"", name.Text()) != IDYES) return;
     Site::RemoveSite(name);
     int column, row;
     if (!FindCell(button, &column, &row)) return;
@@ -226,8 +226,10 @@ void SitesWindow::DropFiles(HDROP drop) {
         char path[256];
         if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
         Site stored;
-        SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored);
+        const char* problem = "";
+        SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored, &problem);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
+        else if (r == SiteDropTooLong) Message(MB_OK | MB_ICONWARNING, "%s", problem);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
         else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
         else if (r == SiteDropCancelled) break;

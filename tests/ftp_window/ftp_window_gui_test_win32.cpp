@@ -889,10 +889,19 @@ TEST(FtpWindowGui, UnZipLocalAndRemoteArchives) {
 
 // Bg.Copy opens a window of its own (no menu, the copy's caption, the item
 // count) that copies and closes itself.
+// Lists a site as stored while it lives: only the windows of stored sites
+// keep their placement.
+struct ListedSite {
+    explicit ListedSite(const char* n) : name(n) { Site::AddToList(n); }
+    ~ListedSite() { Site::RemoveSite(name); }
+    const char* name;
+};
+
 TEST(FtpWindowGui, BackgroundCopyWindowCopiesAndClosesItself) {
     const FtpTestServer* server = Server("pyftpdlib");
     if (!server) GTEST_SKIP() << "pyftpdlib is not there";
     TempDir local;
+    ListedSite listed("gui");
     OpenedWindow w(MakeSite(server->port, "/", local.Path()));
     ASSERT_TRUE(w.Open());
     ASSERT_TRUE(w.WaitIdle());
@@ -1023,6 +1032,7 @@ TEST(FtpWindowGui, SitesWindowPlacementAndHelp) {
     SetEnvironmentVariableA("ZV_HELP_DIR", help.Path().c_str());
     HelpLauncher previous = SetHelpLauncher(RecordHelp);
     {
+        ListedSite listed("gui");
         OpenedWindow w(MakeSite(server->port, "/", local.Path()));
         ASSERT_TRUE(w.Open());
         ASSERT_TRUE(w.WaitIdle());

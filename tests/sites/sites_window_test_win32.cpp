@@ -6,10 +6,12 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+#include "app/site/site_names.h"
 #include "app/sites/site_button_area_win32.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
@@ -564,3 +566,106 @@ TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
 }
 
 }  // namespace
+
+namespace {
+
+void WriteRawValue(const std::string& section, const char* name, const std::string& text) {
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath(section.c_str()), 0, nullptr, 0,
+                                             KEY_WRITE, nullptr, &h, nullptr));
+    RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegCloseKey(h);
+}
+
+}  // namespace
+
+// Over-long values never end the program: the site dialog refuses an
+// 1100-character host with its message, dropped shortcuts with over-long
+// values are refused with theirs, a site stored by an earlier version with
+// a remote directory of 600 "|" still opens the window, and a 200-character
+// name neither hides the sites after it nor makes the window wide.
+TEST_F(SitesWindowTest, LongValuesAndNamesNeverEndTheProgram) {
+    SitesWindow* w = Open();
+    int rows = w->Rows();
+    {
+        BoxAnswers boxes;
+        bool stayed = false, focusOnHost = false;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Add Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_NAME, "long host");
+                     Type(d, IDC_SITE_HOST, std::string(1100, 'h').c_str());
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     Sleep(800);
+                     stayed = IsWindow(d) != 0;
+                     GUITHREADINFO gui = {sizeof gui};
+                     GetGUIThreadInfo(GetWindowThreadProcessId(d, nullptr), &gui);
+                     focusOnHost = gui.hwndFocus == GetDlgItem(d, IDC_SITE_HOST);
+                     Picture(d, "site_dialog_long_host");
+                     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        EXPECT_EQ(std::vector<std::string>{"The host name is too long (at most 253 characters)."}, boxes.Texts());
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(focusOnHost);
+    }
+    EXPECT_FALSE(Site::Exists("long host"));
+    EXPECT_EQ(rows, w->Rows());
+
+    TempDir dir;
+    std::string huge = dir.File("huge host.url"), pipes = dir.File("pipes.url");
+    std::ofstream(huge, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://" << std::string(1 << 20, 'h')
+                                          << "\r\n";
+    std::ofstream(pipes, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://box/" << std::string(600, '|')
+                                           << "\r\n";
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({huge, pipes})), 0);
+        PumpFor(100);
+        EXPECT_EQ((std::vector<std::string>{"The address in the file is too long (at most 4095 characters).",
+                                            "The remote directory is too long to be stored (at most 1023 characters)."}),
+                  boxes.Texts());
+    }
+    EXPECT_FALSE(Site::Exists("huge host"));
+    EXPECT_FALSE(Site::Exists("pipes"));
+    EXPECT_EQ(rows, w->Rows());
+    DestroyWindow(window);
+    PumpFor(50);
+
+    // Stored by an earlier version, which counted each "|" once.
+    extra.push_back("old pipes");
+    Store("old pipes", "box.example.org", "", 1, 1, 0x07);
+    WriteRawValue("Sites\\old pipes", "remote dir", std::string(600, '|'));
+    // A 200-character name, words and one long word, and a site after it.
+    std::string longName = "A site with a very long name on the departmental build and test cluster ";
+    longName += std::string(SiteNameLimit - longName.size() - 8, 'x') + " the end";
+    ASSERT_EQ(size_t(SiteNameLimit), longName.size());
+    extra.push_back(longName);
+    extra.push_back("zz after the long name");
+    Store(longName.c_str(), "cluster.example.org", "builder", 1, 1, 0x1F);
+    Store("zz after the long name", "after.example.org", "", 1, 1, 0x07);
+    DeleteOption("Windows", "Sites");  // the new window opens at its preferred size again
+    w = Open();
+    std::vector<std::string> names = Names(w);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), longName));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "zz after the long name"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "old pipes"));
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_LT(r.right - r.left, 500) << "the long name wraps or is cut";
+    // Every line of the name fits the button.
+    for (int cell = 1; cell < w->Rows(); cell++) {
+        SiteButtonArea* button = w->ButtonAtCell(cell);
+        ASSERT_TRUE(button);
+        RECT client;
+        GetClientRect(window, &client);
+        EXPECT_LE(button->Bounds().right, client.right) << button->state.site.name.Text();
+    }
+    SiteButtonArea* b = w->ButtonAtCell(CellOf(w, longName.c_str()));
+    ASSERT_TRUE(b);
+    Rect bounds = b->Bounds();
+    EXPECT_STREQ((longName + " - builder on cluster.example.org").c_str(),
+                 b->TipText(bounds.left + 60, bounds.top + 2));
+    Picture(window, "sites_window_long_name");
+}
