@@ -186,7 +186,7 @@ void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, in
     switch (code) {
     case JOB_RENAME: Rename(core, side, text, number, subject); break;
     case JOB_MKDIR: MakeDirectory(core, side, text, number, subject); break;
-    case JOB_DELETE: Delete(core, side); break;
+    case JOB_DELETE: Delete(core, side, number != 0); break;
     case JOB_UNZIP: Unzip(core, side, number != 0); break;
     case JOB_OPEN: Open(core, side, false); break;
     case JOB_VIEW: Open(core, side, true); break;
@@ -251,7 +251,7 @@ void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, in
     });
 }
 
-void FtpFileJobs::Delete(FtpCore& core, int side) {
+void FtpFileJobs::Delete(FtpCore& core, int side, bool permanent) {
     EntryArray rows;
     SString directory;
     if (side == SIDE_REMOTE) {
@@ -263,6 +263,6 @@ void FtpFileJobs::Delete(FtpCore& core, int side) {
         Selection(core, core.localPanel, rows, &directory);
         DiskLocalFiles files;
         Prompter ui(core, false);
-        DeleteLocalRows(files, ui, directory, rows);
+        DeleteLocalRows(files, ui, directory, rows, permanent);
     }
 }

@@ -30,7 +30,8 @@ private:
     // Shows a rename's or new directory's outcome on the row of that name;
     // true when the row now carries the new name.
     static bool ShowNameOutcome(FtpCore& core, PanelModel& panel, const char* name, const NameOutcome& o);
-    static void Delete(FtpCore& core, int side);
+    // permanent: Shift+Delete, never to the Recycle Bin.
+    static void Delete(FtpCore& core, int side, bool permanent);
     // singlePanel: the window shows only the remote panel (the job's number).
     static void Unzip(FtpCore& core, int side, bool singlePanel);
     static void Open(FtpCore& core, int side, bool view);

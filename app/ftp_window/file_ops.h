@@ -81,6 +81,9 @@ extern const char kMsgCantRunViewer[];
 extern const char kMsgCantRenameRemote[];
 extern const char kMsgCantRenameLocal[];
 extern const char kMsgReplaceExisting[];     // with the name
+// Below a local delete question: where the rows go.
+extern const char kMsgGoesToRecycleBin[];
+extern const char kMsgDeletePermanently[];
 extern const char kMsgCantCreateRemoteDir[];
 extern const char kMsgCantCreateLocalDir[];  // with the full path
 extern const char kMsgCantDeleteRemoteFile[];

@@ -311,7 +311,8 @@ void FTPWindow::ShowContextMenu(int side) {
 void FTPWindow::PanelKey(int side, WORD key) {
     switch (key) {
     case VK_TAB: FocusOn(PanelTabTarget(side, singlePanel)); break;
-    case VK_DELETE: StartSideJob(side, JOB_DELETE); break;
+    // Shift+Delete deletes for good, as in Explorer.
+    case VK_DELETE: StartSideJob(side, JOB_DELETE, "", GetKeyState(VK_SHIFT) < 0 ? 1 : 0); break;
     case VK_BACK: {
         SString dir = side == SIDE_REMOTE ? Core().RemoteDirectory() : Core().LocalDirectory();
         if (BackspaceGoesUp(side, dir)) StartSideJob(side, JOB_CHDIR, "..");

@@ -37,3 +37,7 @@ bool DiskLocalFiles::IsEnterableDirectory(const char* path) {
     std::vector<zfile::Entry> entries;
     return zfile::IsDirectory(path) && zfile::ListDirectory(path, &entries);
 }
+
+bool DiskLocalFiles::CanRecycle(const char* directory) { return *directory && zfile::HasRecycleBin(directory); }
+
+unsigned DiskLocalFiles::Recycle(const char* path) { return Result(zfile::Recycle(path)); }

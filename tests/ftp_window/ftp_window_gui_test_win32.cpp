@@ -540,12 +540,21 @@ TEST(FtpWindowGui, AChosenFolderIsTheFolderShown) {
                           });
         SetFocus(localList);
         ASSERT_TRUE(SelectOnly(localList, "report.doc"));
+        // Shift+Delete: for good (the same here, where no volume keeps a
+        // Recycle Bin), and the question says so.
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
         PressKey(localList, VK_DELETE);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
         ASSERT_TRUE(w.WaitIdle());
         ASSERT_TRUE(PumpUntil([&] { return yes.seen > 0; }, 5000));
     }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(chosen.File("report.doc")), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("Delete permanently"), std::string::npos) << asked[0];
     EXPECT_FALSE(fs::exists(chosen.File("report.doc")));
     EXPECT_EQ(ReadWholeFile(first.File("report.doc")), "the first folder's report\r\n");
     EXPECT_TRUE(w.Close());
