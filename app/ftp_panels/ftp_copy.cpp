@@ -54,6 +54,21 @@ void FtpCore::Landed(const char* localPath, const char* remotePath) {
     landed(localPath, serverName.c_str(), url);
 }
 
+void FtpCore::StampDownload(const char* localPath, const char* remotePath, uint64_t listed) {
+    if (remoteTimesUtc && listed) {
+        SetFileTimes(localPath, listed);
+        return;
+    }
+    if (noMdtm) return;
+    FILETIME utc;
+    if (FtpGetModifiedTime(Connection(), remotePath, &utc)) {
+        SetFileTimes(localPath, (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+        return;
+    }
+    Raise();
+    noMdtm = true;  // asked once: a server without it is not asked for every file
+}
+
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
     zfile::Times times;
     times.created = time;
@@ -237,7 +252,7 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
-    SetFileTimes(localPath, entry.time);
+    StampDownload(localPath, remotePath, entry.time);
     Landed(localPath, remotePath);
     Entry made = LookupLocal(localPath);
     SendNotify(1, "", localDirectory, made);
@@ -388,7 +403,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
         Report(error, kBoxWarning, message);
         return false;
     }
-    SetFileTimes(localFile, entry.time);
+    StampDownload(localFile, remotePath, entry.time);
     Landed(localFile, remotePath);
     SendNotify(1, "", LocalParent(localFile), LookupLocal(localFile));
     return true;

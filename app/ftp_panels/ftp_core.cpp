@@ -301,6 +301,7 @@ void FtpCore::JobClose() {
 
 bool FtpCore::ConnectFtp(bool reconnect) {
     CloseConnection();
+    noMdtm = false;
     std::string host;
     unsigned short port;
     SplitServer(serverName, &host, &port);

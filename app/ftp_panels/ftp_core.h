@@ -174,6 +174,9 @@ public:
 
     PanelModel remotePanel;
     PanelModel localPanel;
+    // Whether the server's listings give their times in UTC (machine facts);
+    // otherwise they are the server's own clock, shown as they come.
+    const std::atomic<bool>* RemoteTimesUtc() const { return &remoteTimesUtc; }
 
     // Jobs the core does not run itself (rename, new directory, delete)
     // go to the window module's runner once it is set; side 0 remote, 1 local.
@@ -226,6 +229,11 @@ private:
     // A download wrote localPath from remotePath (relative to the remote
     // directory, or from the root).
     void Landed(const char* localPath, const char* remotePath);
+    // A downloaded file takes the remote file's time only where that time is
+    // known in UTC: the listing's when it came as machine facts (MLSD), else
+    // the server's MDTM. A LIST time is the server's own clock in a zone
+    // nobody was told, so without MDTM the file keeps the time it was written.
+    void StampDownload(const char* localPath, const char* remotePath, uint64_t listed);
     // The temporary copies (ftp_temp_copies.cpp).
     SString MakePrivateTempDirectory();
     SString FreeTempPath(const char* folder, const char* name);
@@ -267,4 +275,6 @@ private:
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
     int depth = 0;  // directory levels the walks are inside
+    std::atomic<bool> remoteTimesUtc{false};
+    bool noMdtm = false;  // remote worker: the server refused MDTM once
 };

@@ -45,6 +45,7 @@ int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache
         return LastError() == ERROR_NO_MORE_FILES ? 0 : -1;
     }
     int added = 0;
+    remoteTimesUtc = (fd.dwReserved1 & FIND_DATA_TIME_UTC) != 0;
     do {
         if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
         target.Add(FromFindData(fd));
