@@ -46,6 +46,12 @@ SString FtpCore::MakePrivateTempDirectory() {
     return SString();
 }
 
+void FtpCore::ForgetEmptyTempDirectory() {
+    std::lock_guard<std::mutex> lock(dirLock);
+    if (!privateTemp.empty() && temporaryCopies.empty() && zfile::RemoveEmptyDirectory(zfile::Path(privateTemp)))
+        privateTemp.clear();
+}
+
 SString FtpCore::FreeTempPath(const char* folder, const char* name) {
     // A copy of that name that the user changed is never replaced: the new
     // copy goes into a numbered folder beside it.
