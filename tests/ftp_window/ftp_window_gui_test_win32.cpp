@@ -827,9 +827,22 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
     }
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_NE(offered[0].find("Upload it back to \"/work/" + remoteText + "\" ?"), std::string::npos) << offered[0];
-    EXPECT_TRUE(w.Close());
-    EXPECT_FALSE(PathExists(copy));
-    EXPECT_FALSE(PathExists(viewedCopy));  // sent back: nothing of it is lost when it goes
+
+    // Changed again, then the window closes: it asks before it goes, and
+    // Cancel keeps the copy, which outlives the window.
+    KillTimer(w.Handle(), 1);  // the window's look at its copies: the question comes from the close alone
+    WriteWholeFile(viewedCopy, "changed again\r\n");
+    std::string folder = w->Core().PrivateTempDirectory().Text();
+    {
+        DialogWatcher keep([](HWND h) { return BoxText(h).find("was changed") != std::string::npos; },
+                           [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_TRUE(w.Close());
+        EXPECT_EQ(keep.seen, 1);
+    }
+    EXPECT_FALSE(PathExists(copy));  // unchanged: gone with the window
+    EXPECT_EQ(ReadWholeFile(viewedCopy), "changed again\r\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, remoteText)), "changed in the viewer\r\n");
+    fs::remove_all(folder);
     fs::remove(JoinLocal(work, program));
     fs::remove(JoinLocal(work, remoteText));
 }
