@@ -52,10 +52,17 @@ void Connection::Abort() {
 
 bool Connection::SocketFail(net::Result r) {
     if (r == net::Aborted || abort) return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    return GiveUp(r == net::TimedOut ? ERROR_INTERNET_TIMEOUT : ERROR_INTERNET_CONNECTION_RESET);
+}
+
+bool Connection::GiveUp(DWORD error) {
+    bool wasOpen = !broken && ctrl.IsOpen();
     broken = true;
     CloseData();
     CloseControl();
-    return Fail(r == net::TimedOut ? ERROR_INTERNET_TIMEOUT : ERROR_INTERNET_CONNECTION_RESET);
+    // The window stops showing "Connected to server".
+    if (wasOpen) Status(INTERNET_STATUS_CONNECTION_CLOSED, nullptr, 0, context);
+    return Fail(error);
 }
 
 bool Connection::Usable() {
@@ -94,7 +101,7 @@ bool Connection::ReadLine(std::string* line) {
             }
             return true;
         }
-        if (input.size() - inputPos > kMaxLine) return SocketFail(net::Closed);
+        if (input.size() - inputPos > kMaxLine) return abort ? SocketFail(net::Aborted) : GiveUp(FTP_ERROR_LINE_TOO_LONG);
         if (inputPos > 0) {
             input.erase(0, inputPos);
             inputPos = 0;

@@ -16,11 +16,16 @@ namespace {
 
 bool IsSafeName(const Entry& e) { return IsSafeLocalName(e.name); }
 
+// How many directory levels the running walk is inside. Every job runs on a
+// thread of its own and a thread runs one walk at a time, so a counter per
+// thread is a counter per walk: a local size pass beside a remote copy
+// (two workers of one window) never counts into the other's depth.
+thread_local int walkDepth = 0;
+
 // One level deeper for as long as it lives.
 struct Deeper {
-    explicit Deeper(int& d) : depth(d) { depth++; }
-    ~Deeper() { depth--; }
-    int& depth;
+    Deeper() { walkDepth++; }
+    ~Deeper() { walkDepth--; }
 };
 
 // One directory's rows in the size pass: files are counted, and walk(name)
@@ -155,8 +160,8 @@ int FtpCore::DecideOverwrite(int& policy, Entry* existing, const Entry& incoming
 // ---- size pass ---------------------------------------------------------------
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
-    Deeper level(depth);
-    if (depth > kMaxDepth || Stopped()) return;
+    Deeper level;
+    if (walkDepth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadRemoteDir(path, rows, true);
     Tally(rows, files, bytes, *this,
@@ -164,8 +169,8 @@ void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
 }
 
 void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
-    Deeper level(depth);
-    if (depth > kMaxDepth || Stopped()) return;
+    Deeper level;
+    if (walkDepth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadLocalDir(path, rows);
     Tally(rows, files, bytes, *this,
@@ -268,8 +273,8 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
     if (entry.type == E_DIR) {
-        Deeper level(depth);
-        if (depth > kMaxDepth) {
+        Deeper level;
+        if (walkDepth > kMaxDepth) {
             skippedNames.push_back(std::string(remotePath.Text()) + " (nested too deep)");
             return 0;
         }
@@ -357,8 +362,8 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     // directory itself.
     SString noticeDir = remotePrefix[0] == '/' ? SString(remotePrefix) : JoinRemotePath(RemoteDirectory(), remotePrefix);
     if (entry.type == E_DIR) {
-        Deeper level(depth);
-        if (depth > kMaxDepth) {
+        Deeper level;
+        if (walkDepth > kMaxDepth) {
             Report(zfile::kErrFilenameTooLong, kBoxWarning,
                    ("Can't copy local directory \"" + std::string(localPath.Text()) + "\": nested too deep").c_str());
             failedNames.push_back(std::string(localPath.Text()) + " (nested too deep)");
@@ -556,8 +561,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 // ---- background copies ---------------------------------------------------------------
 
 bool FtpCore::EnterRemoteDirectory() {
-    SString remote = RemoteDirectory();
-    ToForwardSlashes(remote);
+    SString remote = RemoteDirectory();  // the server's own text
     frontEnd->SetStatusText("changing directory ...");
     if (!FtpSetCurrentDirectory(Connection(), remote)) {
         Raise();

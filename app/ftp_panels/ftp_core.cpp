@@ -67,6 +67,11 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
         // being made, so that resolving and connecting can be shown.
         if (session) InternetSetStatusCallback(session, StatusCallback);
     }
+    if (!session) {
+        // Told by the connect job, when the window is there to own the box.
+        sessionFailed = true;
+        sessionError = LastError();
+    }
 }
 
 FtpCore::~FtpCore() {
@@ -151,9 +156,14 @@ void FtpCore::RemoteWorker(void* p) {
             core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
-        } catch (const ConnReset&) {
+        } catch (const ConnReset& lost) {
             core->countDownload = core->countUpload = false;
-            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (lost.error != ERROR_INTERNET_CONNECTION_RESET) {
+                core->Report(lost.error, kBoxWarning, "FTP connection closed");
+                break;
+            }
+            // The detail is the reset itself, whatever ran since it came.
+            int answer = core->Report(lost.error, kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
             if (answer != kAnswerYes) break;
             try {
                 if (!core->ConnectFtp(true)) break;
@@ -202,7 +212,14 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
     case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
-    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_CHDIR: {
+        // A path typed into the path box may be written with backslashes;
+        // rows' names, opened directly, are used exactly as listed.
+        SString typed(text.Text());
+        ToForwardSlashes(typed);
+        ChangeRemoteDir(typed);
+        break;
+    }
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;
@@ -268,7 +285,8 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !Stopped()) throw ConnReset();
+    if (Stopped()) return;
+    if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
@@ -297,6 +315,11 @@ unsigned short FtpCore::ServerPort() const {
 }
 
 void FtpCore::JobConnect() {
+    WaitCursor wait(frontEnd);
+    if (sessionFailed && !closing) {
+        sessionFailed = false;  // once; the connect below fails with its own message
+        Report(sessionError ? sessionError : ERROR_INTERNET_INTERNAL_ERROR, kBoxWarning, "Can't initialize Internet");
+    }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
     if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
@@ -493,7 +516,12 @@ void FtpCore::SetBackgroundRows(const EntryArray& rows) {
 // ---- panel hand-over ---------------------------------------------------------
 
 void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
-    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+    frontEnd->RunOnWindowThread([&] {
+        panel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, so Enter and the
+        // commands work at once.
+        if (!keepSelection && panel.Count() > 0) panel.SelectItem(0);
+    });
 }
 
 void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {

@@ -26,9 +26,13 @@
 #include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 
-// Thrown by remote operations when the server connection was reset; the
-// remote worker catches it and offers to reconnect.
-struct ConnReset {};
+// Thrown by remote operations when the server connection was lost; the
+// remote worker catches it and offers to reconnect (after a reset), or says
+// why the server was given up (a reply line past the client's limit, which
+// a reconnect would only repeat).
+struct ConnReset {
+    uint32_t error = zinet::ERROR_INTERNET_CONNECTION_RESET;
+};
 
 class FtpCore;
 
@@ -114,7 +118,8 @@ public:
     // a folder chosen for a copy or an unpacking): the path box and the
     // local panel follow at once, on the calling thread, so that no command
     // acts on rows of a folder that is no longer the window's.
-    void EnterLocalDirectory(const char* dir);
+    // rows: the folder's rows when they were read already.
+    void EnterLocalDirectory(const char* dir, const EntryArray* rows = nullptr);
     // The folder the local panel's rows were listed from (window's thread):
     // what a command on those rows works in.
     SString LocalListed() const { return SString(localListed.c_str()); }
@@ -229,6 +234,9 @@ private:
     void Raise(uint32_t error);
     void Raise() { Raise(zinet::LastError()); }
     void HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection);
+    // The rows the local panel shows for directory (the root view when
+    // empty); false, with no rows, when it cannot be listed.
+    bool ReadLocalPanel(const char* directory, EntryArray& rows);
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
@@ -247,6 +255,9 @@ private:
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // The local panel shows the rows of directory, unless the local
+    // directory has changed meanwhile; they are then the rows of LocalListed.
+    void ShowLocalRows(const char* directory, const EntryArray& rows, bool keepSelection);
     // A download wrote localPath from remotePath (relative to the remote
     // directory, or from the root).
     void Landed(const char* localPath, const char* remotePath);
@@ -276,6 +287,10 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    // The client session could not be opened for this window (its error):
+    // the connect job says so.
+    uint32_t sessionError = 0;
+    bool sessionFailed = false;
     std::atomic<bool> stopping{false};
 
     std::mutex connectionLock;  // guards connection between the worker and Close
@@ -307,7 +322,6 @@ private:
     // skipped as unsafe): a directory with more after its walk stays
     // selected.
     size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
-    int depth = 0;  // directory levels the walks are inside
     std::atomic<bool> remoteTimesUtc{false};
     bool noMdtm = false;  // remote worker: the server refused MDTM once
     // Remote worker: the temporary upload not yet renamed (absolute path),

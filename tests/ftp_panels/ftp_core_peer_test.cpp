@@ -456,7 +456,7 @@ TEST(FtpCoreReset, CutMidListingReconnects) {
 #ifdef _WIN32
     EXPECT_GT(w.fe.asked[0].size(), 42u);  // the system's text for 12031 as the detail
 #else
-    EXPECT_EQ(w.fe.asked[0].substr(42), "CONNECTION_RESET");  // no system text: the error's name
+    EXPECT_EQ(w.fe.asked[0].substr(42), "The connection to the server was reset or closed.");  // no system text: words
 #endif
     EXPECT_EQ(w.fe.remoteShown, dir);
     EXPECT_EQ(w.Names(w.core->remotePanel), (std::vector<std::string>{"", "after.txt"}));
@@ -976,6 +976,7 @@ TEST(FtpCoreCopy, BackgroundCopyCommand) {
     TempDir local, chosen;
     Window w(SiteFor(server, "/", local.Path()));
     ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {});  // nothing selected: nothing to copy
     {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
         w.core->StartBackgroundCopy(0, false);

@@ -416,6 +416,87 @@ TEST_P(RemoteOpsTest, RenameAndMkdirFindTheirRowsByName) {
     EXPECT_EQ(w.Row(c.remotePanel, "Dir1"), -1);
 }
 
+#ifndef _WIN32
+// On a Unix server a backslash is an ordinary character of a name:
+// "keep\important.txt" is one file beside the directory "keep". The size
+// pass, rename, delete and copy take such rows exactly as listed, and a
+// local copy refuses them (they cannot be local names). What is left is
+// checked on the server's disk, which only this build reaches. A server
+// may refuse such names itself (pure-ftpd: "Prohibited file name"); then
+// nothing goes, and certainly not what "keep" holds.
+TEST_P(RemoteOpsTest, BackslashNamesAreOneName) {
+    FtpFileJobs::Install();
+    namespace fs = std::filesystem;
+    std::string here = server->root + base;
+    fs::create_directories(here + "/keep");
+    WriteWholeFile(here + "/keep/important.txt", "keep me");
+    WriteWholeFile(here + "/keep/other.txt", "and me");
+    WriteWholeFile(here + "/keep\\important.txt", "backslash");
+    fs::create_directories(here + "/trash\\..\\keep");
+    WriteWholeFile(here + "/trash\\..\\keep/junk.txt", "junk");
+    // Not "..\updir": vsftpd hides names that begin with a dot.
+    const char* updir = "up\\..\\..\\updir";
+    fs::create_directories(here + "/" + updir);
+    WriteWholeFile(here + "/" + updir + "/u.txt", "abc");
+    WriteWholeFile(here + "/a\\b.txt", "ab");
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    site.localDir = SString(tmp.Path().c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    ASSERT_TRUE(w.Local(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    for (const char* name : {"keep\\important.txt", "trash\\..\\keep", updir, "a\\b.txt"})
+        ASSERT_GE(w.Row(c.remotePanel, name), 0) << name << " is not listed whole";
+    auto refused = [&](const char* what) {
+        for (const std::string& a : w.fe.asked)
+            if (a.rfind(what, 0) == 0) return true;
+        return false;
+    };
+
+    // The size pass walks into the folder of that name, not up and out.
+    w.Select(c.remotePanel, w.fe.remoteView, updir);
+    ASSERT_TRUE(w.Remote(JOB_SIZE));
+    if (!refused("Can't")) EXPECT_EQ(w.fe.summary, "Total: 1 files, 3 bytes");
+
+    // A copy to the local side skips it with the one message.
+    w.fe.asked.clear();
+    w.Select(c.remotePanel, w.fe.remoteView, "keep\\important.txt");
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_NE(w.fe.asked[0].find("were not copied"), std::string::npos) << w.fe.asked[0];
+    EXPECT_TRUE(fs::is_empty(tmp.Path())) << "something was written locally";
+
+    // Rename takes the row's name as it is.
+    w.fe.asked.clear();
+    ASSERT_TRUE(w.Remote(JOB_RENAME, "renamed.txt", w.Row(c.remotePanel, "a\\b.txt"), "a\\b.txt"));
+    if (!refused("Can't rename")) {
+        EXPECT_EQ(ReadWholeFile(here + "/renamed.txt"), "ab");
+        EXPECT_FALSE(fs::exists(here + "/a\\b.txt"));
+    }
+
+    // Delete removes the file picked, never keep/important.txt ...
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes};
+    w.Select(c.remotePanel, w.fe.remoteView, "keep\\important.txt");
+    ASSERT_TRUE(w.Remote(JOB_DELETE));
+    if (!refused("Can't delete")) EXPECT_FALSE(fs::exists(here + "/keep\\important.txt"));
+    EXPECT_EQ(ReadWholeFile(here + "/keep/important.txt"), "keep me");
+
+    // ... and the folder "trash\..\keep" with its contents, never "keep".
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes, kAnswerYes};
+    w.Select(c.remotePanel, w.fe.remoteView, "trash\\..\\keep");
+    ASSERT_TRUE(w.Remote(JOB_DELETE));
+    if (!refused("Can't delete")) {
+        EXPECT_FALSE(fs::exists(here + "/trash\\..\\keep"));
+        EXPECT_EQ(w.Row(c.remotePanel, "trash\\..\\keep"), -1);  // the notice took the row away
+    }
+    EXPECT_EQ(ReadWholeFile(here + "/keep/important.txt"), "keep me");
+    EXPECT_EQ(ReadWholeFile(here + "/keep/other.txt"), "and me");
+    EXPECT_GE(w.Row(c.remotePanel, "keep"), 0);
+}
+#endif
+
 struct ShellCall {
     bool view;
     std::string path, directory, server, url, content;
