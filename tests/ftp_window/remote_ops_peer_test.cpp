@@ -369,6 +369,18 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt"), "renamed.txt"));
     ASSERT_EQ(w.fe.asked.size(), 1u);  // refused with a message, nothing renamed
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    // A directory entered: Delete works in the folder the panel now shows.
+    std::string inner = JoinLocalPath(JoinLocalPath(tmp.Path().c_str(), "ltree"), "inner").Text();
+    ASSERT_TRUE(w.Local(JOB_CHDIR, inner.c_str()));
+    w.Select(c.localPanel, w.fe.localView, "x.txt");
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes};
+    ASSERT_TRUE(w.Local(JOB_DELETE));
+    EXPECT_FALSE(std::filesystem::exists(JoinLocalPath(inner.c_str(), "x.txt").Text()));
+    ASSERT_EQ(w.fe.asked.size(), 1u) << w.fe.asked.back();
+    EXPECT_NE(w.fe.asked[0].find(JoinLocalPath(inner.c_str(), "x.txt").Text()), std::string::npos) << w.fe.asked[0];
+    ASSERT_TRUE(w.Local(JOB_CHDIR, tmp.Path().c_str()));
+
     w.Select(c.localPanel, w.fe.localView, "ltree");
     w.fe.answers = {kAnswerYes, kAnswerYes};
     ASSERT_TRUE(w.Local(JOB_DELETE));
