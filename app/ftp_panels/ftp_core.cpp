@@ -507,7 +507,6 @@ void FtpCore::SetRemoteDirectory(const char* dir) {
     remoteDirectory = dir;
 }
 
-
 void FtpCore::SetBackgroundRows(const EntryArray& rows) {
     backgroundRows.Clear();
     for (const Entry& e : rows) backgroundRows.Add(PrivateCopy(e));

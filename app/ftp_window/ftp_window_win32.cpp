@@ -290,10 +290,10 @@ void FTPWindow::OnCreate() {
     DWORD n = GetTempPathA(sizeof temp, temp);
     Core().SetTempDirectory(n > 0 && n < sizeof temp ? temp : "");
     Core().StartRemoteJob(JOB_CONNECT);
-    // Copies of Open and View are looked at now and then: one the user
-    // changed is offered back as soon as the change is seen.
-    if (mode == MODE_NORMAL) SetTimer(hwnd, kCopyWatchTimer, 2000, nullptr);
     if (mode == MODE_NORMAL) {
+        // Copies of Open and View are looked at now and then: one the user
+        // changed is offered back as soon as the change is seen.
+        SetTimer(hwnd, kCopyWatchTimer, 2000, nullptr);
         Core().StartLocalJob(JOB_CONNECT);
         SetActiveSide(SIDE_LOCAL);
     }
