@@ -17,6 +17,7 @@
 #include <vector>
 #include "app/ftp_window/ftp_commands.h"
 #include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/win_main.h"
@@ -414,9 +415,12 @@ TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
         EXPECT_FALSE(fs::exists(JoinLocal(work, remoteTree)));
         EXPECT_EQ(RowNamed(remote, remoteTree), -1);
     }
-    ASSERT_EQ(asked.size(), 4u);
+    // A tree that goes to the Recycle Bin goes whole: no "not empty"
+    // question. Wine has a bin only where the user's trash folder exists.
+    const size_t localQuestions = zfile::HasRecycleBin(local.Path().c_str()) ? 1 : 2;
+    ASSERT_EQ(asked.size(), localQuestions + 2);
     EXPECT_NE(asked[0].find("tree"), std::string::npos) << asked[0];
-    EXPECT_NE(asked[2].find(remoteTree), std::string::npos) << asked[2];
+    EXPECT_NE(asked[localQuestions].find(remoteTree), std::string::npos) << asked[localQuestions];
     EXPECT_TRUE(w.Close());
     fs::remove_all(JoinLocal(work, made));
     fs::remove(JoinLocal(work, after));
