@@ -108,6 +108,16 @@ void TelnetSession::Connected() {
 }
 
 bool TelnetSession::Received(SBuffer& buffer) {
+    if (transport && transport->PendingOutput() >= OutputLimit) {
+        // The host sends and does not read our answers: what it sends waits
+        // (and the network holds it back) until the answers have gone.
+        if (!held) {
+            held = true;
+            stallStart = 0;
+        }
+        return false;
+    }
+    held = false;
     int n = buffer.Length();
     if (n <= ReceiveSlice) {
         // An incomplete unit at the end stays for the next call.
@@ -127,6 +137,34 @@ bool TelnetSession::Received(SBuffer& buffer) {
     return !buffer.IsEmpty();
 }
 
+bool TelnetSession::Tick(unsigned long now) {
+    if (!held) return false;
+    if (!transport || transport->PendingOutput() < OutputLimit) {
+        held = false;
+        return true;
+    }
+    long taken = transport->OutputTaken();
+    if (!stallStart || taken != takenAtStall) {
+        stallStart = now ? now : 1;
+        takenAtStall = taken;
+        return false;
+    }
+    if (now - stallStart < stallMs) return false;
+    // Nothing of a full queue was taken for the whole time: the host is not
+    // reading. The session ends; the connection's own message follows.
+    held = false;
+    stallStart = 0;
+    terminal.Write("\r\n", 2);
+    terminal.SetCurrentAttribute(0x4E);
+    static const char text[] = " The host does not read what is sent ";
+    terminal.Write(text, int(sizeof text - 1));
+    // What the host sent meanwhile is not shown: answering it would only
+    // queue more for a connection that is gone.
+    stalled = true;
+    if (transport) transport->DisconnectNow();
+    return false;
+}
+
 void TelnetSession::DataReceived(const char* data, int n) {
     if (state != WaitingForLogin && state != WaitingForPassword) return;
     int next = login.Offer(state, data, n);
@@ -134,6 +172,9 @@ void TelnetSession::DataReceived(const char* data, int n) {
 }
 
 void TelnetSession::Closed(SBuffer* unhandled) {
+    held = false;
+    if (unhandled && stalled) unhandled->Reset();
+    stalled = false;
     if (unhandled)
         while (Received(*unhandled)) {
         }

@@ -441,6 +441,11 @@ void Telnet::PostContinueReceiving() {
 
 void Telnet::Closed() { session.Closed(&readBuffer); }
 
+void Telnet::Tick(DWORD now) {
+    Socket::Tick(now);
+    if (session.Tick(now)) PostContinueReceiving();
+}
+
 int Telnet::ResolveHost(const char* host) { return SetName(host); }
 
 bool Telnet::ConnectTo(unsigned long address, int port) { return Connect(address, port) == 1; }

@@ -74,6 +74,9 @@ public:
     void Connected() override;
     void Received(int count) override;
     void Closed() override;
+    // The socket's tick, then the session's watch over a host held back
+    // for its unread answers.
+    void Tick(DWORD now) override;
 
     // TelnetTransport
     int ResolveHost(const char* host) override;
@@ -81,6 +84,8 @@ public:
     bool ConnectTo(unsigned long address, int port) override;
     int SendBytes(const void* bytes, int n) override;
     void DisconnectNow() override;
+    long PendingOutput() override { return writeBuffer.Length(); }
+    long OutputTaken() override { return bytesWritten; }
 
     // TelnetFrontEnd
     void StateChanged(int state) override;

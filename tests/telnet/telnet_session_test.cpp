@@ -29,7 +29,10 @@ public:
         return n;
     }
     void DisconnectNow() override { disconnects++; }
+    long PendingOutput() override { return pending; }
+    long OutputTaken() override { return taken; }
 
+    long pending = 0, taken = 0;
     int resolveAnswer = 1;
     bool connectAnswer = true;
     std::vector<std::string> resolved;
@@ -390,4 +393,48 @@ TEST_F(SessionFixture, WhatCameBeforeTheCloseIsShownBeforeTheMessage) {
     int r = session->terminal.cursorRow;
     EXPECT_EQ(" Connection closed", Row(session->terminal, r));
     EXPECT_EQ("last words", Row(session->terminal, r - 1));
+}
+
+TEST_F(SessionFixture, AHostThatDoesNotReadIsHeldBackThenClosed) {
+    Make(TestSite("", ""));
+    session->Start();
+    session->Connected();
+    SBuffer b;
+    b.Write("ab", 2);
+    // A megabyte of answers waits: nothing more is taken from the host.
+    net.pending = TelnetSession::OutputLimit;
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_EQ(2, b.Length());
+    EXPECT_TRUE(session->OutputHeld());
+    // The host takes some: the watch starts again; below the limit the
+    // session goes on.
+    EXPECT_FALSE(session->Tick(1000));
+    net.taken = 100;
+    EXPECT_FALSE(session->Tick(1000 + session->stallMs));
+    EXPECT_FALSE(session->Tick(1000 + 2 * session->stallMs - 1));
+    net.pending = TelnetSession::OutputLimit - 1;
+    EXPECT_TRUE(session->Tick(1000 + 2 * session->stallMs));
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ(0, net.disconnects);
+
+    // Nothing taken for the whole time: closed, with the reason before the
+    // connection's message, and what came meanwhile is not answered.
+    net.pending = TelnetSession::OutputLimit;
+    b.Write("\xff\xfd\x1f", 3);
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_FALSE(session->Tick(5000));
+    EXPECT_FALSE(session->Tick(5000 + session->stallMs - 1));
+    EXPECT_EQ(0, net.disconnects);
+    net.sent.clear();
+    EXPECT_FALSE(session->Tick(5000 + session->stallMs));
+    EXPECT_EQ(1, net.disconnects);
+    net.pending = 0;
+    session->Closed(&b);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ("", net.sent);
+    int r = session->terminal.cursorRow;
+    EXPECT_EQ(" Connection closed", Row(session->terminal, r));
+    EXPECT_EQ(" The host does not read what is sent", Row(session->terminal, r - 1));
+    EXPECT_EQ(TelnetSession::Idle, session->State());
 }
