@@ -404,15 +404,18 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         Command(LOWORD(wParam), lParam);
         return 0;
-    case ContinueReceivingMessage: {
+    case ContinueReceivingMessage:
         continuePosted = false;
-        bool held = readBuffer.Length() >= readLimit;
-        bool more = session.Received(readBuffer);
-        // The socket stopped reading at its limit: it may go on.
-        if (held && readBuffer.Length() < readLimit) ResumeReading();
-        if (more) PostContinueReceiving();
+        ContinueReceiving();
         return 0;
-    }
+    case WM_TIMER:
+        if (wParam == ContinueReceivingTimer) {
+            KillTimer(hwnd, ContinueReceivingTimer);
+            continueTimed = false;
+            ContinueReceiving();
+            return 0;
+        }
+        break;
     default:
         if (message == WM_SHOW_SITE && message != 0) {
             ShowSite(wParam);
@@ -431,11 +434,29 @@ void Telnet::Connected() { session.Connected(); }
 
 void Telnet::Received(int) { PostContinueReceiving(); }
 
+void Telnet::ContinueReceiving() {
+    bool held = readBuffer.Length() >= readLimit;
+    bool more = session.Received(readBuffer);
+    // The socket stopped reading at its limit: it may go on.
+    if (held && readBuffer.Length() < readLimit) ResumeReading();
+    if (more) PostContinueReceiving();
+}
+
 void Telnet::PostContinueReceiving() {
-    // What came is handled a slice per message, each after whatever else (a
-    // key press) is waiting, and one such message at a time: the socket's
-    // own events only fill its buffer.
-    if (continuePosted || !hwnd) return;
+    // What came is handled a slice per message, one such message at a time:
+    // the socket's own events only fill its buffer. The system hands out
+    // posted messages before keys and clicks, so a posted slice after every
+    // slice would keep the user's input waiting for as long as the host
+    // sends. While input waits, the next slice comes from a timer instead,
+    // whose message comes only after the input (and the painting).
+    if (continuePosted || continueTimed || !hwnd) return;
+    // GetInputState looks for keys and mouse buttons without marking them
+    // as seen (GetQueueStatus would, and a loop that waits for new input,
+    // as a menu's does, would then sleep on them).
+    if (GetInputState()) {
+        continueTimed = SetTimer(hwnd, ContinueReceivingTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+        if (continueTimed) return;
+    }
     continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
 }
 

@@ -130,7 +130,9 @@ private:
     int unixbarPosition = 1;
     bool unixbarFilled = false;
     bool continuePosted = false;
-    enum { ContinueReceivingMessage = WM_APP + 20 };
+    bool continueTimed = false;
+    enum { ContinueReceivingMessage = WM_APP + 20, ContinueReceivingTimer = 20 };
+    void ContinueReceiving();
     TelnetCommandInputs shownStates;
     bool statesShown = false;
 };

@@ -6,8 +6,13 @@
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
+#include <string.h>
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <string>
 #include "lib/settings/settings.h"
 #include "tests/net/net_test_support.h"
@@ -113,4 +118,141 @@ TEST(TelnetHostile, NegotiationFloodIsHeldBackAndClosed) {
     DestroyWindow(window);
     PumpFor(50);
     peer.Join();
+}
+
+namespace {
+
+// A host that sends text as fast as the window takes it for a while and
+// notes when each byte typed in the window arrives.
+class TextFlood {
+public:
+    explicit TextFlood(double seconds) {
+        std::string line = "y the host keeps sending plain text, as yes or cat of a large file would\r\n";
+        while (chunk.size() < 65536) chunk += line;
+        peer.Serve([this, seconds](SOCKET& s) {
+            std::thread reader([this, s] {
+                char c;
+                while (recv(s, &c, 1, 0) == 1) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    arrivals.push_back({c, Seconds()});
+                }
+            });
+            double start = Seconds();
+            while (!stop && Seconds() - start < seconds) {
+                int n = send(s, chunk.data(), int(chunk.size()), 0);
+                if (n <= 0) break;
+                sent += n;
+            }
+            finished = true;
+            // The reader ends with the connection, whatever the window does.
+            shutdown(s, SD_BOTH);
+            closesocket(s);
+            s = INVALID_SOCKET;
+            reader.join();
+        });
+    }
+    ~TextFlood() {
+        stop = true;
+        peer.Join();
+    }
+    // When the byte c arrived after the time from (0: not yet).
+    double Arrival(char c, double from) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto& a : arrivals)
+            if (a.first == c && a.second >= from) return a.second;
+        return 0;
+    }
+    Peer peer;
+    std::string chunk;
+    std::atomic<bool> stop{false}, finished{false};
+    std::atomic<long long> sent{0};
+    std::mutex mutex;
+    std::vector<std::pair<char, double>> arrivals;
+};
+
+// Pumps as the program's loop does, looking at the clock after every
+// message (the queue never empties during a flood); false on the time.
+bool Serve(const std::function<bool()>& done, double seconds) {
+    double start = Seconds();
+    for (;;) {
+        if (done()) return true;
+        if (Seconds() - start > seconds) return false;
+        MSG m;
+        if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) ProcessMessage(m);
+        else MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+void Press(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> in;
+    for (WORD k : keys) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        in.push_back(i);
+    }
+    for (auto k = keys.end(); k != keys.begin();) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = *--k;
+        i.ki.dwFlags = KEYEVENTF_KEYUP;
+        in.push_back(i);
+    }
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+}
+
+}  // namespace
+
+TEST(TelnetHostile, KeysAndCloseAnsweredDuringATextFlood) {
+    TextFlood host(12);
+    Telnet* t = Telnet::OpenSession(HostileSite(host.peer.Port()));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    ASSERT_TRUE(Serve([&] { return t->bytesRead > 1 << 20; }, 10));
+    // The rate of the flood with nobody typing.
+    double start = Seconds();
+    long from = t->bytesRead;
+    Serve([] { return false; }, 2);
+    double quietRate = (t->bytesRead - from) / (Seconds() - start);
+
+    SetForegroundWindow(window);
+    SetFocus(t->View().Handle());
+    Serve([] { return false; }, 0.1);
+    // Keys: each typed letter reaches the host.
+    std::vector<double> keys;
+    start = Seconds();
+    from = t->bytesRead;
+    for (char c : std::string("abcdef")) {
+        double at = Seconds();
+        Press({WORD(c - 'a' + 'A')});
+        double arrived = 0;
+        Serve([&] { return (arrived = host.Arrival(c, at)) != 0; }, 2);
+        keys.push_back(arrived ? arrived - at : 99);
+        Serve([] { return false; }, 0.15);
+    }
+    double typingRate = (t->bytesRead - from) / (Seconds() - start);
+
+    // Alt+F4, the keyboard's close box: the window goes.
+    bool floodOn = !host.finished;
+    // Only to this window: Alt+F4 elsewhere would close another.
+    ASSERT_EQ(window, GetForegroundWindow());
+    double at = Seconds();
+    Press({VK_MENU, VK_F4});
+    Serve([&] { return !IsWindow(window); }, 5);
+    double closeAnswer = Seconds() - at;
+    host.stop = true;
+    std::sort(keys.begin(), keys.end());
+    printf("text flood: %.1f MB/s with nobody typing, %.1f MB/s while typing; key answers %.1f ms median, "
+           "%.1f ms worst of %d; close %.1f ms\n",
+           quietRate / 1048576, typingRate / 1048576, keys[keys.size() / 2] * 1000, keys.back() * 1000,
+           int(keys.size()), closeAnswer * 1000);
+    EXPECT_TRUE(floodOn) << "the flood ended before the test did";
+    EXPECT_LT(keys[keys.size() / 2], 0.1);
+    EXPECT_LT(keys.back(), 0.25);
+    EXPECT_LT(closeAnswer, 0.25);
+    EXPECT_FALSE(IsWindow(window));
+    // Typing costs the flood little.
+    EXPECT_GT(typingRate, quietRate / 2);
+    if (IsWindow(window)) DestroyWindow(window);
+    PumpFor(50);
 }
