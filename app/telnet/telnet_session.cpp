@@ -1,5 +1,4 @@
 #include "app/telnet/telnet_session.h"
-#include "lib/base/sfile.h"
 
 namespace {
 
@@ -200,16 +199,33 @@ void TelnetSession::Play(const void* bytes, int n) {
     if (n > 0) terminal.Write(bytes, n);
 }
 
-bool TelnetSession::PlayFile(const char* path) {
-    SFile file;
-    if (!path || !*path || !file.Open(path, SFile::OpenRead)) return false;
-    // The parser keeps its state between writes, so pieces give the same
+bool TelnetSession::StartPlayback(const char* path) {
+    playback.Close();
+    playbackFailed = false;
+    return path && *path && playback.Open(path, SFile::OpenRead);
+}
+
+bool TelnetSession::PlaySlice() {
+    if (!playback.IsOpen()) return false;
+    // The parser keeps its state between writes, so slices give the same
     // screen as single bytes.
     char buffer[4096];
-    int n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) Play(buffer, n);
-    file.Close();
-    return n == 0;
+    int total = 0, n = 0;
+    while (total < ReceiveSlice && (n = playback.Read(buffer, sizeof buffer)) > 0) {
+        Play(buffer, n);
+        total += n;
+    }
+    if (n > 0) return true;
+    playbackFailed = n < 0;
+    playback.Close();
+    return false;
+}
+
+bool TelnetSession::PlayFile(const char* path) {
+    if (!StartPlayback(path)) return false;
+    while (PlaySlice()) {
+    }
+    return !playbackFailed;
 }
 
 TelnetSession::SaveResult TelnetSession::SaveSession(const char* path) {

@@ -9,6 +9,7 @@
 #include "app/telnet/telnet_protocol.h"
 #include "app/terminal/terminal.h"
 #include "lib/base/sbuffer.h"
+#include "lib/base/sfile.h"
 #include "lib/base/sstring.h"
 
 // What the session asks of the network. The answers come back through the
@@ -109,6 +110,12 @@ public:
     // Plays a recorded session into the terminal as if it had been
     // received; false when the file cannot be read.
     bool PlayFile(const char* path);
+    // The same a slice at a time, as received data is handled: StartPlayback
+    // opens the file (false when it cannot), each PlaySlice plays the next
+    // ReceiveSlice bytes and says whether more remains.
+    bool StartPlayback(const char* path);
+    bool PlaySlice();
+    bool Playing() const { return playback.IsOpen(); }
     void Play(const void* bytes, int n);
     // Writes history and screen as text to a new file at path.
     SaveResult SaveSession(const char* path);
@@ -156,6 +163,9 @@ private:
     AutoLogin login;
     // The slice of received bytes handed to the protocol.
     SBuffer slice;
+    // The recording being played back.
+    SFile playback;
+    bool playbackFailed = false;
     int state = Idle;
     bool wasConnected = false;
     // Holding the host back for the output, since when nothing was taken,

@@ -110,7 +110,12 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
             return nullptr;
         }
     }
-    if (file && *file) t->Session().PlayFile(file);
+    if (file && *file) {
+        // Played a slice per message like received data, so the window
+        // answers while a long recording plays.
+        if (t->Session().StartPlayback(file)) t->PostContinueReceiving();
+        else t->Warning((SString("Can't open file ") + file).Text());
+    }
     return t;
 }
 
@@ -435,8 +440,13 @@ void Telnet::Connected() { session.Connected(); }
 void Telnet::Received(int) { PostContinueReceiving(); }
 
 void Telnet::ContinueReceiving() {
+    bool more = session.Playing() && session.PlaySlice();
+    if (readBuffer.IsEmpty()) {
+        if (more) PostContinueReceiving();
+        return;
+    }
     bool held = readBuffer.Length() >= readLimit;
-    bool more = session.Received(readBuffer);
+    more = session.Received(readBuffer) || more;
     // The socket stopped reading at its limit: it may go on.
     if (held && readBuffer.Length() < readLimit) ResumeReading();
     if (more) PostContinueReceiving();

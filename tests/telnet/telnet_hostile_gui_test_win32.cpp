@@ -256,3 +256,64 @@ TEST(TelnetHostile, KeysAndCloseAnsweredDuringATextFlood) {
     if (IsWindow(window)) DestroyWindow(window);
     PumpFor(50);
 }
+
+TEST(TelnetHostile, PlaybackAnswersAndAMissingFileIsReported) {
+    // A long recording: the window opens at once and takes the close while
+    // it plays; the whole file still reaches the screen when left alone.
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    std::string path = std::string(dir) + "zvplayback.rec";
+    {
+        std::string line = "a recorded session played back into the window, line after line of it\r\n";
+        std::string piece;
+        while (piece.size() < 1 << 20) piece += line;
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        for (int i = 0; i < 40; i++) fwrite(piece.data(), 1, piece.size(), f);
+        fputs("\r\nZV END OF RECORDING", f);
+        fclose(f);
+    }
+    Site idle = HostileSite(0);
+    idle.host = "";
+    double at = Seconds();
+    Telnet* t = Telnet::OpenSession(idle, nullptr, path.c_str());
+    double opened = Seconds() - at;
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    EXPECT_TRUE(t->Session().Playing());
+    SetForegroundWindow(window);
+    Serve([] { return false; }, 0.5);
+    EXPECT_TRUE(t->Session().Playing()) << "played before the window answered";
+    ASSERT_EQ(window, GetForegroundWindow());
+    at = Seconds();
+    Press({VK_MENU, VK_F4});
+    Serve([&] { return !IsWindow(window); }, 20);
+    double closeAnswer = Seconds() - at;
+    printf("playback of 40 MB: window open after %.1f ms, closed %.1f ms after Alt+F4\n", opened * 1000,
+           closeAnswer * 1000);
+    EXPECT_LT(opened, 0.5);
+    EXPECT_LT(closeAnswer, 0.25);
+
+    t = Telnet::OpenSession(idle, nullptr, path.c_str());
+    ASSERT_TRUE(t);
+    window = t->Handle();
+    at = Seconds();
+    Serve([&] { return !t->Session().Playing(); }, 60);
+    double played = Seconds() - at;
+    printf("playback of 40 MB to its end: %.1f s (%.1f MB/s)\n", played, 40 / played);
+    EXPECT_TRUE(ScreenHas(t->Session().terminal, "ZV END OF RECORDING"));
+    DestroyWindow(window);
+    DeleteFileA(path.c_str());
+
+    // A file that is not there is said so, and the window stays empty.
+    std::string missing = std::string(dir) + "zv-no-such-recording.rec";
+    DialogDriver box;
+    box.Then("Zavirev", [](HWND b) { Press(b, IDOK); }).Start();
+    t = Telnet::OpenSession(idle, nullptr, missing.c_str());
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(box.Finish());
+    ASSERT_EQ(1u, box.seen.size());
+    EXPECT_EQ("Zavirev: Can't open file " + missing, box.seen[0]);
+    DestroyWindow(t->Handle());
+    PumpFor(50);
+}

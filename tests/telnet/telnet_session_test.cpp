@@ -325,6 +325,32 @@ TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {
                   Screen(session->terminal));
     }
     EXPECT_FALSE(session->PlayFile(SourcePath("tests/terminal/recordings/none.rec").c_str()));
+    EXPECT_FALSE(session->StartPlayback(SourcePath("tests/terminal/recordings/none.rec").c_str()));
+    EXPECT_FALSE(session->Playing());
+
+    // A slice at a time: the same screen as the whole file, over several
+    // slices (the recordings one after the other, a few times).
+    TempDir dir;
+    std::string all;
+    while (all.size() < 3 * TelnetSession::ReceiveSlice)
+        for (const char* name : {"vim", "less", "top"})
+            all += ReadFile(SourcePath(std::string("tests/terminal/recordings/") + name + ".rec"));
+    std::string path = dir.File("long.rec");
+    {
+        SFile f;
+        ASSERT_TRUE(f.Open(path.c_str(), SFile::CreateWrite));
+        ASSERT_EQ(int(all.size()), f.Write(all.data(), int(all.size())));
+        f.Close();
+    }
+    ASSERT_TRUE(session->PlayFile(path.c_str()));
+    std::string whole = Screen(session->terminal);
+    session->terminal.ResetTerminal();
+    ASSERT_TRUE(session->StartPlayback(path.c_str()));
+    int slices = 1;
+    while (session->PlaySlice()) slices++;
+    EXPECT_FALSE(session->Playing());
+    EXPECT_GE(slices, 3);
+    EXPECT_EQ(whole, Screen(session->terminal));
 }
 
 TEST_F(SessionFixture, AFloodIsHandledInSlicesWithTheSameResult) {
