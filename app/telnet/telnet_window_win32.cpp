@@ -76,6 +76,8 @@ Telnet::Telnet(const Site& site)
       session(site, this, this, &view) {
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
+    // The scroll-back keeps at most this many rows (at least a screenful).
+    session.terminal.historyLimit = historyRowsOption.value > 100 ? historyRowsOption.value : 100;
     view.SetTerminal(&session.terminal);
     view.SetFont(TerminalFont().Description());
     view.horzWeight = view.vertWeight = 254;

@@ -317,3 +317,44 @@ TEST(TelnetHostile, PlaybackAnswersAndAMissingFileIsReported) {
     DestroyWindow(t->Handle());
     PumpFor(50);
 }
+
+TEST(TelnetHostile, HistoryStaysCappedDuringAStream) {
+    // A host streaming text: the scroll-back keeps its cap (small here, so
+    // the stream reaches it soon), the history file and the process's
+    // memory stay flat once it is reached, and the file has no name.
+    TextFlood host(14);
+    Telnet* t = Telnet::OpenSession(HostileSite(host.peer.Port()));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    Terminal& term = t->Session().terminal;
+    const int cap = 50000;
+    term.historyLimit = cap;
+    ASSERT_TRUE(Serve([&] { return term.HistoryLength() >= cap; }, 10));
+    Serve([] { return false; }, 2);
+    double memoryAt = PrivateBytes();
+    long fileAt = term.historyFile.Size();
+    long readAt = t->bytesRead;
+    int largest = 0;
+    long largestFile = 0;
+    Serve([&] {
+        largest = std::max(largest, term.HistoryLength());
+        return host.finished.load();
+    }, 20);
+    largestFile = term.historyFile.Size();
+    double memoryEnd = PrivateBytes();
+    long streamed = t->bytesRead - readAt;
+    printf("history stream: %.1f MB more after the cap; rows at most %d (cap %d); private memory %.1f MB at the "
+           "cap, %.1f MB at the end; current history file %.1f MB then %.1f MB\n",
+           streamed / 1048576.0, largest, cap, memoryAt / 1048576, memoryEnd / 1048576, fileAt / 1048576.0,
+           largestFile / 1048576.0);
+    EXPECT_GT(streamed, 20 << 20) << "the stream was too short to show anything";
+    EXPECT_EQ(cap, largest);
+    EXPECT_LT(memoryEnd - memoryAt, 4.0 * 1048576);
+    // One generation's file holds at most the cap's records (80 cells of
+    // text: under 100 bytes each).
+    EXPECT_LT(largestFile, long(cap) * 100);
+    SFile probe;
+    EXPECT_FALSE(probe.Open(term.historyPath, SFile::OpenRead));
+    DestroyWindow(window);
+    PumpFor(50);
+}
