@@ -37,7 +37,7 @@ SString DescribeFile(const Entry& e) {
     char date[64] = "";
     FormatFileTime(date, sizeof date, e.time);
     SString text;
-    text.Format("%s\r%llu bytes, modified on %s", e.name.Text(), (unsigned long long)e.size, date);
+    text.AppendFormat("%s\r%llu bytes, modified on %s", e.name.Text(), (unsigned long long)e.size, date);
     return text;
 }
 
@@ -45,6 +45,7 @@ OverwriteDialog::OverwriteDialog(Entry* e, const Entry& n) : DialogObject("Overw
 
 void OverwriteDialog::RenameChecked(bool on) {
     EnableWindow(Item(IDC_OVERWRITE_ALL), on ? FALSE : TRUE);
+    EnableWindow(Item(IDC_OVERWRITE_NEWER), on ? FALSE : TRUE);
     EnableWindow(Item(IDC_OVERWRITE_NAME), on ? TRUE : FALSE);
     if (on) {
         SetFocus(Item(IDC_OVERWRITE_NAME));
@@ -58,7 +59,7 @@ LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_EXISTING, DescribeFile(*existing));
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_NEW, DescribeFile(incoming));
         SString copyName;
-        copyName.Format("copy_of_%s", existing->name.Text());
+        copyName.AppendFormat("copy_of_%s", existing->name.Text());
         SetDlgItemTextA(hwnd, IDC_OVERWRITE_NAME, copyName);
         CheckDlgButton(hwnd, IDC_OVERWRITE_RENAME, BST_UNCHECKED);
         EnableWindow(Item(IDC_OVERWRITE_NAME), FALSE);
@@ -80,6 +81,8 @@ LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case kOverwriteSkip: End(kOverwriteSkip); return TRUE;
         case IDC_OVERWRITE_ALL: End(kOverwriteAll); return TRUE;
+        case IDC_OVERWRITE_SKIP_ALL: End(kOverwriteSkipAll); return TRUE;
+        case IDC_OVERWRITE_NEWER: End(kOverwriteNewer); return TRUE;
         case IDCANCEL: End(kOverwriteCancel); return TRUE;
         }
         break;

@@ -3,13 +3,13 @@
 
 SString FtpWindowTitle(const char* siteName) {
     SString out;
-    out.Format("%s - Zavirev", siteName);
+    out.AppendFormat("%s - Zavirev", siteName);
     return out;
 }
 
 SString FtpPlacementName(const char* siteName, int mode) {
     SString out;
-    out.Format("FTP %s", siteName);
+    out.AppendFormat("FTP %s", siteName);
     if (mode == MODE_BG_UPLOAD || mode == MODE_BG_DOWNLOAD) out += " Bg";
     else if (mode == MODE_DOWNLOAD) out += " Dl";
     return out;
@@ -38,14 +38,15 @@ ReducedCaptions BackgroundCaptions(int mode, const char* server, const char* rem
     SString remote = MakeFtpUrl(server, remoteDirectory, name);
     SString local = JoinPath(localDirectory, name);
     bool download = mode == MODE_BG_DOWNLOAD;
-    c.transfer.Format("%s -> %s", download ? remote.Text() : local.Text(), download ? local.Text() : remote.Text());
+    c.transfer.AppendFormat("%s -> %s", download ? remote.Text() : local.Text(),
+                            download ? local.Text() : remote.Text());
     if (rows.Count() > 1) c.items.Format("%lld items", (long long)rows.Count());
     return c;
 }
 
 ReducedCaptions DownloadCaptions(const char* remotePath, const char* localFile) {
     ReducedCaptions c;
-    c.transfer.Format("%s -> %s", remotePath, localFile);
+    c.transfer.AppendFormat("%s -> %s", remotePath, localFile);
     return c;
 }
 

@@ -24,14 +24,14 @@ int UnzipArchiveWith(HWND window, const char* library, const char* archive, cons
     HMODULE dll = LoadLibraryA(library);
     if (!dll) {
         SString m;
-        m.Format("Can't load library %s", library);
+        m.AppendFormat("Can't load library %s", library);
         message(window, m);
         return 0;
     }
     DunzipCall entry = reinterpret_cast<DunzipCall>(reinterpret_cast<void*>(GetProcAddress(dll, "dunzip")));
     if (!entry) {
         SString m;
-        m.Format("Can't find \"dunzip\" function in %s", library);
+        m.AppendFormat("Can't find \"dunzip\" function in %s", library);
         message(window, m);
         FreeLibrary(dll);
         return 0;

@@ -32,7 +32,7 @@ const char* UnzipErrorText(int32_t result) {
 
 SString UnzipFailureMessage(const char* archive, int32_t result) {
     SString m;
-    m.Format("Can't unzip file \"%s\":\n  %s", archive, UnzipErrorText(result));
+    m.AppendFormat("Can't unzip file \"%s\":\n  %s", archive, UnzipErrorText(result));
     return m;
 }
 
@@ -76,19 +76,19 @@ enum Step { NEXT, END, GO };
 Step Prepare(UnzipHost& host, const char* localDirectory, const Entry& row, bool fromServer, SString* target) {
     if (!IsZipArchive(row)) {
         SString m;
-        m.Format("%s is not a zip archive", row.name.Text());
+        m.AppendFormat("%s is not a zip archive", row.name.Text());
         return host.OkCancel(m) ? NEXT : END;
     }
     // A name from a server becomes part of a local path: it must be one
     // plain name.
     if (fromServer && !IsSafeLocalName(row.name)) {
         SString m;
-        m.Format("%s can't be unpacked here: its name is not a plain file name", row.name.Text());
+        m.AppendFormat("%s can't be unpacked here: its name is not a plain file name", row.name.Text());
         return host.OkCancel(m) ? NEXT : END;
     }
     SString base = ArchiveBaseName(row.name);
     SString q;
-    q.Format("Unpack %s into directory \"%s\" ?", row.name.Text(), base.Text());
+    q.AppendFormat("Unpack %s into directory \"%s\" ?", row.name.Text(), base.Text());
     switch (host.YesNoCancel(q)) {
     case UnzipHost::NO: return NEXT;
     case UnzipHost::CANCEL: return END;
@@ -97,7 +97,7 @@ Step Prepare(UnzipHost& host, const char* localDirectory, const Entry& row, bool
     *target = JoinLocalPath(localDirectory, base);
     if (unsigned e = host.MakeDirectory(*target)) {
         SString m;
-        m.Format(kMsgCantCreateLocalDir, target->Text());
+        m.AppendFormat(kMsgCantCreateLocalDir, target->Text());
         host.ReportError(m, e);
         return END;
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string.h>
 #include "app/program/startup.h"
+#include "app/site/site_port.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ftp_links_win32.h"
@@ -13,6 +14,7 @@
 #include "app/telnet/telnet_window_win32.h"
 #include "lib/net/winsocket.h"
 #include "lib/settings/program_options.h"
+#include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/win_main.h"
 
@@ -30,6 +32,12 @@ void TraceToWinsock(const char* line) {
 
 int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
 
+// A setting the store could not keep whole (refused, cut or skipped) is
+// shown once, over the window the user works in.
+void ReportSetting(const char* message) {
+    MessageBoxA(GetActiveWindow(), message, "Zavirev", MB_OK | MB_ICONWARNING);
+}
+
 void RunTelnet(const Site& site, const char* playFile) {
     if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
 }
@@ -46,10 +54,16 @@ void OpenFirstWindow(const StartupArgs& args) {
         if (NewConnection(nullptr, nullptr)) RunMessageLoop(LoopInterval);
         return;
     case StartHostOrUrl: {
+        // A port out of range would connect to some other port.
+        if (const char* refusal = HostArgumentRefusal(args)) {
+            Warn(refusal);
+            return;
+        }
         Site site = SiteForArgument(args.hostOrUrl, args.port);
         switch (WindowForArgumentSite(site)) {
         case OpenTelnet: RunTelnet(site, play); return;
         case OpenFtp: RunFtp(site); return;
+        case OpenBadPort: Warn(BadPortMessage); return;
         default: return;
         }
     }
@@ -69,8 +83,11 @@ void OpenFirstWindow(const StartupArgs& args) {
     case StartTelnetSite: {
         Site site;
         site.Load(args.telnetSite);
-        if (WindowForNamedSite(site, false) == OpenTelnet) RunTelnet(site, play);
-        else Warn("Unknown Site");
+        switch (WindowForNamedSite(site, false)) {
+        case OpenTelnet: RunTelnet(site, play); break;
+        case OpenBadPort: Warn(StoredPortMessage(site)); break;
+        default: Warn("Unknown Site"); break;
+        }
         return;
     }
     case StartSitesWindow:
@@ -89,6 +106,7 @@ void OpenFirstWindow(const StartupArgs& args) {
 }  // namespace
 
 int ApplicationMain(int count, char** pieces) {
+    SetSettingsReportHook(ReportSetting);
     StartupArgs args = ReadStartupArgs(count, pieces);
     Winsock.Start();
     if (!Winsock.started &&
@@ -101,6 +119,7 @@ int ApplicationMain(int count, char** pieces) {
         SetTelnetTrace(TraceToWinsock);
     }
     if (versionOption.value < 256) Site::MigrateSites();
+    ForgetUnstoredSitePlacements();
     LinkSitesWithTelnet();
     LinkSitesWithFtp();
     OpenFirstWindow(args);

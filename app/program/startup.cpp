@@ -1,4 +1,6 @@
 #include "app/program/startup.h"
+#include <string.h>
+#include "app/site/site_port.h"
 #include "app/site/site_url.h"
 #include "lib/settings/settings.h"
 
@@ -27,7 +29,11 @@ StartupArgs ReadStartupArgs(int count, char** pieces) {
     if (i < count) {
         a.hasHost = true;
         a.hostOrUrl = pieces[i];
-        if (i + 1 < count) a.port = ReadDecimal(pieces[i + 1]);
+        if (i + 1 < count) {
+            a.portGiven = true;
+            a.portText = pieces[i + 1];
+            a.port = ReadPortNumber(pieces[i + 1]);
+        }
     }
     return a;
 }
@@ -59,13 +65,60 @@ Site SiteForArgument(const char* text, int port) {
     return site;
 }
 
+const char* HostArgumentRefusal(const StartupArgs& a) {
+    if (!a.hasHost) return nullptr;
+    if (a.portGiven && !ReadPortNumber(a.portText)) return BadPortMessage;
+    Site site;
+    site.Init();
+    SiteUrlFault fault;
+    if (!ParseSiteUrl(a.hostOrUrl, site, &fault) && fault == SiteUrlBadPort) return BadPortMessage;
+    return nullptr;
+}
+
 SiteWindow WindowForArgumentSite(const Site& site) {
-    if (site.telnet) return OpenTelnet;
+    if (site.telnet) return IsPortNumber(site.port) ? OpenTelnet : OpenBadPort;
     if (site.ftp) return OpenFtp;
     return OpenNone;
 }
 
 SiteWindow WindowForNamedSite(const Site& site, bool ftp) {
     if (ftp) return !site.host.IsEmpty() || !site.ftpHost.IsEmpty() ? OpenFtp : OpenNone;
-    return !site.host.IsEmpty() ? OpenTelnet : OpenNone;
+    if (site.host.IsEmpty()) return OpenNone;
+    return IsPortNumber(site.port) ? OpenTelnet : OpenBadPort;
+}
+
+namespace {
+
+bool StartsWith(const char* text, const char* prefix, const char** rest) {
+    size_t n = strlen(prefix);
+    if (strncmp(text, prefix, n) != 0) return false;
+    *rest = text + n;
+    return true;
+}
+
+// Whether a placement name belongs to a session window of a stored site,
+// or to some other window (which keeps its placement).
+bool PlacementKept(const char* name) {
+    const char* site = nullptr;
+    if (StartsWith(name, "Telnet ", &site)) return Site::Exists(site);
+    if (!StartsWith(name, "FTP ", &site)) return true;
+    if (Site::Exists(site)) return true;
+    size_t n = strlen(site);
+    for (const char* suffix : {" Bg", " Dl"})
+        if (n > 3 && strcmp(site + n - 3, suffix) == 0 && Site::Exists(SString(site, int(n - 3)))) return true;
+    return false;
+}
+
+}  // namespace
+
+int ForgetUnstoredSitePlacements() {
+    SArray<SString> names;
+    ListOptions(names, "Windows");
+    int forgotten = 0;
+    for (const SString& n : names) {
+        if (PlacementKept(n)) continue;
+        DeleteOption("Windows", n);
+        forgotten++;
+    }
+    return forgotten;
 }

@@ -106,12 +106,50 @@ SiteSaveResult SaveResultOf(PasswordProtection p) {
 
 }  // namespace
 
+const char* SiteHostProblem(const Site& site, SiteFieldId* field) {
+    SiteFieldId f = SiteFieldNone;
+    const char* message = nullptr;
+    if (site.host.Length() > SiteHostLimit) {
+        f = SiteFieldHost;
+        message = "The host name is too long (at most 253 characters).";
+    } else if (site.ftpHost.Length() > SiteFtpHostLimit) {
+        f = SiteFieldFtpHost;
+        message = "The FTP host name is too long (at most 253 characters).";
+    }
+    if (field) *field = f;
+    return message;
+}
+
+const char* SiteFieldProblem(const Site& site, SiteFieldId* field) {
+    if (const char* message = SiteHostProblem(site, field)) return message;
+    // The rest is stored as it is and must read back whole.
+    static const struct {
+        SString Site::*text;
+        SiteFieldId field;
+        const char* message;
+    } texts[] = {
+        {&Site::login, SiteFieldLogin, "The user name is too long to be stored (at most 1023 characters)."},
+        {&Site::localDir, SiteFieldLocalDir, "The local directory is too long to be stored (at most 1023 characters)."},
+        {&Site::remoteDir, SiteFieldRemoteDir,
+         "The remote directory is too long to be stored (at most 1023 characters)."},
+        {&Site::charset, SiteFieldCharset, "The character set name is too long to be stored."},
+    };
+    for (const auto& t : texts) {
+        if (FitsOption(site.*t.text)) continue;
+        if (field) *field = t.field;
+        return t.message;
+    }
+    if (field) *field = SiteFieldNone;
+    return nullptr;
+}
+
 const char* SiteSaveMessage(SiteSaveResult result) {
     switch (result) {
     case SiteSaved: return "";
     case SitePasswordTooLong: return "The password is too long to be stored. The password stored before is kept.";
     case SitePasswordNotProtected:
         return "The password could not be protected for storing. The password stored before is kept.";
+    case SiteFieldTooLong: return "A field of the site is too long to be stored. Nothing was stored.";
     }
     return "";
 }
@@ -122,6 +160,8 @@ SiteSaveResult Site::CheckPassword(const char* plain) {
 }
 
 SiteSaveResult Site::Save() {
+    // All or nothing: a site is never left half written.
+    if (SiteFieldProblem(*this)) return SiteFieldTooLong;
     SString section = SiteSection(name);
     const char* s = section;
     SiteSaveResult result = SiteSaved;

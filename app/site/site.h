@@ -10,9 +10,36 @@ enum SiteSaveResult {
     SiteSaved,
     SitePasswordTooLong,
     SitePasswordNotProtected,
+    SiteFieldTooLong,  // a field does not fit (SiteFieldProblem); nothing was written
 };
 // What a dialog tells the user about a result other than SiteSaved.
 const char* SiteSaveMessage(SiteSaveResult result);
+
+// The longest host name (a DNS name has at most 253 characters); an FTP
+// host may carry ":port" after it.
+enum { SiteHostLimit = 253, SiteFtpHostLimit = SiteHostLimit + 6 };
+
+// The fields of a site that a check can point at.
+enum SiteFieldId {
+    SiteFieldNone,
+    SiteFieldName,
+    SiteFieldHost,
+    SiteFieldFtpHost,
+    SiteFieldLogin,
+    SiteFieldLocalDir,
+    SiteFieldRemoteDir,
+    SiteFieldCharset,
+};
+
+struct Site;
+// The first text field of the site that is too long to be used or stored
+// (a host over its limit, another text that would not read back whole from
+// the settings store): the message that says so, and the field in *field;
+// null when every field fits. The name and the password have checks of
+// their own (site_names.h, Site::CheckPassword).
+const char* SiteFieldProblem(const Site& site, SiteFieldId* field = nullptr);
+// The same for the host alone (the hosts of a one-off connection).
+const char* SiteHostProblem(const Site& site, SiteFieldId* field = nullptr);
 
 struct Site {
     SString name;       // unique among the sites; names the site's section
@@ -44,7 +71,8 @@ struct Site {
     void Load(const char* siteName, int oldLayout = 0);
     // Writes every field to "Sites\<name>"; leaves "Profiles" alone. A
     // password that cannot be stored leaves the stored one as it was (the
-    // other fields are written) and gives the reason.
+    // other fields are written) and gives the reason. A site with a field
+    // that does not fit (SiteFieldProblem) writes nothing at all.
     SiteSaveResult Save();
     // Makes the terminal settings of this site those of new sites.
     void SetAsDefaults();

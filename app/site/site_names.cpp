@@ -4,6 +4,7 @@
 const char* const UnsafeSiteNameMessage =
     "A site name cannot hold control characters or any of \\ / : * ? \" < > |.\n"
     "Choose another name, please.";
+const char* const LongSiteNameMessage = "The site name is too long (at most 200 characters).";
 const char* const SiteShortcutDescription = "Zavirev Site Shortcut";
 
 bool IsSafeSiteName(const char* name) {
@@ -35,4 +36,13 @@ SString SiteShortcutArguments(const char* siteName, int forFtp) {
     arguments += siteName;
     arguments += "\"";
     return arguments;
+}
+
+SString RenamedShortcutMessage(const char* shortcutName, const char* newName) {
+    SString text("The desktop shortcut \"");
+    text += shortcutName;
+    text += "\" names the site's old name and no longer starts it.\nUse \"Add icon to desktop\" to make one for \"";
+    text += newName;
+    text += "\".";
+    return text;
 }

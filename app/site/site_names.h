@@ -9,6 +9,8 @@
 // The longest name the site dialog takes: the name is a registry key (at
 // most 255 characters) and part of a shortcut's path.
 enum { SiteNameLimit = 200 };
+// The warning shown when a new name is longer.
+extern const char* const LongSiteNameMessage;
 
 // True when the name can stand as a file name, a key name and a quoted
 // argument: not empty, no control character, none of \ / : * ? " < > |.
@@ -27,3 +29,6 @@ SString SiteNameFromFilePath(const char* path);
 SString SiteShortcutName(const char* siteName, int forFtp);
 SString SiteShortcutArguments(const char* siteName, int forFtp);
 extern const char* const SiteShortcutDescription;
+// What a rename tells of a desktop shortcut made under the old name: it
+// starts the site by that name, which no longer exists.
+SString RenamedShortcutMessage(const char* shortcutName, const char* newName);

@@ -86,9 +86,11 @@ UrlShortcutResult ReadUrlShortcutText(const char* data, size_t length, SString& 
         data = decoded.data();
         length = decoded.size();
     }
-    char buffer[UrlShortcutMax + 1];
+    // One character more than the longest address, to see a longer one.
+    char buffer[UrlShortcutMax + 2];
     ReadIniText(data, length, "InternetShortcut", "URL", "", buffer, int(sizeof buffer));
     if (!buffer[0]) return UrlShortcutUnknownStructure;
+    if (strlen(buffer) > size_t(UrlShortcutMax)) return UrlShortcutTooLong;
     url = buffer;
     return UrlShortcutRead;
 }
@@ -97,6 +99,7 @@ const char* UrlShortcutMessage(UrlShortcutResult result) {
     switch (result) {
     case UrlShortcutNotShortcut: return "The file isn't an URL shortcut.";
     case UrlShortcutUnknownStructure: return "The file structure is unknown.";
+    case UrlShortcutTooLong: return "The address in the file is too long (at most 4095 characters).";
     default: return "";
     }
 }

@@ -8,9 +8,10 @@ enum UrlShortcutResult {
     UrlShortcutRead,              // url holds the address
     UrlShortcutNotShortcut,       // the name does not end in ".URL"
     UrlShortcutUnknownStructure,  // no "URL" in "[InternetShortcut]"
+    UrlShortcutTooLong,           // an address longer than UrlShortcutMax
 };
 
-enum { UrlShortcutMax = 4095 };  // longest address read
+enum { UrlShortcutMax = 4095 };  // longest address read; a longer one is refused, never cut
 
 // Reads the address of the shortcut file at path.
 UrlShortcutResult ReadUrlShortcutFile(const char* path, SString& url);

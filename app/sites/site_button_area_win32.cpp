@@ -1,5 +1,6 @@
 #include "app/sites/site_button_area_win32.h"
 #include <windowsx.h>
+#include <algorithm>
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
@@ -40,13 +41,36 @@ Rect SiteButtonArea::PartRect(int part) const {
     return Rect{left, rect.top, left + SitePartWidth, rect.bottom};
 }
 
-Extent SiteButtonArea::Size(AreaDC dc, int) {
-    RECT r{0, 0, ScreenWidth / 4, 0};
+static int MeasureText(void* context, const char* text, int n) {
+    SIZE extent{0, 0};
+    GetTextExtentPoint32A(static_cast<HDC>(context), text, n, &extent);
+    return int(extent.cx);
+}
+
+std::vector<SString> SiteButtonArea::NameLines(AreaDC dc, int* lineHeight) {
     HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-    DrawTextA(dc, state.site.name, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    *lineHeight = int(tm.tmHeight);
+    // A long name wraps, and past a few lines is cut with "..." (the
+    // tooltip then shows it whole), so that no name makes the window wide.
+    bool cut = false;
+    std::vector<SString> lines = WrapSiteName(state.site.name, ScreenWidth / 4, SiteNameLines, MeasureText, dc, &cut);
     SelectObject(dc, old);
-    int textHeight = int(r.bottom) - 2;
-    return Extent{int(r.right) + 64, (textHeight > 16 ? textHeight : 16) + 6};
+    nameCut = cut;
+    if (cut) cutTip = SiteCutNameTip(state.site);
+    return lines;
+}
+
+Extent SiteButtonArea::Size(AreaDC dc, int) {
+    int lineHeight = 0;
+    std::vector<SString> lines = NameLines(dc, &lineHeight);
+    HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
+    int widest = 0;
+    for (const SString& l : lines) widest = std::max(widest, MeasureText(dc, l, l.Length()));
+    SelectObject(dc, old);
+    int textHeight = int(lines.size()) * lineHeight - 2;
+    return Extent{widest + 64, (textHeight > 16 ? textHeight : 16) + 6};
 }
 
 void SiteButtonArea::ClipOpaque(AreaDC dc) {
@@ -75,18 +99,17 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
     COLORREF oldBack = SetBkColor(dc, PaletteColour(state.site.normalColor >> 4));
     COLORREF oldText = SetTextColor(dc, PaletteColour(state.site.normalColor & 15));
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, nullptr);
+    int lineHeight = 0;
+    std::vector<SString> lines = NameLines(dc, &lineHeight);
     HGDIOBJ oldFont = SelectObject(dc, DefaultFont.Handle());
-    RECT text{n.left + 4, 0, n.left + 4 + ScreenWidth / 4, 0};
-    DrawTextA(dc, state.site.name, -1, &text, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    int height = text.bottom - text.top;
-    text.top = n.top + (n.Height() - height) / 2;
-    text.bottom = text.top + height;
-    text.right = n.right;
+    int height = int(lines.size()) * lineHeight;
+    int top = n.top + (n.Height() - height) / 2;
     int oldMode = SetBkMode(dc, TRANSPARENT);
     HRGN clip = CreateRectRgn(area.left, area.top, area.right, area.bottom);
     SaveDC(dc);
     ExtSelectClipRgn(dc, clip, RGN_AND);
-    DrawTextA(dc, state.site.name, -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+    for (size_t i = 0; i < lines.size(); i++)
+        ExtTextOutA(dc, n.left + 4, top + int(i) * lineHeight, 0, nullptr, lines[i], UINT(lines[i].Length()), nullptr);
     RestoreDC(dc, -1);
     DeleteObject(clip);
     SetBkMode(dc, oldMode);
@@ -144,6 +167,7 @@ void SiteButtonArea::PrepareMenu(Menu* menu) {
     EnableMenuItem(m, CMD_SITE_OPEN_TELNET, MF_BYCOMMAND | (g.openTelnet || !SiteSessions.telnet ? MF_GRAYED : 0));
     EnableMenuItem(m, CMD_SITE_OPEN_FTP, MF_BYCOMMAND | (g.openFtp || !SiteSessions.ftp ? MF_GRAYED : 0));
     EnableMenuItem(m, CMD_SITE_DELETE, MF_BYCOMMAND | (g.remove ? MF_GRAYED : 0));
+    EnableMenuItem(m, CMD_SITE_EDIT, MF_BYCOMMAND | (g.edit ? MF_GRAYED : 0));
 }
 
 void SiteButtonArea::Perform(int action) {

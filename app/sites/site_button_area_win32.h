@@ -18,7 +18,8 @@ public:
     int HitTest(int x, int y) override { return 1; }
     int ButtonDown(int x, int y) override;
     int DoubleClick(int x, int y) override { return 0; }
-    const char* TipText(int x, int y) override { return state.label; }
+    // The label, or the whole name and the label when the name is cut.
+    const char* TipText(int x, int y) override { return nameCut ? cutTip.Text() : state.label.Text(); }
     const char* PopupMenu(int x, int y) override;
     void PrepareMenu(Menu* menu) override;
 
@@ -31,5 +32,10 @@ public:
 
 private:
     Rect PartRect(int part) const;
+    // The name's lines as drawn in dc (at most a quarter of the screen wide),
+    // and the height of one line.
+    std::vector<SString> NameLines(AreaDC dc, int* lineHeight);
+    bool nameCut = false;
+    SString cutTip;
     SitesWindow* Owner();
 };

@@ -27,6 +27,71 @@ SString SiteLabel(const Site& site) {
     return site.login + " on " + site.host;
 }
 
+SString SiteCutNameTip(const Site& site) {
+    SString tip = site.name;
+    SString label = SiteLabel(site);
+    if (!label.IsEmpty()) {
+        tip += " - ";
+        tip += label;
+    }
+    return tip;
+}
+
+namespace {
+
+// How many of the n bytes at text fit maxWidth (with suffix after them),
+// at least one when anything is asked for.
+int FitCount(const char* text, int n, const char* suffix, int maxWidth, SiteTextWidth width, void* context) {
+    int fit = 0, lo = 1, hi = n;
+    while (lo <= hi) {  // the widths grow with the count
+        int mid = (lo + hi) / 2;
+        SString candidate(text, mid);
+        candidate += suffix;
+        if (width(context, candidate, candidate.Length()) <= maxWidth) {
+            fit = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return fit > 0 || n == 0 ? fit : 1;
+}
+
+}  // namespace
+
+std::vector<SString> WrapSiteName(const char* name, int maxWidth, int maxLines, SiteTextWidth width, void* context,
+                                  bool* cut) {
+    std::vector<SString> lines;
+    *cut = false;
+    const char* p = name ? name : "";
+    int left = int(strlen(p));
+    while (left > 0 && int(lines.size()) < maxLines) {
+        while (left > 1 && *p == ' ') p++, left--;
+        int n = FitCount(p, left, "", maxWidth, width, context);
+        if (n < left) {
+            // Break after the last space that fits, if there is one.
+            int space = n;
+            while (space > 0 && p[space] != ' ' && p[space - 1] != ' ') space--;
+            if (space > 0) n = space;
+        }
+        if (n < left && int(lines.size()) + 1 == maxLines) {
+            int keep = FitCount(p, left, "...", maxWidth, width, context);
+            while (keep > 1 && p[keep - 1] == ' ') keep--;
+            SString last(p, keep);
+            last += "...";
+            lines.push_back(last);
+            *cut = true;
+            return lines;
+        }
+        int shown = n;
+        while (shown > 1 && p[shown - 1] == ' ') shown--;
+        lines.push_back(SString(p, shown));
+        p += n;
+        left -= n;
+    }
+    return lines;
+}
+
 void SiteButtonState::SetSite(const Site& shown) {
     site.Copy(shown);
     label = SiteLabel(site);
@@ -76,8 +141,11 @@ SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& b) {
     g.openTelnet = !b.site.telnet || b.telnetOpen != 0;
     g.openFtp = !b.site.ftp || b.ftpOpen != 0;
     g.remove = b.telnetOpen != 0 || b.ftpOpen != 0;
+    g.edit = g.remove;
     return g;
 }
+
+const char* const EditWhileOpenMessage = "The site has open sessions. Close them to edit the site.";
 
 std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell) {
     std::vector<SiteMenuEntry> entries;
@@ -90,7 +158,9 @@ std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int su
                                                : (s.telnet || s.ftp);
         if (!listed) continue;
         bool telnetBitmap = submenu == SubmenuTelnet || (submenu != SubmenuFtp && s.telnet);
-        entries.push_back(SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap});
+        bool grayed = submenu == SubmenuEdit && SiteMenuGraysFor(*buttons[i]).edit;
+        entries.push_back(
+            SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap, grayed});
     }
     return entries;
 }
@@ -102,13 +172,23 @@ bool DecodeSiteCommand(int command, int* submenu, int* cell) {
     return true;
 }
 
+const char* const NoSiteNameMessage = "The shortcut's file name gives no site name: rename the file, please.";
+
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
-                              void* context, Site& stored) {
+                              void* context, Site& stored, const char** message) {
     Site site;
     site.Init();
-    if (!ParseSiteUrl(url, site)) return SiteDropBadUrl;
+    SiteUrlFault fault;
+    if (!ParseSiteUrl(url, site, &fault)) return fault == SiteUrlBadPort ? SiteDropBadPort : SiteDropBadUrl;
     SString name = SiteNameFromFilePath(filePath);
+    if (name.IsEmpty()) return SiteDropNoName;
     if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
+    // Nothing is stored that would not read back whole.
+    const char* problem = name.Length() > SiteNameLimit ? LongSiteNameMessage : SiteFieldProblem(site);
+    if (problem) {
+        if (message) *message = problem;
+        return SiteDropTooLong;
+    }
     site.name = name;
     SiteDropResult result = SiteDropAdded;
     if (Site::Exists(name)) {

@@ -18,6 +18,18 @@ int SitePartAt(int d);
 // The tooltip of a site: "login on host", or the host alone.
 SString SiteLabel(const Site& site);
 
+// The lines a site button shows its name in, each at most maxWidth wide:
+// broken after spaces, inside a word only where the word alone is wider
+// than a line; at most maxLines, the last ending in "..." when the name
+// does not fit them (*cut is then set). width(context, text, n) measures the
+// first n bytes of text.
+typedef int (*SiteTextWidth)(void* context, const char* text, int n);
+enum { SiteNameLines = 3 };
+std::vector<SString> WrapSiteName(const char* name, int maxWidth, int maxLines, SiteTextWidth width, void* context,
+                                  bool* cut);
+// The tooltip of a button whose name is cut: the whole name, then the label.
+SString SiteCutNameTip(const Site& site);
+
 // One site button's state.
 struct SiteButtonState {
     SString label;
@@ -54,7 +66,11 @@ struct SiteMenuGrays {
     bool openTelnet;  // 224: no Telnet, or a Telnet window is open
     bool openFtp;     // 213: no FTP, or an FTP window is open
     bool remove;      // 263: a session of the site is open
+    bool edit;        // 223: the same (the open sessions know the site by its name)
 };
+// Why a site with open sessions is not edited: they know it by its name, so
+// a rename would leave them untracked (and a press would open a second one).
+extern const char* const EditWhileOpenMessage;
 SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& button);
 
 // The "&Site" submenus: Telnet sites (300 + cell), FTP sites (400 + cell),
@@ -67,6 +83,7 @@ struct SiteMenuEntry {
     int command;
     SString name;
     bool telnetBitmap;  // "Telnet_bmp", else "Ftp_bmp"
+    bool grayed;        // edit: a session of the site is open
 };
 std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell);
 // A submenu command: its submenu and cell; false for other commands.
@@ -79,10 +96,15 @@ enum SiteDropResult {
     SiteDropSkipped,      // the user answered No
     SiteDropCancelled,    // the user answered Cancel: no further file
     SiteDropBadUrl,       // "Unsupported URL type"
+    SiteDropBadPort,      // a URL whose port is not from 1 to 65535
     SiteDropUnsafeName,   // the file name cannot be a site name
+    SiteDropNoName,       // the file name gives no name (".url")
+    SiteDropTooLong,      // the name or a field is too long: *message says which
 };
+// The warning for SiteDropNoName.
+extern const char* const NoSiteNameMessage;
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
 // withCancel is set, that is while more files follow).
 typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
-                              void* context, Site& stored);
+                              void* context, Site& stored, const char** message = nullptr);

@@ -74,6 +74,8 @@ Telnet::Telnet(const Site& site)
       view(IDC_TERMINAL),
       accelerators(*this),
       session(site, this, this, &view) {
+    // Only a stored site's window remembers where it was.
+    keepPlacement = Site::Exists(site.name);
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
     // The scroll-back keeps at most this many rows (at least a screenful).
@@ -103,7 +105,7 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
     Telnet* t = reuse;
     if (t) {
         t->Session().ApplySite(site);
-        t->SetTitle("Telnet %s", site.name.Text());
+        t->SetTitle("Telnet %.1000s", site.name.Text());
         t->RefreshCommandStates();
     } else {
         t = new Telnet(site);
@@ -129,7 +131,7 @@ bool Telnet::CreateSessionWindow() {
         return false;
     }
     SetAutoDelete(1);
-    SetTitle("Telnet %s", SiteName());
+    SetTitle("Telnet %.1000s", SiteName());
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     session.Start();

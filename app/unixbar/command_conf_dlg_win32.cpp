@@ -32,7 +32,7 @@ LRESULT CommandConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             SString why;
             static const int fields[] = {0, IDC_CMD_NAME, IDC_CMD_COMMAND, IDC_CMD_DESCRIPTION};
             if (int fault = CheckCommandFields(edited, taken, why)) {
-                Message(MB_OK | MB_ICONWARNING, "%s", why.Text());
+                Message(MB_OK | MB_ICONWARNING, "%.1000s", why.Text());
                 SetFocus(Item(fields[fault]));
                 return 1;
             }

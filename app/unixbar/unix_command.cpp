@@ -3,6 +3,7 @@
 #include "app/unixbar/unixbar_ids.h"
 #include "lib/base/text.h"
 #include <string.h>
+#include <string>
 
 const UnixBuiltin UnixBuiltins[UnixBuiltinCount] = {
     {"!ls", "list files", IDM_UNIX_LS, "LS"},
@@ -83,4 +84,23 @@ UnixDialogState EmptyUnixState(UnixKind kind, const char* command) {
 SString FirstLine(const char* text) {
     if (!text) return SString();
     return SString(text, int(strcspn(text, "\r\n")));
+}
+
+SString JoinLines(const char* text) {
+    if (!text || !strpbrk(text, "\r\n")) return SString(text);
+    std::string out;
+    for (const char* c = text; *c;) {
+        // A run of white space (bytes 1..32), as the compression sees it.
+        const char* end = c;
+        bool lineBreak = false;
+        for (; *end && (unsigned char)*end <= 32; end++) lineBreak |= *end == '\r' || *end == '\n';
+        if (end == c) {
+            out += *c++;
+        } else {
+            if (!lineBreak) out.append(c, end);
+            else if (c != text && *end) out += ' ';
+            c = end;
+        }
+    }
+    return SString(out.c_str());
 }

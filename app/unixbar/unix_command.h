@@ -71,3 +71,9 @@ UnixDialogState EmptyUnixState(UnixKind kind, const char* command);
 // The part of text before its first CR or LF: text from the screen or the
 // site must not press Enter in the middle of a composed line.
 SString FirstLine(const char* text);
+
+// The rows of a selection on one line: each run of white space that holds
+// a CR or LF becomes one space, and line breaks at either end go (what
+// white-space compression makes of them), so no row is lost and none can
+// press Enter.
+SString JoinLines(const char* text);

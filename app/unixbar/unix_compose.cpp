@@ -2,6 +2,7 @@
 #include "app/unixbar/unix_compose.h"
 #include "lib/base/text.h"
 #include "lib/settings/settings.h"
+#include <initializer_list>
 #include <string.h>
 
 const char UnixForbiddenChars[] = " *?";
@@ -59,6 +60,15 @@ int Radio(const UnixDialogState& state, int first, int last) {
     return 0;
 }
 
+// Appends each word followed by a space. Fields are appended, never
+// formatted: their text has no length limit.
+void Words(SString& line, std::initializer_list<const char*> words) {
+    for (const char* w : words) {
+        line += w;
+        line += " ";
+    }
+}
+
 void SetEnabled(UnixDialogState& state, int id, bool on) {
     if (state.HasButton(id)) state.buttonEnabled[id - 150] = on;
 }
@@ -77,7 +87,7 @@ void ComposeLs(UnixDialogState& s, int clicked, UnixComposition& out) {
     out.line = "ls ";
     out.line += Flags(s, 150, letters, 13);
     SString file = Text(s, 120);
-    if (!file.IsEmpty()) out.line.Format("%s ", file.Text());
+    if (!file.IsEmpty()) Words(out.line, {file});
 }
 
 void ComposeCopy(UnixDialogState& s, bool move, UnixComposition& out) {
@@ -92,7 +102,7 @@ void ComposeCopy(UnixDialogState& s, bool move, UnixComposition& out) {
         out.labels[0].text = move ? "Copy file or directory:" : "Copy file:";
         out.labels[1].text = "To file:";
     }
-    out.line.Format("%s %s %s ", move ? "mv" : "cp", from.Text(), to.Text());
+    Words(out.line, {move ? "mv" : "cp", from, to});
     out.execute = !from.IsEmpty() && !to.IsEmpty();
 }
 
@@ -101,22 +111,24 @@ void ComposeRm(UnixDialogState& s, UnixComposition& out) {
     SString file = Text(s, 120);
     out.line = "rm ";
     out.line += Flags(s, 150, letters, 2);
-    out.line.Format("%s ", file.Text());
+    Words(out.line, {file});
     out.execute = !file.IsEmpty();
 }
 
 void ComposeDir(UnixDialogState& s, const char* name, UnixComposition& out) {
     SString dir = Text(s, 120);
-    out.line.Format("%s %s%s ", name, s.Checked(150) ? "-p " : "", dir.Text());
+    out.line = name;
+    out.line += s.Checked(150) ? " -p " : " ";
+    Words(out.line, {dir});
     out.execute = !dir.IsEmpty();
 }
 
 void ComposeOwner(UnixDialogState& s, const char* name, UnixComposition& out) {
     CheckField(s, 121, out);
     SString files = Text(s, 120), owner = Text(s, 121);
-    out.line.Format("%s ", name);
-    if (!owner.IsEmpty()) out.line.Format("%s ", owner.Text());
-    if (!files.IsEmpty()) out.line.Format("%s ", files.Text());
+    Words(out.line, {name});
+    if (!owner.IsEmpty()) Words(out.line, {owner});
+    if (!files.IsEmpty()) Words(out.line, {files});
     out.execute = !files.IsEmpty() && !owner.IsEmpty();
 }
 
@@ -138,10 +150,10 @@ void ComposePs(UnixDialogState& s, int clicked, UnixComposition& out) {
     SString arg = Text(s, 118 + sel);
     out.execute = !arg.IsEmpty();
     if (arg.IsEmpty()) return;
-    if (strchr(arg, ' '))
-        out.line.Format("\"%s\" ", arg.Text());
-    else
-        out.line.Format("%s ", arg.Text());
+    bool quoted = strchr(arg, ' ') != nullptr;
+    if (quoted) out.line += "\"";
+    out.line += arg;
+    out.line += quoted ? "\" " : " ";
 }
 
 void ComposeKill(UnixDialogState& s, UnixComposition& out) {
@@ -193,8 +205,8 @@ void ComposeChmod(UnixDialogState& s, UnixComposition& out) {
     special(160, "g+s", "g-s");
     SString file = Text(s, 120);
     out.line = "chmod ";
-    if (!mode.IsEmpty()) out.line.Format("%s ", mode.Text());
-    out.line.Format("%s ", file.Text());
+    if (!mode.IsEmpty()) Words(out.line, {mode});
+    Words(out.line, {file});
     out.execute = !file.IsEmpty() && !mode.IsEmpty();
 }
 
@@ -210,11 +222,11 @@ void ComposeFind(UnixDialogState& s, int clicked, UnixComposition& out) {
     for (int i = 0; i < 6; i++) n[i] = ReadDecimal(Text(s, 124 + i));
 
     SString from = Text(s, 131);
-    out.line.Format("find %s ", from.IsEmpty() ? "." : from.Text());
+    Words(out.line, {"find", from.IsEmpty() ? "." : from.Text()});
     static const char* const tests[] = {"-name", "-user", "-group", "-newer"};
     for (int i = 0; i < 4; i++) {
         SString value = Text(s, 120 + i);
-        if (s.Checked(150 + i) && !value.IsEmpty()) out.line.Format("%s %s ", tests[i], value.Text());
+        if (s.Checked(150 + i) && !value.IsEmpty()) Words(out.line, {tests[i], value});
     }
     auto range = [&](int box, const char* test, long long older, long long newer, long long scale,
                      const char* unit) {
@@ -235,7 +247,7 @@ void ComposeFind(UnixDialogState& s, int clicked, UnixComposition& out) {
     out.execute = 1;
     if (s.Checked(161)) {
         SString command = Text(s, 130);
-        if (!command.IsEmpty()) out.line.Format("-exec %s \\; ", command.Text());
+        if (!command.IsEmpty()) Words(out.line, {"-exec", command, "\\;"});
         out.execute = !command.IsEmpty();
     } else if (s.Checked(160)) {
         out.line += "-print ";
@@ -264,7 +276,7 @@ void ComposeUser(UnixDialogState& s, UnixComposition& out) {
 }  // namespace
 
 void InitialUnixState(UnixDialogState& s, const char* selection, const char* userName) {
-    SString sel = FirstLine(selection), user = FirstLine(userName);
+    SString sel = JoinLines(selection), user = FirstLine(userName);
     auto field = [&](int id, const SString& text) {
         if (s.HasField(id)) s.Field(id) = text;
     };

@@ -18,7 +18,10 @@ UnixRequest ResolveUnixRequest(const char* key, UnixBarStore& store) {
     if (r.command.At(0) == '!' || strchr(r.command, '#')) {
         r.dialog = true;
         r.title = key;
-        if (described) r.title.Format(": %s", description.Text());
+        if (described) {
+            r.title += ": ";
+            r.title += description;
+        }
     } else {
         r.line = r.command;
     }

@@ -45,10 +45,16 @@ void SaveUnixState(const char* key, const UnixDialogState& state) {
     for (int i = 1; i < UnixFieldCount; i++) {
         if (!state.hasField[i]) continue;
         snprintf(name, sizeof name, "ARG%d", i);
-        // The store holds at most OptionTextMax characters; a longer field
-        // (a long selection) keeps what fits.
+        // The store holds at most OptionTextMax characters as they read
+        // back, where every "|" comes back as two; a longer field (a long
+        // selection) keeps what fits.
         const SString& text = state.fields[i];
-        SetOption(section, name, text.Length() > OptionTextMax ? SString(text, OptionTextMax) : text);
+        int keep = 0, length = 0;
+        for (const char* c = text.Text(); c[keep]; keep++) {
+            length += c[keep] == '|' || c[keep] == '\r' ? 2 : c[keep] == '\n' ? 0 : 1;
+            if (length > OptionTextMax) break;
+        }
+        SetOption(section, name, keep < text.Length() ? SString(text, keep) : text);
     }
     for (int i = 0; i < UnixButtonCount; i++) {
         if (!state.hasButton[i]) continue;

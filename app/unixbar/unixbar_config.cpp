@@ -17,8 +17,9 @@ bool SplitCommandValue(const char* value, SString& command, SString& description
 }
 
 SString JoinCommandValue(const char* command, const char* description) {
-    SString s;
-    s.Format("%s;%s", command, description);
+    SString s(command);
+    s += ";";
+    s += description;
     return s;
 }
 
@@ -59,7 +60,9 @@ void WriteUnixBar(UnixBarStore& store, const SArray<CmdInfo>& records, const int
 }
 
 void UpdateUnixCommand(UnixBarStore& store, const char* oldName, const CmdInfo& command) {
-    if (oldName && *oldName && !EqualNoCase(oldName, command.name)) store.Delete(oldName);
+    // The store finds keys without regard to case: a name changed only in
+    // case would keep the old spelling unless the old key goes first.
+    if (oldName && *oldName && strcmp(oldName, command.name) != 0) store.Delete(oldName);
     store.Write(command.name, JoinCommandValue(command.command, command.description));
 }
 
@@ -76,14 +79,17 @@ int CheckCommandFields(const CmdInfo& command, const SArray<SString>& taken, SSt
         message = "Please enter a description.";
         return 3;
     }
-    if (strchr(command.name, '=') || command.name.At(0) == '[' || command.name.At(0) == ';') {
-        message = "A command name may not contain '=' or start with '[' or ';'.";
+    // A name starting with "!" would be taken for a built-in command.
+    int first = command.name.At(0);
+    if (strchr(command.name, '=') || first == '[' || first == ';' || first == '!') {
+        message = "A command name may not contain '=' or start with '[', ';' or '!'.";
         return 1;
     }
     for (const SString& name : taken)
         if (EqualNoCase(name, command.name)) {
-            message = SString();
-            message.Format("There is already a command named '%s'.", command.name.Text());
+            message = "There is already a command named '";
+            message += command.name;
+            message += "'.";
             return 1;
         }
     if (strchr(command.description, ';')) {

@@ -35,13 +35,15 @@ int ListUnixBar(UnixBarStore& store, SArray<CmdInfo>& commands);
 // that order.
 void WriteUnixBar(UnixBarStore& store, const SArray<CmdInfo>& records, const int* order, int count);
 
-// Stores an edited button: a changed name deletes the old key first.
+// Stores an edited button: a changed name (in case only, too) deletes the
+// old key first.
 void UpdateUnixCommand(UnixBarStore& store, const char* oldName, const CmdInfo& command);
 
 // Checks an edited command before it is stored. Returns 0 when it can be
 // stored, else the field at fault (1 name, 2 command, 3 description) with
 // the reason in message: every field must be there; a name may not hold "="
-// or start with "[" or ";" (the INI file would read another key or none),
+// or start with "[" or ";" (the INI file would read another key or none)
+// or "!" (the mark of a built-in command),
 // nor be one of the taken names (it would replace that command); a
 // description may not hold ";" (it would be cut at the next reading).
 int CheckCommandFields(const CmdInfo& command, const SArray<SString>& taken, SString& message);

@@ -17,11 +17,12 @@ void ProfileUnixBarStore::Keys(SArray<SString>& keys) {
     if (n >= sizeof buffer - 2) {
         while (n > 0 && buffer[n - 1]) n--;
     }
+    // The count says where the list ends: a line "=value" gives an empty
+    // name inside it, which must not hide the keys after it.
     for (DWORD i = 0; i < n;) {
         const char* name = buffer + i;
         DWORD length = DWORD(lstrlenA(name));
-        if (length == 0) break;
-        keys.Add(SString(name));
+        if (length > 0) keys.Add(SString(name));
         i += length + 1;
     }
 }

@@ -59,7 +59,7 @@ int OutputFile::Write(const void* data, size_t count) {
     return zfile::Write(handle, data, count) ? 0 : WriteError();
 }
 
-int OutputFile::Close(const UnzipTime* modified) {
+int OutputFile::Finish(const UnzipTime* modified) {
     if (handle == zfile::kNoHandle) return 28;
     if (modified) {
         zfile::Times t;
@@ -68,19 +68,39 @@ int OutputFile::Close(const UnzipTime* modified) {
     }
     int result = zfile::Close(handle) ? 0 : WriteError();
     handle = zfile::kNoHandle;
+    if (result != 0) {
+        zfile::Remove(zfile::Utf8Path(path));
+        return result;
+    }
+    finished = true;
+    return 0;
+}
+
+int OutputFile::Commit() {
+    if (!finished) return 28;
+    finished = false;
     // The temporary was hidden while it grew; the file is not. A directory
     // at the target's name refuses the rename (28).
-    if (result == 0 && (!zfile::SetAttributes(zfile::Utf8Path(path), zfile::kAttrNormal) ||
-                        !zfile::Rename(zfile::Utf8Path(path), zfile::Utf8Path(finalPath), true)))
-        result = 28;
-    if (result != 0) zfile::Remove(zfile::Utf8Path(path));
-    return result;
+    if (zfile::SetAttributes(zfile::Utf8Path(path), zfile::kAttrNormal) &&
+        zfile::Rename(zfile::Utf8Path(path), zfile::Utf8Path(finalPath), true))
+        return 0;
+    zfile::Remove(zfile::Utf8Path(path));
+    return 28;
+}
+
+int OutputFile::Close(const UnzipTime* modified) {
+    int result = Finish(modified);
+    return result != 0 ? result : Commit();
 }
 
 void OutputFile::Discard() {
-    if (handle == zfile::kNoHandle) return;
-    zfile::Close(handle);
-    handle = zfile::kNoHandle;
+    if (handle != zfile::kNoHandle) {
+        zfile::Close(handle);
+        handle = zfile::kNoHandle;
+    } else if (!finished) {
+        return;
+    }
+    finished = false;
     zfile::Remove(zfile::Utf8Path(path));
 }
 
@@ -122,14 +142,27 @@ int Destination::MakeRoot() {
 
 // Below the destination a link is never taken for a directory: it could
 // lead anywhere.
-int Destination::MakeDirectory(const std::string& relative) {
+int Destination::MakeDirectory(const std::string& relative, std::vector<std::string>* made) {
     for (size_t i = 0; i <= relative.size(); i++) {
         if (i == relative.size() || relative[i] == '/') {
             if (i == 0) continue;
-            if (!zfile::MakeDirectory(zfile::Utf8Path(Full(relative.substr(0, i))), true)) return 28;
+            std::string part = relative.substr(0, i);
+            std::string full = Full(part);
+            // Mostly there already: one look, and a directory made only
+            // when it is missing.
+            if (zfile::IsDirectory(zfile::Utf8Path(full))) continue;
+            if (zfile::MakeDirectory(zfile::Utf8Path(full), false)) {
+                if (made) made->push_back(part);
+                continue;
+            }
+            if (!zfile::IsDirectory(zfile::Utf8Path(full))) return 28;
         }
     }
     return 0;
+}
+
+void Destination::RemoveIfEmpty(const std::string& relative) {
+    zfile::RemoveEmptyDirectory(zfile::Utf8Path(Full(relative)));
 }
 
 int Destination::CreateOutput(const std::string& relative, OutputFile* out) {

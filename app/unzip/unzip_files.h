@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <string>
+#include <vector>
 #include "lib/base/file_system.h"
 
 // A moment as seconds and nanoseconds since 1970-01-01 UTC.
@@ -41,8 +42,8 @@ private:
 };
 
 // A file being unpacked: written under a temporary name beside its target
-// and moved onto the target only when Close is called, so that a damaged
-// entry never touches a file that is already there.
+// and moved onto the target only when Commit (or Close) is called, so that
+// a damaged entry never touches a file that is already there.
 class OutputFile {
 public:
     OutputFile() {}
@@ -53,15 +54,23 @@ public:
     bool IsOpen() const { return handle != zfile::kNoHandle; }
     // 0, or 50 when the disk is full, 28 on any other failure.
     int Write(const void* data, size_t count);
-    // Sets the modification time (when given), closes and puts the file in
-    // place of its target: 0, 28 or 50.
+    // Sets the modification time (when given) and closes the temporary,
+    // which stays under its hidden name: 0, 28 or 50 (the temporary is
+    // deleted then).
+    int Finish(const UnzipTime* modified);
+    // Puts a finished temporary in place of its target: 0 or 28 (the
+    // temporary is deleted then).
+    int Commit();
+    // Finish and Commit.
     int Close(const UnzipTime* modified);
-    // Closes and deletes a file that is not to be kept; the target stays.
+    // Closes and deletes a temporary that is not to be kept; the target
+    // stays.
     void Discard();
 
 private:
     friend class Destination;
     zfile::Handle handle = zfile::kNoHandle;
+    bool finished = false;  // closed, the temporary still there
     std::string path;       // the temporary, UTF-8
     std::string finalPath;  // the target, UTF-8
 };
@@ -73,8 +82,12 @@ public:
     // Creates the destination itself (and missing parents); 0 or 28.
     int MakeRoot();
     // Creates every missing directory of relative (itself included); 0, or
-    // 28 when a part exists as something else or cannot be made.
-    int MakeDirectory(const std::string& relative);
+    // 28 when a part exists as something else or cannot be made. When made
+    // is given, the directories this call made are added to it, the
+    // outermost first.
+    int MakeDirectory(const std::string& relative, std::vector<std::string>* made = nullptr);
+    // Removes a directory MakeDirectory made, when it is empty.
+    void RemoveIfEmpty(const std::string& relative);
     // Starts the file relative (replacing any file there once complete);
     // 0, 28 or 50.
     int CreateOutput(const std::string& relative, OutputFile* out);

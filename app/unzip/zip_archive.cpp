@@ -88,14 +88,16 @@ bool ZipEntry::IsSymlink() const {
     return (madeBy >> 8) == 3 && ((externalAttributes >> 16) & 0170000) == 0120000;
 }
 
-ZipArchive::ZipArchive(ByteSource& s) : source(s), bias(0), stream(nullptr) {}
-
-ZipArchive::~ZipArchive() {
+ZipScratch::~ZipScratch() {
     if (stream) {
         inflateEnd(static_cast<z_stream*>(stream));
         delete static_cast<z_stream*>(stream);
     }
 }
+
+ZipArchive::ZipArchive(ByteSource& s) : source(s), bias(0) {}
+
+ZipArchive::~ZipArchive() {}
 
 int ZipArchive::ReadDirectory() {
     entries.clear();
@@ -224,7 +226,7 @@ int ZipArchive::ParseDirectory(const std::vector<unsigned char>& dir, uint64_t c
     return UNZIP_OK;
 }
 
-int ZipArchive::Extract(const ZipEntry& entry, ZipSink& sink) {
+int ZipArchive::Extract(const ZipEntry& entry, ZipSink& sink, ZipScratch& scratch) const {
     if (entry.IsEncrypted()) return UNZIP_ENCRYPTED;
     if (!entry.IsSupportedMethod()) return UNZIP_UNKNOWN_METHOD;
     uint64_t size = source.Size();
@@ -246,6 +248,7 @@ int ZipArchive::Extract(const ZipEntry& entry, ZipSink& sink) {
     uint32_t crc = 0;
     if (entry.method == 0) {
         if (entry.compressedSize != entry.size) return UNZIP_BAD_CRC;
+        std::vector<unsigned char>& in = scratch.in;
         in.resize(kInputChunk);
         uint64_t left = entry.size;
         while (left > 0) {
@@ -258,14 +261,17 @@ int ZipArchive::Extract(const ZipEntry& entry, ZipSink& sink) {
             left -= n;
         }
     } else {
-        int r = Inflate(data, entry, sink, &crc);
+        int r = Inflate(data, entry, sink, scratch, &crc);
         if (r != 0) return r;
     }
     return crc == entry.crc ? UNZIP_OK : UNZIP_BAD_CRC;
 }
 
-int ZipArchive::Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, uint32_t* crc) {
-    z_stream* zs = static_cast<z_stream*>(stream);
+int ZipArchive::Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, ZipScratch& scratch,
+                        uint32_t* crc) const {
+    std::vector<unsigned char>& in = scratch.in;
+    std::vector<unsigned char>& out = scratch.out;
+    z_stream* zs = static_cast<z_stream*>(scratch.stream);
     if (!zs) {
         zs = new z_stream;
         memset(zs, 0, sizeof *zs);
@@ -273,7 +279,7 @@ int ZipArchive::Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, u
             delete zs;
             return 4;
         }
-        stream = zs;
+        scratch.stream = zs;
     } else {
         inflateReset(zs);
     }

@@ -15,6 +15,7 @@ public:
     virtual ~ByteSource() {}
     virtual uint64_t Size() = 0;
     // Exactly count bytes at offset; false on an error or past the end.
+    // Entries unpacked on several threads at once call it concurrently.
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count) = 0;
 };
 
@@ -63,6 +64,21 @@ enum UnzipResult {
     UNZIP_DISK_FULL = 50,
 };
 
+// The buffers and inflate state one unpacking uses: one per thread that
+// unpacks entries.
+class ZipScratch {
+public:
+    ZipScratch() {}
+    ~ZipScratch();
+    ZipScratch(const ZipScratch&) = delete;
+    ZipScratch& operator=(const ZipScratch&) = delete;
+
+private:
+    friend class ZipArchive;
+    std::vector<unsigned char> in, out;
+    void* stream = nullptr;  // z_stream, made on first use
+};
+
 class ZipArchive {
 public:
     explicit ZipArchive(ByteSource& source);
@@ -78,18 +94,20 @@ public:
 
     // Unpacks one entry into sink: 0, 2, 3, 39 (bad data or CRC), 41, 42,
     // or what the sink returned.
-    int Extract(const ZipEntry& entry, ZipSink& sink);
+    int Extract(const ZipEntry& entry, ZipSink& sink) { return Extract(entry, sink, scratch); }
+    // The same with the caller's scratch: several threads may unpack
+    // entries of one archive at once, each with a scratch of its own.
+    int Extract(const ZipEntry& entry, ZipSink& sink, ZipScratch& scratch) const;
 
 private:
     int ParseDirectory(const std::vector<unsigned char>& dir, uint64_t count);
     // Every entry's local header and data end before the next entry's
     // begins, and the last before the directory.
     bool EntriesApart(uint64_t dirOffset) const;
-    int Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, uint32_t* crc);
+    int Inflate(uint64_t offset, const ZipEntry& entry, ZipSink& sink, ZipScratch& scratch, uint32_t* crc) const;
 
     ByteSource& source;
     uint64_t bias;  // bytes in front of the archive (a self-extractor's stub)
     std::vector<ZipEntry> entries;
-    std::vector<unsigned char> in, out;
-    void* stream;   // z_stream, made on first use
+    ZipScratch scratch;
 };

@@ -1,16 +1,26 @@
-// Unpacks one 200 MB archive of mixed files (text, incompressible data,
-// thousands of small files; made by Info-ZIP zip) with the engine and with
-// Info-ZIP's unzip, alternately, and reports both times and their ratio
-// (unzip's time over ours: 1 or more means at least as fast).
+// Unpacks two archives made by Info-ZIP zip with the engine and with
+// Info-ZIP's unzip, and copies the unpacked tree with cp -R, the three
+// alternately in every iteration:
+//   - 38 MiB in 400 files (text of 16 to 160 KB, every tenth file 256 KB of
+//     incompressible data), what a user typically unpacks;
+//   - 200 MB of mixed files (text, incompressible data, thousands of small
+//     files).
+// Reports the median time of each over the iterations and two ratios:
+// ratio_engine_over_copy (how far unpacking is from the disk's own pace; 1
+// would be as fast as copying the result) and ratio_unzip_over_engine (1 or
+// more means at least as fast as Info-ZIP). bench/unzip/run_bench.sh runs it
+// several times and prints the machine's load beside the figures.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 #include "app/unzip/unzip_engine.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +59,34 @@ std::string Random(std::mt19937& rng, size_t size) {
     return s;
 }
 
-fs::path Archive() {
+// Zips tree into archive (once; kept in the build tree) and removes it.
+fs::path Zip(const fs::path& tree, const fs::path& archive) {
+    std::string cmd = "cd '" + tree.string() + "' && zip -qr '" + archive.string() + "' .";
+    if (system(cmd.c_str()) != 0) {
+        fprintf(stderr, "zip failed\n");
+        exit(1);
+    }
+    fs::remove_all(tree);
+    return archive;
+}
+
+fs::path Archive400() {
+    fs::path archive = kWork / "files400.zip";
+    if (fs::exists(archive)) return archive;
+    fs::path tree = kWork / "tree400";
+    fs::remove_all(tree);
+    std::mt19937 rng(38);
+    for (int i = 0; i < 400; i++) {
+        fs::path dir = tree / ("d" + std::to_string(i / 40));
+        if (i % 10 == 0)
+            WriteFile(dir / ("blob" + std::to_string(i) + ".bin"), Random(rng, 256 << 10));
+        else
+            WriteFile(dir / ("f" + std::to_string(i) + ".txt"), Text(rng, (16 << 10) + rng() % (128 << 10)));
+    }
+    return Zip(tree, archive);
+}
+
+fs::path ArchiveMixed() {
     fs::path archive = kWork / "mixed.zip";
     if (fs::exists(archive)) return archive;
     fs::path tree = kWork / "tree";
@@ -60,48 +97,62 @@ fs::path Archive() {
     for (int i = 0; i < 4000; i++)
         WriteFile(tree / "src" / ("d" + std::to_string(i / 100)) / ("f" + std::to_string(i) + ".c"),
                   Text(rng, 4096 + rng() % 12288));
-    std::string cmd = "cd '" + tree.string() + "' && zip -qr '" + archive.string() + "' .";
-    if (system(cmd.c_str()) != 0) {
-        fprintf(stderr, "zip failed\n");
-        exit(1);
-    }
-    fs::remove_all(tree);
-    return archive;
+    return Zip(tree, archive);
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_UnpackMixed200MB(benchmark::State& state) {
-    fs::path archive = Archive();
-    fs::path out = kWork / "out";
-    double ours = 0, theirs = 0;
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool Shell(const std::string& cmd) { return system(cmd.c_str()) == 0; }
+
+void Unpack(benchmark::State& state, const fs::path& archive) {
+    fs::path out = kWork / "out", copy = kWork / "copy";
+    std::string a = archive.string(), d = out.string();
+    std::vector<double> ours, theirs, copies;
     for (auto _ : state) {
         fs::remove_all(out);
+        fs::remove_all(copy);
         auto t0 = std::chrono::steady_clock::now();
         UnzipParams params;
-        std::string a = archive.string(), d = out.string();
         params.archive = a.c_str();
         params.destination = d.c_str();
         int r = UnzipRun(params);
         double mine = Seconds(t0);
         if (r != 0) state.SkipWithError("engine failed");
-        fs::remove_all(out);
+        // A plain copy of what was unpacked: the disk's pace for these files.
         t0 = std::chrono::steady_clock::now();
-        std::string cmd = "unzip -qo '" + a + "' -d '" + d + "'";
-        if (system(cmd.c_str()) != 0) state.SkipWithError("unzip failed");
-        double other = Seconds(t0);
+        if (!Shell("cp -R '" + d + "' '" + copy.string() + "'")) state.SkipWithError("cp failed");
+        copies.push_back(Seconds(t0));
+        fs::remove_all(out);
+        fs::remove_all(copy);
+        t0 = std::chrono::steady_clock::now();
+        if (!Shell("unzip -qo '" + a + "' -d '" + d + "'")) state.SkipWithError("unzip failed");
+        theirs.push_back(Seconds(t0));
         state.SetIterationTime(mine);
-        ours += mine;
-        theirs += other;
+        ours.push_back(mine);
     }
     fs::remove_all(out);
-    state.counters["engine_s"] = ours / double(state.iterations());
-    state.counters["unzip_s"] = theirs / double(state.iterations());
-    state.counters["ratio_unzip_over_engine"] = theirs / ours;
+    fs::remove_all(copy);
+    double engine = Median(ours), unzip = Median(theirs), cp = Median(copies);
+    state.counters["engine_s"] = engine;
+    state.counters["unzip_s"] = unzip;
+    state.counters["copy_s"] = cp;
+    state.counters["ratio_engine_over_copy"] = engine / cp;
+    state.counters["ratio_unzip_over_engine"] = unzip / engine;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(archive)));
 }
+
+void BM_Unpack400Files38MiB(benchmark::State& state) { Unpack(state, Archive400()); }
+BENCHMARK(BM_Unpack400Files38MiB)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+void BM_UnpackMixed200MB(benchmark::State& state) { Unpack(state, ArchiveMixed()); }
 BENCHMARK(BM_UnpackMixed200MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -126,6 +126,30 @@ int SString::FormatV(const char* format, va_list args) {
     return n;
 }
 
+int SString::AppendFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = AppendFormatV(format, args);
+    va_end(args);
+    return n;
+}
+
+int SString::AppendFormatV(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int n = FormatText(nullptr, 0, format, measure);
+    va_end(measure);
+    if (n <= 0) return 0;
+    size_t old = text ? strlen(text) : 0;
+    if (old + size_t(n) > 0x7ffffff0u) Fatal("No memory for SString");
+    char* block = NewBlock(int(old + size_t(n)));
+    if (old) memcpy(block, text, old);
+    FormatText(block + old, n + 1, format, args);
+    Release();
+    text = block;
+    return n;
+}
+
 int SString::At(int i) const {
     int len = Length();
     if (i < 0) i += len;

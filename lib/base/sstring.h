@@ -34,6 +34,11 @@ public:
     // 1024 characters or more is fatal ("Format line too long").
     int Format(const char* format, ...);
     int FormatV(const char* format, va_list args);
+    // The same output for text of any length (a name, path or reply from
+    // outside): formatted straight into a block of the size it needs, with
+    // no line limit. Returns the length appended.
+    int AppendFormat(const char* format, ...);
+    int AppendFormatV(const char* format, va_list args);
 
     // The character at index i as 0..255; negative i counts from the end;
     // i == length gives 0 (the terminator); outside the text gives -1.

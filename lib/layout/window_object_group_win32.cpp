@@ -366,7 +366,7 @@ HWND ApplicationWindow::Create(const char* className, const char* title, DWORD s
                                HWND parent) {
     // A window without a name has no placement (an empty value name would
     // read the key's default value).
-    SString stored = name.IsEmpty() ? SString() : GetOption("Windows", name, "");
+    SString stored = name.IsEmpty() || !keepPlacement ? SString() : GetOption("Windows", name, "");
     Placement p{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
     if (!stored.IsEmpty()) {
         p = ParsePlacement(stored, ScreenWidth, ScreenHeight);
@@ -379,6 +379,10 @@ HWND ApplicationWindow::Create(const char* className, const char* title, DWORD s
 
 void ApplicationWindow::SavePlacement() {
     if (name.IsEmpty() || !hwnd) return;
+    if (!keepPlacement) {
+        DeleteOption("Windows", name);
+        return;
+    }
     WINDOWPLACEMENT wp;
     wp.length = sizeof wp;
     if (!GetWindowPlacement(hwnd, &wp)) return;

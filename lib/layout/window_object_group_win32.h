@@ -80,4 +80,9 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     SString name;
+    // Cleared by a window that keeps no placement (a session of a site that
+    // is not stored): it opens at its preferred size, and closing it
+    // forgets any placement an earlier version stored under its name, so
+    // the section "Windows" does not gain one value per one-off address.
+    int keepPlacement = 1;
 };

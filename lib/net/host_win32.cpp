@@ -42,7 +42,7 @@ int Host::SetName(const char* text) {
     name = text;
     unsigned long a = Winsock.table.inet_addr(name.Text());
     address = a == INADDR_NONE ? 0 : a;
-    NETLOG("Host set: %s %lx", name.Text(), address);
+    NETLOG("Host set: %.200s %lx", name.Text(), address);
     return Resolve();
 }
 
@@ -90,14 +90,14 @@ int Host::Resolve() {
 DNS::DNS(const char* text)
     : SClassList<DNS>(this), requestedName(text), name(text), address(0), task(nullptr),
       hostBuffer(nullptr), error(0) {
-    NETLOG("DNS by name: %s", text);
+    NETLOG("DNS by name: %.200s", text);
     hostBuffer = static_cast<char*>(SAlloc(BufferSize));
     if (!hostBuffer) Fatal("No memory");
 }
 
 DNS::~DNS() {
     ListWalk<DNS>::Leaving(this);
-    NETLOG("DNS destructor %s %lx", name.Text(), address);
+    NETLOG("DNS destructor %.200s %lx", name.Text(), address);
     if (task) {
         if (Winsock.table.WSACancelAsyncRequest(task) != 0)
             NETLOG("DNS cancel failed: err=%d", Winsock.table.WSAGetLastError());
@@ -174,7 +174,7 @@ void DNS::Completion(int code) {
         hostBuffer = nullptr;
     }
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);
-    NETLOG("Host resolved: %s = %d.%d.%d.%d (err=%d)", name.Text(), b[0], b[1], b[2], b[3], code);
+    NETLOG("Host resolved: %.200s = %d.%d.%d.%d (err=%d)", name.Text(), b[0], b[1], b[2], b[3], code);
     // Resolved may destroy any host (a message box runs a nested loop);
     // the walk moves on past those.
     ListWalk<Host> walk;

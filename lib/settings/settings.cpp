@@ -2,7 +2,6 @@
 #include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
-#include "lib/base/fatal.h"
 #include "lib/settings/settings_platform.h"
 
 namespace sp = settingsplatform;
@@ -10,13 +9,17 @@ namespace sp = settingsplatform;
 namespace {
 
 // Restores the line breaks of raw into out, which holds OptionTextMax
-// characters and a NUL; over-long results are fatal before anything is
-// written past out.
-void RestoreInto(const char* raw, char* out) {
+// characters and a NUL. A text that would grow past the limit is cut before
+// the first character that does not fit (never between CR and LF); returns
+// false when it was cut.
+bool RestoreInto(const char* raw, char* out) {
     int n = 0;
     for (const char* p = raw; *p; p++) {
         int need = *p == '|' ? 2 : 1;
-        if (n + need > OptionTextMax) Fatal("GetOption: too long");
+        if (n + need > OptionTextMax) {
+            out[n] = 0;
+            return false;
+        }
         if (*p == '|') {
             out[n++] = '\r';
             out[n++] = '\n';
@@ -25,9 +28,53 @@ void RestoreInto(const char* raw, char* out) {
         }
     }
     out[n] = 0;
+    return true;
+}
+
+SettingsReportHook reportHook;
+
+// The settings reported so far ("section" NUL "name", folded to lower case
+// as the store compares them), so that each is reported once.
+SArray<SString>& Reported() {
+    static SArray<SString> reported;  // built on first use: option objects read early
+    return reported;
+}
+
+void Report(const char* section, const char* name, const char* what) {
+    SString id(section ? section : "");
+    id += "\n";
+    id += name ? name : "";
+    char* w = id.Writable();
+    for (int i = 0; w && w[i]; i++)
+        if (w[i] >= 'A' && w[i] <= 'Z') w[i] = char(w[i] + 32);
+    for (const SString& r : Reported())
+        if (strcmp(r, id) == 0) return;
+    Reported().Add(id);
+    // Built by appending: the names may be long.
+    SString message("The setting \"");
+    message += name ? name : "";
+    message += "\" in \"";
+    message += section ? section : "";
+    message += "\" ";
+    message += what;
+    if (reportHook) reportHook(message);
+    else sp::ReportProblem(message);
 }
 
 }  // namespace
+
+SettingsReportHook SetSettingsReportHook(SettingsReportHook hook) {
+    SettingsReportHook previous = reportHook;
+    reportHook = hook;
+    return previous;
+}
+
+int OptionTextLength(const char* text) {
+    if (!text) return 0;
+    long long n = 0;
+    for (const char* p = text; *p; p++) n += *p == '\n' ? 0 : *p == '\r' || *p == '|' ? 2 : 1;
+    return n > INT_MAX ? INT_MAX : int(n);
+}
 
 SString SettingsProductKey() {
     return SString("Software\\Veded\\Zavirev");
@@ -99,19 +146,26 @@ SString GetOption(const char* section, const char* name, const char* def, int pe
     char raw[OptionTextMax + 2];
     int type = 0;
     sp::QueryResult r = sp::Query(perUser, key, name, raw, OptionTextMax + 1, &type);
+    if (r == sp::QueryTooBig && type == sp::TextValue)
+        Report(section, name, "is too long to be read (over 1023 characters); it was skipped.");
     if (r != sp::QueryOk || type != sp::TextValue) {
         sp::ReadFallback(section, name, def ? def : "", raw, OptionTextMax + 1);
     }
     raw[OptionTextMax + 1] = 0;
     char text[OptionTextMax + 1];
-    RestoreInto(raw, text);
+    if (!RestoreInto(raw, text)) Report(section, name, "reads back longer than 1023 characters; it was cut.");
     return SString(text);
 }
 
-void SetOption(const char* section, const char* name, const char* text, int perUser) {
-    if (text && strlen(text) > size_t(OptionTextMax)) Fatal("SetOption: too long");
+int SetOption(const char* section, const char* name, const char* text, int perUser) {
+    // Counted as the text will read back, so that everything stored reads.
+    if (!FitsOption(text)) {
+        Report(section, name, "is longer than 1023 characters; it was not stored.");
+        return 0;
+    }
     SString escaped = EscapeOptionText(text);
     sp::WriteText(perUser, SettingsKeyPath(section), name, escaped);
+    return 1;
 }
 
 int GetIntOption(const char* section, const char* name, int def, int perUser) {

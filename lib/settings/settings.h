@@ -5,9 +5,14 @@
 //
 // Text is kept on one line: on writing every CR becomes "|" and every LF is
 // dropped; on reading every "|" becomes CR LF. Texts are limited to 1023
-// characters; longer ones are fatal ("SetOption: too long", "GetOption: too
-// long"). Numbers are 32-bit. Nothing is cached between calls: every read
-// sees the store as it is now.
+// characters as they read back (a "|" or a CR counts two). Nothing stored
+// or read ends the program: a longer text is not stored, a stored value
+// that reads back longer is cut, and one too big to be read at all is
+// skipped (the fallback and the default apply); each is reported once with
+// the setting named (see SetSettingsReportHook). Numbers are 32-bit; a
+// number stored in any other form than a 32-bit value or a text reads as
+// the default. Nothing is cached between calls: every read sees the store
+// as it is now.
 //
 // perUser selects the per-user store (HKEY_CURRENT_USER) when set and the
 // machine-wide one (HKEY_LOCAL_MACHINE) when clear.
@@ -16,18 +21,36 @@
 #include "lib/base/sclasslist.h"
 #include "lib/base/sstring.h"
 
-enum { OptionTextMax = 1023 };  // longest text a value may hold
+enum { OptionTextMax = 1023 };  // longest text a value may hold, as it reads back
 
 SString GetOption(const char* section, const char* name, const char* def, int perUser = 1);
-void SetOption(const char* section, const char* name, const char* text, int perUser = 1);
+// Returns 0 (and stores nothing) for a text that would read back longer
+// than OptionTextMax, else 1 (a key the store cannot create is skipped
+// without a word, as before).
+int SetOption(const char* section, const char* name, const char* text, int perUser = 1);
 int GetIntOption(const char* section, const char* name, int def, int perUser = 1);
 void SetIntOption(const char* section, const char* name, int value, int perUser = 1);
 void DeleteOption(const char* section, const char* name, int perUser = 1);
 // Deletes the section's key below the product key (a key that still has
 // keys below it stays, as the registry refuses to delete it).
 void DeleteSection(const char* section, int perUser = 1);
-// Appends the names of the section's text values; returns how many.
+// Appends the names of the section's text values, whatever their length;
+// returns how many.
 int ListOptions(SArray<SString>& array, const char* section, int perUser = 1);
+
+// The length text has once it is stored and read back: a CR (stored as "|")
+// and a "|" count two, an LF (dropped) none. A text fits the store when this
+// is at most OptionTextMax.
+int OptionTextLength(const char* text);
+inline bool FitsOption(const char* text) { return OptionTextLength(text) <= OptionTextMax; }
+
+// How the store reports a setting it could not keep whole (a text refused,
+// cut or skipped): the message names the section and the value. Each
+// setting is reported once per process. Without a hook the report goes to
+// the standard error stream (the debugger's output on Windows); the program
+// shows it in a box. Returns the previous hook.
+typedef void (*SettingsReportHook)(const char* message);
+SettingsReportHook SetSettingsReportHook(SettingsReportHook hook);
 
 // The key path of a section: "Software\Veded\Zavirev\" and the section.
 SString SettingsKeyPath(const char* section);

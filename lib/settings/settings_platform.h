@@ -18,7 +18,8 @@ enum QueryResult {
 
 // Reads a value into buffer (size bytes). A text comes with its NUL (and the
 // NUL counts towards size); a number as 4 bytes, least significant first.
-// *type is set for QueryOk and QueryTooBig.
+// *type is set for QueryOk and QueryTooBig; a value of any other type, or a
+// number that is not 4 bytes long, is OtherValue.
 QueryResult Query(int perUser, const char* key, const char* name, char* buffer, int size, int* type);
 
 // Create the key (and those above it) when needed; a key that cannot be
@@ -31,14 +32,17 @@ void DeleteValue(int perUser, const char* key, const char* name);
 // Deletes sub below parent; refused while sub still has keys below it.
 void DeleteKey(int perUser, const char* parent, const char* sub);
 
-// Appends the names of the key's text values, walking the values from the
-// first until the store refuses an index: the end, or a name of more than
-// 126 characters. Returns the number appended.
+// Appends the names of the key's text values, whatever their length, in the
+// store's order. Returns the number appended.
 int ListTextNames(int perUser, const char* key, SArray<SString>& names);
 
 // The read-only fallback: the value of name in section of "Zavirev.ini",
 // as the platform's profile functions read it, or def; at most size-1
 // characters, always terminated.
 void ReadFallback(const char* section, const char* name, const char* def, char* buffer, int size);
+
+// Where a setting that could not be kept whole is reported when the program
+// set no hook: the standard error stream, or the debugger's output.
+void ReportProblem(const char* message);
 
 }  // namespace settingsplatform

@@ -287,7 +287,6 @@ int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
     if (!k) return 0;
     int added = 0;
     for (const SettingsFileValue& v : k->values) {
-        if (v.name.size() > 126) break;
         if (v.isNumber) continue;
         names.Add(SString(v.name.c_str()));
         added++;
@@ -298,6 +297,10 @@ int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
 void ReadFallback(const char* section, const char* name, const char* def, char* buffer, int size) {
     std::string path = SettingsDirectory(1) + "/Zavirev.ini";
     ReadIniFile(path.c_str(), section, name, def, buffer, size);
+}
+
+void ReportProblem(const char* message) {
+    fprintf(stderr, "Zavirev: %s\n", message);
 }
 
 }  // namespace settingsplatform

@@ -45,7 +45,9 @@ QueryResult Query(int perUser, const char* key, const char* name, char* buffer, 
         return QueryTooBig;
     }
     if (r != ERROR_SUCCESS) return QueryMissing;
-    *type = TypeOf(t);
+    // A number of another length (written by hand or by another program) is
+    // no number of ours.
+    *type = t == REG_DWORD && n != 4 ? OtherValue : TypeOf(t);
     if (t == REG_SZ) {
         // A text stored without its NUL still ends inside the buffer.
         if (n >= DWORD(size) && (n == 0 || buffer[n - 1] != 0)) return QueryTooBig;
@@ -86,13 +88,30 @@ void DeleteKey(int perUser, const char* parent, const char* sub) {
 int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
     HKEY h = OpenKey(perUser, key, KEY_QUERY_VALUE);
     if (!h) return 0;
+    // Names may be as long as the registry allows (16383 characters, each
+    // up to two bytes in a double-byte code page): the buffer starts at the
+    // longest name the key holds and grows when a name outgrows it.
+    DWORD longest = 0;
+    RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
+                     nullptr);
+    DWORD size = (longest + 1) * 2;
+    if (size < 256) size = 256;
+    SString buffer;
+    buffer.Spaces(int(size));
     int added = 0;
-    for (DWORD i = 0;; i++) {
-        char name[127];
-        DWORD n = sizeof name, t = 0;
-        if (RegEnumValueA(h, i, name, &n, nullptr, &t, nullptr, nullptr) != ERROR_SUCCESS) break;
-        if (t != REG_SZ) continue;
-        names.Add(SString(name));
+    for (DWORD i = 0;;) {
+        DWORD n = size, t = 0;
+        LONG r = RegEnumValueA(h, i, buffer.Writable(), &n, nullptr, &t, nullptr, nullptr);
+        if (r == ERROR_MORE_DATA && size < 65536) {
+            size *= 2;
+            buffer.Spaces(int(size));
+            continue;  // the same index again
+        }
+        // The end, or a key that went away meanwhile.
+        if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA) break;
+        i++;
+        if (r != ERROR_SUCCESS || t != REG_SZ) continue;  // a name past any limit, or no text
+        names.Add(SString(buffer.Text(), int(n)));
         added++;
     }
     RegCloseKey(h);
@@ -102,6 +121,11 @@ int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
 void ReadFallback(const char* section, const char* name, const char* def, char* buffer, int size) {
     GetPrivateProfileStringA(section, name, def, buffer, DWORD(size), "Zavirev.ini");
     buffer[size - 1] = 0;
+}
+
+void ReportProblem(const char* message) {
+    OutputDebugStringA(message);
+    OutputDebugStringA("\n");
 }
 
 }  // namespace settingsplatform

@@ -109,3 +109,22 @@ TEST(SString, FormatOfLongLineIsFatal) {
     EXPECT_EQ("Format line too long", FatalMessageOf([&] { s.Format("%s%s", huge.c_str(), huge.c_str()); }));
     EXPECT_EQ(1023, s.Length());  // nothing appended by a fatal format
 }
+
+TEST(SString, AppendFormatHasNoLineLimit) {
+    std::string name(5000, 'n');
+    SString s("> ");
+    int n = 0;
+    EXPECT_EQ("", FatalMessageOf([&] { n = s.AppendFormat("[%s] %d <%.3s>", name.c_str(), 42, "abcdef"); }));
+    EXPECT_EQ(int(name.size()) + 11, n);
+    EXPECT_EQ("> [" + name + "] 42 <abc>", std::string(s.Text()));
+    // Its own text as an argument, and a shared block left alone.
+    SString shared = s;
+    s.AppendFormat("%s", s.Text());
+    EXPECT_EQ(2 * shared.Length(), s.Length());
+    EXPECT_EQ(0, strncmp(s.Text() + shared.Length(), shared.Text(), size_t(shared.Length())));
+    EXPECT_EQ(int(name.size()) + 13, shared.Length());
+    // Nothing to append keeps an empty string without storage.
+    SString empty;
+    EXPECT_EQ(0, empty.AppendFormat("%s", ""));
+    EXPECT_FALSE(empty.HasStorage());
+}

@@ -671,6 +671,22 @@ TEST(ApplicationWindowTest, StoredPlacementsAndFallbacks) {
         SetWindowPos(w.Handle(), nullptr, 55, 66, 290, 180, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EXPECT_STREQ(GetOption("Windows", "ZvLayoutF", ""), "55 66 290 180");
+    // A window that keeps no placement (a one-off session) ignores the one
+    // stored under its name, stores none and forgets the old one.
+    for (bool objectFirst : {false, true}) {
+        SetOption("Windows", "ZvLayoutF", "10 20 300 200");
+        {
+            TestWindow w("ZvLayoutF");
+            w.keepPlacement = 0;
+            w.SetCell(0, 0, Owned(new RoomyArea));
+            ASSERT_TRUE(w.Create(WindowClassName(), "Placement", WS_OVERLAPPEDWINDOW, 0, nullptr, nullptr));
+            Rect r = w.WindowRect();
+            EXPECT_FALSE(r.left == 10 && r.top == 20 && r.Width() == 300);
+            SetWindowPos(w.Handle(), nullptr, 33, 44, 280, 190, SWP_NOZORDER | SWP_NOACTIVATE);
+            if (!objectFirst) DestroyWindow(w.Handle());
+        }
+        EXPECT_STREQ(GetOption("Windows", "ZvLayoutF", "none"), "none") << objectFirst;
+    }
     DeleteOption("Windows", "ZvLayoutF");
 }
 

@@ -126,33 +126,101 @@ TEST_F(StoreTest, FallbackFileFillsMissingValues) {
     EXPECT_EQ(5, GetIntOption(s.c_str(), "dword", 7));
 }
 
-TEST_F(StoreTest, LongTextsAreFatalOrRefused) {
+namespace {
+
+std::vector<std::string> reports;
+void Collect(const char* message) { reports.push_back(message); }
+
+// Collects the store's reports while it lives.
+struct ReportCatcher {
+    ReportCatcher() : previous(SetSettingsReportHook(&Collect)) { reports.clear(); }
+    ~ReportCatcher() { SetSettingsReportHook(previous); }
+    SettingsReportHook previous;
+};
+
+bool Mentions(const std::string& what) {
+    for (const std::string& r : reports)
+        if (r.find(what) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(StoreTest, LongTextsAreRefusedCutOrSkippedNeverFatal) {
     const std::string s = Sec("Long");
+    ReportCatcher catcher;
+    auto noFatal = [](auto f) { EXPECT_EQ("", FatalMessageOf(f)); };
     std::string longest(OptionTextMax, 'x');
-    SetOption(s.c_str(), "max", longest.c_str());
+    noFatal([&] { EXPECT_EQ(1, SetOption(s.c_str(), "max", longest.c_str())); });
     EXPECT_EQ(longest, GetOption(s.c_str(), "max", "").Text());  // what is written reads back
 
-    std::string tooLong(OptionTextMax + 1, 'y');
-    EXPECT_EQ("SetOption: too long", FatalMessageOf([&] { SetOption(s.c_str(), "over", tooLong.c_str()); }));
-    bool found = true;
-    RawText(s, "over", &found);
-    EXPECT_FALSE(found);
+    // The write side counts what the read side will give: "|" and CR come
+    // back as two characters.
+    struct {
+        const char* name;
+        std::string text;
+        bool stored;
+    } writes[] = {
+        {"over", std::string(OptionTextMax + 1, 'y'), false},
+        {"pipes", std::string(600, '|'), false},
+        {"bar a", [] { std::string t; while (t.size() < 900) t += "| a"; return t; }(), false},
+        {"edge", std::string(OptionTextMax - 1, 'z') + "|", false},
+        {"fits", std::string(OptionTextMax - 2, 'z') + "|", true},
+        {"crlf", [] { std::string t; for (int i = 0; i < 512; i++) t += "\r\n"; return t; }(), false},
+        {"crlf fits", [] { std::string t; for (int i = 0; i < 511; i++) t += "\r\n"; return t + "."; }(), true},
+    };
+    for (auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        reports.clear();
+        noFatal([&] { EXPECT_EQ(w.stored ? 1 : 0, SetOption(s.c_str(), w.name, w.text.c_str())); });
+        bool found = !w.stored;
+        RawText(s, w.name, &found);
+        EXPECT_EQ(w.stored, found);
+        if (w.stored) {
+            EXPECT_EQ(OptionTextMax, GetOption(s.c_str(), w.name, "").Length());
+            EXPECT_TRUE(reports.empty());
+        } else {
+            EXPECT_TRUE(Mentions(std::string("\"") + w.name + "\" in \"" + s + "\"")) << "the setting is named";
+        }
+    }
 
-    // Line breaks that grow the text past the limit on reading are fatal.
-    std::string pipes(600, '|');
-    SetOption(s.c_str(), "pipes", pipes.c_str());
-    EXPECT_EQ("GetOption: too long", FatalMessageOf([&] { GetOption(s.c_str(), "pipes", ""); }));
-    std::string edge(OptionTextMax - 1, 'z');
-    SetOption(s.c_str(), "edge", (edge + "|").c_str());  // 1024 characters once restored
-    EXPECT_EQ("GetOption: too long", FatalMessageOf([&] { GetOption(s.c_str(), "edge", ""); }));
-    SetOption(s.c_str(), "edge", (std::string(OptionTextMax - 2, 'z') + "|").c_str());
-    EXPECT_EQ(OptionTextMax, GetOption(s.c_str(), "edge", "").Length());
+    // Values stored by an earlier version or by hand that read back longer
+    // are cut at the limit (never between CR and LF), reported once.
+    reports.clear();
+    WriteRawText(s, "raw pipes", std::string(600, '|'));
+    SString cut;
+    noFatal([&] { cut = GetOption(s.c_str(), "raw pipes", ""); });
+    std::string pairs;
+    for (int i = 0; i < OptionTextMax / 2; i++) pairs += "\r\n";
+    EXPECT_EQ(pairs, cut.Text());
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_TRUE(Mentions("\"raw pipes\"")) << reports[0];
+    GetOption(s.c_str(), "raw pipes", "");
+    EXPECT_EQ(1u, reports.size()) << "reported once";
 
     // A value too big for the buffer is not read at all: fallback, default.
     WriteRawText(s, "huge", std::string(5000, 'h'));
-    EXPECT_STREQ("def", GetOption(s.c_str(), "huge", "def").Text());
+    noFatal([&] { EXPECT_STREQ("def", GetOption(s.c_str(), "huge", "def").Text()); });
+    EXPECT_TRUE(Mentions("\"huge\""));
     WriteIni(s, "huge", "ini text");
     EXPECT_STREQ("ini text", GetOption(s.c_str(), "huge", "def").Text());
+
+    // The fallback file's texts are cut the same way.
+    WriteIni(s, "ini pipes", std::string(900, '|'));
+    noFatal([&] { EXPECT_EQ(pairs, GetOption(s.c_str(), "ini pipes", "").Text()); });
+    EXPECT_TRUE(Mentions("\"ini pipes\""));
+}
+
+TEST(OptionTextLength, CountsWhatReadsBack) {
+    EXPECT_EQ(0, OptionTextLength(nullptr));
+    EXPECT_EQ(0, OptionTextLength(""));
+    EXPECT_EQ(3, OptionTextLength("abc"));
+    EXPECT_EQ(4, OptionTextLength("a|b"));
+    EXPECT_EQ(4, OptionTextLength("a\r\nb"));
+    EXPECT_EQ(4, OptionTextLength("a\rb"));
+    EXPECT_EQ(2, OptionTextLength("a\nb"));
+    EXPECT_TRUE(FitsOption(std::string(1021, 'a').append("|").c_str()));
+    EXPECT_FALSE(FitsOption(std::string(1022, 'a').append("|").c_str()));
 }
 
 TEST_F(StoreTest, ListOptionsNamesTextValuesOnly) {
@@ -172,13 +240,19 @@ TEST_F(StoreTest, ListOptionsNamesTextValuesOnly) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ((std::vector<std::string>{"alpha", "beta", "gamma"}), got);
 
-    // Names of up to 126 characters are listed; a longer one ends the walk.
-    SArray<SString> edge;
-    SetOption(Sec("Edge").c_str(), std::string(126, 'n').c_str(), "");
-    EXPECT_EQ(1, ListOptions(edge, Sec("Edge").c_str()));
-    SArray<SString> over;
-    SetOption(Sec("Over").c_str(), std::string(127, 'n').c_str(), "");
-    EXPECT_EQ(0, ListOptions(over, Sec("Over").c_str()));
+    // Names of any length are listed, and the ones after a long name too.
+    const std::string l = Sec("LongNames");
+    std::vector<std::string> want;
+    for (int length : {1, 126, 127, 128, 200, 255, 300, 1000, 2})
+        want.push_back(std::string(size_t(length - 1), 'n') + char('a' + want.size()));
+    for (const std::string& n : want) SetOption(l.c_str(), n.c_str(), "");
+    SArray<SString> all;
+    EXPECT_EQ(int(want.size()), ListOptions(all, l.c_str()));
+    std::vector<std::string> listed;
+    for (const SString& n : all) listed.push_back(n.Text());
+    std::sort(listed.begin(), listed.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, listed);
 }
 
 TEST_F(StoreTest, DeleteValuesAndSections) {

@@ -79,6 +79,9 @@ TEST_F(SiteDialogTest, FieldsShownForASite) {
     EXPECT_STREQ("ftp.example.org", f.ftpHost);
     EXPECT_EQ(0, edit.mirrorFtpHost);
     EXPECT_EQ(1, edit.FirstPage());
+    // A desktop shortcut starts a stored site: an added one has none yet.
+    EXPECT_STREQ("Press OK first to store the site.", rules.DesktopShortcutRefusal());
+    EXPECT_EQ(nullptr, edit.DesktopShortcutRefusal());
 }
 
 TEST_F(SiteDialogTest, FtpHostFollowsTheHostUntilTouched) {
@@ -345,6 +348,87 @@ TEST_F(SiteDialogTest, WwwHostQuestion) {
     Site loaded;
     loaded.Load(name.c_str());
     EXPECT_STREQ("ftp.example.org", loaded.ftpHost);
+}
+
+// Over-long fields are refused with a message on the field, before anything
+// is stored; a 200-character name is taken.
+TEST_F(SiteDialogTest, OverLongFieldsAreRefused) {
+    const std::string longHost(1100, 'h');
+    const std::string pipes = "pub/" + std::string(600, '|');
+    struct {
+        const char* what;
+        std::string SiteForm::*field;
+        std::string value;
+        const char* message;
+        int focus;
+    } cases[] = {
+        {"plain host", nullptr, longHost, "The host name is too long (at most 253 characters).", SiteItemHost},
+        {"URL host", nullptr, "telnet://" + longHost + ":23", "The host name is too long (at most 253 characters).",
+         SiteItemHost},
+        {"254 host", nullptr, std::string(254, 'h'), "The host name is too long (at most 253 characters).",
+         SiteItemHost},
+        {"ftp host", nullptr, "", "The FTP host name is too long (at most 253 characters).", SiteItemFtpHost},
+        {"login", nullptr, "", "The user name is too long to be stored (at most 1023 characters).", SiteItemLogin},
+        {"remote dir", nullptr, "", "The remote directory is too long to be stored (at most 1023 characters).",
+         SiteItemRemoteDir},
+        {"local dir", nullptr, "", "The local directory is too long to be stored (at most 1023 characters).",
+         SiteItemLocalDir},
+        {"name", nullptr, "", "The site name is too long (at most 200 characters).", SiteItemName},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = Name(c.what);
+        SiteDlgRules rules("", Fresh());
+        SiteForm f;
+        rules.Fill(f);
+        f.name = name.c_str();
+        f.host = c.value.empty() ? "box.example.org" : c.value.c_str();
+        std::string what = c.what;
+        if (what == "ftp host") f.ftpHost = std::string(260, 'f').c_str();
+        if (what == "login") f.login = std::string(1100, 'l').c_str();
+        if (what == "remote dir") f.remoteDir = pipes.c_str();
+        if (what == "local dir") f.localDir = (std::string("C:\\") + std::string(1100, 'd')).c_str();
+        if (what == "name") f.name = (name + std::string(201 - name.size(), 'n')).c_str();
+        DialogVerdict v = Ok(rules, f);
+        EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+        EXPECT_STREQ(c.message, v.message ? v.message : "");
+        EXPECT_EQ(c.focus, v.focus);
+        EXPECT_EQ(1, v.warning);
+        EXPECT_FALSE(Site::Exists(f.name));
+        SArray<SString> values;
+        EXPECT_EQ(0, ListOptions(values, SiteSection(f.name))) << "nothing half written";
+    }
+
+    // The longest host and name are taken and read back.
+    std::string name = Name("");
+    name += std::string(SiteNameLimit - name.size(), 'N');
+    names.push_back(name);
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = std::string(SiteHostLimit, 'h').c_str();
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_EQ(SiteHostLimit, loaded.host.Length());
+    EXPECT_TRUE(Site::Exists(name.c_str()));
+}
+
+TEST(NewConnDialog, OverLongHostsAreRefused) {
+    const std::string longHost(1100, 'h');
+    NewConnForm f;
+    f.url = ("telnet://" + longHost).c_str();
+    f.telnetHost = longHost.c_str();
+    f.ftpHost = ("ftp://" + longHost + "/pub").c_str();
+    for (int page = 0; page < 3; page++) {
+        Site s;
+        s.Init();
+        DialogVerdict v = NewConnOk(page, f, s);
+        EXPECT_EQ(DialogVerdict::Refuse, v.kind) << page;
+        EXPECT_STREQ("The host name is too long (at most 253 characters).", v.message ? v.message : "");
+        EXPECT_EQ(page == 0 ? NewConnUrl : page == 1 ? NewConnTelnetHost : NewConnFtpHost, v.focus);
+    }
 }
 
 TEST(NewConnDialog, EachPage) {

@@ -54,6 +54,49 @@ TEST(SiteList, LabelAndOfferedParts) {
     EXPECT_TRUE(hostOnly.Offers(SitePartName));
 }
 
+// Names wrap after spaces, break inside a word only when it is wider than a
+// line, and past the last line end in "...": no name makes a button wider
+// than its line. Widths: 10 per character, 30 for a "W".
+TEST(SiteList, LongNamesWrapOrAreCut) {
+    auto width = [](void*, const char* text, int n) {
+        int w = 0;
+        for (int i = 0; i < n; i++) w += text[i] == 'W' ? 30 : 10;
+        return w;
+    };
+    struct {
+        std::string name;
+        std::vector<std::string> lines;
+        bool cut;
+    } cases[] = {
+        {"", {}, false},
+        {"home", {"home"}, false},
+        {"0123456789", {"0123456789"}, false},
+        {"the old box", {"the old", "box"}, false},
+        {"012345678901234", {"0123456789", "01234"}, false},
+        {"WWWWW", {"WWW", "WW"}, false},
+        {"aa bbbbbbbbbbbbbbbb cc", {"aa", "bbbbbbbbbb", "bbbbbb cc"}, false},
+        {std::string(200, 'n'), {std::string(10, 'n'), std::string(10, 'n'), std::string(7, 'n') + "..."}, true},
+        {"one two three four five six seven", {"one two", "three four", "five si..."}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool cut = !c.cut;
+        std::vector<SString> lines = WrapSiteName(c.name.c_str(), 100, 3, width, nullptr, &cut);
+        std::vector<std::string> got;
+        for (const SString& l : lines) {
+            got.push_back(l.Text());
+            EXPECT_LE(width(nullptr, l, l.Length()), 100);
+        }
+        EXPECT_EQ(c.lines, got);
+        EXPECT_EQ(c.cut, cut);
+    }
+    Site s;
+    s.name = "a long name";
+    s.host = "box";
+    s.login = "me";
+    EXPECT_STREQ("a long name - me on box", SiteCutNameTip(s));
+}
+
 TEST(SiteList, OpenSessionCountsFollowTheReports) {
     SiteButtonState a = Button("Home", 1, 1), b = Button("home", 1, 1), c = Button("Home", 1, 0);
     SiteButtons all = {&a, &b, &c};
@@ -110,6 +153,7 @@ TEST(SiteList, ContextMenuGrays) {
         EXPECT_EQ(c.grayTelnet, g.openTelnet);
         EXPECT_EQ(c.grayFtp, g.openFtp);
         EXPECT_EQ(c.grayDelete, g.remove);
+        EXPECT_EQ(c.grayDelete, g.edit);  // a rename would lose the open sessions
     }
 }
 
@@ -128,6 +172,13 @@ TEST(SiteList, SubmenusListTheSitesInTableOrder) {
     EXPECT_EQ((std::vector<std::string>{"501 both T", "502 telnet T", "503 ftp F"}), show(SubmenuEdit));
     EXPECT_EQ((std::vector<std::string>{"601 both T", "602 telnet T", "603 ftp F"}), show(SubmenuDelete));
     EXPECT_TRUE(SiteSubmenuEntries(SiteButtons(), SubmenuEdit, 1).empty());
+    // A site with an open session cannot be edited from the submenu.
+    ftp.ftpOpen = 1;
+    std::vector<bool> grayed;
+    for (auto& e : SiteSubmenuEntries(buttons, SubmenuEdit, 1)) grayed.push_back(e.grayed);
+    EXPECT_EQ((std::vector<bool>{false, false, true}), grayed);
+    for (int other : {SubmenuTelnet, SubmenuFtp, SubmenuDelete})
+        for (auto& e : SiteSubmenuEntries(buttons, other, 1)) EXPECT_FALSE(e.grayed) << e.command;
 
     // Cells from 100 on would take the next submenu's numbers.
     std::vector<SiteButtonState> many(120, Button("s", 1, 1));
@@ -227,8 +278,45 @@ TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
     std::string bad = Name("bad url");
     EXPECT_EQ(SiteDropBadUrl, AddDroppedSite(("C:\\" + bad + ".url").c_str(), "http://x/", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropBadPort,
+              AddDroppedSite(("C:\\" + bad + ".url").c_str(), "telnet://box:70000", 0, Ask, &asked, stored));
+    EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropNoName, AddDroppedSite("C:\\Links\\.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_EQ(SiteDropUnsafeName, AddDroppedSite("C:\\a\"b.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists("a\"b"));
+}
+
+// Shortcuts whose values would not read back whole, or whose file name is
+// too long for a site name, are refused with the message of what is wrong.
+TEST_F(SiteDropTest, OverLongValuesAreRefused) {
+    struct {
+        const char* what;
+        std::string url;
+        size_t nameLength;
+        const char* message;
+    } cases[] = {
+        {"host", "telnet://" + std::string(3000, 'h'), 0, "The host name is too long (at most 253 characters)."},
+        {"pipes", "telnet://box/" + std::string(600, '|'), 0,
+         "The remote directory is too long to be stored (at most 1023 characters)."},
+        {"login", "telnet://" + std::string(1100, 'u') + "@box", 0,
+         "The user name is too long to be stored (at most 1023 characters)."},
+        {"name", "telnet://box", 201, "The site name is too long (at most 200 characters)."},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = Name(c.what);
+        if (c.nameLength) name += std::string(c.nameLength - name.size(), 'n');
+        names.push_back(name);
+        Asked asked;
+        Site stored;
+        const char* message = nullptr;
+        EXPECT_EQ(SiteDropTooLong,
+                  AddDroppedSite(("C:\\Links\\" + name + ".url").c_str(), c.url.c_str(), 0, Ask, &asked, stored, &message));
+        EXPECT_STREQ(c.message, message ? message : "");
+        EXPECT_FALSE(Site::Exists(name.c_str()));
+        SArray<SString> values;
+        EXPECT_EQ(0, ListOptions(values, SiteSection(name.c_str())));
+    }
 }
 
 }  // namespace

@@ -216,6 +216,50 @@ TEST_F(SiteTest, ListExistsAndRemove) {
     EXPECT_TRUE(Site::Exists(c.c_str()));
 }
 
+// A site with a field that would not read back is not written at all; one
+// stored by an earlier version with such a field loads, cut; names of every
+// length are listed, and so are the sites after them.
+TEST_F(SiteTest, LongFieldsAndLongNames) {
+    std::string a = Name("long host");
+    Site site = EveryFieldSet(a);
+    site.host = std::string(1100, 'h').c_str();
+    EXPECT_EQ(SiteFieldTooLong, site.Save());
+    site.host = "box";
+    site.remoteDir = std::string(600, '|').c_str();
+    SiteFieldId field = SiteFieldNone;
+    EXPECT_NE(nullptr, SiteFieldProblem(site, &field));
+    EXPECT_EQ(SiteFieldRemoteDir, field);
+    EXPECT_EQ(SiteFieldTooLong, site.Save());
+    SArray<SString> values;
+    EXPECT_EQ(0, ListOptions(values, SiteSection(a.c_str())));
+
+    std::string old = Name("old pipes");
+    WriteRawText(SiteSection(old.c_str()).Text(), "remote dir", std::string(600, '|'));
+    WriteRawText(SiteSection(old.c_str()).Text(), "host", "box");
+    Site::AddToList(old.c_str());
+    Site loaded;
+    loaded.Load(old.c_str());
+    EXPECT_STREQ("box", loaded.host);
+    EXPECT_EQ(OptionTextMax - 1, loaded.remoteDir.Length());  // 511 line breaks
+
+    std::vector<std::string> want{old};
+    for (size_t length : {126, 127, 128, 200, 250}) {
+        std::string n = Name("name");
+        n += std::string(length - n.size(), char('a' + want.size()));
+        names.push_back(n);
+        Site s = EveryFieldSet(n);
+        EXPECT_EQ(SiteSaved, s.Save());
+        Site::AddToList(n.c_str());
+        want.push_back(n);
+    }
+    want.push_back(Name("after them"));
+    Site::AddToList(want.back().c_str());
+    for (const std::string& n : want) EXPECT_TRUE(Listed(n)) << n.size() << " characters";
+    Site back;
+    back.Load(want[4].c_str());  // 200 characters
+    EXPECT_STREQ("telnet.example.org", back.host);
+}
+
 TEST_F(SiteTest, RenameMovesTheSite) {
     // As the site dialog renames: remove the old name, save, list the new.
     std::string oldName = Name("old"), newName = Name("new");

@@ -124,3 +124,32 @@ TEST_F(ProgramStart, StoredSiteByNameEndsWithItsSession) {
     EXPECT_EQ(0, p.Exit());
     EXPECT_TRUE(p.Windows("SitesWindow").empty());
 }
+
+// A site stored by an earlier version with a remote directory of 600 "|"
+// (each reads back as CR LF, past the store's limit) ended every start
+// before a window appeared. Now the start names the cut setting in a box
+// and the sites window opens with the site.
+TEST_F(ProgramStart, StoredValueThatReadsBackTooLongIsCutNamedAndTheWindowOpens) {
+    StoreFirstSite();
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath(SiteSection(FirstSite)), 0, nullptr, 0,
+                                             KEY_WRITE, nullptr, &h, nullptr));
+    std::string pipes(600, '|');
+    RegSetValueExA(h, "remote dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(pipes.c_str()), DWORD(pipes.size() + 1));
+    RegCloseKey(h);
+
+    ProgramProcess p("");
+    ASSERT_TRUE(p.started);
+    HWND box = p.Window("#32770", "Zavirev");
+    ASSERT_TRUE(box);
+    char text[512] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    EXPECT_EQ(std::string("The setting \"remote dir\" in \"Sites\\") + FirstSite +
+                  "\" reads back longer than 1023 characters; it was cut.",
+              text);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND w = p.Window("SitesWindow", "Zavirev");
+    ASSERT_TRUE(w);
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, p.Exit());
+}

@@ -97,11 +97,17 @@ TEST(UrlShortcut, ReadsBrowserShortcutFiles) {
     EXPECT_STREQ("The file structure is unknown.", UrlShortcutMessage(UrlShortcutUnknownStructure));
 }
 
-TEST(UrlShortcut, LongAddressIsCut) {
+TEST(UrlShortcut, LongAddressIsRefusedNotCut) {
     TempDir dir;
-    std::string path = dir.File("long.url");
-    std::ofstream(path, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://" << std::string(5000, 'x') << "\r\n";
-    SString url;
-    EXPECT_EQ(UrlShortcutRead, ReadUrlShortcutFile(path.c_str(), url));
-    EXPECT_EQ(UrlShortcutMax, url.Length());
+    for (size_t hostLength : {size_t(UrlShortcutMax - 6), size_t(UrlShortcutMax - 5), size_t(1) << 20}) {
+        std::string path = dir.File("long.url");
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "[InternetShortcut]\r\nURL=ftp://" << std::string(hostLength, 'x') << "\r\n";
+        SString url;
+        bool fits = hostLength + 6 <= size_t(UrlShortcutMax);
+        EXPECT_EQ(fits ? UrlShortcutRead : UrlShortcutTooLong, ReadUrlShortcutFile(path.c_str(), url)) << hostLength;
+        EXPECT_EQ(fits ? UrlShortcutMax : 0, url.Length());
+    }
+    EXPECT_STREQ("The address in the file is too long (at most 4095 characters).",
+                 UrlShortcutMessage(UrlShortcutTooLong));
 }

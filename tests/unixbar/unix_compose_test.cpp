@@ -123,9 +123,13 @@ const Case cases[] = {
     {"echo #", "x", "", "", 0, "echo #", 1, "echo #"},
     {"finger #U@#A;#X", "host", "joe", "", 0, "finger joe@host;#X", 1, "finger joe@host;#X"},
     {"##A#", "v", "", "", 0, "#v#", 1, "#v#"},
-    // text from the screen is cut at its first line break, everywhere.
-    {"!ls", "src\r\nrm -rf ~", "", "", 0, "ls -bF src ", -1, "ls -bF src"},
-    {"grep #A f", "a\nb", "", "", 0, "grep a f", 1, "grep a f"},
+    // a selection of several rows is joined with single spaces; the user
+    // name, the fields and a user command count up to a line break.
+    {"!ls", "src\r\nrm -rf ~", "", "", 0, "ls -bF src rm -rf ~ ", -1, "ls -bF src rm -rf ~"},
+    {"grep #A f", "a\nb", "", "", 0, "grep a b f", 1, "grep a b f"},
+    {"!rm", "one  \r\n\r\n  two\r\nthree\r\n", "", "", 0, "rm -i one two three ", 1, "rm -i one two three"},
+    {"echo #A.", "\r\nx y\r\n", "", "", 0, "echo x y.", 1, "echo x y."},
+    {"!cp", "a.c\r\nb.c", "", "121=d", 0, "cp a.c b.c d ", 1, "cp a.c b.c d"},
     {"id #U", "", "joe\rrm x", "", 0, "id joe", 1, "id joe"},
     {"!cp", "", "", "120=a\nb|121=c", 0, "cp a c ", 1, "cp a c"},
     {"echo #A\nrm -rf ~", "x", "", "", 0, "echo x", 1, "echo x"},

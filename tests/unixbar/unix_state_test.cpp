@@ -101,4 +101,30 @@ TEST_F(UnixStateTest, KeysKeepSeparateStatesAndLongFieldsAreCut) {
     EXPECT_EQ(RawText("UNIX\\" + cp, "ARG1").size(), size_t(OptionTextMax));
 }
 
+// Every "|" of a field comes back from the store as two characters: a field
+// with many of them is cut to what reads back, and the dialog opens again
+// with it. One saved whole by an earlier version reads back cut.
+TEST_F(UnixStateTest, FieldsWithBarsAreCutToWhatReadsBack) {
+    std::string bars;
+    while (bars.size() < 900) bars += "| a";
+    const std::string pipes(600, '|');
+    for (const std::string& text : {bars, pipes}) {
+        std::string key = Key("bars");
+        UnixDialogState c = EmptyUnixState(UnixCp, "!cp");
+        c.Field(121) = text.c_str();
+        SaveUnixState(key.c_str(), c);
+        UnixDialogState back = EmptyUnixState(UnixCp, "!cp");
+        LoadUnixState(key.c_str(), back);
+        std::string got = back.Field(121).Text();
+        EXPECT_EQ(text.substr(0, got.size()), got);
+        EXPECT_GE(got.size(), text == pipes ? 511u : 680u);
+        EXPECT_LE(OptionTextLength(got.c_str()), OptionTextMax);
+    }
+    std::string old = Key("old");
+    WriteRawText("UNIX\\" + old, "ARG1", pipes);
+    UnixDialogState back = EmptyUnixState(UnixCp, "!cp");
+    LoadUnixState(old.c_str(), back);
+    EXPECT_EQ(std::string(511, '|'), back.Field(121).Text());
+}
+
 }  // namespace

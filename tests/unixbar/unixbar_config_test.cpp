@@ -94,13 +94,21 @@ TEST(UnixBarConfig, RenamingKeepsTheCommandAndMovesTheKeyToTheEnd) {
     EXPECT_EQ(store.Read("ls").Length(), 0);
     EXPECT_EQ(store.entries.back().first, "list");
     EXPECT_EQ(store.entries.back().second, "!ls;list files");
-    // The same name (in another case) is written in place.
+    // A name changed only in case is renamed too: the store would keep the
+    // old spelling of a key it finds without regard to case.
     CmdInfo cp = bar[1];
     cp.name = "CP";
     cp.description = "copy";
     UpdateUnixCommand(store, "cp", cp);
-    EXPECT_EQ(store.entries[0].first, "cp");
-    EXPECT_EQ(store.entries[0].second, "!cp;copy");
+    EXPECT_EQ(store.entries.back().first, "CP");
+    EXPECT_EQ(store.entries.back().second, "!cp;copy");
+    for (auto& e : store.entries) EXPECT_NE(e.first, "cp");
+    // The same name is written in place.
+    CmdInfo mv = bar[2];
+    mv.description = "move";
+    UpdateUnixCommand(store, "mv", mv);
+    EXPECT_EQ(store.entries[0].first, "mv");
+    EXPECT_EQ(store.entries[0].second, "!mv;move");
 }
 
 TEST(UnixBarConfig, FieldChecks) {
@@ -112,6 +120,9 @@ TEST(UnixBarConfig, FieldChecks) {
         {"a=b", "uptime", "d", 1},
         {"[x]", "uptime", "d", 1},
         {";x", "uptime", "d", 1},
+        {"!ls", "uptime", "d", 1},
+        {"!", "uptime", "d", 1},
+        {"a!", "uptime", "d", 0},
         {"x", "echo a;b", "d", 0},
         {"x", "uptime", "one;two", 3},
         {"LS", "uptime", "d", 1},

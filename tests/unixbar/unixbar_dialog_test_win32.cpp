@@ -10,6 +10,7 @@
 #include "app/unixbar/unixbar_ids.h"
 #include "dialog_script_win32.h"
 #include "lib/settings/settings.h"
+#include "tests/support/fatal_catcher.h"
 #include "tests/support/screenshot_win32.h"
 #include "unixbar_gui_support_win32.h"
 
@@ -93,6 +94,36 @@ TEST(UnixDlgTest, ChangesAndClicksRecomposeAndExecuteFollows) {
     EXPECT_EQ(ItemText(ps.Handle(), IDC_UNIX_PREVIEW), "ps -u joe ");
     SendMessageA(ps.Handle(), WM_COMMAND, IDOK, 0);
     EXPECT_STREQ(ps.result.Text(), "ps -u joe");
+}
+
+// The whole text of a control, however long.
+std::string FullText(HWND item) {
+    std::string text(size_t(GetWindowTextLengthA(item)) + 1, '\0');
+    text.resize(size_t(GetWindowTextA(item, &text[0], int(text.size()))));
+    return text;
+}
+
+TEST(UnixDlgTest, LongSelectionFieldAndTitleComposeAndExecuteWhole) {
+    // A selection of several long rows, a long target typed in, a long
+    // button name as the title: the dialog shows and returns them whole.
+    ScratchKey key("ZvTestLong");
+    std::string row(2500, 's'), target(5000, 't'), title(5000, 'k');
+    std::string selection = row + "\r\n" + row;
+    std::string preview, caption, fatal;
+    SString result;
+    fatal = FatalMessageOf([&] {
+        UnixDlg cp(key.key.c_str(), "!cp", title.c_str(), selection.c_str(), "");
+        ASSERT_TRUE(cp.Create(nullptr));
+        SetDlgItemTextA(cp.Handle(), 121, target.c_str());
+        preview = FullText(cp.Item(IDC_UNIX_PREVIEW));
+        caption = FullText(cp.Handle());
+        SendMessageA(cp.Handle(), WM_COMMAND, IDOK, 0);
+        result = cp.result;
+    });
+    EXPECT_EQ(fatal, "");
+    EXPECT_EQ(preview, "cp " + row + " " + row + " " + target + " ");
+    EXPECT_EQ(caption, title);
+    EXPECT_EQ(std::string(result.Text()), "cp " + row + " " + row + " " + target);
 }
 
 TEST(UnixDlgTest, AForbiddenTargetWarnsAndComposingGoesOn) {

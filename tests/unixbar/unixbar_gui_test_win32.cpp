@@ -2,13 +2,16 @@
 // file, pressing them, their context menu and properties, the configuration
 // dialog with its drag list, and the "&Unix" menu.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <windows.h>
 #include <string.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 #include "app/unixbar/unix_btn_win32.h"
+#include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
 #include "app/unixbar/unixbar_store_win32.h"
 #include "app/unixbar/unixbar_win32.h"
@@ -105,6 +108,37 @@ TEST_F(UnixBarWindowTest, AFreshIniGetsTheTwelveDefaultButtons) {
         }
 }
 
+// A "UnixBar" section full of junk (binary bytes, NULs, lines longer than
+// the buffers, more keys than the key list holds, keys without values)
+// builds a bar of what can be read and ends nothing.
+TEST_F(UnixBarWindowTest, JunkInTheIniFileBuildsABar) {
+    {
+        std::ofstream out(ini, std::ios::binary);
+        out << "[UnixBar]\r\n";
+        out << "first=uptime;how long\r\n";
+        std::string binary;
+        for (int i = 1; i < 256; i++)
+            if (i != '\r' && i != '\n') binary += char(i);
+        out << "bin" << binary << "=" << binary << "\r\n";
+        out << std::string("nul=be\0fore;after", 17) << "\r\n";
+        out << "long=" << std::string(5000, 'x') << ";" << std::string(5000, 'd') << "\r\n";
+        out << "bars=" << std::string(600, '|') << "\r\n";
+        out << "=no name\r\nnovalue\r\nempty=\r\n\r\r\r";
+        for (int i = 0; i < 400; i++) out << "key" << i << "=echo " << i << ";number " << i << "\r\n";
+        out << "[Other]\r\nx=y\r\n";
+    }
+    Open();
+    std::vector<std::string> names = ButtonNames(*window->bar);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ("first", names[0]);
+    for (const char* n : {"nul", "long", "bars", "key0", "key399"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), n)) << n;
+    SArray<CmdInfo> listed;
+    ListUnixBar(*store, listed);
+    EXPECT_EQ(405, listed.Count()) << "the keys after a line without a name are listed too";
+    for (const CmdInfo& c : listed) EXPECT_LT(c.command.Length(), 4096);
+}
+
 TEST_F(UnixBarWindowTest, AOneLetterButtonIsStillFortyPixelsWide) {
     store->Write("x", "exit;leave");
     window->horizontal = true;
@@ -130,7 +164,7 @@ TEST_F(UnixBarWindowTest, APlainCommandIsSentAtOnceWithNoDialog) {
 TEST_F(UnixBarWindowTest, AButtonOpensItsDialogAndTypesTheLine) {
     store->Write("pw", "grep #A /etc/passwd;look up");
     Open();
-    window->selection = "root\r\nrm -rf x";
+    window->selection = "root\r\nadm\r\n";
     std::string caption, argument;
     bool userShown = true;
     DialogScript script({[&](HWND d) {
@@ -141,9 +175,9 @@ TEST_F(UnixBarWindowTest, AButtonOpensItsDialogAndTypesTheLine) {
     }});
     FindButton(*window->bar, "pw")->Clicked();
     EXPECT_EQ(caption, "pw: look up");
-    EXPECT_EQ(argument, "root") << "the selection is cut at its line break";
+    EXPECT_EQ(argument, "root adm") << "the rows of the selection are joined on one line";
     EXPECT_FALSE(userShown) << "no #U: the user row is hidden";
-    EXPECT_EQ(window->typed, std::vector<std::string>({"grep root /etc/passwd"}));
+    EXPECT_EQ(window->typed, std::vector<std::string>({"grep root adm /etc/passwd"}));
 }
 
 TEST_F(UnixBarWindowTest, ButtonAndMenuKeepSeparateStatesThatComeBack) {
@@ -216,6 +250,27 @@ TEST_F(UnixBarWindowTest, ContextMenuPropertiesRenameKeepsTheCommand) {
     EXPECT_TRUE(store->Read("ls").IsEmpty());
     EXPECT_EQ(ButtonNames(*window->bar).back(), "list") << "the bar was rebuilt";
     EXPECT_EQ(UnixBtn::Current(), nullptr) << "the old button is gone";
+}
+
+TEST_F(UnixBarWindowTest, PropertiesRenameInCaseOnlyReplacesTheKey) {
+    // The profile functions find "CP" under "cp": without deleting the old
+    // key first the file would keep "cp".
+    Open();
+    UnixBtn* cp = FindButton(*window->bar, "cp");
+    Rect r = cp->Bounds();
+    window->bar->PopupMenu(r.left + 2, r.top + 2);
+    DialogScript script({[&](HWND d) {
+        SetDlgItemTextA(d, IDC_CMD_NAME, "CP");
+        Press(d, IDOK);
+    }});
+    SendMessageA(window->Handle(), WM_COMMAND, IDM_UNIXBTN_PROPERTIES, 0);
+    EXPECT_TRUE(script.unexpected.empty());
+    std::vector<std::string> keys = IniKeys(ini);
+    ASSERT_EQ(keys.size(), 12u);
+    EXPECT_EQ(keys.back(), "CP");
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), std::string("cp")), 0);
+    EXPECT_STREQ(store->Read("CP").Text(), "!cp;copy files");
+    EXPECT_EQ(ButtonNames(*window->bar).back(), "CP");
 }
 
 TEST_F(UnixBarWindowTest, PropertiesRefuseTheNameOfAnotherButton) {
@@ -320,7 +375,7 @@ TEST_F(UnixBarWindowTest, NewEditDeleteAndCancel) {
     });
     ASSERT_TRUE(ConfigureUnixBar(window->Handle(), *store));
     EXPECT_TRUE(script.unexpected.empty());
-    EXPECT_EQ(warning, "A command name may not contain '=' or start with '[' or ';'.");
+    EXPECT_EQ(warning, "A command name may not contain '=' or start with '[', ';' or '!'.");
     std::vector<std::string> keys = IniKeys(ini);
     ASSERT_EQ(keys.size(), 12u);
     EXPECT_EQ(keys[0], "cp");

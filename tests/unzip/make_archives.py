@@ -14,6 +14,7 @@ import random
 import shutil
 import subprocess
 import sys
+import warnings
 import zipfile
 
 out = os.path.abspath(sys.argv[1])
@@ -199,3 +200,25 @@ renamed = bytearray(open(os.path.join(out, "local_name.zip"), "rb").read())
 assert renamed[30:38] == b"good.txt"
 renamed[30:38] = b"evil.txt"
 write(os.path.join(out, "local_name.zip"), bytes(renamed))
+
+# Entries whose outcome depends on the ones before them, behind a large one
+# that takes longest to unpack: a file "x" then "x/y" under it and a
+# directory "q/" over the file "q" (both refused, as the file stands there
+# first), a damaged entry in the middle, and one name twice (the second
+# wins).
+with warnings.catch_warnings():
+    warnings.simplefilter("ignore")  # zipfile warns about the duplicate name
+    with zipfile.ZipFile(os.path.join(out, "clash.zip"), "w", zipfile.ZIP_DEFLATED) as zf:
+        rng = random.Random(23)
+        words = [b"archive", b"entry", b"order", b"window", b"result", b"\n"]
+        big = zipfile.ZipInfo("big.txt", (2021, 6, 15, 10, 20, 30))
+        big.compress_type = zipfile.ZIP_DEFLATED
+        zf.writestr(big, b" ".join(rng.choice(words) for _ in range(400000)))
+        for name, data in [("x", b"file x\n"), ("x/y", b"under x\n"), ("q", b"file q\n"), ("q/", b""),
+                           ("bad.txt", b"damaged on purpose\n"), ("d.txt", b"first\n"), ("d.txt", b"second\n")] + \
+                          [("n%d.txt" % i, b"small %d\n" % i) for i in range(6)]:
+            zf.writestr(zipfile.ZipInfo(name, (2021, 6, 15, 10, 20, 30)), data, zipfile.ZIP_STORED)
+clash = bytearray(open(os.path.join(out, "clash.zip"), "rb").read())
+at = clash.find(b"damaged on purpose")
+clash[at] ^= 0x20
+write(os.path.join(out, "clash.zip"), bytes(clash))

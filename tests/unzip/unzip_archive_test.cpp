@@ -182,6 +182,37 @@ TEST(UnzipEntries, SkippedEntriesAreReportedWithTheirNumbers) {
     ExpectSaneProgress(log);
 }
 
+// Later entries are unpacked while a large one still is: their results
+// still come in archive order, each as it would be one entry after the
+// other (Info-ZIP refuses x/y and q/ the same way), and the files under
+// their names are those of that order.
+TEST(UnzipEntries, ResultsComeInArchiveOrder) {
+    TempDir tmp;
+    fs::path dest = fs::u8path(tmp.Path()) / "out";
+    UnpackLog log;
+    EXPECT_EQ(28, Unpack(ArchivePath("clash.zip").string(), dest.string(), &log));
+    std::vector<std::pair<std::string, int>> expected = {{"big.txt", 0}, {"x", 0},     {"x/y", 28},
+                                                         {"q", 0},       {"q/", 28},   {"bad.txt", 39},
+                                                         {"d.txt", 0},   {"d.txt", 0}};
+    for (int i = 0; i < 6; i++) expected.emplace_back("n" + std::to_string(i) + ".txt", 0);
+    EXPECT_EQ(expected, log.entries);
+    ExpectSaneProgress(log);
+    // The current item follows the archive too.
+    std::vector<std::string> items;
+    for (const auto& p : log.progress)
+        if (items.empty() || items.back() != p.first) items.push_back(p.first);
+    std::vector<std::string> names;
+    for (const auto& e : expected)
+        if (names.empty() || names.back() != e.first) names.push_back(e.first);
+    EXPECT_EQ(names, items);
+    auto got = Snapshot(dest);
+    EXPECT_EQ(2400094u, got["big.txt"].size());
+    got.erase("big.txt");
+    std::map<std::string, std::string> files = {{"x", "file x\n"}, {"q", "file q\n"}, {"d.txt", "second\n"}};
+    for (int i = 0; i < 6; i++) files["n" + std::to_string(i) + ".txt"] = "small " + std::to_string(i) + "\n";
+    EXPECT_EQ(files, got);
+}
+
 TEST(UnzipCancel, FirstCallStopsBeforeAnythingIsWritten) {
     TempDir tmp;
     fs::path dest = fs::u8path(tmp.Path()) / "out";
