@@ -27,7 +27,11 @@ TelnetSession::TelnetSession(const Site& s, TelnetTransport* t, TelnetFrontEnd* 
     ApplyTerminalSettings();
 }
 
-TelnetSession::~TelnetSession() { terminal.SetLogFile(nullptr); }
+TelnetSession::~TelnetSession() {
+    terminal.SetLogFile(nullptr);
+    // A window closed while it plays a recording lets go of the file.
+    playback.Close();
+}
 
 int TelnetSession::TransportStream::Write(const void* bytes, int n) {
     return transport ? transport->SendBytes(bytes, n) : n;

@@ -303,7 +303,9 @@ TEST(TelnetHostile, PlaybackAnswersAndAMissingFileIsReported) {
     printf("playback of 40 MB to its end: %.1f s (%.1f MB/s)\n", played, 40 / played);
     EXPECT_TRUE(ScreenHas(t->Session().terminal, "ZV END OF RECORDING"));
     DestroyWindow(window);
-    DeleteFileA(path.c_str());
+    // Neither window keeps the recording open, the one closed while playing
+    // included.
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
 
     // A file that is not there is said so, and the window stays empty.
     std::string missing = std::string(dir) + "zv-no-such-recording.rec";
