@@ -105,10 +105,38 @@ DialogObject::~DialogObject() {
     }
 }
 
+namespace {
+
+// F1 in a modal dialog's loop: the dialog holding the focus gets WM_HELP,
+// and the key goes no further (so no second WM_HELP follows where the
+// system makes one of its own).
+LRESULT CALLBACK DialogKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* m = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
+        HWND dialog = m->hwnd;
+        while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
+        if (dialog && DialogObject::FromWindow(dialog)) {
+            HELPINFO info = {};
+            info.cbSize = sizeof info;
+            info.iContextType = HELPINFO_WINDOW;
+            info.hItemHandle = m->hwnd;
+            info.iCtrlId = GetDlgCtrlID(m->hwnd);
+            SendMessageA(dialog, WM_HELP, 0, LPARAM(&info));
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 int DialogObject::DoModal(HWND parent, LPARAM value) {
     modal = 1;
     InitRecord record = {this, value};
-    return (int)DialogBoxParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record);
+    HHOOK filter = SetWindowsHookExA(WH_MSGFILTER, DialogKeyFilter, nullptr, GetCurrentThreadId());
+    int result = (int)DialogBoxParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record);
+    if (filter) UnhookWindowsHookEx(filter);
+    return result;
 }
 
 bool DialogObject::Create(HWND parent, LPARAM value) {
@@ -181,6 +209,13 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         return result;
     }
     if (result) return result;
+    if (message == WM_HELP) {
+        // F1 does what the dialog's Help button does (every dialog's Help
+        // button has the same identifier); a dialog without one has no page.
+        HWND help = GetDlgItem(dialog, DialogHelpButton);
+        if (help && IsWindowEnabled(help)) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(DialogHelpButton, BN_CLICKED), LPARAM(help));
+        return TRUE;
+    }
     return HandlePageMessage(dialog, message, wParam, lParam);
 }
 

@@ -739,13 +739,26 @@ TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
                  HWND d = WaitForWindow("#32770", "Add Site");
                  ASSERT_TRUE(d);
                  SendMessageA(d, WM_COMMAND, IDC_DIALOG_HELP, 0);
+                 // F1 in a field opens the same page.
+                 PostMessageA(GetDlgItem(d, IDC_SITE_HOST), WM_KEYDOWN, VK_F1, 0);
+                 Sleep(300);
+                 PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "New Connection");
+                 ASSERT_TRUE(d);
+                 PostMessageA(GetDlgItem(d, IDC_NEW_URL), WM_KEYDOWN, VK_F1, 0);
+                 Sleep(300);
                  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
     std::string base = "file:///" + folder;
     for (char& c : base)
         if (c == '\\') c = '/';
-    EXPECT_EQ((std::vector<std::string>{base + "/sites_window.html", base + "/index.html", base + "/site_dialog.html"}),
+    EXPECT_EQ((std::vector<std::string>{base + "/sites_window.html", base + "/index.html", base + "/site_dialog.html",
+                                        base + "/site_dialog.html", base + "/new_connection.html"}),
               launched);
 
     // A help folder without the page: a warning, nothing launched.
@@ -758,7 +771,7 @@ TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
         ASSERT_EQ(1u, boxes.Texts().size());
         EXPECT_NE(std::string::npos, boxes.Texts()[0].find("sites_window.html is missing"));
     }
-    EXPECT_EQ(3u, launched.size());
+    EXPECT_EQ(5u, launched.size());
     SetHelpLauncher(previous);
     SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
 }

@@ -134,7 +134,7 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 TEST(HelpPages, ContextsOpenTheirPages) {
     struct { int context; const char* page; } cases[] = {
         {0, "index.html"}, {103, "sites_window.html"}, {104, "site_dialog.html"}, {105, "new_connection.html"},
-        {106, "preferences.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"}, {110, "ftp_window.html"},
+        {106, "preferences.html"}, {107, "telnet_window.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"}, {110, "ftp_window.html"},
         {777, "index.html"}};
     for (auto& c : cases) EXPECT_STREQ(c.page, HelpPage(c.context)) << c.context;
 }
