@@ -102,6 +102,24 @@ function(zv_add_library name)
   endif()
 endfunction()
 
+# The resource compiler reports no included files: a test's own resource
+# script is made to depend on every script, picture and id header of the
+# program's resources it may include, so a changed dialog rebuilds it.
+function(zv_resource_depends)
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.rc$")
+      file(GLOB_RECURSE _zv_rc_inputs CONFIGURE_DEPENDS
+        ${ZV_ROOT}/res/*.rc ${ZV_ROOT}/res/*.bmp ${ZV_ROOT}/res/*.ico)
+      file(GLOB _zv_rc_ids CONFIGURE_DEPENDS ${ZV_ROOT}/app/*/*_ids.h)
+      get_source_file_property(_zv_rc_own ${src} OBJECT_DEPENDS)
+      if(NOT _zv_rc_own)
+        set(_zv_rc_own "")
+      endif()
+      set_source_files_properties(${src} PROPERTIES OBJECT_DEPENDS "${_zv_rc_own};${_zv_rc_inputs};${_zv_rc_ids}")
+    endif()
+  endforeach()
+endfunction()
+
 function(zv_add_test name)
   cmake_parse_arguments(A "WIN32_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ZV_FUZZ)
@@ -114,6 +132,7 @@ function(zv_add_test name)
     return()
   endif()
   zv_platform_sources(srcs ${A_SOURCES})
+  zv_resource_depends(${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${ZV_ROOT})

@@ -93,8 +93,21 @@ BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
 // The local file appears only complete: the data goes to a temporary file
 // beside it that replaces it at the end.
+// In binary type a download whose length differs from the file's size as
+// known before it fails with ERROR_INTERNET_CONNECTION_RESET and leaves the
+// local file as it was: a server that closes the data connection early (or
+// a reset that arrives as an orderly end) and still says 226 delivers no
+// cut file. The size is the server's SIZE answer.
 BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
                 DWORD attributes, DWORD flags, DWORD_PTR context);
+// The same with the size the caller knows from a listing (knownSize > 0;
+// 0 or less: unknown, the server's SIZE answer is asked). A length that
+// differs from the listed size is taken only when SIZE, asked afterwards,
+// confirms it (the file changed since it was listed). No check where no
+// size is known: text type, or a server that neither lists a size nor
+// answers SIZE.
+BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                     DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize);
 BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
                 DWORD_PTR context);
 BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);

@@ -104,6 +104,9 @@ struct Connection : Handle {
     // refusal is the extended error.
     bool Simple(const std::string& command, FtpReply* reply = nullptr);
     bool SetType(char t);
+    // SIZE: *known is false when the server has no answer (no SIZE
+    // command, or a refusal); false only when the connection failed.
+    bool RemoteSize(const std::string& path, uint64_t* size, bool* known);
     // Resolves the server and connects to the first address that answers.
     bool ConnectControl(const char* server, unsigned short port);
     // Greeting, USER / PASS and FEAT on a connected control channel,

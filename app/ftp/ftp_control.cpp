@@ -3,6 +3,7 @@
 // that only need the control channel (directories, delete, rename).
 #include <algorithm>
 #include <ctype.h>
+#include <stdint.h>
 #include <string.h>
 #include "app/ftp/ftp_connection.h"
 
@@ -143,6 +144,25 @@ bool Connection::SetType(char t) {
     if (type == t) return true;
     if (!Simple(std::string("TYPE ") + t)) return false;
     type = t;
+    return true;
+}
+
+bool Connection::RemoteSize(const std::string& path, uint64_t* size, bool* known) {
+    *known = false;
+    FtpReply reply;
+    if (!Command("SIZE " + path, &reply)) return false;
+    if (reply.code != 213) return true;
+    // "213 800000": the digits after the code, nothing else on the line.
+    size_t at = 4, end = reply.text.find("\r\n");
+    if (end == std::string::npos || end <= at) return true;
+    uint64_t n = 0;
+    for (size_t i = at; i < end; i++) {
+        char ch = reply.text[i];
+        if (ch < '0' || ch > '9' || n > (UINT64_MAX - 9) / 10) return true;
+        n = n * 10 + uint64_t(ch - '0');
+    }
+    *size = n;
+    *known = true;
     return true;
 }
 

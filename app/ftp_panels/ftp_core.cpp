@@ -105,6 +105,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
                       const std::vector<std::string>* paths) {
     if (slot.busy || closing) return 0;
+    if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
@@ -146,6 +147,7 @@ void FtpCore::RemoteWorker(void* p) {
     int code = core->remoteJob.code, number = core->remoteJob.number;
     for (;;) {
         try {
+            core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
         } catch (const ConnReset&) {
@@ -157,11 +159,23 @@ void FtpCore::RemoteWorker(void* p) {
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+            core->rerunning = true;  // the same job with the answers given
         } catch (const std::bad_alloc&) {
             // The job ends; the slot must still become free.
             core->Report(8, kBoxWarning, "Not enough memory");
             break;
         }
+    }
+    core->rerunning = false;
+    if (core->stopping && !core->closing) {
+        // Stop aborted the connection: log in again for the next command.
+        core->countDownload = core->countUpload = false;
+        core->frontEnd->SetProgress(0, 0);
+        try {
+            if (core->ConnectFtp(true)) core->DropUploadLeftover();  // an upload cut by Stop
+        } catch (const ConnReset&) {
+        }
+        core->frontEnd->SetStatusText("Stopped");
     }
     core->SlotEnded(core->remoteJob);
 }
@@ -227,6 +241,12 @@ void FtpCore::Close() {
     CloseConnection();  // aborts the call that runs on it
 }
 
+void FtpCore::Stop() {
+    if (closing || !Busy()) return;
+    stopping = true;
+    if (RemoteBusy()) CloseConnection();  // aborts the call that runs on it
+}
+
 // ---- connection ------------------------------------------------------------
 
 HINTERNET FtpCore::Connection() {
@@ -245,7 +265,7 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+    if (error == ERROR_INTERNET_CONNECTION_RESET && !Stopped()) throw ConnReset();
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
@@ -333,7 +353,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
 // ---- messages --------------------------------------------------------------
 
 int FtpCore::Ask(const char* text, unsigned style) {
-    if (closing) {
+    if (Stopped()) {
         // Nobody is there to answer: the cautious button of each kind.
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;

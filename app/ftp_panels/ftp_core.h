@@ -13,6 +13,8 @@
 #include <stdint.h>
 #include <atomic>
 #include <mutex>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "app/ftp/ftp_client.h"
@@ -69,6 +71,15 @@ public:
     // are answered as Cancel from now on and no job starts any more.
     void Close();
     bool Closing() const { return closing; }
+    // The Stop command (window's thread): the running jobs end at their
+    // next step; the running remote call is aborted through the client
+    // (a partial download is removed as on any failure, what was written
+    // whole stays) and questions are answered as Cancel until they have
+    // ended. The remote worker then logs in again, so the window stays
+    // usable. Nothing happens while no job runs.
+    void Stop();
+    // A job should end now: the window is closing or Stop was given.
+    bool Stopped() const { return closing || stopping; }
     // Joins the threads of idle slots (after JobsEnded).
     void ReapWorkers();
 
@@ -113,9 +124,10 @@ public:
     SString DownloadToTemp(const Entry& entry);
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     // One FtpGetFile with the "Loading" status line and progress counting
-    // around it; the call's error comes back in *error.
+    // around it; the call's error comes back in *error. listedSize: the
+    // row's size (0 or less: unknown), which a binary download must match.
     bool FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                         unsigned long* error);
+                         int64_t listedSize, unsigned long* error);
     void BackgroundDownload();
     void BackgroundUpload();
     // The Bg.Copy command (window's thread): the selected rows of one side
@@ -186,12 +198,26 @@ private:
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
+    // The one message at the end of a copy: what failed (the first few
+    // dozen, then how many more) and the names that can't be local names.
     void ReportSkipped();
+    // A copy command begins (not its rerun after a reconnect): it asks
+    // before replacing files, and nothing of it is settled yet.
+    void StartCopyCommand();
+    // The answer for an existing file under the command's policy, asking
+    // the window when the policy says so; Skip All and Overwrite if newer
+    // change the policy for the rest of the command.
+    int DecideOverwrite(int& policy, Entry* existing, const Entry& incoming);
     bool SingleFileDownload(const char* remotePath);
     // A background copy starts in the window's remote directory; false
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // Uploads over an existing file go under this name beside it first.
+    static SString RemoteTemporaryName(const char* name);
+    // Deletes the temporary file a cut upload left on the server (kept
+    // until a connection can delete it).
+    void DropUploadLeftover();
 
     FtpFrontEnd* frontEnd;
     Site site;                 // touched by the remote worker only, after construction
@@ -201,6 +227,7 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    std::atomic<bool> stopping{false};
 
     std::mutex connectionLock;  // guards connection between the worker and Close
     zinet::HINTERNET connection = nullptr;
@@ -216,5 +243,22 @@ private:
     std::atomic<bool> countDownload{false}, countUpload{false};
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
+    std::vector<std::string> failedNames;   // remote worker: what this command failed to copy
+    // How many rows of this command were not copied so far (failed or
+    // skipped as unsafe): a directory with more after its walk stays
+    // selected.
+    size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
     int depth = 0;  // directory levels the walks are inside
+    // Remote worker: the temporary upload not yet renamed (absolute path),
+    // and the directories whose server refused the temporary name or the
+    // rename onto the file.
+    std::string uploadLeftover;
+    std::set<std::string> noRenameDirs;
+    // The copy command's answers, kept for its rerun after a reconnect:
+    // the overwrite policy (kPolicy...) and the result of every file it
+    // copied (1) or skipped (0), by destination path.
+    int overwritePolicy = kPolicyAsk;
+    static const int kSettledOverwrite = 2;  // answered Overwrite, not copied yet
+    std::map<std::string, int> settled;
+    bool rerunning = false;  // the remote job runs again after a reconnect
 };

@@ -78,4 +78,15 @@ enum {
     kOverwriteSkip = 7,
     kOverwriteRename = 103,
     kOverwriteAll = 105,
+    kOverwriteSkipAll = 106,  // skip this and every later existing file of the command
+    kOverwriteNewer = 107,    // from now on overwrite only where the new file is newer
+};
+
+// What a copy command does with an existing file, kept for the whole
+// command (and its rerun after a reconnect).
+enum {
+    kPolicyOverwriteAll = 0,
+    kPolicyAsk = 1,
+    kPolicySkipAll = 2,
+    kPolicyNewer = 3,
 };

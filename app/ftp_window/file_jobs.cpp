@@ -47,6 +47,7 @@ class FtpFileJobs::Prompter : public DeletePrompter {
 public:
     Prompter(FtpCore& core, bool remote) : core(core), remote(remote) {}
     bool AskYesNo(const char* q) override { return core.Ask(q, kBoxYesNo | kBoxQuestion) == kAnswerYes; }
+    bool Stopped() override { return core.Stopped(); }
     Choice ReportFailure(const char* message, unsigned error) override {
         switch (core.Report(error, kBoxAbortRetryIgnore | kBoxWarning, message)) {
         case kAnswerRetry: return CHOICE_RETRY;

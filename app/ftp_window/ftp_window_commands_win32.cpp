@@ -4,6 +4,7 @@
 // ftp_commands.h and file_ops.h; this file applies them.
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 #include <string.h>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
@@ -27,6 +28,13 @@ AcceleratorObject& Accelerators() {
 
 int FTPWindow::Translate(MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
+    // Escape stops the running job, unless it ends a drag (the mouse is
+    // captured) or an in-place edit of a panel's row.
+    if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && hwnd && Core().Busy() && !GetCapture() &&
+        (m.hwnd == hwnd || IsChild(hwnd, m.hwnd)) && SideOfPanel(GetParent(m.hwnd)) < 0) {
+        Command(CMD_STOP);
+        return 1;
+    }
     if (!hwnd || mode != MODE_NORMAL) {
         // The reduced forms know Alt+X only.
         if (hwnd && m.hwnd == hwnd) return Accelerators().Translate(hwnd, m);
@@ -190,6 +198,12 @@ void FTPWindow::Command(int id) {
     case CMD_TEXT_MODE: SetTransferMode(1); return;
     case CMD_BINARY_MODE: SetTransferMode(0); return;
     case CMD_COPY: Copy(); return;
+    case CMD_STOP:
+        if (Core().Busy()) {
+            Link().Status().SetStatusText("Stopping ...");
+            Core().Stop();
+        }
+        return;
     case CMD_CLOSE:
         // With the remote worker busy the window still closes: the running
         // call is aborted, as when the window is closed from its frame.
@@ -277,6 +291,16 @@ void FTPWindow::UpdateMenu(HMENU menu) {
                    MF_BYCOMMAND | (ftpWindowLinks.newConnection ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, CMD_SITE_LIST, MF_BYCOMMAND | (ftpWindowLinks.showSites ? MF_ENABLED : MF_GRAYED));
     CheckMenuItem(menu, CMD_PANELS, MF_BYCOMMAND | (singlePanel ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void FTPWindow::ShowStatusMenu(LPARAM point) {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING | (Core().Busy() ? MF_ENABLED : MF_GRAYED), CMD_STOP, L"&Stop");
+    POINT at = {GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    if (point == LPARAM(-1)) GetCursorPos(&at);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+    DestroyMenu(menu);
 }
 
 void FTPWindow::ShowContextMenu(int side) {

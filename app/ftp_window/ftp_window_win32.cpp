@@ -383,6 +383,12 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return LRESULT(GetSysColorBrush(COLOR_BTNFACE));
         }
         break;
+    case WM_CONTEXTMENU:
+        if (reinterpret_cast<HWND>(wParam) == link.Status().StatusHandle()) {
+            ShowStatusMenu(lParam);
+            return 0;
+        }
+        break;
     case WM_NOTIFY:
         if (link.HandleMessage(message, wParam, lParam, &result)) return result;
         OnNotify(reinterpret_cast<NMHDR*>(lParam), &result);

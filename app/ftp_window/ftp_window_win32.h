@@ -74,6 +74,9 @@ public:
     void Command(int id);
     // The panel's context menu at the cursor.
     void ShowContextMenu(int side);
+    // The status line's menu (right click or the menu key on it): "Stop",
+    // enabled while a job runs. point: screen coordinates, -1 for the cursor.
+    void ShowStatusMenu(LPARAM point);
     void OpenSubdirectoryWindow();
 
     FtpWindowLink& Link() { return link; }

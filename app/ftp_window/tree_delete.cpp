@@ -26,6 +26,7 @@ int DeleteRows(DeletePrompter& ui, int side, const EntryArray& rows, int (*one)(
     if (!ui.AskYesNo(DeleteQuestion(side, rows))) return DELETE_SKIPPED;
     int result = DELETE_SKIPPED;
     for (int i = 0; i < rows.Count(); i++) {
+        if (ui.Stopped()) return DELETE_STOP;
         result = one(ctx, rows[i]);
         if (result < 0) break;
     }
@@ -56,7 +57,7 @@ int LocalDelete(LocalFiles& fs, DeletePrompter& ui, const Entry& entry, const ch
                 EntryArray children;
                 if (fs.ReadDir(path, children) > 0) {
                     for (int i = 0; i < children.Count(); i++)
-                        if (LocalDelete(fs, ui, children[i], path, true) < 0) return DELETE_STOP;
+                        if (ui.Stopped() || LocalDelete(fs, ui, children[i], path, true) < 0) return DELETE_STOP;
                     confirmed = false;
                     continue;
                 }
@@ -101,6 +102,7 @@ int RemoteDelete(RemoteFiles& server, DeletePrompter& ui, const char* remoteDire
                 if (n == DELETE_RESET) return DELETE_RESET;
                 if (n > 0) {
                     for (int i = 0; i < children.Count(); i++) {
+                        if (ui.Stopped()) return DELETE_STOP;
                         int r = RemoteDelete(server, ui, remoteDirectory, children[i], path, true);
                         if (r < 0) return r;
                     }

@@ -23,6 +23,8 @@ public:
     virtual Choice ReportFailure(const char* message, unsigned error) = 0;
     // A row of directory is gone.
     virtual void Deleted(const char* directory, const Entry& entry) = 0;
+    // The delete should end now (Stop, or the window is closing).
+    virtual bool Stopped() { return false; }
 };
 
 // The whole Delete command of one side, after CollectSelection: asks, then

@@ -1,4 +1,5 @@
 #include "app/site/site_url.h"
+#include "app/site/site_port.h"
 #include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
@@ -78,7 +79,12 @@ int ClassifyUrl(const char* text) {
     return 0;
 }
 
-int ParseSiteUrl(const char* text, Site& site) {
+const char* SiteUrlFaultMessage(SiteUrlFault fault, const char* badSyntax) {
+    return fault == SiteUrlBadPort ? BadPortMessage : badSyntax;
+}
+
+int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
+    if (fault) *fault = SiteUrlBadSyntax;
     if (!text) return 0;
     const char* p = text;
     bool isFtp;
@@ -134,11 +140,17 @@ int ParseSiteUrl(const char* text, Site& site) {
             port = port * 10 + (*p - '0');
             if (port > INT_MAX) port = INT_MAX;
         }
-        site.port = int(port);
         if (*p != '/' && *p != 0) return 0;
+        // A port out of range (also none after the ":") would connect to
+        // some other port, or nowhere: refused.
+        if (!IsPortNumber(port)) {
+            if (fault) *fault = SiteUrlBadPort;
+            return 0;
+        }
+        site.port = int(port);
         // The FTP connection takes its port from the FTP host ("host:port");
         // the site's port is the Telnet port.
-        if (isFtp && port > 0 && port <= 65535 && port != 21) {
+        if (isFtp && port != 21) {
             site.ftpHost = site.host;
             site.ftpHost.Format(":%d", int(port));
         }

@@ -65,6 +65,9 @@ private:
     DWORD typedAt = 0;
     void RebuildSubmenus(HMENU popup);
     void SiteCount(unsigned flags, const char* name);
+    // Asks every session window of one kind to report and brings forward
+    // those that report the button's site; true when any did.
+    bool ShowSiteSessions(SiteButtonArea* button, int ftp);
     void Command(int command);
 };
 

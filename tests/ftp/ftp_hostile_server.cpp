@@ -1,4 +1,5 @@
 #include "tests/ftp/ftp_hostile_server.h"
+#include <algorithm>
 #include <ctype.h>
 #include <stdio.h>
 #include <chrono>
@@ -127,11 +128,13 @@ void HostileFtpServer::Serve(Socket* client) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                     data.CloseWithReset();
                 } else {
-                    data.SendAll(script.file.data(), script.file.size(), 5000);
+                    data.SendAll(script.file.data(), std::min(script.closeAfter, script.file.size()), 5000);
                     data.Close();
                 }
                 reply = "226 transfer complete\r\n";  // whatever happened to the data
             }
+        } else if (verb == "SIZE" && script.sizeAnswer >= 0) {
+            reply = "213 " + std::to_string(script.sizeAnswer) + "\r\n";
         } else if (verb == "QUIT") {
             SendText(client, "221 bye\r\n");
             return;

@@ -21,6 +21,8 @@ public:
         std::function<std::string(const std::string& directory)> listing;
         std::string file;             // what RETR sends
         size_t resetAfter = std::string::npos;  // RETR: reset the data connection after so many bytes
+        size_t closeAfter = std::string::npos;  // RETR: close it in order after so many bytes (and say 226)
+        long long sizeAnswer = -1;              // what SIZE answers; -1: "502"
     };
 
     explicit HostileFtpServer(Script script);

@@ -274,6 +274,9 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         {"skip", 7, false, "mine\r\n", nullptr},
         {"cancel", IDCANCEL, false, "mine\r\n", nullptr},
         {"rename", 6, true, "mine\r\n", "renamed.txt"},
+        {"skip all", IDC_OVERWRITE_SKIP_ALL, false, "mine\r\n", nullptr},
+        // The local file, written now, is newer than the server's.
+        {"overwrite if newer", IDC_OVERWRITE_NEWER, false, "mine\r\n", nullptr},
     };
     bool pictured = false;
     for (const Case& c : cases) {
@@ -285,7 +288,8 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         ShowWindow(w.Handle(), SW_SHOW);
         ASSERT_TRUE(Connect(w));
         std::string existing, incoming, proposed;
-        bool editEnabledBefore = true, allEnabledAfterCheck = true, editEnabledAfterCheck = false;
+        bool editEnabledBefore = true, allEnabledAfterCheck = true, editEnabledAfterCheck = false,
+             newerEnabledAfterCheck = true;
         DialogWatcher driver(
             GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
             [&](HWND h) {
@@ -308,6 +312,7 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
                 if (c.rename) {
                     SendMessageA(GetDlgItem(h, IDC_OVERWRITE_RENAME), BM_CLICK, 0, 0);
                     allEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_ALL));
+                    newerEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NEWER));
                     editEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NAME));
                     SendMessageA(GetDlgItem(h, IDC_OVERWRITE_NAME), WM_SETTEXT, 0, LPARAM(c.renamed));
                 }
@@ -325,6 +330,7 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         EXPECT_FALSE(editEnabledBefore);
         if (c.rename) {
             EXPECT_FALSE(allEnabledAfterCheck);
+            EXPECT_FALSE(newerEnabledAfterCheck);
             EXPECT_TRUE(editEnabledAfterCheck);
             EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), c.renamed)), remoteOld);
         }

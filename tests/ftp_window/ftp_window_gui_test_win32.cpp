@@ -816,6 +816,70 @@ TEST(FtpWindowGui, ProgressAndClosingDuringACopy) {
     EXPECT_EQ(none.seen, 0);
 }
 
+// Escape during a slow copy stops it: within a second the window is idle
+// again, no partial file is left, nothing was asked, and the next command
+// runs on the connection made anew. Without a job Escape does nothing.
+TEST(FtpWindowGui, EscapeStopsACopy) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0) << "ZV_HOSTILE_FTPD is not set";
+    TempDir local;
+    OpenedWindow w(MakeSite(port, "/slow", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE);
+    DialogWatcher none([](HWND) { return true; }, [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    FTPWindow* front = &*w;
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    ASSERT_TRUE(front->Core().Busy());
+    DWORD pressed = GetTickCount();
+    PressKey(remote, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    EXPECT_LT(GetTickCount() - pressed, 1000u);
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());  // the partial file went
+    PressKey(remote, VK_ESCAPE);  // nothing runs: nothing happens
+    w.Click(CMD_REFRESH);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_GE(RowNamed(remote, "slow.bin"), 0);
+
+    // The status line's menu: "Stop" while the copy runs, picked with the keys.
+    ASSERT_TRUE(SelectOnly(remote, "slow.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > 300000; }));
+    bool stopEnabled = false;
+    std::atomic<bool> shown{false};
+    std::thread picker([&] {
+        for (int i = 0; i < 300 && !shown; i++) {
+            HWND menuWindow = FindWindowA("#32768", nullptr);
+            if (menuWindow && IsWindowVisible(menuWindow)) {
+                HMENU m = HMENU(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+                stopEnabled = !(GetMenuState(m, CMD_STOP, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+                shown = true;
+                PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+                PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+                break;
+            }
+            Sleep(20);
+        }
+    });
+    HWND status = front->Link().Status().StatusHandle();
+    RECT r;
+    GetWindowRect(status, &r);
+    pressed = GetTickCount();
+    SendMessageA(w.Handle(), WM_CONTEXTMENU, WPARAM(status), MAKELPARAM(r.left + 20, r.top + 5));
+    picker.join();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(stopEnabled);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    EXPECT_LT(GetTickCount() - pressed, 1500u);
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());
+    EXPECT_EQ(none.seen, 0);
+}
+
 namespace {
 
 // A stand-in for the sites window: it records the WM_SITE_COUNT reports.

@@ -50,6 +50,25 @@ TEST_F(LocalDeleteTest, TreeWithOneQuestionForIt) {
     EXPECT_EQ(ui.deleted.size(), 6u);
 }
 
+// Stop during a recursive delete ends it at the next row: what went stays
+// gone, the rest stays, nothing more is asked.
+TEST_F(LocalDeleteTest, StopEndsTheDeleteAtTheNextRow) {
+    fs::create_directories(root / "top");
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) Touch(root / "top" / n);
+    Touch(root / "second.txt");
+    EntryArray rows;
+    rows.Add(Row(E_DIR, "top"));
+    rows.Add(Row(E_FILE, "second.txt"));
+    ui.stopAfter = 2;
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_STOP);
+    EXPECT_EQ(ui.deleted.size(), 2u);
+    size_t left = 0;
+    for (auto it = fs::directory_iterator(root / "top"); it != fs::directory_iterator(); ++it) left++;
+    EXPECT_EQ(left, 2u);
+    EXPECT_TRUE(fs::exists(root / "second.txt"));
+    EXPECT_TRUE(ui.failures.empty());
+}
+
 TEST_F(LocalDeleteTest, DecliningLeavesEverything) {
     fs::create_directories(root / "top/a");
     Touch(root / "top/a/g.txt");

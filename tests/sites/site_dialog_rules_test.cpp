@@ -79,6 +79,9 @@ TEST_F(SiteDialogTest, FieldsShownForASite) {
     EXPECT_STREQ("ftp.example.org", f.ftpHost);
     EXPECT_EQ(0, edit.mirrorFtpHost);
     EXPECT_EQ(1, edit.FirstPage());
+    // A desktop shortcut starts a stored site: an added one has none yet.
+    EXPECT_STREQ("Press OK first to store the site.", rules.DesktopShortcutRefusal());
+    EXPECT_EQ(nullptr, edit.DesktopShortcutRefusal());
 }
 
 TEST_F(SiteDialogTest, FtpHostFollowsTheHostUntilTouched) {

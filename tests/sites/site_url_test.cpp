@@ -33,16 +33,20 @@ const UrlCase urlCases[] = {
     {"ftp://user@H:2121/", 1, 0, 1, "user", "H", "H:2121", 2121, ""},  // the FTP connection's port
     {"ftp://user@H:21/", 1, 0, 1, "user", "H", "", 21, ""},
     {"ftp://user@H//abs/path", 1, 0, 1, "user", "H", "", U, "/abs/path"},
-    {"telnet://H:", 1, 1, 0, "=", "H", "=", 0, "="},            // no digits: port 0
-    {"telnet://H:/x", 1, 1, 0, "=", "H", "=", 0, "x"},          // a path for a Telnet site too
+    {"telnet://H/x", 1, 1, 0, "=", "H", "=", U, "x"},           // a path for a Telnet site too
+    {"telnet://H:", 0, 1, 0, "=", "H", "=", U, "="},            // no digits: no port, refused
+    {"telnet://H:/x", 0, 1, 0, "=", "H", "=", U, "="},
+    {"telnet://H:65535", 1, 1, 0, "=", "H", "=", 65535, "="},
+    {"telnet://H:70000", 0, 1, 0, "=", "H", "=", U, "="},       // not cut down to 4464
     {"telnet://a@b@c", 1, 1, 0, "a", "b@c", "=", U, "="},
     {"telnet://:23", 0, 1, 0, "=", "=", "=", U, "="},           // empty host
     {"telnet://", 0, 1, 0, "=", "=", "=", U, "="},
     {"ftp:///pub", 0, 0, 1, "=", "=", "=", U, "="},
-    {"ftp://H:0/", 1, 0, 1, "anonymous", "H", "", 0, ""},     // no usable port: the FTP host stays empty
+    {"ftp://H:0/", 0, 0, 1, "anonymous", "H", "", U, "="},    // ports run from 1 to 65535
+    {"ftp://H:65536/", 0, 0, 1, "anonymous", "H", "", U, "="},
     {"telnet://U@", 0, 1, 0, "U", "=", "=", U, "="},            // empty host after the user
     {"telnet://U@:23", 0, 1, 0, "U", "=", "=", U, "="},
-    {"telnet://H:23x", 0, 1, 0, "=", "H", "=", 23, "="},        // a letter after the port
+    {"telnet://H:23x", 0, 1, 0, "=", "H", "=", U, "="},         // a letter after the port
     {"ftp://:P@H", 0, 0, 1, "=", "=", "=", U, "="},             // a password needs a user
     {"H", 0, U, U, "=", "=", "=", U, "="},                      // a plain host is not a URL
     {"www.example.org", 0, U, U, "=", "=", "=", U, "="},
@@ -116,10 +120,30 @@ TEST(SiteUrl, UserAndPassword) {
         EXPECT_STREQ(text, SiteUrlName(text)) << text;
 }
 
-TEST(SiteUrl, HugePortDoesNotOverflow) {
-    Site s;
-    EXPECT_EQ(1, ParseSiteUrl("telnet://H:99999999999999999999", s));
-    EXPECT_EQ(2147483647, s.port);
+TEST(SiteUrl, PortsOutOfRangeAreRefusedAsPorts) {
+    struct {
+        const char* text;
+        SiteUrlFault fault;
+    } cases[] = {
+        {"telnet://H:99999999999999999999", SiteUrlBadPort},
+        {"telnet://H:70000", SiteUrlBadPort},
+        {"telnet://H:0", SiteUrlBadPort},
+        {"telnet://H:", SiteUrlBadPort},
+        {"ftp://U@H:65536/pub", SiteUrlBadPort},
+        {"telnet://H:23x", SiteUrlBadSyntax},
+        {"telnet://:23", SiteUrlBadSyntax},
+        {"http://H", SiteUrlBadSyntax},
+    };
+    for (auto& c : cases) {
+        Site s;
+        s.port = U;
+        SiteUrlFault fault = SiteUrlFault(-1);
+        EXPECT_EQ(0, ParseSiteUrl(c.text, s, &fault)) << c.text;
+        EXPECT_EQ(c.fault, fault) << c.text;
+        EXPECT_EQ(U, s.port) << c.text;  // never cut down to some other port
+    }
+    EXPECT_STREQ("The port must be a number from 1 to 65535.", SiteUrlFaultMessage(SiteUrlBadPort, "syntax"));
+    EXPECT_STREQ("syntax", SiteUrlFaultMessage(SiteUrlBadSyntax, "syntax"));
 }
 
 TEST(SiteUrl, Classify) {
