@@ -1,4 +1,5 @@
 #include "lib/win/dialog_object.h"
+#include "lib/win/edit_keys_win32.h"
 #include "lib/base/text.h"
 #include "lib/base/list_walk.h"
 #include "lib/win/tabbed_dialog.h"
@@ -107,11 +108,12 @@ DialogObject::~DialogObject() {
 
 namespace {
 
-// F1 in a modal dialog's loop: the dialog holding the focus gets WM_HELP,
-// and the key goes no further (so no second WM_HELP follows where the
-// system makes one of its own).
+// Keys in a modal dialog's loop: the editing keys of one-line fields, and
+// F1, which gives the dialog holding the focus WM_HELP and goes no further
+// (so no second WM_HELP follows where the system makes one of its own).
 LRESULT CALLBACK DialogKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
     MSG* m = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && m && HandleEditKeys(*m)) return 1;
     if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
         HWND dialog = m->hwnd;
         while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
