@@ -16,6 +16,7 @@
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
+#include "lib/win/shell_links_win32.h"
 #include "lib/win/win_main.h"
 
 namespace {
@@ -120,6 +121,8 @@ int ApplicationMain(int count, char** pieces) {
     }
     if (versionOption.value < 256) Site::MigrateSites();
     ForgetUnstoredSitePlacements();
+    // New sites put their files in the user's Downloads folder.
+    Site::SetNewSiteLocalDir(DownloadsFolderPath());
     LinkSitesWithTelnet();
     LinkSitesWithFtp();
     OpenFirstWindow(args);
