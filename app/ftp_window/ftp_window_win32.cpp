@@ -2,6 +2,7 @@
 // window procedure and the ways windows are opened. Commands, the panels'
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
+#include <objbase.h>
 #include <string.h>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/ftp_commands.h"
@@ -234,6 +235,8 @@ void FTPWindow::SetSinglePanel(bool on) {
     singlePanel = on;
     SetActiveSide(SIDE_REMOTE);
     BuildNormalLayout();
+    // Long names show whole in the wider panel.
+    link.RemotePanel().SetNameFillsPanel(on);
     if (!on && localStale) {
         // A copy in single-panel mode chose another local folder.
         localStale = false;
@@ -283,6 +286,28 @@ bool FTPWindow::CreateFtpWindow(int show) {
     return true;
 }
 
+namespace {
+
+// The local path box completes folder names as they are typed (the shell's
+// autocomplete; looked up by name, as systems before it lack it). Its
+// object lives as long as the box, in the window thread's COM apartment,
+// which is entered once and kept.
+void CompleteFolderNames(HWND box) {
+    typedef HRESULT(WINAPI * AutoComplete)(HWND, DWORD);
+    static AutoComplete complete = [] {
+        HMODULE shlwapi = LoadLibraryA("shlwapi.dll");
+        return shlwapi ? reinterpret_cast<AutoComplete>(reinterpret_cast<void*>(GetProcAddress(shlwapi, "SHAutoComplete")))
+                       : nullptr;
+    }();
+    if (!box || !complete) return;
+    static thread_local bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    if (!com) return;
+    const DWORD folders = 0x20 /* SHACF_FILESYS_DIRS */ | 0x10000000 /* SHACF_AUTOSUGGEST_FORCE_ON */;
+    complete(box, folders);
+}
+
+}  // namespace
+
 void FTPWindow::OnCreate() {
     link.Attach(hwnd);
     if (mode == MODE_NORMAL) drag.Attach(hwnd);  // the reduced forms show no panels
@@ -290,6 +315,7 @@ void FTPWindow::OnCreate() {
     link.localPathBox = localPath.Handle();
     for (HWND h : {remotePath.Handle(), localPath.Handle(), textRadio.Handle(), binaryRadio.Handle()})
         if (h) SendMessageA(h, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    CompleteFolderNames(localPath.Handle());
     SetWindowTextA(textRadio.Handle(), "Text");
     SetWindowTextA(binaryRadio.Handle(), "Binary");
     SetTransferMode(Core().TextMode());

@@ -421,6 +421,12 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     GetWindowRect(w.List(SIDE_REMOTE), &panel);
     GetClientRect(w.Handle(), &client);
     EXPECT_GT(panel.right - panel.left, client.right * 2 / 3);
+    // Its name column takes the width beside size and date.
+    RECT inside;
+    GetClientRect(w.List(SIDE_REMOTE), &inside);
+    HWND remoteList = w.List(SIDE_REMOTE);
+    EXPECT_EQ(inside.right - ListView_GetColumnWidth(remoteList, 1) - ListView_GetColumnWidth(remoteList, 2),
+              ListView_GetColumnWidth(remoteList, 0));
     // Tab in the remote panel leads to its path box.
     PressKey(w.List(SIDE_REMOTE), VK_TAB);
     EXPECT_EQ(GetFocus(), w->PathBox(SIDE_REMOTE));
@@ -432,6 +438,7 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     w.Click(CMD_PANELS);
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(w->SinglePanel());
+    EXPECT_EQ(120, ListView_GetColumnWidth(w.List(SIDE_REMOTE), 0));
     EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
     EXPECT_TRUE(IsWindowVisible(localList));
     EXPECT_TRUE(IsWindowVisible(localBox));
