@@ -8,7 +8,8 @@
 #       A GoogleTest program and its ctest entry. It gets the label "native"
 #       in the host build and "wine" in the Windows build (where ctest runs it
 #       through Wine); add "gui" when it needs a display, "peer" when it
-#       starts a real server.
+#       starts a real server, "tsan" when it runs threads side by side (the
+#       ThreadSanitizer tree, -DZV_SANITIZE=thread, builds and runs only those).
 #   zv_add_fuzzer(name SOURCES ... [LIBS ...])
 #       A libFuzzer target; built only in the fuzz tree. Its seed corpus is
 #       fuzz/corpus/<name>/.
@@ -52,7 +53,13 @@ if(ZV_RELEASE)
   endif()
 endif()
 
-if(ZV_SANITIZE)
+if(ZV_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer: scripts/test builds and runs only the tests labelled
+  # "tsan" here (the ones that run workers side by side; tsan_tests.txt).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(ZV_TSAN ON)
+elseif(ZV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -137,6 +144,9 @@ function(zv_add_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${ZV_ROOT})
   add_test(NAME ${name} COMMAND ${name})
+  if(ZV_TSAN AND "tsan" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZV_TSAN_TESTS ${name})
+  endif()
   if(WIN32)
     set(labels wine ${A_LABELS})
   else()

@@ -9,6 +9,7 @@
 // on that handle (it fails at once with ERROR_INTERNET_OPERATION_CANCELLED).
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "app/ftp/ftp_types.h"
 
 namespace zinet {
@@ -66,6 +67,12 @@ enum : DWORD {
     ERROR_INTERNET_CONNECTION_RESET = 12031,
     ERROR_FTP_TRANSFER_IN_PROGRESS = 12110,
     ERROR_FTP_DROPPED = 12111,
+    // This client's own limits (application numbers: bit 29 set, as Windows
+    // keeps them free for programs). A listing past 64 MB fails with the
+    // first and leaves the connection usable; a reply line past 64 KB gives
+    // the connection up with the second.
+    FTP_ERROR_LISTING_TOO_LARGE = 0x20000001,
+    FTP_ERROR_LINE_TOO_LONG = 0x20000002,
 };
 
 HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
@@ -89,6 +96,10 @@ BOOL InternetCloseHandle(HINTERNET handle);
 HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
                            DWORD_PTR context);
 BOOL InternetFindNextFile(HINTERNET find, void* data);
+// The whole name of the item the find handle gave last (the record's
+// cFileName holds at most 259 characters and cuts longer names); false for
+// a handle that is not a find.
+BOOL FtpFindFullName(HINTERNET find, std::string* name);
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
 // The local file appears only complete: the data goes to a temporary file
@@ -114,6 +125,10 @@ BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);
 BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory);
 BOOL FtpDeleteFile(HINTERNET connection, const char* fileName);
 BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName);
+// Our own: the file's last-modification time in UTC as the server's MDTM
+// gives it; ERROR_INTERNET_EXTENDED_ERROR when the server has no MDTM or
+// refuses it for that file.
+BOOL FtpGetModifiedTime(HINTERNET connection, const char* file, FILETIME* utc);
 
 // The calling thread's last-error code as the calls above left it.
 DWORD LastError();

@@ -88,6 +88,9 @@ struct Connection : Handle {
     // Anything but success leaves the control connection in an unknown
     // state, so it is given up.
     bool SocketFail(net::Result r);
+    // Gives the connection up (closed, later calls fail with a reset) and
+    // fails with error. The status callback hears "connection closed" once.
+    bool GiveUp(DWORD error);
     bool Usable();
     // The time-out for the next wait: timeout, or less when the deadline is
     // nearer; 0 when it has passed.

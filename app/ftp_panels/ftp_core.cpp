@@ -67,13 +67,18 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
         // being made, so that resolving and connecting can be shown.
         if (session) InternetSetStatusCallback(session, StatusCallback);
     }
+    if (!session) {
+        // Told by the connect job, when the window is there to own the box.
+        sessionFailed = true;
+        sessionError = LastError();
+    }
 }
 
 FtpCore::~FtpCore() {
     Close();
     JoinWorkerThread(remoteJob.thread);
     JoinWorkerThread(localJob.thread);
-    for (const std::string& f : TemporaryFiles()) zfile::Remove(zfile::Path(f));
+    RemoveTemporaryCopies();
     std::lock_guard<std::mutex> lock(sessionLock);
     if (--sessionUsers == 0 && session) {
         InternetCloseHandle(session);
@@ -88,14 +93,14 @@ HINTERNET FtpCore::Session() {
 
 // ---- slots -----------------------------------------------------------------
 
-int FtpCore::StartRemoteJob(int code, const char* text, int number) {
-    return StartJob(remoteJob, RemoteWorker, code, text, number);
+int FtpCore::StartRemoteJob(int code, const char* text, int number, const char* subject) {
+    return StartJob(remoteJob, RemoteWorker, code, text, number, nullptr, subject);
 }
 
-int FtpCore::StartLocalJob(int code, const char* text, int number) {
+int FtpCore::StartLocalJob(int code, const char* text, int number, const char* subject) {
     // A download writes into the local directory.
     if (remoteJob.busy && (remoteJob.code == JOB_DOWNLOAD || remoteJob.code == JOB_DOWNLOAD_TO)) return 0;
-    return StartJob(localJob, LocalWorker, code, text, number);
+    return StartJob(localJob, LocalWorker, code, text, number, nullptr, subject);
 }
 
 int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory) {
@@ -103,7 +108,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 }
 
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                      const std::vector<std::string>* paths) {
+                      const std::vector<std::string>* paths, const char* subject) {
     if (slot.busy || closing) return 0;
     if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
@@ -112,6 +117,7 @@ int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char
     slot.text = SString(text ? text : "");
     slot.number = number;
     slot.paths = paths ? *paths : std::vector<std::string>();
+    slot.subject = subject ? subject : "";
     slot.busy = true;  // before the thread can run
     slot.thread = StartWorkerThread(worker, this);
     if (slot.thread == kNoWorker) {
@@ -150,9 +156,14 @@ void FtpCore::RemoteWorker(void* p) {
             core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
-        } catch (const ConnReset&) {
+        } catch (const ConnReset& lost) {
             core->countDownload = core->countUpload = false;
-            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (lost.error != ERROR_INTERNET_CONNECTION_RESET) {
+                core->Report(lost.error, kBoxWarning, "FTP connection closed");
+                break;
+            }
+            // The detail is the reset itself, whatever ran since it came.
+            int answer = core->Report(lost.error, kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
             if (answer != kAnswerYes) break;
             try {
                 if (!core->ConnectFtp(true)) break;
@@ -201,16 +212,25 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
     case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
-    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_CHDIR: {
+        // A path typed into the path box may be written with backslashes;
+        // rows' names, opened directly, are used exactly as listed.
+        SString typed(text.Text());
+        ToForwardSlashes(typed);
+        ChangeRemoteDir(typed);
+        break;
+    }
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;
     case JOB_DOWNLOAD_TO: DownloadSelectionTo(text); break;
     case JOB_UPLOAD_PATHS: UploadPaths(remoteJob.paths, text); break;  // the slot keeps them while busy
+    case JOB_UPLOAD_BACK: UploadBack(remoteJob.paths); break;
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window
-        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number);
+        // The slot keeps its subject while busy.
+        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number, remoteJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -230,7 +250,7 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
     case JOB_SIZE: UploadSelection(true, ""); break;
     default:
-        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number);
+        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number, localJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -265,7 +285,8 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !Stopped()) throw ConnReset();
+    if (Stopped()) return;
+    if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
@@ -294,6 +315,11 @@ unsigned short FtpCore::ServerPort() const {
 }
 
 void FtpCore::JobConnect() {
+    WaitCursor wait(frontEnd);
+    if (sessionFailed && !closing) {
+        sessionFailed = false;  // once; the connect below fails with its own message
+        Report(sessionError ? sessionError : ERROR_INTERNET_INTERNAL_ERROR, kBoxWarning, "Can't initialize Internet");
+    }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
     if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
@@ -318,6 +344,7 @@ void FtpCore::JobClose() {
 
 bool FtpCore::ConnectFtp(bool reconnect) {
     CloseConnection();
+    noMdtm = false;
     std::string host;
     unsigned short port;
     SplitServer(serverName, &host, &port);
@@ -480,11 +507,6 @@ void FtpCore::SetRemoteDirectory(const char* dir) {
     remoteDirectory = dir;
 }
 
-std::vector<std::string> FtpCore::TemporaryFiles() {
-    std::lock_guard<std::mutex> lock(dirLock);
-    return temporaryFiles;
-}
-
 void FtpCore::SetBackgroundRows(const EntryArray& rows) {
     backgroundRows.Clear();
     for (const Entry& e : rows) backgroundRows.Add(PrivateCopy(e));
@@ -493,7 +515,12 @@ void FtpCore::SetBackgroundRows(const EntryArray& rows) {
 // ---- panel hand-over ---------------------------------------------------------
 
 void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
-    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+    frontEnd->RunOnWindowThread([&] {
+        panel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, so Enter and the
+        // commands work at once.
+        if (!keepSelection && panel.Count() > 0) panel.SelectItem(0);
+    });
 }
 
 void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {

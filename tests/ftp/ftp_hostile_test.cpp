@@ -283,8 +283,8 @@ TEST_F(HostileServerTest, ListingCacheStaysBounded) {
     EXPECT_EQ(server.Count("LIST"), 60);
 }
 
-// A listing past 64 MB is no directory: the call fails instead of growing
-// without end.
+// A listing past 64 MB is no directory: the call fails, saying so, instead
+// of growing without end; the connection stays usable.
 TEST_F(HostileServerTest, ListingPastTheCapFails) {
     std::string junk;
     for (int i = 0; i < 66 * 1024; i++) junk += std::string(1022, 'j') + "\r\n";  // 66 MB of lines
@@ -295,7 +295,20 @@ TEST_F(HostileServerTest, ListingPastTheCapFails) {
     ASSERT_NE(conn, nullptr) << LastError();
     FIND_DATA fd;
     EXPECT_EQ(FtpFindFirstFile(conn, "", &fd, 0, 0), nullptr);
-    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_CONNECTION_RESET));
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_LISTING_TOO_LARGE));
+    char dir[260];
+    DWORD length = sizeof dir;
+    EXPECT_TRUE(FtpGetCurrentDirectory(conn, dir, &length)) << LastError();
+}
+
+// A reply line past 64 KB (here the greeting) gives the server up with its
+// own error, not as a reset.
+TEST_F(HostileServerTest, OverlongReplyLineIsItsOwnError) {
+    HostileFtpServer::Script script;
+    script.greeting = "220 " + std::string(70 * 1024, 'g');
+    HostileFtpServer server(script);
+    EXPECT_EQ(Connect(server), nullptr);
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_LINE_TOO_LONG));
 }
 
 // A target whose name nearly fills the limit still gets a temporary name
