@@ -17,6 +17,7 @@
 #include <vector>
 #include "app/ftp_window/ftp_commands.h"
 #include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/win_main.h"
@@ -434,6 +435,24 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     ASSERT_TRUE(w.WaitIdle());
     HWND localList = w.List(SIDE_LOCAL), localBox = w->PathBox(SIDE_LOCAL);
     int rows = Count(localList);
+    {
+        // The local path box completes folder names as they are typed.
+        ASSERT_TRUE(zfile::MakeDirectory(zfile::Utf8Path(local.File("Reports")), false));
+        SetFocus(localBox);
+        std::string typed = local.Path() + "\\Re";
+        SetWindowTextA(localBox, "");
+        for (char c : typed) {
+            SendMessageA(localBox, WM_KEYDOWN, WPARAM(VkKeyScanA(c) & 0xFF), 0);
+            SendMessageA(localBox, WM_CHAR, WPARAM((unsigned char)c), 0);
+            SendMessageA(localBox, WM_KEYUP, WPARAM(VkKeyScanA(c) & 0xFF), 0);
+        }
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(local.File("Reports"), WindowText(localBox));
+        Picture(w.Handle(), "ftp_window_path_completion");
+        SendMessageA(localBox, WM_KEYDOWN, VK_ESCAPE, 0);
+        SetWindowTextA(localBox, local.Path().c_str());
+        zfile::RemoveEmptyDirectory(zfile::Utf8Path(local.File("Reports")));
+    }
     EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
     w.Click(CMD_PANELS);
     PumpUntil([] { return false; }, 300);
