@@ -356,7 +356,7 @@ void Telnet::Command(int id, LPARAM lParam) {
         if (telnetLinks.showSites) telnetLinks.showSites();
         return;
     case IDM_CLEAR_HISTORY: session.terminal.ClearHistory(); return;
-    case IDM_HELP: ShowHelp(hwnd, HelpContents); return;
+    case IDM_HELP: ShowHelp(hwnd, HelpTelnetWindow); return;
     default:
         if (UnixBarCommand(hwnd, id, lParam, *this, DefaultUnixBarStore()) == UnixBarRebuild) RebuildUnixbar();
         return;
