@@ -3,6 +3,8 @@
 // characters given to OnKeyDown and OnChar become the bytes of the active
 // emulation on the output stream. It answers nothing on its own.
 #pragma once
+#include <memory>
+#include "app/terminal/terminal_charset.h"
 #include "app/terminal/terminal_parser.h"
 #include "app/terminal/terminal_window.h"
 #include "lib/base/sstream.h"
@@ -31,6 +33,14 @@ public:
     void SetLogFile(const char* path);
     bool IsLogging() const { return logFile.IsOpen(); }
     void ResizeTerminal(int w, int h);
+    // The session's character set by its stored name ("UTF-8", "OEM",
+    // "ANSI", a code page number); false, the set unchanged, for a name
+    // unknown or a code page the system lacks. OEM is the byte grid alone,
+    // as it always was; any other set decodes the host's bytes into the
+    // Unicode grid (TerminalWindow::EnableCells) and encodes what is typed
+    // and pasted in the set.
+    bool SetCharset(const char* name);
+    const TerminalCharset* Charset() const { return charset.get(); }
     void SendText(const char* text);
     void ClearHistory();
     const SArray<SString>& CommandHistory() const { return commandHistory; }
@@ -73,6 +83,10 @@ private:
     void Place(int column, int row);
     void Move(int column, int row);
     void PutChar(unsigned char c);
+    void DecodedText(const unsigned char* p, int n);
+    void PutCodePoints(const char32_t* codes, int n);
+    // A character cut short by a control or a sequence shows as U+FFFD.
+    void EndCharacter();
     void PrivateMode(int mode, bool set);
     void ColourSetting(int n, unsigned char final);
     void SelectGraphics(const int* parameters, int count);
@@ -82,6 +96,9 @@ private:
     bool ChooseFromHistory(bool dropDown);
 
     TerminalParser parser;
+    std::unique_ptr<TerminalCharset> charset;
+    // Where the last character went, for the combining marks after it.
+    int lastColumn = -1, lastRow = -1;
     unsigned char currentAttribute = 7;
     int charsetMode = 0;
     int g0Mode = 0, g1Mode = 3;

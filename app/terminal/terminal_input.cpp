@@ -114,6 +114,14 @@ bool Terminal::ChooseFromHistory(bool dropDown) {
 bool Terminal::OnChar(int character, int repeat) {
     if (keyboardLocked) return true;
     if (repeat < 1) repeat = 1;
+    if (HasCells() && charset && character >= 0x80) {
+        // A character of the Unicode grid's session, in its set.
+        std::string bytes;
+        charset->Encode(char32_t(character), bytes);
+        for (int i = 0; i < repeat; i++) Send(bytes.data(), int(bytes.size()), 1);
+        for (char b : bytes) KeepTyped(static_cast<unsigned char>(b), repeat);
+        return true;
+    }
     unsigned char c = static_cast<unsigned char>(character);
     bool shift = (view->Modifiers() & termkey::ShiftDown) != 0;
     if (c == '\t' && shift) {
@@ -164,6 +172,20 @@ void Terminal::SendText(const char* text) {
     if (!text) return;
     int n = int(strlen(text));
     if (n == 0) return;
+    std::string encoded;
+    if (HasCells() && charset && charset->CharsetKind() != TerminalCharset::Utf8) {
+        // UTF-8 text in the session's set.
+        Utf8Decoder decoder;
+        char32_t codes[257];
+        for (int at = 0; at < n; at += 256) {
+            int k = n - at < 256 ? n - at : 256;
+            int got = decoder.Decode(reinterpret_cast<const unsigned char*>(text) + at, k, codes);
+            for (int i = 0; i < got; i++) charset->Encode(codes[i], encoded);
+        }
+        if (decoder.Flush(codes)) charset->Encode(codes[0], encoded);
+        text = encoded.c_str();
+        n = int(encoded.size());
+    }
     Send(text, n, 1);
     if (typedLineLength + n < TypedLineSize - 1) {
         memcpy(typedLine + typedLineLength, text, size_t(n));

@@ -3,6 +3,7 @@
 #include <string.h>
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
+#include "app/terminal/terminal_unicode.h"
 
 namespace {
 
@@ -28,6 +29,27 @@ const int HistoryFlushSize = 1 << 18;
 const int HistoryBacklogLimit = 4 * HistoryFlushSize;
 // The longest record: two parts of a 3-byte header and 2 bytes per cell.
 const int MaxRecordSize = 2 * (3 + 2 * 256);
+// A row saved with its Unicode cells adds a count and, for each cell its
+// bytes do not describe, its column and the cell.
+const int CellEntrySize = 1 + int(sizeof(TermCell));
+const int MaxCellRecordSize = MaxRecordSize + 2 + 256 * CellEntrySize;
+// The high bit of a long part length marks a record with cells after it.
+const int CellRecordFlag = 0x8000;
+
+// The 16-colour attribute byte nearest a cell's colours: palette colours as
+// they are, others as the normal light grey on black.
+inline unsigned char ByteOfAttr(const TermCell& c) {
+    int f = (c.foreground & ColorKindMask) == ColorIndexed && (c.foreground & 0xFF) < 16 ? int(c.foreground & 0x0F) : 7;
+    int b = (c.background & ColorKindMask) == ColorIndexed && (c.background & 0xFF) < 16 ? int(c.background & 0x0F) : 0;
+    return static_cast<unsigned char>(f | (b << 4));
+}
+
+// The cell a byte of the byte grid shows.
+inline TermCell CellOfByte(unsigned char b, unsigned char attribute) {
+    TermCell c = BlankCell(AttrOfByte(attribute));
+    c.code = b ? OemGlyphs[b] : ' ';
+    return c;
+}
 
 }  // namespace
 
@@ -51,6 +73,7 @@ TerminalWindow::~TerminalWindow() {
     RemoveFile(historyPath);
     SFree(characters);
     SFree(attributes);
+    delete[] cells;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -74,8 +97,108 @@ void TerminalWindow::Resize(int w, int h) {
     historyWritten = 0;
     historyFlushAt = HistoryFlushSize;
     historyOffsets.Clear();
+    if (this->cells) {
+        delete[] this->cells;
+        this->cells = nullptr;
+        EnableCells(true);
+    }
     view->InvalidateCells(TermRect{0, 0, w, h});
     view->HistoryChanged(0);
+}
+
+void TerminalWindow::EnableCells(bool on) {
+    if (!on) {
+        delete[] cells;
+        cells = nullptr;
+        return;
+    }
+    if (cells || !characters) return;
+    size_t n = size_t(width) * size_t(height + 4);
+    cells = new TermCell[n];
+    CellsFromBytes(characters, attributes, cells, int(n));
+}
+
+void TerminalWindow::CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const {
+    for (int i = 0; i < n; i++) out[i] = CellOfByte(chars[i], attrs[i]);
+}
+
+const TermCell* TerminalWindow::FetchedCells() {
+    if (cells) return cells + width * height;
+    CellsFromBytes(FetchedChars(), FetchedAttributes(), fetchedCells, width);
+    return fetchedCells;
+}
+
+void TerminalWindow::BreakWideEdges(int row, int left, int right) {
+    if (!cells || left >= right) return;
+    TermCell* c = cells + row * width;
+    unsigned char* b = characters + row * width;
+    // Both halves become blanks of their own attributes.
+    if (c[left].IsContinuation()) {
+        c[left].code = ' ';
+        b[left] = ' ';
+        if (left > 0 && c[left - 1].IsWide()) {
+            c[left - 1].code = ' ';
+            c[left - 1].flags &= uint16_t(~CellWide);
+            b[left - 1] = ' ';
+            view->InvalidateCells(TermRect{left - 1, row, left, row + 1});
+        }
+    }
+    if (c[right - 1].IsWide()) {
+        c[right - 1].code = ' ';
+        c[right - 1].flags &= uint16_t(~CellWide);
+        b[right - 1] = ' ';
+        if (right < width && c[right].IsContinuation()) {
+            c[right].code = ' ';
+            b[right] = ' ';
+            view->InvalidateCells(TermRect{right, row, right + 1, row + 1});
+        }
+    }
+}
+
+void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) {
+    if (!cells || !from || n <= 0 || row < 0 || row >= height || column >= width) return;
+    if (column < 0) {
+        if (-column >= n) return;
+        from -= column;
+        n += column;
+        column = 0;
+    }
+    if (n > width - column) n = width - column;
+    BreakWideEdges(row, column, column + n);
+    int at = row * width + column;
+    TermCell* c = cells + at;
+    unsigned char* b = characters + at;
+    unsigned char* a = attributes + at;
+    for (int i = 0; i < n; i++) {
+        c[i] = from[i];
+        b[i] = from[i].IsContinuation() ? ' ' : OemByteFor(from[i].code);
+        a[i] = ByteOfAttr(from[i]);
+    }
+    // A wide character's halves stay together: one cut by the range or the
+    // row's end is blanked.
+    if (c[0].IsContinuation()) {
+        c[0].code = ' ';
+    }
+    if (c[n - 1].IsWide()) {
+        c[n - 1].code = ' ';
+        c[n - 1].flags &= uint16_t(~CellWide);
+        b[n - 1] = ' ';
+    }
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
+bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
+    if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
+    TermCell& c = cells[row * width + column];
+    if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
+    for (char32_t& m : c.marks) {
+        if (m == 0) {
+            m = mark;
+            view->InvalidateCells(TermRect{column, row, column + (c.IsWide() ? 2 : 1), row + 1});
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TerminalWindow::Clip(const TermRect& rect, TermRect& out) const {
@@ -98,6 +221,10 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
     int at = row * width + column;
     memcpy(characters + at, bytes, size_t(n));
     memset(attributes + at, attribute, size_t(n));
+    if (cells) {
+        BreakWideEdges(row, column, column + n);
+        CellsFromBytes(characters + at, attributes + at, cells + at, n);
+    }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
@@ -112,6 +239,14 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         for (int y = r.top; y < r.bottom; y++) {
             memset(characters + y * width + r.left, ' ', size_t(n));
             memset(attributes + y * width + r.left, attribute, size_t(n));
+        }
+    }
+    if (cells) {
+        TermCell blank = CellOfByte(' ', attribute);
+        for (int y = r.top; y < r.bottom; y++) {
+            BreakWideEdges(y, r.left, r.right);
+            TermCell* c = cells + y * width;
+            for (int x = r.left; x < r.right; x++) c[x] = blank;
         }
     }
     view->InvalidateCells(r);
@@ -130,6 +265,15 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     int moved = rows - (n > 0 ? n : -n);
     int from = n > 0 ? r.top + n : r.top;
     int to = n > 0 ? r.top : r.top - n;
+    if (cells) {
+        if (n > 0) {
+            for (int i = 0; i < moved; i++)
+                memcpy(cells + (to + i) * width + r.left, cells + (from + i) * width + r.left, sizeof(TermCell) * size_t(span));
+        } else {
+            for (int i = moved - 1; i >= 0; i--)
+                memcpy(cells + (to + i) * width + r.left, cells + (from + i) * width + r.left, sizeof(TermCell) * size_t(span));
+        }
+    }
     if (span == width) {
         // Whole rows are one contiguous block.
         memmove(characters + to * width, characters + from * width, size_t(moved) * size_t(width));
@@ -150,6 +294,10 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     for (int y = blank.top; y < blank.bottom; y++) {
         memset(characters + y * width + r.left, ' ', size_t(span));
         memset(attributes + y * width + r.left, attribute, size_t(span));
+        if (cells) {
+            TermCell b = CellOfByte(' ', attribute);
+            for (int x = r.left; x < r.right; x++) cells[y * width + x] = b;
+        }
     }
     view->ScrollCells(r, 0, -n);
 }
@@ -161,6 +309,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     int k = n > 0 ? n : -n;
     if (k > span) k = span;
     for (int y = r.top; y < r.bottom; y++) {
+        BreakWideEdges(y, r.left, r.right);
         unsigned char* c = characters + y * width + r.left;
         unsigned char* a = attributes + y * width + r.left;
         if (n > 0) {
@@ -173,6 +322,23 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memmove(a + k, a, size_t(span - k));
             memset(c, ' ', size_t(k));
             memset(a, attribute, size_t(k));
+        }
+        if (cells) {
+            TermCell* t = cells + y * width + r.left;
+            TermCell blank = CellOfByte(' ', attribute);
+            if (n > 0) {
+                memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
+                for (int i = span - k; i < span; i++) t[i] = blank;
+            } else {
+                memmove(t + k, t, sizeof(TermCell) * size_t(span - k));
+                for (int i = 0; i < k; i++) t[i] = blank;
+            }
+            // Halves parted by the shift become blanks.
+            if (t[0].IsContinuation()) t[0] = blank;
+            if (t[span - 1].IsWide()) {
+                t[span - 1] = blank;
+                characters[y * width + r.right - 1] = ' ';
+            }
         }
     }
     view->ScrollCells(r, -n, 0);
@@ -271,16 +437,50 @@ static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
     return n + 3;
 }
 
+// The cells of the row its bytes do not describe, after the two parts of
+// its record: a two-byte count, then each cell's column and the cell. A row
+// without such cells keeps the plain record. Returns the record's length.
+int TerminalWindow::AppendCells(int row, unsigned char* record, int n) {
+    const TermCell* c = cells + row * width;
+    const unsigned char* b = characters + row * width;
+    const unsigned char* a = attributes + row * width;
+    int count = 0;
+    int at = n + 2;
+    for (int x = 0; x < width; x++) {
+        if (c[x] == CellOfByte(b[x], a[x])) continue;
+        record[at] = static_cast<unsigned char>(x);
+        memcpy(record + at + 1, &c[x], sizeof(TermCell));
+        at += CellEntrySize;
+        count++;
+    }
+    if (count == 0) return n;
+    // The first part gets the long length form with the flag.
+    int first = record[0];
+    if (first != 0) {
+        memmove(record + 3, record + 1, size_t(at - 1));
+        at += 2;
+        n += 2;
+        record[0] = 0;
+        record[1] = static_cast<unsigned char>(first);
+        record[2] = 0;
+    }
+    record[2] |= CellRecordFlag >> 8;
+    record[n] = static_cast<unsigned char>(count & 0xFF);
+    record[n + 1] = static_cast<unsigned char>(count >> 8);
+    return at;
+}
+
 void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
     // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
-    if (historyWritten > INT_MAX - MaxRecordSize - historyPending.Length()) return;
+    if (historyWritten > INT_MAX - MaxCellRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
-    if (historyPending.Length() >= HistoryBacklogLimit - MaxRecordSize && !FlushHistory()) return;
+    if (historyPending.Length() >= HistoryBacklogLimit - MaxCellRecordSize && !FlushHistory()) return;
     int offset = historyWritten + historyPending.Length();
-    unsigned char record[MaxRecordSize];
+    unsigned char record[MaxCellRecordSize];
     int n = EncodePart(characters + row * width, width, record);
     n += EncodePart(attributes + row * width, width, record + n);
+    if (cells) n = AppendCells(row, record, n);
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
     // After a failed write the next try waits for another flush's worth,
@@ -316,33 +516,37 @@ bool TerminalWindow::FetchRow(int row) {
     if (row >= 0) {
         memcpy(c, characters + row * width, size_t(width));
         memcpy(a, attributes + row * width, size_t(width));
+        if (cells) memcpy(cells + height * width, cells + row * width, sizeof(TermCell) * size_t(width));
         return true;
     }
     memset(c, 0, size_t(width));
     memset(a, 0, size_t(width));
     int offset = historyOffsets[HistoryLength() + row];
-    unsigned char record[MaxRecordSize];
+    // Records with cells are only written while the grid is on.
+    const int maxRecord = cells ? MaxCellRecordSize : MaxRecordSize;
+    unsigned char record[MaxCellRecordSize];
     int got;
     if (offset >= historyWritten) {
         // Still in memory.
         got = historyPending.Length() - (offset - historyWritten);
-        if (got > MaxRecordSize) got = MaxRecordSize;
+        if (got > maxRecord) got = maxRecord;
         memcpy(record, historyPending.Data() + (offset - historyWritten), size_t(got));
     } else {
         if (historyFile.Seek(offset, 0) != offset) return false;
         int inFile = historyWritten - offset;
-        int want = inFile < MaxRecordSize ? inFile : MaxRecordSize;
+        int want = inFile < maxRecord ? inFile : maxRecord;
         got = historyFile.Read(record, want);
         if (got < 0) return false;
-        if (got == inFile && got < MaxRecordSize) {
+        if (got == inFile && got < maxRecord) {
             // The record runs on into what is still buffered.
             int more = historyPending.Length();
-            if (more > MaxRecordSize - got) more = MaxRecordSize - got;
+            if (more > maxRecord - got) more = maxRecord - got;
             memcpy(record + got, historyPending.Data(), size_t(more));
             got += more;
         }
     }
     int at = 0;
+    bool withCells = false;
     for (int part = 0; part < 2; part++) {
         if (at >= got) return false;
         int n = record[at++];
@@ -350,10 +554,28 @@ bool TerminalWindow::FetchRow(int row) {
             if (at + 2 > got) return false;
             n = record[at] | (record[at + 1] << 8);
             at += 2;
+            if (part == 0 && (n & CellRecordFlag)) {
+                withCells = true;
+                n &= ~CellRecordFlag;
+            }
         }
         if (n > got - at) return false;
         DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
         at += n;
+    }
+    if (cells) {
+        TermCell* fetched = cells + height * width;
+        CellsFromBytes(c, a, fetched, width);
+        if (withCells) {
+            if (at + 2 > got) return false;
+            int count = record[at] | (record[at + 1] << 8);
+            at += 2;
+            if (count > (got - at) / CellEntrySize) return false;
+            for (int i = 0; i < count; i++, at += CellEntrySize) {
+                int x = record[at];
+                if (x < width) memcpy(&fetched[x], record + at + 1, sizeof(TermCell));
+            }
+        }
     }
     return true;
 }
@@ -408,4 +630,58 @@ SString TerminalWindow::GetSelectionText() {
         }
     }
     return SString(text.Data(), text.Length());
+}
+
+// Appends the text of the cells from .. to - 1 without trailing blanks.
+static void AppendCellText(std::string& out, const TermCell* c, int from, int to) {
+    while (to > from && c[to - 1].code == ' ' && c[to - 1].marks[0] == 0) to--;
+    // A continuation of a blank wide character is not text either.
+    for (int x = from; x < to; x++) {
+        if (c[x].IsContinuation()) continue;
+        AppendUtf8(out, c[x].code);
+        for (char32_t m : c[x].marks)
+            if (m) AppendUtf8(out, m);
+    }
+}
+
+std::string TerminalWindow::RowText(int row, int from, int to) {
+    std::string out;
+    if (!FetchRow(row)) return out;
+    if (from < 0) from = 0;
+    if (to > width) to = width;
+    if (to > from) AppendCellText(out, FetchedCells(), from, to);
+    return out;
+}
+
+std::u16string TerminalWindow::RowTextUtf16(int row, int from, int to) {
+    return Utf16FromUtf8(RowText(row, from, to));
+}
+
+std::string TerminalWindow::SelectionTextUtf8() {
+    std::string text;
+    if (selectionDirection == 0) return text;
+    int c1 = anchorColumn, r1 = anchorRow, c2 = endColumn, r2 = endRow;
+    if (selectionDirection < 0) {
+        c1 = endColumn; r1 = endRow; c2 = anchorColumn; r2 = anchorRow;
+    }
+    bool first = true;
+    for (int row = r1; row <= r2; row++) {
+        if (!FetchRow(row)) continue;
+        int from = row == r1 ? c1 : 0;
+        int to = row == r2 ? c2 : width;
+        if (from < 0) from = 0;
+        if (to > width) to = width;
+        const TermCell* c = FetchedCells();
+        // A selection edge inside a wide character takes all of it.
+        if (from > 0 && from < width && c[from].IsContinuation()) from--;
+        if (to > 0 && to < width && c[to].IsContinuation()) to++;
+        if (!first) text += "\r\n";
+        first = false;
+        if (to > from) AppendCellText(text, c, from, to);
+    }
+    return text;
+}
+
+std::u16string TerminalWindow::SelectionTextUtf16() {
+    return Utf16FromUtf8(SelectionTextUtf8());
 }
