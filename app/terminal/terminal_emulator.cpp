@@ -198,8 +198,8 @@ void Terminal::PutCodePoints(const char32_t* codes, int n) {
                 if (charsetMode == 2) b |= 0x80;
                 else if (charsetMode == 3 && b >= 0x60) b = LineDrawing[b - 0x60];
                 d = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
-            } else if (d >= 0x300 && ClassOfChar(d) != CharNarrow) {
-                break;
+            } else if (k > 0 && d >= 0x300 && ClassOfChar(d) != CharNarrow) {
+                break;  // (on a screen one column wide a wide character takes one)
             }
             run[k] = BlankCell(attr);
             run[k].code = d;

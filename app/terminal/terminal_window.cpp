@@ -33,8 +33,11 @@ const int MaxRecordSize = 2 * (3 + 2 * 256);
 // bytes do not describe, its column and the cell.
 const int CellEntrySize = 1 + int(sizeof(TermCell));
 const int MaxCellRecordSize = MaxRecordSize + 2 + 256 * CellEntrySize;
-// The high bit of a long part length marks a record with cells after it.
+// The high bit of the first part's long length marks a record with cells
+// after it; the next bit of the second part's, one whose attribute nibbles
+// 7 and 0 stand for the default colours.
 const int CellRecordFlag = 0x8000;
+const int DefaultColourFlag = 0x4000;
 
 // The 16-colour attribute byte nearest a cell's colours: palette colours as
 // they are, others as the normal light grey on black.
@@ -44,9 +47,14 @@ inline unsigned char ByteOfAttr(const TermCell& c) {
     return static_cast<unsigned char>(f | (b << 4));
 }
 
-// The cell a byte of the byte grid shows.
-inline TermCell CellOfByte(unsigned char b, unsigned char attribute) {
+// The cell a byte of the byte grid shows; with defaults, foreground 7 and
+// background 0 are the default colours.
+inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaults = false) {
     TermCell c = BlankCell(AttrOfByte(attribute));
+    if (defaults) {
+        if ((attribute & 0x0F) == 7) c.foreground = ColorDefault;
+        if ((attribute >> 4) == 0) c.background = ColorDefault;
+    }
     c.code = b ? OemGlyphs[b] : ' ';
     return c;
 }
@@ -116,6 +124,14 @@ void TerminalWindow::EnableCells(bool on) {
     size_t n = size_t(width) * size_t(height + 4);
     cells = new TermCell[n];
     CellsFromBytes(characters, attributes, cells, int(n));
+}
+
+TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
+    if (!cellBlanks) return CellOfByte(' ', attribute);
+    TermCell c;
+    c.foreground = cellBlankAttr.foreground;
+    c.background = cellBlankAttr.background;
+    return c;
 }
 
 void TerminalWindow::CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const {
@@ -242,7 +258,7 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         }
     }
     if (cells) {
-        TermCell blank = CellOfByte(' ', attribute);
+        TermCell blank = BlankOf(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
             TermCell* c = cells + y * width;
@@ -295,7 +311,7 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
         memset(characters + y * width + r.left, ' ', size_t(span));
         memset(attributes + y * width + r.left, attribute, size_t(span));
         if (cells) {
-            TermCell b = CellOfByte(' ', attribute);
+            TermCell b = BlankOf(attribute);
             for (int x = r.left; x < r.right; x++) cells[y * width + x] = b;
         }
     }
@@ -325,7 +341,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
         }
         if (cells) {
             TermCell* t = cells + y * width + r.left;
-            TermCell blank = CellOfByte(' ', attribute);
+            TermCell blank = BlankOf(attribute);
             if (n > 0) {
                 memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
                 for (int i = span - k; i < span; i++) t[i] = blank;
@@ -437,36 +453,52 @@ static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
     return n + 3;
 }
 
-// The cells of the row its bytes do not describe, after the two parts of
-// its record: a two-byte count, then each cell's column and the cell. A row
-// without such cells keeps the plain record. Returns the record's length.
-int TerminalWindow::AppendCells(int row, unsigned char* record, int n) {
+// A record of a row with cells: both parts with the long length form when
+// a flag is needed (CellRecordFlag on the first: the cells its bytes do not
+// describe follow the parts, a two-byte count, then each one's column and
+// the cell; DefaultColourFlag on the second: attribute nibbles 7 and 0 stand
+// for the default colours). A row whose bytes describe all its cells keeps
+// the plain record. Returns the record's length.
+static int WritePartHeader(unsigned char* out, int n, int flag) {
+    if (flag == 0 && n <= 255) {
+        out[0] = static_cast<unsigned char>(n);
+        return 1;
+    }
+    out[0] = 0;
+    out[1] = static_cast<unsigned char>(n & 0xFF);
+    out[2] = static_cast<unsigned char>((n >> 8) | (flag >> 8));
+    return 3;
+}
+
+int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     const TermCell* c = cells + row * width;
     const unsigned char* b = characters + row * width;
     const unsigned char* a = attributes + row * width;
+    bool defaults = cellBlanks;
+    unsigned char entries[256 * CellEntrySize];
     int count = 0;
-    int at = n + 2;
     for (int x = 0; x < width; x++) {
-        if (c[x] == CellOfByte(b[x], a[x])) continue;
-        record[at] = static_cast<unsigned char>(x);
-        memcpy(record + at + 1, &c[x], sizeof(TermCell));
-        at += CellEntrySize;
+        if (c[x] == CellOfByte(b[x], a[x], defaults)) continue;
+        entries[count * CellEntrySize] = static_cast<unsigned char>(x);
+        memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
         count++;
     }
-    if (count == 0) return n;
-    // The first part gets the long length form with the flag.
-    int first = record[0];
-    if (first != 0) {
-        memmove(record + 3, record + 1, size_t(at - 1));
-        at += 2;
-        n += 2;
-        record[0] = 0;
-        record[1] = static_cast<unsigned char>(first);
-        record[2] = 0;
+    unsigned char code[2 * 256];
+    int at = 0;
+    int n = EncodeHistoryRun(b, width, code);
+    at += WritePartHeader(record + at, n, count ? CellRecordFlag : 0);
+    memcpy(record + at, code, size_t(n));
+    at += n;
+    n = EncodeHistoryRun(a, width, code);
+    at += WritePartHeader(record + at, n, defaults ? DefaultColourFlag : 0);
+    memcpy(record + at, code, size_t(n));
+    at += n;
+    if (count) {
+        record[at++] = static_cast<unsigned char>(count & 0xFF);
+        record[at++] = static_cast<unsigned char>(count >> 8);
+        memcpy(record + at, entries, size_t(count * CellEntrySize));
+        at += count * CellEntrySize;
     }
-    record[2] |= CellRecordFlag >> 8;
-    record[n] = static_cast<unsigned char>(count & 0xFF);
-    record[n + 1] = static_cast<unsigned char>(count >> 8);
     return at;
 }
 
@@ -478,9 +510,13 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (historyPending.Length() >= HistoryBacklogLimit - MaxCellRecordSize && !FlushHistory()) return;
     int offset = historyWritten + historyPending.Length();
     unsigned char record[MaxCellRecordSize];
-    int n = EncodePart(characters + row * width, width, record);
-    n += EncodePart(attributes + row * width, width, record + n);
-    if (cells) n = AppendCells(row, record, n);
+    int n;
+    if (cells) {
+        n = EncodeCellRecord(row, record);
+    } else {
+        n = EncodePart(characters + row * width, width, record);
+        n += EncodePart(attributes + row * width, width, record + n);
+    }
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
     // After a failed write the next try waits for another flush's worth,
@@ -546,7 +582,7 @@ bool TerminalWindow::FetchRow(int row) {
         }
     }
     int at = 0;
-    bool withCells = false;
+    bool withCells = false, defaults = false;
     for (int part = 0; part < 2; part++) {
         if (at >= got) return false;
         int n = record[at++];
@@ -554,10 +590,9 @@ bool TerminalWindow::FetchRow(int row) {
             if (at + 2 > got) return false;
             n = record[at] | (record[at + 1] << 8);
             at += 2;
-            if (part == 0 && (n & CellRecordFlag)) {
-                withCells = true;
-                n &= ~CellRecordFlag;
-            }
+            if (part == 0 && (n & CellRecordFlag)) withCells = true;
+            if (part == 1 && (n & DefaultColourFlag)) defaults = true;
+            n &= ~(CellRecordFlag | DefaultColourFlag);
         }
         if (n > got - at) return false;
         DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
@@ -565,7 +600,7 @@ bool TerminalWindow::FetchRow(int row) {
     }
     if (cells) {
         TermCell* fetched = cells + height * width;
-        CellsFromBytes(c, a, fetched, width);
+        for (int x = 0; x < width; x++) fetched[x] = CellOfByte(c[x], a[x], defaults);
         if (withCells) {
             if (at + 2 > got) return false;
             int count = record[at] | (record[at + 1] << 8);

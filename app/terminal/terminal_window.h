@@ -116,8 +116,15 @@ protected:
     // Blanks the other half of a wide character the cells left .. right - 1
     // of the row cut through.
     void BreakWideEdges(int row, int left, int right);
-    int AppendCells(int row, unsigned char* record, int n);
+    int EncodeCellRecord(int row, unsigned char* record);
     void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const;
+
+    // The blank a cleared or uncovered cell becomes: of the attribute byte,
+    // or, while cellBlanks is set, of cellBlankAttr (the xterm emulation's
+    // background colour erase).
+    TermCell BlankOf(unsigned char attribute) const;
+    bool cellBlanks = false;
+    TermAttr cellBlankAttr;
 
     TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
     TermCell fetchedCells[256];

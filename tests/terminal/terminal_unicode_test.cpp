@@ -283,3 +283,13 @@ TEST(Charsets, TheTerminalSendsInItsSet) {
     u.term.SendText("\xE4\xB8\xAD");
     EXPECT_EQ("\xC3\xA9\xC3\xA9\xE4\xB8\xAD", u.sent.text);
 }
+
+TEST(UnicodeCells, AOneColumnScreenShowsAWideCharacterInItsColumn) {
+    TestTerminal t(1, 2, false);
+    ASSERT_TRUE(t.term.SetCharset("UTF-8"));
+    t.Feed("\xE4\xB8\xAD\xE6\x96\x87");
+    // The ANSI emulation wraps at once: the second scrolled the first up.
+    EXPECT_EQ("\xE4\xB8\xAD", t.term.RowText(-1));
+    EXPECT_EQ("\xE6\x96\x87", t.term.RowText(0));
+    EXPECT_EQ("", t.term.RowText(1));
+}
