@@ -38,9 +38,19 @@ void Terminal::SelectionChanged() {
 }
 
 void Terminal::ResizeTerminal(int w, int h) {
+    if (xterm && xt.altScreen) XtermSwitchScreen(false, false);
     Resize(w, h);
     regionTop = requestedTop = 0;
     regionBottom = requestedBottom = h - 1;
+    if (xterm) {
+        // New grids: the other screen and a pending wrap are gone.
+        otherCells.clear();
+        otherChars.clear();
+        otherAttributes.clear();
+        xt.pendingWrap = false;
+        lastColumn = lastRow = -1;
+        SetCursor(Clamp(cursorColumn, 0, w - 1), Clamp(cursorRow, 0, h - 1));
+    }
 }
 
 void Terminal::SetLogFile(const char* path) {
@@ -51,6 +61,16 @@ void Terminal::SetLogFile(const char* path) {
 }
 
 void Terminal::ResetTerminal() {
+    if (xterm) {
+        EnableCells(true);
+        keyboardLocked = false;
+        anchorColumn = anchorRow = endColumn = endRow = 0;
+        selectionDirection = 0;
+        savedCursors.Clear();
+        XtermReset(true);
+        return;
+    }
+    cellBlanks = false;
     parser.Reset();
     SetCharsetMode(0);
     g0Mode = 0;
@@ -131,7 +151,10 @@ void Terminal::EndCharacter() {
     lastColumn = lastRow = -1;
     if (!charset || !charset->Pending()) return;
     char32_t c;
-    if (charset->Flush(&c)) PutCodePoints(&c, 1);
+    if (charset->Flush(&c)) {
+        if (xterm) XtermPrint(&c, 1);
+        else PutCodePoints(&c, 1);
+    }
     lastColumn = lastRow = -1;
 }
 
@@ -441,7 +464,12 @@ int Terminal::Write(const void* bytes, int n) {
     anchorColumn = anchorRow = endColumn = endRow = 0;
     selectionDirection = 0;
     SelectionChanged();
-    parser.Parse(static_cast<const unsigned char*>(bytes), n);
+    if (xterm) {
+        if (!HasCells()) EnableCells(true);
+        xtermParser.Parse(static_cast<const unsigned char*>(bytes), n);
+    } else {
+        parser.Parse(static_cast<const unsigned char*>(bytes), n);
+    }
     view->Update();
     return n;
 }

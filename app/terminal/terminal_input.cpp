@@ -29,8 +29,9 @@ bool Terminal::OnKeyDown(int key, bool alt, int repeat) {
     if (alt) {
         // The history dialog; with an empty history none opens.
         if (key == termkey::Down || key == termkey::Up) return ChooseFromHistory(key == termkey::Down);
-        if (key != termkey::F10) return false;
+        if (key != termkey::F10 && !xterm) return false;
     }
+    if (xterm) return XtermKey(key, alt, repeat);
     char seq[4] = {0x1B, 0, 0, 0};
     int n = 0;
     if (vt100) {
@@ -114,6 +115,21 @@ bool Terminal::ChooseFromHistory(bool dropDown) {
 bool Terminal::OnChar(int character, int repeat) {
     if (keyboardLocked) return true;
     if (repeat < 1) repeat = 1;
+    if (xterm) {
+        // Backspace is DEL (Shift+Backspace BS); Alt as Meta puts ESC first.
+        std::string bytes;
+        if (altIsMeta && (view->Modifiers() & termkey::AltDown)) bytes += '\x1b';
+        bool shift = (view->Modifiers() & termkey::ShiftDown) != 0;
+        if (character == 0x08) bytes += shift ? '\x08' : '\x7F';
+        else if (character == '\t' && shift) bytes += "\x1b[Z";
+        else if (character == '\r' && mapCRtoNL) bytes += "\r\n";
+        else if (character >= 0x80 && charset && HasCells() && charset->CharsetKind() != TerminalCharset::Oem) charset->Encode(char32_t(character), bytes);
+        else bytes += char(character);
+        for (int i = 0; i < repeat; i++) Send(bytes.data(), int(bytes.size()), 1);
+        unsigned char last = static_cast<unsigned char>(bytes.back());
+        KeepTyped(last == 0x7F ? 0x08 : bytes[0] == '\x1b' ? 0x1B : last, repeat);
+        return true;
+    }
     if (HasCells() && charset && character >= 0x80) {
         // A character of the Unicode grid's session, in its set.
         std::string bytes;

@@ -1,7 +1,7 @@
 #include "app/terminal/terminal_xterm_parser.h"
 
 void XtermParser::Clear() {
-    seq = XtermSequence();
+    seq = XtermCsi();
     seq.count = 1;
 }
 
@@ -117,10 +117,10 @@ void XtermParser::Parse(const unsigned char* p, int n) {
         case CsiParam:
             if (c >= '0' && c <= '9') {
                 int& v = seq.values[seq.count - 1];
-                v = v <= (XtermSequence::ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : XtermSequence::ParameterLimit;
+                v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : XtermCsi::ParameterLimit;
                 seq.given[seq.count - 1] = true;
             } else if (c == ';' || c == ':') {
-                if (seq.count < XtermSequence::MaxParameters) {
+                if (seq.count < XtermCsi::MaxParameters) {
                     seq.count++;
                     seq.sub[seq.count - 1] = c == ':';
                 } else {

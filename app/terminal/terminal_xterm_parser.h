@@ -8,7 +8,7 @@
 #pragma once
 #include <string>
 
-struct XtermSequence {
+struct XtermCsi {
     enum { MaxParameters = 32, ParameterLimit = 65535 };
     unsigned char marker = 0;          // '?', '>', '<', '=' or 0
     unsigned char intermediates[2] = {0, 0};
@@ -29,7 +29,7 @@ public:
     virtual void XtermControl(unsigned char c) = 0;
     // ESC, intermediates (0x20-0x2F), final.
     virtual void XtermEscape(const unsigned char* intermediates, int n, unsigned char final) = 0;
-    virtual void XtermSequence(const XtermSequence& s) = 0;
+    virtual void XtermSequence(const XtermCsi& s) = 0;
     // The text of an OSC; st: it ended with ST rather than BEL.
     virtual void XtermCommand(const std::string& text, bool st) = 0;
     // A sequence was cut short by CAN, SUB or ESC.
@@ -51,6 +51,6 @@ private:
 
     XtermActions& actions;
     int state = Ground;
-    XtermSequence seq;
+    XtermCsi seq;
     std::string command;
 };

@@ -1,4 +1,5 @@
-// The UTF-8 decoder and the Unicode grid on arbitrary bytes. The decoder
+// The UTF-8 decoder, the Unicode grid and the xterm emulation (its parser
+// and interpreter; bit 4 of the first byte picks it) on arbitrary bytes. The decoder
 // must give the same characters whether the input comes whole or cut at
 // the fuzzer's points, each a Unicode scalar value, at most one per byte
 // (and one for a sequence cut short). The terminal, set to UTF-8 and fed
@@ -6,6 +7,7 @@
 // wide character, on the screen or in the history.
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string>
 #include "app/terminal/headless_terminal_view.h"
@@ -17,9 +19,13 @@ public:
     int Write(const void*, int n) override { return n; }
 };
 
-void Check(bool ok) {
-    if (!ok) abort();
+void CheckAt(bool ok, int line) {
+    if (!ok) {
+        fprintf(stderr, "check failed at line %d\n", line);
+        abort();
+    }
 }
+#define Check(ok) CheckAt((ok), __LINE__)
 
 void CheckRow(const TermCell* c, int w) {
     for (int x = 0; x < w; x++) {
@@ -50,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Terminal term(&host, 100, sizes[config & 3][0], sizes[config & 3][1], &view);
     term.vt100 = (config & 4) != 0;
     term.noWrap = (config & 8) != 0 ? !term.vt100 : term.vt100;
+    term.xterm = (config & 16) != 0;
     term.ResetTerminal();
     Check(term.SetCharset("UTF-8"));
     size_t at = 0;
@@ -79,5 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     term.endRow = term.height;
     term.selectionDirection = 1;
     term.SelectionTextUtf16();
+    // Keys, mouse and paste in whatever modes the input left.
+    term.OnKeyDown(0x26, true, 1);
+    term.OnMouse(0, true, false, term.width - 1, term.height - 1, 7);
+    term.Paste("\xE4\xB8\xAD");
+    term.ResizeTerminal(term.width > 2 ? term.width - 1 : 3, term.height);
+    term.Write("\xE4\xB8\xADx", 4);
+    // (the VT100 and ANSI emulations keep the cursor where it was on a resize)
+    if (term.xterm) Check(term.cursorColumn >= 0 && term.cursorColumn < term.width);
+    for (int r = 0; r < term.height; r++) CheckRow(term.CellRow(r), term.width);
     return 0;
 }

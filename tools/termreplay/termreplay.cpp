@@ -1,7 +1,7 @@
 // Replays a byte file into the terminal emulator the way a session does
 // after applying a site, and prints the final screen.
 //
-//   termreplay [--size WxH] [--emulation vt100|ansi] [--charset NAME]
+//   termreplay [--size WxH] [--emulation vt100|ansi|xterm] [--charset NAME]
 //              [--chunk N] [--attributes] [--cursor] [--history] FILE
 //
 // Prints the H screen rows as the raw bytes of the grid without trailing
@@ -20,7 +20,7 @@
 
 static int Usage() {
     fprintf(stderr,
-            "usage: termreplay [--size WxH] [--emulation vt100|ansi] [--charset NAME] [--chunk N] "
+            "usage: termreplay [--size WxH] [--emulation vt100|ansi|xterm] [--charset NAME] [--chunk N] "
             "[--attributes] [--cursor] [--history] FILE\n");
     return 2;
 }
@@ -33,7 +33,7 @@ static void PrintRow(const unsigned char* row, int w) {
 
 int main(int argc, char** argv) {
     int w = 80, h = 25, chunk = 0;
-    bool vt100 = true, attributes = false, cursor = false, history = false;
+    bool vt100 = true, xterm = false, attributes = false, cursor = false, history = false;
     const char* path = nullptr;
     const char* charset = nullptr;
     for (int i = 1; i < argc; i++) {
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
             std::string e = argv[++i];
             if (e == "vt100") vt100 = true;
             else if (e == "ansi") vt100 = false;
+            else if (e == "xterm") xterm = true;
             else return Usage();
         } else if (a == "--charset" && i + 1 < argc) {
             charset = argv[++i];
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     term.reverseColour = 0x70;
     term.vt100 = vt100;
     term.noWrap = vt100;
+    term.xterm = xterm;
     term.ResetTerminal();
     if (charset && !term.SetCharset(charset)) {
         fprintf(stderr, "termreplay: unknown character set %s\n", charset);

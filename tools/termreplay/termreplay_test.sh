@@ -33,6 +33,13 @@ cmp "$tmp/out" "$tmp/want"
 "$T" --size 12x1 --charset 1251 "$tmp/in8" > "$tmp/out"
 printf '\320\222\302\251\320\264\321\221\302\255e\320\234\320\203\320\271\n' > "$tmp/want"
 cmp "$tmp/out" "$tmp/want"
+# xterm: the wrap waits for the next character, so CR LF after a full row
+# adds no empty row.
+printf 'abcdefghij\r\nx\033[c' > "$tmp/inx"
+"$T" --size 10x2 --emulation xterm --charset UTF-8 --cursor "$tmp/inx" > "$tmp/out"
+printf 'abcdefghij\nx\ncursor 1 1\n' > "$tmp/want"
+cmp "$tmp/out" "$tmp/want"
+"$T" --size 10x2 --emulation xterm --chunk 1 "$tmp/in" > /dev/null
 if "$T" --charset nosuchset "$tmp/in" 2>/dev/null; then exit 1; fi
 
 if "$T" --size 0x3 "$tmp/in" 2>/dev/null; then exit 1; fi
