@@ -62,13 +62,16 @@ const char16_t OemGlyphs[256] = {
 
 namespace {
 
-// The OEM byte of each code point from U+00A0 to U+25FF that one shows.
+// Every glyph of the set is below this code point.
+const char32_t OemGlyphLimit = 0x2670;
+
+// The OEM byte of each code point from U+00A0 below the limit that one shows.
 struct OemReverse {
-    unsigned char bytes[0x2600 - 0xA0] = {};
+    unsigned char bytes[OemGlyphLimit - 0xA0] = {};
     OemReverse() {
         for (int b = 255; b >= 1; b--) {
             char32_t g = OemGlyphs[b];
-            if (g >= 0xA0 && g < 0x2600) bytes[g - 0xA0] = static_cast<unsigned char>(b);
+            if (g >= 0xA0 && g < OemGlyphLimit) bytes[g - 0xA0] = static_cast<unsigned char>(b);
         }
     }
 };
@@ -78,9 +81,7 @@ struct OemReverse {
 unsigned char OemByteFor(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);
     static const OemReverse reverse;
-    if (c >= 0xA0 && c < 0x2600 && reverse.bytes[c - 0xA0]) return reverse.bytes[c - 0xA0];
-    for (int b = 1; b < 256; b++)
-        if (OemGlyphs[b] == c) return static_cast<unsigned char>(b);
+    if (c >= 0xA0 && c < OemGlyphLimit) return reverse.bytes[c - 0xA0] ? reverse.bytes[c - 0xA0] : '?';
     return '?';
 }
 

@@ -1,6 +1,7 @@
 #include "app/terminal/terminal_window.h"
 #include <limits.h>
 #include <string.h>
+#include <algorithm>
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
 #include "app/terminal/terminal_unicode.h"
@@ -82,6 +83,7 @@ TerminalWindow::~TerminalWindow() {
     SFree(characters);
     SFree(attributes);
     delete[] cells;
+    delete[] cellRows;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -106,8 +108,7 @@ void TerminalWindow::Resize(int w, int h) {
     historyFlushAt = HistoryFlushSize;
     historyOffsets.Clear();
     if (this->cells) {
-        delete[] this->cells;
-        this->cells = nullptr;
+        EnableCells(false);
         EnableCells(true);
     }
     view->InvalidateCells(TermRect{0, 0, w, h});
@@ -117,13 +118,18 @@ void TerminalWindow::Resize(int w, int h) {
 void TerminalWindow::EnableCells(bool on) {
     if (!on) {
         delete[] cells;
+        delete[] cellRows;
         cells = nullptr;
+        cellRows = nullptr;
         return;
     }
     if (cells || !characters) return;
     size_t n = size_t(width) * size_t(height + 4);
     cells = new TermCell[n];
     CellsFromBytes(characters, attributes, cells, int(n));
+    // The screen's rows as a ring of pointers: a scroll moves pointers.
+    cellRows = new TermCell*[size_t(height)];
+    for (int y = 0; y < height; y++) cellRows[y] = cells + y * width;
 }
 
 TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
@@ -146,7 +152,7 @@ const TermCell* TerminalWindow::FetchedCells() {
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
     if (!cells || left >= right) return;
-    TermCell* c = cells + row * width;
+    TermCell* c = cellRows[row];
     unsigned char* b = characters + row * width;
     // Both halves become blanks of their own attributes.
     if (c[left].IsContinuation()) {
@@ -182,7 +188,7 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     if (n > width - column) n = width - column;
     BreakWideEdges(row, column, column + n);
     int at = row * width + column;
-    TermCell* c = cells + at;
+    TermCell* c = cellRows[row] + column;
     unsigned char* b = characters + at;
     unsigned char* a = attributes + at;
     for (int i = 0; i < n; i++) {
@@ -205,7 +211,7 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
 
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
-    TermCell& c = cells[row * width + column];
+    TermCell& c = cellRows[row][column];
     if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
     for (char32_t& m : c.marks) {
         if (m == 0) {
@@ -239,7 +245,7 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
     memset(attributes + at, attribute, size_t(n));
     if (cells) {
         BreakWideEdges(row, column, column + n);
-        CellsFromBytes(characters + at, attributes + at, cells + at, n);
+        CellsFromBytes(characters + at, attributes + at, cellRows[row] + column, n);
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
@@ -261,7 +267,7 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         TermCell blank = BlankOf(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
-            TermCell* c = cells + y * width;
+            TermCell* c = cellRows[y];
             for (int x = r.left; x < r.right; x++) c[x] = blank;
         }
     }
@@ -281,13 +287,17 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     int moved = rows - (n > 0 ? n : -n);
     int from = n > 0 ? r.top + n : r.top;
     int to = n > 0 ? r.top : r.top - n;
-    if (cells) {
+    if (cells && span == width) {
+        // Whole rows: the uncovered ones come round to be blanked.
+        if (n > 0) std::rotate(cellRows + r.top, cellRows + r.top + n, cellRows + r.bottom);
+        else std::rotate(cellRows + r.top, cellRows + r.bottom + n, cellRows + r.bottom);
+    } else if (cells) {
         if (n > 0) {
             for (int i = 0; i < moved; i++)
-                memcpy(cells + (to + i) * width + r.left, cells + (from + i) * width + r.left, sizeof(TermCell) * size_t(span));
+                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
         } else {
             for (int i = moved - 1; i >= 0; i--)
-                memcpy(cells + (to + i) * width + r.left, cells + (from + i) * width + r.left, sizeof(TermCell) * size_t(span));
+                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
         }
     }
     if (span == width) {
@@ -312,7 +322,7 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
         memset(attributes + y * width + r.left, attribute, size_t(span));
         if (cells) {
             TermCell b = BlankOf(attribute);
-            for (int x = r.left; x < r.right; x++) cells[y * width + x] = b;
+            for (int x = r.left; x < r.right; x++) cellRows[y][x] = b;
         }
     }
     view->ScrollCells(r, 0, -n);
@@ -340,7 +350,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memset(a, attribute, size_t(k));
         }
         if (cells) {
-            TermCell* t = cells + y * width + r.left;
+            TermCell* t = cellRows[y] + r.left;
             TermCell blank = BlankOf(attribute);
             if (n > 0) {
                 memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
@@ -471,7 +481,7 @@ static int WritePartHeader(unsigned char* out, int n, int flag) {
 }
 
 int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
-    const TermCell* c = cells + row * width;
+    const TermCell* c = cellRows[row];
     const unsigned char* b = characters + row * width;
     const unsigned char* a = attributes + row * width;
     bool defaults = cellBlanks;
@@ -552,7 +562,7 @@ bool TerminalWindow::FetchRow(int row) {
     if (row >= 0) {
         memcpy(c, characters + row * width, size_t(width));
         memcpy(a, attributes + row * width, size_t(width));
-        if (cells) memcpy(cells + height * width, cells + row * width, sizeof(TermCell) * size_t(width));
+        if (cells) memcpy(cells + height * width, cellRows[row], sizeof(TermCell) * size_t(width));
         return true;
     }
     memset(c, 0, size_t(width));

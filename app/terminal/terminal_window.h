@@ -63,7 +63,7 @@ public:
     // keep their cells.
     void EnableCells(bool on);
     bool HasCells() const { return cells != nullptr; }
-    const TermCell* CellRow(int row) const { return cells + row * width; }
+    const TermCell* CellRow(int row) const { return cellRows[row]; }
     // The cells of the row FetchRow made available (derived from the bytes
     // when the grid is off or the row was saved without cells).
     const TermCell* FetchedCells();
@@ -127,6 +127,7 @@ protected:
     TermAttr cellBlankAttr;
 
     TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    TermCell** cellRows = nullptr;  // where each screen row's cells are (they move in scrolls)
     TermCell fetchedCells[256];
 
     TerminalView* view;

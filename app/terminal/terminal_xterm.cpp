@@ -317,8 +317,9 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
         }
     }
     for (size_t i = 0; i < n; i++) {
-        TermCell t = cells[i];
-        cells[i] = otherCells[i];
+        TermCell& cell = cellRows[i / size_t(width)][i % size_t(width)];
+        TermCell t = cell;
+        cell = otherCells[i];
         otherCells[i] = t;
         unsigned char b = characters[i];
         characters[i] = otherChars[i];
