@@ -8,7 +8,8 @@
 #       A GoogleTest program and its ctest entry. It gets the label "native"
 #       in the host build and "wine" in the Windows build (where ctest runs it
 #       through Wine); add "gui" when it needs a display, "peer" when it
-#       starts a real server.
+#       starts a real server, "tsan" when it runs threads side by side (the
+#       ThreadSanitizer tree, -DZV_SANITIZE=thread, builds and runs only those).
 #   zv_add_fuzzer(name SOURCES ... [LIBS ...])
 #       A libFuzzer target; built only in the fuzz tree. Its seed corpus is
 #       fuzz/corpus/<name>/.
@@ -52,7 +53,13 @@ if(ZV_RELEASE)
   endif()
 endif()
 
-if(ZV_SANITIZE)
+if(ZV_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer: scripts/test builds and runs only the tests labelled
+  # "tsan" here (the ones that run workers side by side; tsan_tests.txt).
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(ZV_TSAN ON)
+elseif(ZV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -102,6 +109,24 @@ function(zv_add_library name)
   endif()
 endfunction()
 
+# The resource compiler reports no included files: a test's own resource
+# script is made to depend on every script, picture and id header of the
+# program's resources it may include, so a changed dialog rebuilds it.
+function(zv_resource_depends)
+  foreach(src ${ARGN})
+    if(src MATCHES "\\.rc$")
+      file(GLOB_RECURSE _zv_rc_inputs CONFIGURE_DEPENDS
+        ${ZV_ROOT}/res/*.rc ${ZV_ROOT}/res/*.bmp ${ZV_ROOT}/res/*.ico)
+      file(GLOB _zv_rc_ids CONFIGURE_DEPENDS ${ZV_ROOT}/app/*/*_ids.h)
+      get_source_file_property(_zv_rc_own ${src} OBJECT_DEPENDS)
+      if(NOT _zv_rc_own)
+        set(_zv_rc_own "")
+      endif()
+      set_source_files_properties(${src} PROPERTIES OBJECT_DEPENDS "${_zv_rc_own};${_zv_rc_inputs};${_zv_rc_ids}")
+    endif()
+  endforeach()
+endfunction()
+
 function(zv_add_test name)
   cmake_parse_arguments(A "WIN32_ONLY;NATIVE_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(ZV_FUZZ)
@@ -114,10 +139,14 @@ function(zv_add_test name)
     return()
   endif()
   zv_platform_sources(srcs ${A_SOURCES})
+  zv_resource_depends(${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${ZV_ROOT})
   add_test(NAME ${name} COMMAND ${name})
+  if(ZV_TSAN AND "tsan" IN_LIST A_LABELS)
+    set_property(GLOBAL APPEND PROPERTY ZV_TSAN_TESTS ${name})
+  endif()
   if(WIN32)
     set(labels wine ${A_LABELS})
   else()

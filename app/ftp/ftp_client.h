@@ -9,6 +9,7 @@
 // on that handle (it fails at once with ERROR_INTERNET_OPERATION_CANCELLED).
 #pragma once
 #include <stdint.h>
+#include <string>
 #include "app/ftp/ftp_types.h"
 
 namespace zinet {
@@ -66,6 +67,12 @@ enum : DWORD {
     ERROR_INTERNET_CONNECTION_RESET = 12031,
     ERROR_FTP_TRANSFER_IN_PROGRESS = 12110,
     ERROR_FTP_DROPPED = 12111,
+    // This client's own limits (application numbers: bit 29 set, as Windows
+    // keeps them free for programs). A listing past 64 MB fails with the
+    // first and leaves the connection usable; a reply line past 64 KB gives
+    // the connection up with the second.
+    FTP_ERROR_LISTING_TOO_LARGE = 0x20000001,
+    FTP_ERROR_LINE_TOO_LONG = 0x20000002,
 };
 
 HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
@@ -89,18 +96,39 @@ BOOL InternetCloseHandle(HINTERNET handle);
 HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
                            DWORD_PTR context);
 BOOL InternetFindNextFile(HINTERNET find, void* data);
+// The whole name of the item the find handle gave last (the record's
+// cFileName holds at most 259 characters and cuts longer names); false for
+// a handle that is not a find.
+BOOL FtpFindFullName(HINTERNET find, std::string* name);
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
 // The local file appears only complete: the data goes to a temporary file
 // beside it that replaces it at the end.
+// In binary type a download whose length differs from the file's size as
+// known before it fails with ERROR_INTERNET_CONNECTION_RESET and leaves the
+// local file as it was: a server that closes the data connection early (or
+// a reset that arrives as an orderly end) and still says 226 delivers no
+// cut file. The size is the server's SIZE answer.
 BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
                 DWORD attributes, DWORD flags, DWORD_PTR context);
+// The same with the size the caller knows from a listing (knownSize > 0;
+// 0 or less: unknown, the server's SIZE answer is asked). A length that
+// differs from the listed size is taken only when SIZE, asked afterwards,
+// confirms it (the file changed since it was listed). No check where no
+// size is known: text type, or a server that neither lists a size nor
+// answers SIZE.
+BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                     DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize);
 BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
                 DWORD_PTR context);
 BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);
 BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory);
 BOOL FtpDeleteFile(HINTERNET connection, const char* fileName);
 BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName);
+// Our own: the file's last-modification time in UTC as the server's MDTM
+// gives it; ERROR_INTERNET_EXTENDED_ERROR when the server has no MDTM or
+// refuses it for that file.
+BOOL FtpGetModifiedTime(HINTERNET connection, const char* file, FILETIME* utc);
 
 // The calling thread's last-error code as the calls above left it.
 DWORD LastError();

@@ -88,6 +88,9 @@ struct Connection : Handle {
     // Anything but success leaves the control connection in an unknown
     // state, so it is given up.
     bool SocketFail(net::Result r);
+    // Gives the connection up (closed, later calls fail with a reset) and
+    // fails with error. The status callback hears "connection closed" once.
+    bool GiveUp(DWORD error);
     bool Usable();
     // The time-out for the next wait: timeout, or less when the deadline is
     // nearer; 0 when it has passed.
@@ -104,6 +107,9 @@ struct Connection : Handle {
     // refusal is the extended error.
     bool Simple(const std::string& command, FtpReply* reply = nullptr);
     bool SetType(char t);
+    // SIZE: *known is false when the server has no answer (no SIZE
+    // command, or a refusal); false only when the connection failed.
+    bool RemoteSize(const std::string& path, uint64_t* size, bool* known);
     // Resolves the server and connects to the first address that answers.
     bool ConnectControl(const char* server, unsigned short port);
     // Greeting, USER / PASS and FEAT on a connected control channel,

@@ -65,6 +65,7 @@ void FillFindData(const FtpListItem& item, FIND_DATA* fd) {
     fd->ftCreationTime = fd->ftLastWriteTime;
     fd->nFileSizeLow = static_cast<DWORD>(item.size);
     fd->nFileSizeHigh = static_cast<DWORD>(item.size >> 32);
+    if (item.utc) fd->dwReserved1 = FIND_DATA_TIME_UTC;
     size_t n = std::min(item.name.size(), sizeof fd->cFileName - 1);
     memcpy(fd->cFileName, item.name.data(), n);
 }
@@ -102,7 +103,13 @@ bool Connection::ReadListing(const std::string& command, std::vector<FtpListItem
         if (r == net::Closed) break;
         if (r != net::Ok) return DataFailed(r);
         total += got;
-        if (total > kMaxListing) return SocketFail(net::Closed);
+        if (total > kMaxListing) {
+            // No directory is that large: the listing is dropped, and the
+            // server's final reply read, so the connection stays usable.
+            CloseData();
+            FinishTransfer();
+            return Fail(FTP_ERROR_LISTING_TOO_LARGE);
+        }
         text.append(buf, got);
         size_t pos = 0;
         ParseLines(text, &pos, false, mlsd, today, items);
@@ -269,6 +276,15 @@ HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* 
 
 BOOL InternetFindNextFile(HINTERNET find, void* data) {
     return Guarded<BOOL>(FALSE, [&] { return FindNext(find, data); });
+}
+
+BOOL FtpFindFullName(HINTERNET find, std::string* name) {
+    return Guarded<BOOL>(FALSE, [&] {
+        Ref<Find> f(find, kFind);
+        if (!f || f->next == 0 || f->next > f->items->size()) return FALSE;
+        *name = (*f->items)[f->next - 1].name;
+        return TRUE;
+    });
 }
 
 }  // namespace zinet

@@ -87,7 +87,7 @@ private:
 };
 
 BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
-             DWORD attributes, DWORD flags, DWORD_PTR context) {
+             DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
     Call call(connection);
     if (!call.conn || !CheckArgument(remoteFile, false)) return FALSE;
     if (!newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
@@ -115,9 +115,22 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     // Memory first: running out of it must not leave a transfer half-begun.
     std::vector<char> buf(kTransferBuffer);
     bool finished;
-    if (!c->SetType(ascii ? 'A' : 'I') || !c->OpenData() ||
-        !c->StartTransfer(std::string("RETR ") + remoteFile, &finished))
-        return FALSE;
+    if (!c->SetType(ascii ? 'A' : 'I')) return FALSE;
+    // The size the whole file must have (binary type only: text changes its
+    // line ends on the way): the caller's listed one, else the server's.
+    bool sizeKnown = false, sizeFromServer = false;
+    uint64_t expected = 0;
+    if (!ascii) {
+        if (knownSize > 0) {
+            expected = uint64_t(knownSize);
+            sizeKnown = true;
+        } else {
+            if (!c->RemoteSize(remoteFile, &expected, &sizeKnown)) return FALSE;
+            sizeFromServer = sizeKnown;
+        }
+    }
+    if (!c->OpenData() || !c->StartTransfer(std::string("RETR ") + remoteFile, &finished)) return FALSE;
+    uint64_t received = 0;
     bool pendingCR = false;  // text mode: a CR at the end of the last block
     uint32_t localError = 0;
     while (!finished) {
@@ -127,6 +140,7 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
         // A reset is no end of the file, whatever the server says after it.
         if (r != net::Ok) return c->DataFailed(r);
         c->StatusCount(INTERNET_STATUS_RESPONSE_RECEIVED, got, context);
+        received += got;
         const char* out = buf.data();
         size_t n = got;
         if (ascii && kConvertText) {
@@ -164,6 +178,18 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     bool done = finished || c->FinishTransfer();
     if (localError) return Fail(localError);
     if (!done) return FALSE;
+    if (sizeKnown && received != expected) {
+        // Cut short (or run long) whatever the server said. A listed size
+        // may be older than the file: the server's own answer decides.
+        bool confirmed = false;
+        if (!sizeFromServer) {
+            uint64_t now = 0;
+            bool known = false;
+            if (!c->RemoteSize(remoteFile, &now, &known)) return FALSE;
+            confirmed = known && now == received;
+        }
+        if (!confirmed) return Fail(ERROR_INTERNET_CONNECTION_RESET);
+    }
     if (!file.Close(&error)) return Fail(error);
     // The file takes the caller's attributes (the temporary's hidden and
     // temporary ones would otherwise go with it).
@@ -242,7 +268,14 @@ BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteF
 BOOL FtpGetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
                 DWORD attributes, DWORD flags, DWORD_PTR context) {
     return Guarded<BOOL>(FALSE, [&] {
-        return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context);
+        return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context, -1);
+    });
+}
+
+BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
+                     DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
+    return Guarded<BOOL>(FALSE, [&] {
+        return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context, knownSize);
     });
 }
 

@@ -3,6 +3,7 @@
 // single-file download and background copies. Everything here runs on the
 // remote worker; ConnReset unwinds to it.
 #include <stdio.h>
+#include <atomic>
 #include <string.h>
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -15,18 +16,25 @@ namespace {
 
 bool IsSafeName(const Entry& e) { return IsSafeLocalName(e.name); }
 
+// How many directory levels the running walk is inside. Every job runs on a
+// thread of its own and a thread runs one walk at a time, so a counter per
+// thread is a counter per walk: a local size pass beside a remote copy
+// (two workers of one window) never counts into the other's depth.
+thread_local int walkDepth = 0;
+
 // One level deeper for as long as it lives.
 struct Deeper {
-    explicit Deeper(int& d) : depth(d) { depth++; }
-    ~Deeper() { depth--; }
-    int& depth;
+    Deeper() { walkDepth++; }
+    ~Deeper() { walkDepth--; }
 };
 
 // One directory's rows in the size pass: files are counted, and walk(name)
 // goes into each folder; the summary follows every row.
 template <class Walk>
-void Tally(const EntryArray& rows, int& files, int64_t& bytes, FtpFrontEnd* frontEnd, Walk walk) {
+void Tally(const EntryArray& rows, int& files, int64_t& bytes, const FtpCore& core, Walk walk) {
+    FtpFrontEnd* frontEnd = core.FrontEnd();
     for (const Entry& e : rows) {
+        if (core.Stopped()) return;
         if (e.type == E_FILE) {
             files++;
             bytes += e.size;
@@ -39,6 +47,35 @@ void Tally(const EntryArray& rows, int& files, int64_t& bytes, FtpFrontEnd* fron
 
 }  // namespace
 
+namespace {
+std::atomic<FtpCore::DownloadLanded> downloadLanded{nullptr};
+}  // namespace
+
+void FtpCore::SetDownloadLanded(DownloadLanded landed) { downloadLanded = landed; }
+
+void FtpCore::Landed(const char* localPath, const char* remotePath) {
+    DownloadLanded landed = downloadLanded;
+    if (!landed) return;
+    SString url = remotePath[0] == '/' ? MakeFtpUrl(serverName.c_str(), "", remotePath)
+                                       : MakeFtpUrl(serverName.c_str(), RemoteDirectory(), remotePath);
+    landed(localPath, serverName.c_str(), url);
+}
+
+void FtpCore::StampDownload(const char* localPath, const char* remotePath, uint64_t listed) {
+    if (remoteTimesUtc && listed) {
+        SetFileTimes(localPath, listed);
+        return;
+    }
+    if (noMdtm) return;
+    FILETIME utc;
+    if (FtpGetModifiedTime(Connection(), remotePath, &utc)) {
+        SetFileTimes(localPath, (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+        return;
+    }
+    Raise();
+    noMdtm = true;  // asked once: a server without it is not asked for every file
+}
+
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
     zfile::Times times;
     times.created = time;
@@ -47,38 +84,96 @@ void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
 }
 
 void FtpCore::ReportSkipped() {
-    if (skippedNames.empty()) return;
-    std::string text = "These remote names can't be local file names and were not copied:";
-    for (const std::string& n : skippedNames) {
-        std::string shown;
-        for (unsigned char c : n) shown += c < 32 || c == 127 ? '?' : char(c);
-        text += "\r" + shown;
-        if (text.size() > 400) {
-            text += "\r...";
-            break;
+    std::string text;
+    auto shown = [](const std::string& n) {
+        std::string out;
+        for (unsigned char c : n) out += c < 32 || c == 127 ? '?' : char(c);
+        return out;
+    };
+    if (!failedNames.empty()) {
+        const size_t kListed = 30;
+        text = "These were not copied:";
+        for (size_t i = 0; i < failedNames.size() && i < kListed; i++) text += "\r" + shown(failedNames[i]);
+        if (failedNames.size() > kListed) text += "\rand " + std::to_string(failedNames.size() - kListed) + " more";
+    }
+    if (!skippedNames.empty()) {
+        if (!text.empty()) text += "\r\r";
+        size_t start = text.size();
+        text += "These remote names can't be local file names and were not copied:";
+        for (const std::string& n : skippedNames) {
+            text += "\r" + shown(n);
+            if (text.size() - start > 400) {
+                text += "\r...";
+                break;
+            }
         }
     }
     skippedNames.clear();
-    Ask(text.c_str(), kBoxOk | kBoxWarning);
+    failedNames.clear();
+    if (!text.empty()) Ask(text.c_str(), kBoxOk | kBoxWarning);
+}
+
+namespace {
+const char* RemoteLeaf(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+}  // namespace
+
+SString FtpCore::RemoteTemporaryName(const char* name) {
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".part-%u-%u", unsigned(zfile::ProcessId()), ++counter);
+    return SString(("." + std::string(name) + suffix).c_str());
+}
+
+void FtpCore::DropUploadLeftover() {
+    if (uploadLeftover.empty()) return;
+    HINTERNET c = Connection();
+    if (c && (FtpDeleteFile(c, uploadLeftover.c_str()) || LastError() != ERROR_INTERNET_CONNECTION_RESET))
+        uploadLeftover.clear();
+}
+
+void FtpCore::StartCopyCommand() {
+    overwritePolicy = kPolicyAsk;
+    settled.clear();
+}
+
+static bool IsNewerFile(const Entry& incoming, const Entry& existing) {
+    if (incoming.time != existing.time) return incoming.time > existing.time;
+    return incoming.size != existing.size;  // the same time: only another size tells them apart
+}
+
+int FtpCore::DecideOverwrite(int& policy, Entry* existing, const Entry& incoming) {
+    if (Stopped()) return kOverwriteCancel;
+    if (policy == kPolicySkipAll) return kOverwriteSkip;
+    int answer = policy == kPolicyNewer ? int(kOverwriteNewer) : frontEnd->AskOverwrite(existing, incoming);
+    switch (answer) {
+    case kOverwriteSkipAll: policy = kPolicySkipAll; return kOverwriteSkip;
+    case kOverwriteNewer:
+        policy = kPolicyNewer;
+        return IsNewerFile(incoming, *existing) ? kOverwrite : kOverwriteSkip;
+    default: return answer;
+    }
 }
 
 // ---- size pass ---------------------------------------------------------------
 
 void FtpCore::RemoteSizeWalk(const char* path, int& files, int64_t& bytes) {
-    Deeper level(depth);
-    if (depth > kMaxDepth) return;
+    Deeper level;
+    if (walkDepth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadRemoteDir(path, rows, true);
-    Tally(rows, files, bytes, frontEnd,
+    Tally(rows, files, bytes, *this,
           [&](const char* name) { RemoteSizeWalk(JoinRemotePath(path, name), files, bytes); });
 }
 
 void FtpCore::LocalSizeWalk(const char* path, int& files, int64_t& bytes) {
-    Deeper level(depth);
-    if (depth > kMaxDepth) return;
+    Deeper level;
+    if (walkDepth > kMaxDepth || Stopped()) return;
     EntryArray rows;
     ReadLocalDir(path, rows);
-    Tally(rows, files, bytes, frontEnd,
+    Tally(rows, files, bytes, *this,
           [&](const char* name) { LocalSizeWalk(JoinLocalPath(path, name), files, bytes); });
 }
 
@@ -95,9 +190,11 @@ void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
 
 void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* target) {
     skippedNames.clear();  // a rerun after a reset starts afresh
+    failedNames.clear();
     int files = 0;
     int64_t bytes = 0;
     for (const Entry& e : rows) {
+        if (Stopped()) return;  // a closing window copies nothing more
         if (e.type == E_FILE) {
             files++;
             bytes += e.size;
@@ -107,10 +204,11 @@ void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* ta
         frontEnd->SetSummary(files, bytes, "");
     }
     frontEnd->SetSummary(files, bytes, "Total:");
-    if (sizeOnly || !*target) return;
+    if (sizeOnly || !*target || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (const Entry& e : rows) {
         int r = DownloadEntry(e, "", target, askOverwrite);
         if (r < 0) break;
@@ -129,9 +227,12 @@ void FtpCore::UploadSelection(bool sizeOnly, const char* remoteSubdirectory) {
 
 void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>& dirs, bool sizeOnly,
                          const char* remoteSubdirectory, bool deselect) {
+    skippedNames.clear();
+    failedNames.clear();
     int files = 0;
     int64_t bytes = 0;
     for (int i = 0; i < rows.Count(); i++) {
+        if (Stopped()) return;
         const Entry& e = rows[i];
         if (e.type == E_FILE) {
             files++;
@@ -144,15 +245,17 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
         frontEnd->SetSummary(files, bytes, "");
     }
     frontEnd->SetSummary(files, bytes, "Total:");
-    if (sizeOnly) return;
+    if (sizeOnly || Stopped()) return;
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (int i = 0; i < rows.Count(); i++) {
         int r = UploadEntry(rows[i], remoteSubdirectory, dirs[size_t(i)].c_str(), askOverwrite);
         if (r < 0) break;
         if (r == 1 && deselect) Deselect(localPanel, rows[i].name);
     }
+    ReportSkipped();
     frontEnd->SetProgress(0, 0);
 }
 
@@ -161,6 +264,7 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
 int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory,
                            int& askOverwrite) {
     if (entry.type != E_FILE && entry.type != E_DIR) return 0;
+    if (Stopped()) return -1;
     if (!IsSafeName(entry)) {
         // The name would reach outside the target or name a device.
         skippedNames.push_back(entry.name.Text());
@@ -169,8 +273,8 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
     if (entry.type == E_DIR) {
-        Deeper level(depth);
-        if (depth > kMaxDepth) {
+        Deeper level;
+        if (walkDepth > kMaxDepth) {
             skippedNames.push_back(std::string(remotePath.Text()) + " (nested too deep)");
             return 0;
         }
@@ -179,19 +283,33 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         } else if (zfile::LastError() != zfile::kErrAlreadyExists || !zfile::IsDirectory(zfile::Path(localPath.Text()))) {
             Report(zfile::LastError(), kBoxWarning,
                    ("Can't create local directory \"" + std::string(localPath.Text()) + "\"").c_str());
+            failedNames.push_back(remotePath.Text());
             return -1;
         }
         EntryArray children;
-        ReadRemoteDir(remotePath, children, true);
+        if (ReadRemoteDir(remotePath, children, true) < 0) {
+            // Nothing of it was copied: it stays selected and is named.
+            failedNames.push_back(std::string(remotePath.Text()) + " (its listing failed)");
+            return 0;
+        }
+        size_t before = NotCopied();
         for (const Entry& child : children)
             if (DownloadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
-        return 1;
+        return NotCopied() > before ? 0 : 1;
     }
-    BOOL failIfExists = askOverwrite ? TRUE : FALSE;
+    // A rerun after a reconnect neither copies again nor asks again for a
+    // file that this command already copied or was told to skip.
+    std::string key = localPath.Text();
+    BOOL failIfExists = askOverwrite != kPolicyOverwriteAll ? TRUE : FALSE;
+    if (rerunning && settled.count(key)) {
+        if (settled[key] != kSettledOverwrite) return settled[key];
+        failIfExists = FALSE;  // the answer was Overwrite
+    }
+    auto settle = [&](int r) { return settled[key] = r; };
     for (;;) {
         if (textMode) CheckBinaryType(entry.name);
         unsigned long error = 0;
-        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, &error);
+        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, entry.size, &error);
         if (ok) break;
         Raise(error);
         if (error == ERROR_FILE_EXISTS) {
@@ -201,44 +319,54 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
                 // compares files.
                 Report(error, kBoxWarning, ("Can't copy remote file \"" + std::string(remotePath.Text()) +
                                             "\" to \"" + localPath.Text() + "\"").c_str());
+                failedNames.push_back(remotePath.Text());
                 return 0;
             }
-            int answer = closing ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, entry);
+            int answer = DecideOverwrite(askOverwrite, &existing, entry);
             switch (answer) {
             case kOverwriteCancel: return -1;
-            case kOverwrite: failIfExists = FALSE; continue;
-            case kOverwriteSkip: return 0;
+            case kOverwrite:
+                if (key == localPath.Text()) settle(kSettledOverwrite);
+                failIfExists = FALSE;
+                continue;
+            case kOverwriteSkip: return settle(0);
             case kOverwriteRename:
                 if (!IsSafeLocalName(existing.name)) return 0;
                 localPath = JoinLocalPath(localDirectory, existing.name);
                 continue;
-            case kOverwriteAll: failIfExists = FALSE; askOverwrite = 0; continue;
+            case kOverwriteAll: failIfExists = FALSE; askOverwrite = kPolicyOverwriteAll; continue;
             default: return 0;
             }
         }
         char message[1200];
         snprintf(message, sizeof message, "Can't copy remote file \"%s\" to \"%s\"", remotePath.Text(), localPath.Text());
         int answer = Report(error, kBoxAbortRetryIgnore | kBoxWarning, message);
+        if (answer != kAnswerRetry) failedNames.push_back(remotePath.Text());
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
-    SetFileTimes(localPath, entry.time);
+    StampDownload(localPath, remotePath, entry.time);
+    Landed(localPath, remotePath);
     Entry made = LookupLocal(localPath);
     SendNotify(1, "", localDirectory, made);
-    return 1;
+    return settle(1);
 }
 
 int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory,
                          int& askOverwrite) {
     if (entry.type != E_FILE && entry.type != E_DIR) return 0;  // shortcut files stay behind
+    if (Stopped()) return -1;
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
-    SString noticeDir = JoinRemotePath(RemoteDirectory(), remotePrefix);
+    // A prefix from the root (a copy sent back where it came from) is the
+    // directory itself.
+    SString noticeDir = remotePrefix[0] == '/' ? SString(remotePrefix) : JoinRemotePath(RemoteDirectory(), remotePrefix);
     if (entry.type == E_DIR) {
-        Deeper level(depth);
-        if (depth > kMaxDepth) {
+        Deeper level;
+        if (walkDepth > kMaxDepth) {
             Report(zfile::kErrFilenameTooLong, kBoxWarning,
                    ("Can't copy local directory \"" + std::string(localPath.Text()) + "\": nested too deep").c_str());
+            failedNames.push_back(std::string(localPath.Text()) + " (nested too deep)");
             return 0;
         }
         if (FtpCreateDirectory(Connection(), remotePath)) {
@@ -252,54 +380,104 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
                           length >= 3 && strncmp(reply, "550", 3) == 0;
             if (!exists) {
                 Report(error, kBoxWarning, "Can't create remote directory");
+                failedNames.push_back(localPath.Text());
                 return -1;
             }
         }
         EntryArray children;
-        ReadLocalDir(localPath, children);
+        if (ReadLocalDir(localPath, children) < 0) {
+            failedNames.push_back(std::string(localPath.Text()) + " (its listing failed)");
+            return 0;
+        }
+        size_t before = NotCopied();
         for (const Entry& child : children)
             if (UploadEntry(child, remotePath, localPath, askOverwrite) < 0) return -1;
-        return 1;
+        return NotCopied() > before ? 0 : 1;
     }
-    int ask = askOverwrite;
+    std::string key = remotePath.Text();
+    int ask = askOverwrite != kPolicyOverwriteAll;
+    if (rerunning && settled.count(key)) {
+        if (settled[key] != kSettledOverwrite) return settled[key];
+        ask = 0;  // the answer was Overwrite
+    }
+    auto settle = [&](int r) { return settled[key] = r; };
     Entry incoming = PrivateCopy(entry);
+    SString leaf = entry.name;        // the target's name in remotePrefix
+    int existingType = -1;            // what is there now; -1 not looked up
     for (;;) {
         if (ask) {
             Entry existing = LookupRemote(remotePath, true);
+            existingType = existing.type;
             if (existing.type == E_FILE) {
-                int answer = closing ? kOverwriteCancel : frontEnd->AskOverwrite(&existing, incoming);
+                int answer = DecideOverwrite(askOverwrite, &existing, incoming);
                 switch (answer) {
                 case kOverwriteCancel: return -1;
-                case kOverwrite: ask = 0; continue;
-                case kOverwriteSkip: return 0;
-                case kOverwriteRename: remotePath = JoinRemotePath(remotePrefix, existing.name); continue;
-                case kOverwriteAll: ask = 0; askOverwrite = 0; continue;
+                case kOverwrite:
+                    if (key == remotePath.Text()) settle(kSettledOverwrite);
+                    ask = 0;
+                    continue;
+                case kOverwriteSkip: return settle(0);
+                case kOverwriteRename:
+                    leaf = existing.name;
+                    remotePath = JoinRemotePath(remotePrefix, leaf);
+                    existingType = -1;
+                    continue;
+                case kOverwriteAll: ask = 0; askOverwrite = kPolicyOverwriteAll; continue;
                 default: return 0;
                 }
             }
         }
+        break;
+    }
+    // A file that is replaced is sent under a temporary name beside it and
+    // renamed onto it only after the server's 226, so a cut upload leaves
+    // the old file whole. Where the server refuses the temporary name or
+    // the rename, the file goes straight onto its name, as it must.
+    if (existingType < 0) existingType = LookupRemote(remotePath, true).type;
+    SString directory = JoinRemotePath(RemoteDirectory(), remotePrefix);
+    bool viaTemporary = existingType == E_FILE && !noRenameDirs.count(directory.Text());
+    for (;;) {
         if (textMode) CheckBinaryType(entry.name);
+        SString sendTo = viaTemporary ? JoinRemotePath(remotePrefix, RemoteTemporaryName(leaf)) : remotePath;
+        if (viaTemporary) uploadLeftover = JoinRemotePath(directory, RemoteLeaf(sendTo)).Text();
         char status[300];
         snprintf(status, sizeof status, "Sending %s", entry.name.Text());
         frontEnd->SetStatusText(status);
         countUpload = true;
-        BOOL ok = FtpPutFile(Connection(), localPath, remotePath,
+        BOOL ok = FtpPutFile(Connection(), localPath, sendTo,
                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
         DWORD error = LastError();
         countUpload = false;
         frontEnd->SetStatusText("");
+        if (ok && viaTemporary) {
+            if (FtpRenameFile(Connection(), sendTo, remotePath)) {
+                uploadLeftover.clear();
+                break;
+            }
+            error = LastError();
+            ok = FALSE;
+        }
         if (ok) break;
         Raise(error);
+        if (viaTemporary) {
+            // Refused by the server (not a lost connection): no temporary
+            // names or no renames here; the file goes straight onto its name.
+            DropUploadLeftover();
+            noRenameDirs.insert(directory.Text());
+            viaTemporary = false;
+            if (error == ERROR_INTERNET_EXTENDED_ERROR) continue;
+        }
         char message[1200];
         snprintf(message, sizeof message, "Can't copy local file \"%s\" to \"%s\"", localPath.Text(), remotePath.Text());
         int answer = Report(error, kBoxAbortRetryIgnore | kBoxWarning, message);
+        if (answer != kAnswerRetry) failedNames.push_back(localPath.Text());
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
     Entry made = LookupRemote(remotePath, false);
     if (made.type == E_NONE) made = incoming;  // the server cannot list it: show what was sent
     SendNotify(1, serverName.c_str(), noticeDir, made);
-    return 1;
+    return settle(1);
 }
 
 // ---- temporary and single downloads ------------------------------------------------
@@ -310,7 +488,12 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
         ReportSkipped();
         return SString();
     }
-    SString localPath = JoinLocalPath(TempDirectory(), entry.name);
+    SString folder = MakePrivateTempDirectory();
+    if (folder.IsEmpty()) {
+        Report(zfile::LastError(), kBoxWarning, "Can't get remote file");
+        return SString();
+    }
+    SString localPath = FreeTempPath(folder, entry.name);
     if (textMode) CheckBinaryType(entry.name);
     progressDone = 0;
     progressTotal = entry.size;
@@ -318,26 +501,25 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
     snprintf(status, sizeof status, "Loading %s", entry.name.Text());
     frontEnd->SetStatusText(status);
     countDownload = true;
-    BOOL ok = FtpGetFile(Connection(), entry.name, localPath, FALSE, 0,
-                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
+    BOOL ok = FtpGetFileSized(Connection(), entry.name, localPath, FALSE, 0,
+                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this), entry.size);
     DWORD error = LastError();
     countDownload = false;
     frontEnd->SetStatusText("");
     frontEnd->SetProgress(0, 0);
     if (!ok) {
+        ForgetEmptyTempDirectory();  // a first copy that failed leaves no empty folder behind
         Raise(error);
         Report(error, kBoxWarning, "Can't get remote file");
         return SString();
     }
-    {
-        std::lock_guard<std::mutex> lock(dirLock);
-        temporaryFiles.push_back(localPath.Text());
-    }
+    RememberCopy(localPath, RemoteDirectory(), entry.name);
+    Landed(localPath, entry.name);
     return localPath;
 }
 
 bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                              unsigned long* error) {
+                              int64_t listedSize, unsigned long* error) {
     char status[300];
     snprintf(status, sizeof status, "Loading %s", name);
     frontEnd->SetStatusText(status);
@@ -346,8 +528,11 @@ bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const ch
     // file's name, so that a crash cannot leave the old file lost and the new
     // one empty; a new file has nothing to lose and is written as any copy.
     DWORD durable = zfile::Exists(localFile) ? FILE_FLAG_WRITE_THROUGH : 0;
-    BOOL ok = FtpGetFile(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
-                         textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this));
+    // A file that arrives shorter or longer than its listed size (or the
+    // server's SIZE) fails as a reset and leaves the old file in place.
+    BOOL ok = FtpGetFileSized(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
+                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this),
+                              listedSize);
     *error = LastError();
     countDownload = false;
     frontEnd->SetStatusText("");
@@ -359,7 +544,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
     progressDone = 0;
     progressTotal = entry.size;
     unsigned long error = 0;
-    bool ok = FetchWithStatus(entry.name.Text(), remotePath, localFile, false, &error);
+    bool ok = FetchWithStatus(entry.name.Text(), remotePath, localFile, false, entry.size, &error);
     if (!ok) {
         Raise(error);
         char message[1200];
@@ -367,7 +552,8 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
         Report(error, kBoxWarning, message);
         return false;
     }
-    SetFileTimes(localFile, entry.time);
+    StampDownload(localFile, remotePath, entry.time);
+    Landed(localFile, remotePath);
     SendNotify(1, "", LocalParent(localFile), LookupLocal(localFile));
     return true;
 }
@@ -375,8 +561,7 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
 // ---- background copies ---------------------------------------------------------------
 
 bool FtpCore::EnterRemoteDirectory() {
-    SString remote = RemoteDirectory();
-    ToForwardSlashes(remote);
+    SString remote = RemoteDirectory();  // the server's own text
     frontEnd->SetStatusText("changing directory ...");
     if (!FtpSetCurrentDirectory(Connection(), remote)) {
         Raise();
@@ -389,6 +574,7 @@ bool FtpCore::EnterRemoteDirectory() {
 
 void FtpCore::BackgroundDownload() {
     skippedNames.clear();
+    failedNames.clear();
     if (!EnterRemoteDirectory()) return;
     int files = 0;
     int64_t bytes = 0;
@@ -400,7 +586,8 @@ void FtpCore::BackgroundDownload() {
     progressDone = 0;
     progressTotal = bytes;
     SString local = LocalDirectory();
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
     for (const Entry& e : backgroundRows)
         if (DownloadEntry(e, "", local, askOverwrite) < 0) break;
     ReportSkipped();
@@ -418,9 +605,13 @@ void FtpCore::BackgroundUpload() {
     frontEnd->SetStatusText("");
     progressDone = 0;
     progressTotal = bytes;
-    int askOverwrite = 1;
+    if (!rerunning) StartCopyCommand();
+    int& askOverwrite = overwritePolicy;
+    skippedNames.clear();
+    failedNames.clear();
     for (const Entry& e : backgroundRows)
         if (UploadEntry(e, "", local, askOverwrite) < 0) break;
+    ReportSkipped();
 }
 
 void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
@@ -430,7 +621,7 @@ void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
     if (askFolder) {
         SString folder;
         if (!frontEnd->AskFolder("Copy remote files to:", &folder)) return;
-        SetLocalDirectory(folder);
+        EnterLocalDirectory(folder);
     }
     SString local = LocalDirectory();
     if (local.IsEmpty()) return;  // the root view is no destination

@@ -2,6 +2,7 @@
 // transfer mode and notices. Listings, directory changes and copies are in
 // ftp_listings.cpp and ftp_copy.cpp.
 #include "app/ftp_panels/ftp_core.h"
+#include "lib/base/net_address.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -67,13 +68,18 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
         // being made, so that resolving and connecting can be shown.
         if (session) InternetSetStatusCallback(session, StatusCallback);
     }
+    if (!session) {
+        // Told by the connect job, when the window is there to own the box.
+        sessionFailed = true;
+        sessionError = LastError();
+    }
 }
 
 FtpCore::~FtpCore() {
     Close();
     JoinWorkerThread(remoteJob.thread);
     JoinWorkerThread(localJob.thread);
-    for (const std::string& f : TemporaryFiles()) zfile::Remove(zfile::Path(f));
+    RemoveTemporaryCopies();
     std::lock_guard<std::mutex> lock(sessionLock);
     if (--sessionUsers == 0 && session) {
         InternetCloseHandle(session);
@@ -88,14 +94,14 @@ HINTERNET FtpCore::Session() {
 
 // ---- slots -----------------------------------------------------------------
 
-int FtpCore::StartRemoteJob(int code, const char* text, int number) {
-    return StartJob(remoteJob, RemoteWorker, code, text, number);
+int FtpCore::StartRemoteJob(int code, const char* text, int number, const char* subject) {
+    return StartJob(remoteJob, RemoteWorker, code, text, number, nullptr, subject);
 }
 
-int FtpCore::StartLocalJob(int code, const char* text, int number) {
+int FtpCore::StartLocalJob(int code, const char* text, int number, const char* subject) {
     // A download writes into the local directory.
     if (remoteJob.busy && (remoteJob.code == JOB_DOWNLOAD || remoteJob.code == JOB_DOWNLOAD_TO)) return 0;
-    return StartJob(localJob, LocalWorker, code, text, number);
+    return StartJob(localJob, LocalWorker, code, text, number, nullptr, subject);
 }
 
 int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory) {
@@ -103,14 +109,16 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 }
 
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                      const std::vector<std::string>* paths) {
+                      const std::vector<std::string>* paths, const char* subject) {
     if (slot.busy || closing) return 0;
+    if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
     slot.thread = kNoWorker;
     slot.code = code;
     slot.text = SString(text ? text : "");
     slot.number = number;
     slot.paths = paths ? *paths : std::vector<std::string>();
+    slot.subject = subject ? subject : "";
     slot.busy = true;  // before the thread can run
     slot.thread = StartWorkerThread(worker, this);
     if (slot.thread == kNoWorker) {
@@ -146,22 +154,40 @@ void FtpCore::RemoteWorker(void* p) {
     int code = core->remoteJob.code, number = core->remoteJob.number;
     for (;;) {
         try {
+            core->DropUploadLeftover();
             core->RunRemoteJob(code, text, number);
             break;
-        } catch (const ConnReset&) {
+        } catch (const ConnReset& lost) {
             core->countDownload = core->countUpload = false;
-            int answer = core->ReportError(kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
+            if (lost.error != ERROR_INTERNET_CONNECTION_RESET) {
+                core->Report(lost.error, kBoxWarning, "FTP connection closed");
+                break;
+            }
+            // The detail is the reset itself, whatever ran since it came.
+            int answer = core->Report(lost.error, kBoxYesNo | kBoxQuestion, "FTP connection reset be peer. Reconnect ?");
             if (answer != kAnswerYes) break;
             try {
                 if (!core->ConnectFtp(true)) break;
             } catch (const ConnReset&) {
                 break;  // the reconnect itself was cut
             }
+            core->rerunning = true;  // the same job with the answers given
         } catch (const std::bad_alloc&) {
             // The job ends; the slot must still become free.
             core->Report(8, kBoxWarning, "Not enough memory");
             break;
         }
+    }
+    core->rerunning = false;
+    if (core->stopping && !core->closing) {
+        // Stop aborted the connection: log in again for the next command.
+        core->countDownload = core->countUpload = false;
+        core->frontEnd->SetProgress(0, 0);
+        try {
+            if (core->ConnectFtp(true)) core->DropUploadLeftover();  // an upload cut by Stop
+        } catch (const ConnReset&) {
+        }
+        core->frontEnd->SetStatusText("Stopped");
     }
     core->SlotEnded(core->remoteJob);
 }
@@ -187,16 +213,25 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     switch (code) {
     case JOB_CONNECT: JobConnect(); break;
     case JOB_REFRESH: ListRemote(strcmp(RemoteDirectory(), "/") == 0, true); break;
-    case JOB_CHDIR: ChangeRemoteDir(text); break;
+    case JOB_CHDIR: {
+        // A path typed into the path box may be written with backslashes;
+        // rows' names, opened directly, are used exactly as listed.
+        SString typed(text.Text());
+        ToForwardSlashes(typed);
+        ChangeRemoteDir(typed);
+        break;
+    }
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { remotePanel.SortByColumn(number); }); break;
     case JOB_DOWNLOAD: DownloadSelection(false, text); break;
     case JOB_UPLOAD: UploadSelection(false, text); break;
     case JOB_DOWNLOAD_TO: DownloadSelectionTo(text); break;
     case JOB_UPLOAD_PATHS: UploadPaths(remoteJob.paths, text); break;  // the slot keeps them while busy
+    case JOB_UPLOAD_BACK: UploadBack(remoteJob.paths); break;
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window
-        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number);
+        // The slot keeps its subject while busy.
+        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number, remoteJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -216,7 +251,7 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
     case JOB_SIZE: UploadSelection(true, ""); break;
     default:
-        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number);
+        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number, localJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -225,6 +260,12 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
 void FtpCore::Close() {
     closing = true;
     CloseConnection();  // aborts the call that runs on it
+}
+
+void FtpCore::Stop() {
+    if (closing || !Busy()) return;
+    stopping = true;
+    if (RemoteBusy()) CloseConnection();  // aborts the call that runs on it
 }
 
 // ---- connection ------------------------------------------------------------
@@ -245,23 +286,23 @@ void FtpCore::CloseConnection() {
 }
 
 void FtpCore::Raise(uint32_t error) {
-    if (error == ERROR_INTERNET_CONNECTION_RESET && !closing) throw ConnReset();
+    if (Stopped()) return;
+    if (error == ERROR_INTERNET_CONNECTION_RESET || error == FTP_ERROR_LINE_TOO_LONG) throw ConnReset{error};
 }
 
 SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
 
 namespace {
 
-// "host" or "host:port" (one colon only: an IPv6 address keeps port 21).
+// "host", "host:port", "[v6]:port" or a bare IPv6 literal (which keeps
+// port 21). A malformed port leaves the whole text as the host, which then
+// fails to resolve.
 void SplitServer(const std::string& server, std::string* host, unsigned short* port) {
-    *host = server;
     *port = INTERNET_DEFAULT_FTP_PORT;
-    size_t colon = server.find(':');
-    if (colon == std::string::npos || server.find(':', colon + 1) != std::string::npos) return;
-    long p = strtol(server.c_str() + colon + 1, nullptr, 10);
-    if (p <= 0 || p > 65535) return;
-    *host = server.substr(0, colon);
-    *port = (unsigned short)p;
+    if (!SplitHostPort(server.c_str(), host, port)) {
+        *host = server;
+        *port = INTERNET_DEFAULT_FTP_PORT;
+    }
 }
 
 }  // namespace
@@ -274,6 +315,11 @@ unsigned short FtpCore::ServerPort() const {
 }
 
 void FtpCore::JobConnect() {
+    WaitCursor wait(frontEnd);
+    if (sessionFailed && !closing) {
+        sessionFailed = false;  // once; the connect below fails with its own message
+        Report(sessionError ? sessionError : ERROR_INTERNET_INTERNAL_ERROR, kBoxWarning, "Can't initialize Internet");
+    }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
     if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
@@ -298,6 +344,7 @@ void FtpCore::JobClose() {
 
 bool FtpCore::ConnectFtp(bool reconnect) {
     CloseConnection();
+    noMdtm = false;
     std::string host;
     unsigned short port;
     SplitServer(serverName, &host, &port);
@@ -333,7 +380,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
 // ---- messages --------------------------------------------------------------
 
 int FtpCore::Ask(const char* text, unsigned style) {
-    if (closing) {
+    if (Stopped()) {
         // Nobody is there to answer: the cautious button of each kind.
         switch (style & 0xF) {
         case kBoxAbortRetryIgnore: return kAnswerAbort;
@@ -460,11 +507,6 @@ void FtpCore::SetRemoteDirectory(const char* dir) {
     remoteDirectory = dir;
 }
 
-std::vector<std::string> FtpCore::TemporaryFiles() {
-    std::lock_guard<std::mutex> lock(dirLock);
-    return temporaryFiles;
-}
-
 void FtpCore::SetBackgroundRows(const EntryArray& rows) {
     backgroundRows.Clear();
     for (const Entry& e : rows) backgroundRows.Add(PrivateCopy(e));
@@ -473,7 +515,12 @@ void FtpCore::SetBackgroundRows(const EntryArray& rows) {
 // ---- panel hand-over ---------------------------------------------------------
 
 void FtpCore::HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection) {
-    frontEnd->RunOnWindowThread([&] { panel.SetEntries(rows, keepSelection); });
+    frontEnd->RunOnWindowThread([&] {
+        panel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, so Enter and the
+        // commands work at once.
+        if (!keepSelection && panel.Count() > 0) panel.SelectItem(0);
+    });
 }
 
 void FtpCore::Collect(PanelModel& panel, EntryArray& rows, bool forTransfer) {

@@ -13,6 +13,8 @@
 #include <stdint.h>
 #include <atomic>
 #include <mutex>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include "app/ftp/ftp_client.h"
@@ -24,9 +26,13 @@
 #include "app/site/site.h"
 #include "lib/base/sclasslist.h"
 
-// Thrown by remote operations when the server connection was reset; the
-// remote worker catches it and offers to reconnect.
-struct ConnReset {};
+// Thrown by remote operations when the server connection was lost; the
+// remote worker catches it and offers to reconnect (after a reset), or says
+// why the server was given up (a reply line past the client's limit, which
+// a reconnect would only repeat).
+struct ConnReset {
+    uint32_t error = zinet::ERROR_INTERNET_CONNECTION_RESET;
+};
 
 class FtpCore;
 
@@ -38,6 +44,7 @@ struct JobSlot {
     SString text;
     int number = 0;
     std::vector<std::string> paths;  // JOB_UPLOAD_PATHS: the local files
+    std::string subject;  // JOB_RENAME, JOB_MKDIR: the row's name (number is where it was)
     WorkerThread thread = kNoWorker;
 };
 
@@ -55,8 +62,10 @@ public:
 
     // Jobs. 1 started, 0 refused (slot busy; a local job also while the
     // remote worker downloads into the local directory).
-    int StartRemoteJob(int code, const char* text = "", int number = 0);
-    int StartLocalJob(int code, const char* text = "", int number = 0);
+    // subject names the row a rename or new directory is about: rows may
+    // move before the worker runs, so the worker finds it by that name.
+    int StartRemoteJob(int code, const char* text = "", int number = 0, const char* subject = "");
+    int StartLocalJob(int code, const char* text = "", int number = 0, const char* subject = "");
     // JOB_UPLOAD_PATHS on the remote worker: files and directories by their
     // full local paths into the remote subdirectory (empty: the remote
     // directory itself).
@@ -69,6 +78,15 @@ public:
     // are answered as Cancel from now on and no job starts any more.
     void Close();
     bool Closing() const { return closing; }
+    // The Stop command (window's thread): the running jobs end at their
+    // next step; the running remote call is aborted through the client
+    // (a partial download is removed as on any failure, what was written
+    // whole stays) and questions are answered as Cancel until they have
+    // ended. The remote worker then logs in again, so the window stays
+    // usable. Nothing happens while no job runs.
+    void Stop();
+    // A job should end now: the window is closing or Stop was given.
+    bool Stopped() const { return closing || stopping; }
     // Joins the threads of idle slots (after JobsEnded).
     void ReapWorkers();
 
@@ -96,6 +114,15 @@ public:
     bool ListLocal(const char* directory, bool keepSelection);
     void ChangeRemoteDir(const char* path, bool keepSelection = false);
     void ChangeLocalDir(const char* path);
+    // Every change of the local directory comes here (a directory entered,
+    // a folder chosen for a copy or an unpacking): the path box and the
+    // local panel follow at once, on the calling thread, so that no command
+    // acts on rows of a folder that is no longer the window's.
+    // rows: the folder's rows when they were read already.
+    void EnterLocalDirectory(const char* dir, const EntryArray* rows = nullptr);
+    // The folder the local panel's rows were listed from (window's thread):
+    // what a command on those rows works in.
+    SString LocalListed() const { return SString(localListed.c_str()); }
 
     // Transfers (remote worker).
     void DownloadSelection(bool sizeOnly, const char* subdirectory);
@@ -110,12 +137,27 @@ public:
     int UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
     void RemoteSizeWalk(const char* path, int& files, int64_t& bytes);
     void LocalSizeWalk(const char* path, int& files, int64_t& bytes);
+    // A copy of the remote file in the window's own temporary folder (made
+    // on first use below the system's temporary directory, so that nothing
+    // of the user's there and no other window's copy is ever replaced); the
+    // copy is remembered with its size and time. A changed copy of the same
+    // name stays: the new one goes into a numbered folder beside it.
     SString DownloadToTemp(const Entry& entry);
+    // Window's thread: every temporary copy whose size or time differs from
+    // when it was fetched (or last sent back, or kept) is offered back to
+    // where it came from: Yes sends it (JOB_UPLOAD_BACK), No discards it,
+    // Cancel keeps it (it then stays when the window goes). closing: the
+    // window is about to go; a copy that can't be sent now is kept. True
+    // when an upload was started.
+    bool OfferChangedCopies(bool closing);
+    // The window's own temporary folder (empty until the first copy).
+    SString PrivateTempDirectory() const;
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     // One FtpGetFile with the "Loading" status line and progress counting
-    // around it; the call's error comes back in *error.
+    // around it; the call's error comes back in *error. listedSize: the
+    // row's size (0 or less: unknown), which a binary download must match.
     bool FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                         unsigned long* error);
+                         int64_t listedSize, unsigned long* error);
     void BackgroundDownload();
     void BackgroundUpload();
     // The Bg.Copy command (window's thread): the selected rows of one side
@@ -149,11 +191,20 @@ public:
 
     PanelModel remotePanel;
     PanelModel localPanel;
+    // Whether the server's listings give their times in UTC (machine facts);
+    // otherwise they are the server's own clock, shown as they come.
+    const std::atomic<bool>* RemoteTimesUtc() const { return &remoteTimesUtc; }
 
     // Jobs the core does not run itself (rename, new directory, delete)
     // go to the window module's runner once it is set; side 0 remote, 1 local.
-    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number);
+    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number,
+                                  const char* subject);
     static void SetFileJobRunner(FileJobRunner runner);
+    // Told of every file a download has just written (copies, the
+    // single-file download, the copies of Open and View), with the server
+    // and the URL it came from: the window marks the ones that run code.
+    typedef void (*DownloadLanded)(const char* localPath, const char* server, const char* url);
+    static void SetDownloadLanded(DownloadLanded landed);
 
 private:
     friend class FtpFileJobs;
@@ -162,7 +213,7 @@ private:
     static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,
                                void* information, zinet::DWORD length);
     int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                 const std::vector<std::string>* paths = nullptr);
+                 const std::vector<std::string>* paths = nullptr, const char* subject = "");
     // The size pass and the copy of rows, shared by the copy commands: the
     // remote rows into target (empty: the size pass only); the local rows,
     // each from the directory beside it, into the remote subdirectory
@@ -183,15 +234,50 @@ private:
     void Raise(uint32_t error);
     void Raise() { Raise(zinet::LastError()); }
     void HandOver(PanelModel& panel, const EntryArray& rows, bool keepSelection);
+    // The rows the local panel shows for directory (the root view when
+    // empty); false, with no rows, when it cannot be listed.
+    bool ReadLocalPanel(const char* directory, EntryArray& rows);
     void Collect(PanelModel& panel, EntryArray& rows, bool forTransfer);
     void Deselect(PanelModel& panel, const char* name);
     void SendNotify(int add, const char* server, const char* dir, const Entry& entry);
+    // The one message at the end of a copy: what failed (the first few
+    // dozen, then how many more) and the names that can't be local names.
     void ReportSkipped();
+    // A copy command begins (not its rerun after a reconnect): it asks
+    // before replacing files, and nothing of it is settled yet.
+    void StartCopyCommand();
+    // The answer for an existing file under the command's policy, asking
+    // the window when the policy says so; Skip All and Overwrite if newer
+    // change the policy for the rest of the command.
+    int DecideOverwrite(int& policy, Entry* existing, const Entry& incoming);
     bool SingleFileDownload(const char* remotePath);
     // A background copy starts in the window's remote directory; false
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // The local panel shows the rows of directory, unless the local
+    // directory has changed meanwhile; they are then the rows of LocalListed.
+    void ShowLocalRows(const char* directory, const EntryArray& rows, bool keepSelection);
+    // A download wrote localPath from remotePath (relative to the remote
+    // directory, or from the root).
+    void Landed(const char* localPath, const char* remotePath);
+    // A downloaded file takes the remote file's time only where that time is
+    // known in UTC: the listing's when it came as machine facts (MLSD), else
+    // the server's MDTM. A LIST time is the server's own clock in a zone
+    // nobody was told, so without MDTM the file keeps the time it was written.
+    void StampDownload(const char* localPath, const char* remotePath, uint64_t listed);
+    // The temporary copies (ftp_temp_copies.cpp).
+    SString MakePrivateTempDirectory();
+    void ForgetEmptyTempDirectory();
+    SString FreeTempPath(const char* folder, const char* name);
+    void RememberCopy(const char* path, const char* remoteDirectory, const char* name);
+    void UploadBack(const std::vector<std::string>& paths);
+    void RemoveTemporaryCopies();
+    // Uploads over an existing file go under this name beside it first.
+    static SString RemoteTemporaryName(const char* name);
+    // Deletes the temporary file a cut upload left on the server (kept
+    // until a connection can delete it).
+    void DropUploadLeftover();
 
     FtpFrontEnd* frontEnd;
     Site site;                 // touched by the remote worker only, after construction
@@ -201,14 +287,29 @@ private:
     std::atomic<int> mode;
     std::atomic<int> textMode{0};
     std::atomic<bool> closing{false};
+    // The client session could not be opened for this window (its error):
+    // the connect job says so.
+    uint32_t sessionError = 0;
+    bool sessionFailed = false;
+    std::atomic<bool> stopping{false};
 
     std::mutex connectionLock;  // guards connection between the worker and Close
     zinet::HINTERNET connection = nullptr;
 
     mutable std::mutex dirLock;  // guards the directories and temporary files
     std::string localDirectory, remoteDirectory, tempDirectory;
-    std::vector<std::string> temporaryFiles;
+    // A copy of Open or View: where it came from, and its size and time as
+    // fetched (or as last sent back or kept).
+    struct TemporaryCopy {
+        std::string path, remoteDirectory, name;
+        uint64_t size = 0, time = 0;
+        bool kept = false;  // the user keeps it: it stays when the window goes
+    };
+    std::vector<TemporaryCopy> temporaryCopies;
+    std::string privateTemp;
+    bool offering = false;  // window's thread: OfferChangedCopies is asking
     EntryArray backgroundRows;  // read by the remote worker only
+    std::string localListed;    // window's thread: the local panel's folder
 
     JobSlot remoteJob, localJob;
 
@@ -216,5 +317,23 @@ private:
     std::atomic<bool> countDownload{false}, countUpload{false};
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
-    int depth = 0;  // directory levels the walks are inside
+    std::vector<std::string> failedNames;   // remote worker: what this command failed to copy
+    // How many rows of this command were not copied so far (failed or
+    // skipped as unsafe): a directory with more after its walk stays
+    // selected.
+    size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
+    std::atomic<bool> remoteTimesUtc{false};
+    bool noMdtm = false;  // remote worker: the server refused MDTM once
+    // Remote worker: the temporary upload not yet renamed (absolute path),
+    // and the directories whose server refused the temporary name or the
+    // rename onto the file.
+    std::string uploadLeftover;
+    std::set<std::string> noRenameDirs;
+    // The copy command's answers, kept for its rerun after a reconnect:
+    // the overwrite policy (kPolicy...) and the result of every file it
+    // copied (1) or skipped (0), by destination path.
+    int overwritePolicy = kPolicyAsk;
+    static const int kSettledOverwrite = 2;  // answered Overwrite, not copied yet
+    std::map<std::string, int> settled;
+    bool rerunning = false;  // the remote job runs again after a reconnect
 };

@@ -45,6 +45,7 @@ OverwriteDialog::OverwriteDialog(Entry* e, const Entry& n) : DialogObject("Overw
 
 void OverwriteDialog::RenameChecked(bool on) {
     EnableWindow(Item(IDC_OVERWRITE_ALL), on ? FALSE : TRUE);
+    EnableWindow(Item(IDC_OVERWRITE_NEWER), on ? FALSE : TRUE);
     EnableWindow(Item(IDC_OVERWRITE_NAME), on ? TRUE : FALSE);
     if (on) {
         SetFocus(Item(IDC_OVERWRITE_NAME));
@@ -80,6 +81,8 @@ LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case kOverwriteSkip: End(kOverwriteSkip); return TRUE;
         case IDC_OVERWRITE_ALL: End(kOverwriteAll); return TRUE;
+        case IDC_OVERWRITE_SKIP_ALL: End(kOverwriteSkipAll); return TRUE;
+        case IDC_OVERWRITE_NEWER: End(kOverwriteNewer); return TRUE;
         case IDCANCEL: End(kOverwriteCancel); return TRUE;
         }
         break;

@@ -23,9 +23,32 @@ const Name kNames[] = {
     {12033, "INVALID_PROXY_REQUEST"},
 };
 
+// What the failures this client really gives mean, in words: the names
+// above say nothing to a user ("CONNECTION_RESET").
+const Name kWords[] = {
+    {12002, "The server did not answer in time."},
+    {12004, "An internal error occurred in the FTP client."},
+    {12007, "The server's name could not be found."},
+    {12013, "The server did not accept the user name."},
+    {12014, "The server did not accept the password."},
+    {12015, "The server refused the login."},
+    {12017, "The operation was cancelled."},
+    {12029, "The server could not be reached."},
+    {12030, "The connection to the server was aborted."},
+    {12031, "The connection to the server was reset or closed."},
+    {0x20000001, "The server's listing is too large (over 64 MB)."},
+    {0x20000002, "The server sent a line that is too long (over 64 KB); the connection was closed."},
+};
+
 const size_t kReportBuffer = 512;
 
 }  // namespace
+
+const char* FtpErrorWords(uint32_t error) {
+    for (const Name& n : kWords)
+        if (n.number == error) return n.text;
+    return nullptr;
+}
 
 const char* FtpErrorName(uint32_t error) {
     for (const Name& n : kNames)
@@ -38,6 +61,7 @@ std::string ComposeErrorReport(const std::string& message, uint32_t error, const
     std::string detail;
     if (error == 12003) detail = serverReply;
     if (detail.empty()) detail = SystemErrorText(error);
+    if (detail.empty() && FtpErrorWords(error)) detail = FtpErrorWords(error);
     if (detail.empty() && FtpErrorName(error)) detail = FtpErrorName(error);
     if (detail.empty()) {
         char buf[32];

@@ -27,6 +27,10 @@ public:
     virtual void PostProgress() = 0;
     // The selection or the panels changed: commands and summary again.
     virtual void PostUpdate() = 0;
+    // The wait cursor over the window from on until the matching off (the
+    // connect job, a change of the local directory); callable from any
+    // thread, and nested calls count.
+    virtual void SetWaitCursor(bool on) {}
 
     // A message box captioned "Zavirev" owned by the window; the answer.
     virtual int Ask(const char* text, unsigned style) = 0;
@@ -59,4 +63,16 @@ public:
     // The local and remote path boxes (on the window's thread).
     virtual void ShowLocalDirectory(const char* text) {}
     virtual void ShowRemoteDirectory(const char* text) {}
+};
+
+// The wait cursor over a window for as long as it lives.
+class WaitCursor {
+public:
+    explicit WaitCursor(FtpFrontEnd* fe) : frontEnd(fe) { frontEnd->SetWaitCursor(true); }
+    ~WaitCursor() { frontEnd->SetWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    FtpFrontEnd* frontEnd;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "app/ftp_panels/ftp_entry.h"
+#include "lib/base/file_system.h"
 #include "lib/base/text.h"
 
 namespace {
@@ -29,8 +30,13 @@ SString JoinPath(const char* directory, const char* name) {
 }
 
 SString JoinRemotePath(const char* directory, const char* name) {
-    SString out = JoinPath(directory, name);
-    ToForwardSlashes(out);
+    // Only "/" separates on the server: a backslash is part of a name there
+    // ("keep\important.txt" is one file) and is never turned into a
+    // separator.
+    SString out(directory);
+    size_t n = strlen(directory);
+    if (n && directory[n - 1] != '/' && *name && *name != '/') out += "/";
+    out += name;
     return out;
 }
 
@@ -41,8 +47,8 @@ bool IsAbsoluteLocalPath(const char* path) {
 }
 
 SString ResolveRemotePath(const char* current, const char* path) {
-    SString base = IsSeparator(*path) ? SString(path) : JoinPath(current, path);
-    ToForwardSlashes(base);
+    // Pieces are split at "/" only: "trash\..\keep" is one name.
+    SString base = *path == '/' ? SString(path) : JoinRemotePath(current, path);
     const char* text = base.Text();
     bool rooted = *text == '/';
     std::string rest(rooted ? text + 1 : text);
@@ -146,10 +152,31 @@ SString LocalParent(const char* path) {
     return cut ? SString(path, int(cut - path)) : SString();
 }
 
+size_t LocalNameLength(const char* name) {
+#ifdef _WIN32
+    // UTF-16 units: a character past the first plane takes two.
+    size_t units = 0;
+    for (const unsigned char* p = (const unsigned char*)name; *p; p++) {
+        if ((*p & 0xC0) == 0x80) continue;  // a continuation byte
+        units += *p >= 0xF0 ? 2 : 1;
+    }
+    return units;
+#else
+    return strlen(name);
+#endif
+}
+
 bool IsSafeLocalName(const char* name) {
     if (!*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return false;
     for (const unsigned char* p = (const unsigned char*)name; *p; p++)
         if (*p < 32 || *p == 127 || *p == '/' || *p == '\\' || *p == ':') return false;
+    // Characters Windows refuses in names (or takes for wildcards).
+    if (strpbrk(name, "<>|?*\"")) return false;
+    // Longer than one directory entry may be: it cannot be a local file.
+    if (LocalNameLength(name) > zfile::kMaxName) return false;
+    // Windows strips trailing dots and spaces: the file would get another name.
+    char last = name[strlen(name) - 1];
+    if (last == '.' || last == ' ') return false;
     // Windows opens the device for these names, whatever the extension.
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     std::string stem(name, strcspn(name, "."));

@@ -21,6 +21,10 @@ FtpWindowLink::FtpWindowLink(const Site& site, int mode)
       localPanel(IDC_LOCAL_PANEL, &core->localPanel) {
     windowThread = GetCurrentThreadId();
     if (mode != MODE_NORMAL) status.twoPart = 1;
+    // Local files carry UTC times; a server's are UTC only as machine facts.
+    static const std::atomic<bool> always{true};
+    localPanel.timesUtc = &always;
+    remotePanel.timesUtc = core->RemoteTimesUtc();
 }
 
 FtpWindowLink::~FtpWindowLink() {
@@ -92,8 +96,8 @@ bool FtpWindowLink::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         core->Close();
         return false;  // the window's own handling follows
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && core->Busy()) {
-            SetCursor(LoadCursor(nullptr, IDC_APPSTARTING));
+        if (LOWORD(lParam) == HTCLIENT && BusyCursor()) {
+            SetCursor(LoadCursor(nullptr, BusyCursor()));
             *result = TRUE;
             return true;
         }
@@ -129,6 +133,24 @@ void FtpWindowLink::PostStatus(const char* constantText) {
 
 void FtpWindowLink::PostProgress() {
     if (window) PostMessageA(window, WM_FTP_PROGRESS, 0, 0);
+}
+
+LPCTSTR FtpWindowLink::BusyCursor() const {
+    if (waitCursors > 0) return IDC_WAIT;
+    return core->Busy() ? IDC_APPSTARTING : nullptr;
+}
+
+void FtpWindowLink::SetWaitCursor(bool on) {
+    RunOnWindowThread([&] {
+        waitCursors += on ? 1 : -1;
+        if (waitCursors < 0) waitCursors = 0;
+        // Shown at once when the mouse is over the window, not only at its
+        // next move.
+        POINT at;
+        HWND under = window && GetCursorPos(&at) ? WindowFromPoint(at) : nullptr;
+        if (under && (under == window || IsChild(window, under)))
+            SetCursor(LoadCursor(nullptr, BusyCursor() ? BusyCursor() : IDC_ARROW));
+    });
 }
 
 void FtpWindowLink::PostUpdate() {

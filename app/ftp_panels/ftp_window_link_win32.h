@@ -52,6 +52,7 @@ public:
     void PostStatus(const char* constantText) override;
     void PostProgress() override;
     void PostUpdate() override;
+    void SetWaitCursor(bool on) override;
     int Ask(const char* text, unsigned style) override;
     bool AskPassword(SString* login, SString* password) override;
     int AskOverwrite(Entry* existing, const Entry& incoming) override;
@@ -77,6 +78,9 @@ public:
 
     // Counters for tests: WM_FTP_UPDATE and WM_FTP_PROGRESS handled.
     int updates = 0, progressShown = 0;
+    // The cursor WM_SETCURSOR shows over the client area now: IDC_WAIT,
+    // IDC_APPSTARTING or null (the window's own).
+    LPCTSTR BusyCursor() const;
 
 private:
     bool OnWindowThread() const { return GetCurrentThreadId() == windowThread; }
@@ -88,4 +92,5 @@ private:
     MyList localPanel;
     MyStatus status;
     bool closeRequested = false;
+    int waitCursors = 0;  // SetWaitCursor(true) not yet ended (window's thread)
 };

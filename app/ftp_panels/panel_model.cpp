@@ -138,3 +138,11 @@ void PanelModel::RemoveEntry(int row) {
 void PanelModel::SetSelected(int row, bool selected) {
     if (view && row >= 0 && row < entries.Count()) view->SetSelected(row, selected);
 }
+
+void PanelModel::SelectItem(int row) {
+    if (!view || row < 0 || row >= entries.Count()) return;
+    for (int r : view->SelectedRows())
+        if (r != row) view->SetSelected(r, false);
+    view->SetSelected(row, true);
+    view->FocusRow(row);
+}

@@ -76,6 +76,8 @@ public:
     int FindByName(const char* name) const;
     void RemoveEntry(int row);
     void SetSelected(int row, bool selected);
+    // The row alone selected, focused and scrolled into view.
+    void SelectItem(int row);
 
 private:
     struct Remembered {

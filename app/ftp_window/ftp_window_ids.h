@@ -28,6 +28,7 @@ enum FtpCommand {
     CMD_UNZIP = 277,
     CMD_PANELS = 278,
     CMD_OPEN_NEW_WINDOW = 280,
+    CMD_STOP = 282,  // Escape while a job runs, the status line's menu
     CMD_HELP = 291,
 };
 

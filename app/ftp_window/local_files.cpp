@@ -33,7 +33,14 @@ unsigned DiskLocalFiles::Rename(const char* from, const char* to) { return Resul
 unsigned DiskLocalFiles::MakeDirectory(const char* path) { return Result(zfile::MakeDirectory(path, false)); }
 
 bool DiskLocalFiles::IsEnterableDirectory(const char* path) {
-    // Listing it is what entering means for the panel.
+    // Listing it is what entering means for the panel; a link to a
+    // directory is entered like the directory.
+    zfile::Info info;
     std::vector<zfile::Entry> entries;
-    return zfile::IsDirectory(path) && zfile::ListDirectory(path, &entries);
+    return zfile::GetInfo(path, &info) && (info.attributes & zfile::kAttrDirectory) &&
+           zfile::ListDirectory(path, &entries);
 }
+
+bool DiskLocalFiles::CanRecycle(const char* directory) { return *directory && zfile::HasRecycleBin(directory); }
+
+unsigned DiskLocalFiles::Recycle(const char* path) { return Result(zfile::Recycle(path)); }

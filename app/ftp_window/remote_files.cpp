@@ -1,5 +1,6 @@
 #include "app/ftp_window/remote_files.h"
 #include <string.h>
+#include <string>
 
 using namespace zinet;
 
@@ -9,10 +10,13 @@ unsigned Result(BOOL ok) { return ok ? 0 : unsigned(LastError()); }
 
 uint64_t Time(const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
-Entry FromFind(const FIND_DATA& fd) {
+// The name whole: the record cuts names past 259 characters, and a cut
+// name may be another file's.
+Entry FromFind(HINTERNET find, const FIND_DATA& fd) {
     Entry e;
     e.type = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? E_DIR : E_FILE;
-    e.name = fd.cFileName;
+    std::string whole;
+    e.name = FtpFindFullName(find, &whole) ? whole.c_str() : fd.cFileName;
     e.time = Time(fd.ftLastWriteTime);
     e.size = e.type == E_FILE ? int64_t((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow) : 0;
     return e;
@@ -46,7 +50,7 @@ int ConnectionFiles::ReadDir(const char* path, EntryArray& rows) {
     int added = 0;
     do {
         if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
-        rows.Add(FromFind(fd));
+        rows.Add(FromFind(find, fd));
         added++;
     } while (InternetFindNextFile(find, &fd));
     DWORD e = LastError();

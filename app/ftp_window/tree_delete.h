@@ -23,12 +23,19 @@ public:
     virtual Choice ReportFailure(const char* message, unsigned error) = 0;
     // A row of directory is gone.
     virtual void Deleted(const char* directory, const Entry& entry) = 0;
+    // The delete should end now (Stop, or the window is closing).
+    virtual bool Stopped() { return false; }
 };
 
 // The whole Delete command of one side, after CollectSelection: asks, then
 // deletes row by row until one says stop. Returns the last row's result
 // (DELETE_RESET when the connection dropped).
-int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows);
+// Local rows go to the Recycle Bin where the folder's volume keeps one (the
+// question says so, and a directory goes whole, without a question of its
+// own); permanent (Shift+Delete), or a volume without one, deletes for good
+// and the question says "Delete permanently".
+int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows,
+                    bool permanent = false);
 int DeleteRemoteRows(RemoteFiles& server, DeletePrompter& ui, const char* remoteDirectory, const EntryArray& rows);
 
 // One row and, for a directory, everything below it.

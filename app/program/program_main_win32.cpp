@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string.h>
 #include "app/program/startup.h"
+#include "app/site/site_port.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ftp_links_win32.h"
@@ -53,10 +54,16 @@ void OpenFirstWindow(const StartupArgs& args) {
         if (NewConnection(nullptr, nullptr)) RunMessageLoop(LoopInterval);
         return;
     case StartHostOrUrl: {
+        // A port out of range would connect to some other port.
+        if (const char* refusal = HostArgumentRefusal(args)) {
+            Warn(refusal);
+            return;
+        }
         Site site = SiteForArgument(args.hostOrUrl, args.port);
         switch (WindowForArgumentSite(site)) {
         case OpenTelnet: RunTelnet(site, play); return;
         case OpenFtp: RunFtp(site); return;
+        case OpenBadPort: Warn(BadPortMessage); return;
         default: return;
         }
     }
@@ -76,8 +83,11 @@ void OpenFirstWindow(const StartupArgs& args) {
     case StartTelnetSite: {
         Site site;
         site.Load(args.telnetSite);
-        if (WindowForNamedSite(site, false) == OpenTelnet) RunTelnet(site, play);
-        else Warn("Unknown Site");
+        switch (WindowForNamedSite(site, false)) {
+        case OpenTelnet: RunTelnet(site, play); break;
+        case OpenBadPort: Warn(StoredPortMessage(site)); break;
+        default: Warn("Unknown Site"); break;
+        }
         return;
     }
     case StartSitesWindow:

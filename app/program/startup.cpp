@@ -1,5 +1,6 @@
 #include "app/program/startup.h"
 #include <string.h>
+#include "app/site/site_port.h"
 #include "app/site/site_url.h"
 #include "lib/settings/settings.h"
 
@@ -28,7 +29,11 @@ StartupArgs ReadStartupArgs(int count, char** pieces) {
     if (i < count) {
         a.hasHost = true;
         a.hostOrUrl = pieces[i];
-        if (i + 1 < count) a.port = ReadDecimal(pieces[i + 1]);
+        if (i + 1 < count) {
+            a.portGiven = true;
+            a.portText = pieces[i + 1];
+            a.port = ReadPortNumber(pieces[i + 1]);
+        }
     }
     return a;
 }
@@ -60,15 +65,26 @@ Site SiteForArgument(const char* text, int port) {
     return site;
 }
 
+const char* HostArgumentRefusal(const StartupArgs& a) {
+    if (!a.hasHost) return nullptr;
+    if (a.portGiven && !ReadPortNumber(a.portText)) return BadPortMessage;
+    Site site;
+    site.Init();
+    SiteUrlFault fault;
+    if (!ParseSiteUrl(a.hostOrUrl, site, &fault) && fault == SiteUrlBadPort) return BadPortMessage;
+    return nullptr;
+}
+
 SiteWindow WindowForArgumentSite(const Site& site) {
-    if (site.telnet) return OpenTelnet;
+    if (site.telnet) return IsPortNumber(site.port) ? OpenTelnet : OpenBadPort;
     if (site.ftp) return OpenFtp;
     return OpenNone;
 }
 
 SiteWindow WindowForNamedSite(const Site& site, bool ftp) {
     if (ftp) return !site.host.IsEmpty() || !site.ftpHost.IsEmpty() ? OpenFtp : OpenNone;
-    return !site.host.IsEmpty() ? OpenTelnet : OpenNone;
+    if (site.host.IsEmpty()) return OpenNone;
+    return IsPortNumber(site.port) ? OpenTelnet : OpenBadPort;
 }
 
 namespace {

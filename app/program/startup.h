@@ -14,6 +14,10 @@ struct StartupArgs {
     bool newConnection = false;
     bool hasHost = false;
     SString hostOrUrl;
+    // The port argument after the host: its text as given, and the port it
+    // names (0 when it is not a number from 1 to 65535); 23 when none.
+    bool portGiven = false;
+    SString portText;
     int port = 23;
 };
 
@@ -35,9 +39,15 @@ StartKind ChooseStart(const StartupArgs& args);
 // and whose port is the port argument. A password in the text is left out
 // of the name (SiteUrlName).
 Site SiteForArgument(const char* text, int port);
+// Why the host-or-URL argument opens nothing: the port argument, or the
+// port inside a URL, is not a number from 1 to 65535 (the warning to show).
+// Null when it opens a window.
+const char* HostArgumentRefusal(const StartupArgs& args);
 
 // Which window a site opens from the command line.
-enum SiteWindow { OpenTelnet, OpenFtp, OpenNone };
+// OpenBadPort: a Telnet site whose port is not from 1 to 65535, which would
+// connect to some other port or nowhere (StoredPortMessage).
+enum SiteWindow { OpenTelnet, OpenFtp, OpenNone, OpenBadPort };
 // A host-or-URL site: Telnet when it allows Telnet, else FTP.
 SiteWindow WindowForArgumentSite(const Site& site);
 // A stored site named by t (Telnet, needs a host) or f (FTP, needs a host

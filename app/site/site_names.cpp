@@ -37,3 +37,12 @@ SString SiteShortcutArguments(const char* siteName, int forFtp) {
     arguments += "\"";
     return arguments;
 }
+
+SString RenamedShortcutMessage(const char* shortcutName, const char* newName) {
+    SString text("The desktop shortcut \"");
+    text += shortcutName;
+    text += "\" names the site's old name and no longer starts it.\nUse \"Add icon to desktop\" to make one for \"";
+    text += newName;
+    text += "\".";
+    return text;
+}

@@ -29,3 +29,6 @@ SString SiteNameFromFilePath(const char* path);
 SString SiteShortcutName(const char* siteName, int forFtp);
 SString SiteShortcutArguments(const char* siteName, int forFtp);
 extern const char* const SiteShortcutDescription;
+// What a rename tells of a desktop shortcut made under the old name: it
+// starts the site by that name, which no longer exists.
+SString RenamedShortcutMessage(const char* shortcutName, const char* newName);

@@ -8,12 +8,22 @@
 // kind the program does not open; 0: anything else (a plain host name).
 int ClassifyUrl(const char* text);
 
+// Why a text is not taken as a site URL.
+enum SiteUrlFault {
+    SiteUrlBadSyntax,  // not a site URL, or its syntax is bad
+    SiteUrlBadPort,    // a ":" with a port that is not from 1 to 65535
+};
+
 // Fills the fields of site that the URL gives; 1 when parsed, 0 when it is
-// not a site URL or its syntax is bad (fields set before the fault stay set).
-// "user:password@host" gives the password too ("%XX" escapes decoded); an
-// FTP URL's port other than 21 also goes into the FTP host as "host:port",
-// where the FTP connection looks for it.
-int ParseSiteUrl(const char* text, Site& site);
+// not a site URL, its syntax is bad or its port is not a number from 1 to
+// 65535 (fields set before the fault stay set; fault, when given, says
+// which). "user:password@host" gives the password too ("%XX" escapes
+// decoded); an FTP URL's port other than 21 also goes into the FTP host as
+// "host:port", where the FTP connection looks for it.
+int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault = nullptr);
+// The message for a URL refused with the fault: syntax (the text given)
+// or the port rule.
+const char* SiteUrlFaultMessage(SiteUrlFault fault, const char* badSyntax);
 
 // The name of a site given as a URL: the text without the password of a
 // "user:password@" part, since the name is shown in titles and keys the

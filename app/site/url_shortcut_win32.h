@@ -9,3 +9,6 @@
 // warning box over owner when the file is not a usable shortcut (or empty
 // with no box when the drop has no such file).
 SString ReadUrlShortcut(HWND owner, HDROP drop, UINT index);
+// The whole name of file number index of a drop, however long; empty when
+// the drop has no such file.
+SString DroppedFileName(HDROP drop, UINT index);

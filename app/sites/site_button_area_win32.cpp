@@ -167,6 +167,7 @@ void SiteButtonArea::PrepareMenu(Menu* menu) {
     EnableMenuItem(m, CMD_SITE_OPEN_TELNET, MF_BYCOMMAND | (g.openTelnet || !SiteSessions.telnet ? MF_GRAYED : 0));
     EnableMenuItem(m, CMD_SITE_OPEN_FTP, MF_BYCOMMAND | (g.openFtp || !SiteSessions.ftp ? MF_GRAYED : 0));
     EnableMenuItem(m, CMD_SITE_DELETE, MF_BYCOMMAND | (g.remove ? MF_GRAYED : 0));
+    EnableMenuItem(m, CMD_SITE_EDIT, MF_BYCOMMAND | (g.edit ? MF_GRAYED : 0));
 }
 
 void SiteButtonArea::Perform(int action) {

@@ -1,6 +1,7 @@
 #include "app/sites/site_dialog_rules.h"
 #include <string.h>
 #include "app/site/site_names.h"
+#include "app/site/site_port.h"
 #include "lib/settings/settings.h"
 
 SString PortText(int port) {
@@ -11,14 +12,8 @@ SString PortText(int port) {
 }
 
 int PortFromText(const char* text) {
-    if (!text || !*text) return 23;
-    long value = 0;
-    for (const char* p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return 23;
-        value = value * 10 + (*p - '0');
-        if (value > 65535) return 23;
-    }
-    return value >= 1 ? int(value) : 23;
+    int port = ReadPortNumber(text);
+    return port ? port : 23;
 }
 
 void EmulationSize(int emulation, int* width, int* height) {
@@ -56,6 +51,10 @@ void SiteDlgRules::Fill(SiteForm& f) {
     f.reverseColor = site.reverseColor;
     mirrorFtpHost = site.ftpHost.IsEmpty();
     updatingFtpHost = 0;
+}
+
+const char* SiteDlgRules::DesktopShortcutRefusal() const {
+    return editedName.IsEmpty() ? "Press OK first to store the site." : nullptr;
 }
 
 int SiteDlgRules::FirstPage() const { return site.ftp && !site.telnet ? 1 : 0; }
@@ -106,19 +105,20 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     switch (ClassifyUrl(f.host)) {
     case -1:
         return Refuse(SiteItemHost, "Unsupported protocol in URL");
-    case 1:
-        if (!ParseSiteUrl(f.host, site)) return Refuse(SiteItemHost, "Bad URL syntax, correct it please.");
+    case 1: {
+        SiteUrlFault fault;
+        if (!ParseSiteUrl(f.host, site, &fault))
+            return Refuse(SiteItemHost, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
         if (const char* problem = SiteFieldProblem(site)) return Refuse(SiteItemHost, problem, 1);
         // An FTP URL's own FTP host (one with a port) stays.
         if (mirrorFtpHost && !site.ftp) site.ftpHost.Release();
         // An empty name takes the host the URL names: the URL itself, with
         // its ":" and "/", cannot name a site.
         if (site.name.IsEmpty()) site.name = IsSafeSiteName(f.host) ? f.host : site.host;
-        {
-            DialogVerdict v;
-            v.kind = DialogVerdict::Refill;
-            return v;
-        }
+        DialogVerdict v;
+        v.kind = DialogVerdict::Refill;
+        return v;
+    }
     default:
         if (f.host.Length() > SiteHostLimit) return Refuse(SiteItemHost, SiteHostProblem(site), 1);
         break;
@@ -166,8 +166,11 @@ namespace {
 
 // A URL typed into a host field fills the fields it gives; a plain host name
 // (also one beginning with "ftp") stays as typed with its login and password.
-void TakeHostUrl(const char* text, Site& site) {
-    if (ClassifyUrl(text) == 1) ParseSiteUrl(text, site);
+// False for a URL whose port is out of range.
+bool TakeHostUrl(const char* text, Site& site) {
+    SiteUrlFault fault;
+    if (ClassifyUrl(text) == 1 && !ParseSiteUrl(text, site, &fault)) return fault != SiteUrlBadPort;
+    return true;
 }
 
 }  // namespace
@@ -175,7 +178,9 @@ void TakeHostUrl(const char* text, Site& site) {
 DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
     if (page == 0) {
         if (f.url.IsEmpty()) return Refuse(NewConnUrl);
-        if (!ParseSiteUrl(f.url, site)) return Refuse(NewConnUrl, "Bad URL syntax, correct it please.");
+        SiteUrlFault fault;
+        if (!ParseSiteUrl(f.url, site, &fault))
+            return Refuse(NewConnUrl, SiteUrlFaultMessage(fault, "Bad URL syntax, correct it please."));
         if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnUrl, problem, 1);
         site.name = SiteUrlName(f.url);
     } else if (page == 1) {
@@ -185,7 +190,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.login = f.telnetLogin;
         site.password = f.telnetPassword;
         site.emulation = f.emulation;
-        TakeHostUrl(f.telnetHost, site);
+        if (!TakeHostUrl(f.telnetHost, site)) return Refuse(NewConnTelnetHost, BadPortMessage);
         if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnTelnetHost, problem, 1);
         site.telnet = 1;
         site.ftp = 0;
@@ -196,7 +201,7 @@ DialogVerdict NewConnOk(int page, const NewConnForm& f, Site& site) {
         site.remoteDir = f.remoteDir;
         site.login = f.ftpLogin;
         site.password = f.ftpPassword;
-        TakeHostUrl(f.ftpHost, site);
+        if (!TakeHostUrl(f.ftpHost, site)) return Refuse(NewConnFtpHost, BadPortMessage);
         if (const char* problem = SiteHostProblem(site)) return Refuse(NewConnFtpHost, problem, 1);
         site.ftp = 1;
         site.telnet = 0;

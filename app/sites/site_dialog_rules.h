@@ -32,8 +32,9 @@ enum NewConnItem {
     NewConnFtpHost = IDC_NEW_FTP_HOST,
 };
 
-// What the site dialog's controls hold (texts as read, white space
-// collapsed; check boxes 0 or 1; list selections by index).
+// What the site dialog's controls hold (texts as read: white space
+// collapsed, but the password and the directories exactly as typed; check
+// boxes 0 or 1; list selections by index).
 struct SiteForm {
     SString name, host, login, password, port, width, height, ftpHost, localDir, remoteDir;
     int telnet = 0, ftp = 0, localEcho = 0, mapCrToNl = 0, mapBsToDel = 0;
@@ -80,6 +81,10 @@ public:
     }
     // A new emulation choice resets the size fields.
     static void EmulationChosen(SiteForm& form);
+    // "Add icon to desktop": the shortcut starts the stored site, so a site
+    // being added, which has none yet, gets this message instead; null when
+    // the shortcut can be made (for editedName).
+    const char* DesktopShortcutRefusal() const;
     static void AnonymousLogin(SiteForm& form);
 
     // OK: checks the form, takes it into site and, when every check passes,

@@ -25,6 +25,19 @@ void FillEmulationList(HWND list, int selected) {
     SendMessageA(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
 }
 
+// A field's text exactly as typed, however long. Passwords and directories
+// are read so: their spaces are part of them, where the dialog reader would
+// squeeze them ("  pa  ss " is not "pa ss").
+SString TextAsTyped(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    int length = item ? GetWindowTextLengthA(item) : 0;
+    SString text;
+    if (length <= 0) return text;
+    text.Spaces(length);
+    int got = GetWindowTextA(item, text.Writable(), length + 1);
+    return SString(text.Text(), got > 0 ? got : 0);
+}
+
 int Selection(HWND list) {
     LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
     return i == CB_ERR ? 0 : int(i);
@@ -106,13 +119,13 @@ SiteForm SiteDlg::Read() {
     f.name = GetItemText(IDC_SITE_NAME);
     f.host = GetItemText(IDC_SITE_HOST);
     f.login = GetItemText(IDC_SITE_LOGIN);
-    f.password = GetItemText(IDC_SITE_PASSWORD);
+    f.password = TextAsTyped(hwnd, IDC_SITE_PASSWORD);
     f.port = GetItemText(IDC_SITE_PORT);
     f.width = GetItemText(IDC_SITE_WIDTH);
     f.height = GetItemText(IDC_SITE_HEIGHT);
     f.ftpHost = GetItemText(IDC_SITE_FTP_HOST);
-    f.localDir = GetItemText(IDC_SITE_LOCAL_DIR);
-    f.remoteDir = GetItemText(IDC_SITE_REMOTE_DIR);
+    f.localDir = TextAsTyped(hwnd, IDC_SITE_LOCAL_DIR);
+    f.remoteDir = TextAsTyped(hwnd, IDC_SITE_REMOTE_DIR);
     f.telnet = IsDlgButtonChecked(hwnd, IDC_SITE_TELNET) == BST_CHECKED;
     f.ftp = IsDlgButtonChecked(hwnd, IDC_SITE_FTP) == BST_CHECKED;
     f.localEcho = IsDlgButtonChecked(hwnd, IDC_SITE_LOCAL_ECHO) == BST_CHECKED;
@@ -139,6 +152,10 @@ void SiteDlg::ApplyCheck(int checkBox) {
 void SiteDlg::AddToDesktop() {
     // The name the site had when the dialog opened, in the form of the page
     // shown.
+    if (const char* refusal = rules.DesktopShortcutRefusal()) {
+        Message(MB_OK | MB_ICONINFORMATION, "%s", refusal);
+        return;
+    }
     int forFtp = Page() == 1;
     SiteShortcutResult r = CreateSiteShortcut(openedName, forFtp);
     if (r == SiteShortcutUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
@@ -244,12 +261,12 @@ void NewConnDlg::Ok() {
     f.telnetHost = GetItemText(IDC_NEW_TELNET_HOST);
     f.port = GetItemText(IDC_NEW_PORT);
     f.telnetLogin = GetItemText(IDC_NEW_TELNET_LOGIN);
-    f.telnetPassword = GetItemText(IDC_NEW_TELNET_PASSWORD);
+    f.telnetPassword = TextAsTyped(hwnd, IDC_NEW_TELNET_PASSWORD);
     f.emulation = Selection(Item(IDC_NEW_EMULATION));
     f.ftpHost = GetItemText(IDC_NEW_FTP_HOST);
-    f.remoteDir = GetItemText(IDC_NEW_REMOTE_DIR);
+    f.remoteDir = TextAsTyped(hwnd, IDC_NEW_REMOTE_DIR);
     f.ftpLogin = GetItemText(IDC_NEW_FTP_LOGIN);
-    f.ftpPassword = GetItemText(IDC_NEW_FTP_PASSWORD);
+    f.ftpPassword = TextAsTyped(hwnd, IDC_NEW_FTP_PASSWORD);
     int page = Page();
     DialogVerdict v = NewConnOk(page < 0 ? 0 : page, f, site);
     if (v.kind == DialogVerdict::Close) End(IDOK);

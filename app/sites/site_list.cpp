@@ -141,8 +141,11 @@ SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& b) {
     g.openTelnet = !b.site.telnet || b.telnetOpen != 0;
     g.openFtp = !b.site.ftp || b.ftpOpen != 0;
     g.remove = b.telnetOpen != 0 || b.ftpOpen != 0;
+    g.edit = g.remove;
     return g;
 }
+
+const char* const EditWhileOpenMessage = "The site has open sessions. Close them to edit the site.";
 
 std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell) {
     std::vector<SiteMenuEntry> entries;
@@ -155,7 +158,9 @@ std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int su
                                                : (s.telnet || s.ftp);
         if (!listed) continue;
         bool telnetBitmap = submenu == SubmenuTelnet || (submenu != SubmenuFtp && s.telnet);
-        entries.push_back(SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap});
+        bool grayed = submenu == SubmenuEdit && SiteMenuGraysFor(*buttons[i]).edit;
+        entries.push_back(
+            SiteMenuEntry{SiteCommandBase + submenu * SiteCommandStride + cell, s.name, telnetBitmap, grayed});
     }
     return entries;
 }
@@ -167,12 +172,16 @@ bool DecodeSiteCommand(int command, int* submenu, int* cell) {
     return true;
 }
 
+const char* const NoSiteNameMessage = "The shortcut's file name gives no site name: rename the file, please.";
+
 SiteDropResult AddDroppedSite(const char* filePath, const char* url, int moreFollow, SiteOverwriteQuestion ask,
                               void* context, Site& stored, const char** message) {
     Site site;
     site.Init();
-    if (!ParseSiteUrl(url, site)) return SiteDropBadUrl;
+    SiteUrlFault fault;
+    if (!ParseSiteUrl(url, site, &fault)) return fault == SiteUrlBadPort ? SiteDropBadPort : SiteDropBadUrl;
     SString name = SiteNameFromFilePath(filePath);
+    if (name.IsEmpty()) return SiteDropNoName;
     if (!IsSafeSiteName(name)) return SiteDropUnsafeName;
     // Nothing is stored that would not read back whole.
     const char* problem = name.Length() > SiteNameLimit ? LongSiteNameMessage : SiteFieldProblem(site);

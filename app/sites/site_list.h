@@ -66,7 +66,11 @@ struct SiteMenuGrays {
     bool openTelnet;  // 224: no Telnet, or a Telnet window is open
     bool openFtp;     // 213: no FTP, or an FTP window is open
     bool remove;      // 263: a session of the site is open
+    bool edit;        // 223: the same (the open sessions know the site by its name)
 };
+// Why a site with open sessions is not edited: they know it by its name, so
+// a rename would leave them untracked (and a press would open a second one).
+extern const char* const EditWhileOpenMessage;
 SiteMenuGrays SiteMenuGraysFor(const SiteButtonState& button);
 
 // The "&Site" submenus: Telnet sites (300 + cell), FTP sites (400 + cell),
@@ -79,6 +83,7 @@ struct SiteMenuEntry {
     int command;
     SString name;
     bool telnetBitmap;  // "Telnet_bmp", else "Ftp_bmp"
+    bool grayed;        // edit: a session of the site is open
 };
 std::vector<SiteMenuEntry> SiteSubmenuEntries(const SiteButtons& buttons, int submenu, int firstCell);
 // A submenu command: its submenu and cell; false for other commands.
@@ -91,9 +96,13 @@ enum SiteDropResult {
     SiteDropSkipped,      // the user answered No
     SiteDropCancelled,    // the user answered Cancel: no further file
     SiteDropBadUrl,       // "Unsupported URL type"
+    SiteDropBadPort,      // a URL whose port is not from 1 to 65535
     SiteDropUnsafeName,   // the file name cannot be a site name
+    SiteDropNoName,       // the file name gives no name (".url")
     SiteDropTooLong,      // the name or a field is too long: *message says which
 };
+// The warning for SiteDropNoName.
+extern const char* const NoSiteNameMessage;
 // The overwrite question: 1 Yes, 0 No, -1 Cancel (offered only when
 // withCancel is set, that is while more files follow).
 typedef int (*SiteOverwriteQuestion)(void* context, const char* question, int withCancel);

@@ -1,5 +1,7 @@
 // A shortcut on the desktop that starts the program into a stored site.
 #pragma once
+#include <vector>
+#include "lib/base/sstring.h"
 
 enum SiteShortcutResult { SiteShortcutCreated, SiteShortcutUnsafeName, SiteShortcutFailed };
 
@@ -8,3 +10,5 @@ enum SiteShortcutResult { SiteShortcutCreated, SiteShortcutUnsafeName, SiteShort
 // program's icon 0 (Telnet) or 1 (FTP). A name that cannot stand in a file
 // name or a quoted argument writes nothing.
 SiteShortcutResult CreateSiteShortcut(const char* siteName, int forFtp);
+// The desktop shortcuts of a site that exist ("Home (telnet)", "Home (ftp)").
+std::vector<SString> SiteShortcutsOnDesktop(const char* siteName);

@@ -1,4 +1,5 @@
 #include "app/sites/sites_telnet_links_win32.h"
+#include "app/site/site_port.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_window_win32.h"
@@ -8,6 +9,12 @@
 namespace {
 
 HWND OpenTelnet(const Site& site, HWND reuse) {
+    // A stored port out of range would connect to some other port, or to
+    // none without a word: the user is told instead.
+    if (!IsPortNumber(site.port)) {
+        MessageBoxA(GetActiveWindow(), StoredPortMessage(site), "Zavirev", MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
     Telnet* into = reuse ? dynamic_cast<Telnet*>(WindowObject::FromWindow(reuse)) : nullptr;
     Telnet* opened = Telnet::OpenSession(site, into);
     return opened ? opened->Handle() : nullptr;

@@ -4,7 +4,9 @@
 #include "app/sites/site_button_area_win32.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/site/site_names.h"
+#include "app/site/site_port.h"
 #include "app/sites/site_sessions_win32.h"
+#include "app/sites/site_shortcut_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/site/url_shortcut_win32.h"
 #include "lib/layout/display_areas_win32.h"
@@ -42,6 +44,49 @@ BOOL CALLBACK SendShowSite(HWND window, LPARAM l) {
 void BroadcastShowSite(unsigned flags, const char* siteName) {
     ShowSite s{flags, siteName};
     EnumThreadWindows(GetCurrentThreadId(), SendShowSite, reinterpret_cast<LPARAM>(&s));
+}
+
+namespace {
+
+// One window at a time is asked to report; a report that arrives while a
+// window is asked is that window's own (session windows answer at once,
+// from inside the message).
+struct SiteSessionSearch {
+    unsigned flags;
+    const char* name;
+    HWND self;
+    const int* count;  // the button's count of the kind, which reports raise
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK AskForSiteSession(HWND window, LPARAM l) {
+    SiteSessionSearch* s = reinterpret_cast<SiteSessionSearch*>(l);
+    if (window == s->self) return TRUE;
+    int before = *s->count;
+    SendMessageA(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
+    if (!IsWindow(s->self)) return FALSE;  // the sites window, and its buttons, are gone
+    if (*s->count > before) s->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+bool SitesWindow::ShowSiteSessions(SiteButtonArea* button, int ftp) {
+    SiteButtonState& state = button->state;
+    (ftp ? state.ftpOpen : state.telnetOpen) = 0;
+    SString name = state.site.name;
+    // With the report bit the session windows only report; the ones of this
+    // site are then brought forward here, and no other site's.
+    SiteSessionSearch search{(ftp ? unsigned(SiteFlagFtp) : 0u) | SiteFlagReport, name, hwnd,
+                             ftp ? &state.ftpOpen : &state.telnetOpen, {}};
+    EnumThreadWindows(GetCurrentThreadId(), AskForSiteSession, reinterpret_cast<LPARAM>(&search));
+    if (!IsWindow(search.self)) return false;
+    for (HWND w : search.found) {
+        if (!IsWindow(w)) continue;
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+        else BringWindowToTop(w);
+    }
+    return !search.found.empty();
 }
 
 namespace {
@@ -162,11 +207,9 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         int ftp = action == SitePartFtp;
         // A kind of window the program was built without is drawn disabled.
         if (!s.Offers(action) || (ftp ? !SiteSessions.ftp : !SiteSessions.telnet)) return;
-        // The open sessions of the site come forward and report; only when
-        // none does, a new one opens.
-        (ftp ? s.ftpOpen : s.telnetOpen) = 0;
-        SString name = s.site.name;
-        BroadcastShowSite(ftp ? SiteFlagFtp : 0, name);
+        // The open sessions of the site come forward; only when none is
+        // open, a new one opens.
+        ShowSiteSessions(button, ftp);
         if (!WindowObject::IsLive(this) || s.OpenCount(ftp)) break;
         Site copy;
         copy.Copy(s.site);
@@ -183,12 +226,24 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         return;
     }
     case SiteActionEdit: {
+        // Asked anyway (the menus gray it): the open sessions are told apart
+        // by the site's name, which the dialog may change.
+        if (SiteMenuGraysFor(s).edit) {
+            Message(MB_OK | MB_ICONINFORMATION, "%s", EditWhileOpenMessage);
+            return;
+        }
         Site stored;
         SString edited = s.site.name;
         stored.Load(edited);
         SiteDlg dialog(edited, stored);
         if (dialog.DoModal(hwnd, dialog.rules.FirstPage()) != IDOK) return;
         s.SetSite(dialog.rules.site);
+        // A shortcut made under the old name now starts nothing: said, not
+        // silently left behind.
+        if (strcmp(edited, dialog.rules.site.name) != 0)
+            for (const SString& link : SiteShortcutsOnDesktop(edited))
+                MessageBoxA(hwnd, RenamedShortcutMessage(link, dialog.rules.site.name), "Zavirev",
+                            MB_OK | MB_ICONINFORMATION);
         button->RequestLayout(LayoutPlace);
         break;
     }
@@ -223,12 +278,14 @@ void SitesWindow::DropFiles(HDROP drop) {
     for (UINT i = 0; i < count; i++) {
         SString url = ReadUrlShortcut(hwnd, drop, i);
         if (url.IsEmpty()) continue;
-        char path[256];
-        if (!DragQueryFileA(drop, i, path, sizeof path)) continue;
+        SString path = DroppedFileName(drop, i);
+        if (path.IsEmpty()) continue;
         Site stored;
         const char* problem = "";
         SiteDropResult r = AddDroppedSite(path, url, i + 1 < count, AskOverwrite, hwnd, stored, &problem);
         if (r == SiteDropBadUrl) Message(MB_OK | MB_ICONWARNING, "Unsupported URL type");
+        else if (r == SiteDropBadPort) Message(MB_OK | MB_ICONWARNING, "%s", BadPortMessage);
+        else if (r == SiteDropNoName) Message(MB_OK | MB_ICONWARNING, "%s", NoSiteNameMessage);
         else if (r == SiteDropTooLong) Message(MB_OK | MB_ICONWARNING, "%s", problem);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
         else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
@@ -256,7 +313,7 @@ void SitesWindow::RebuildSubmenus(HMENU popup) {
             bool available = which == SubmenuTelnet ? SiteSessions.telnet != nullptr
                              : which == SubmenuFtp  ? SiteSessions.ftp != nullptr
                                                     : true;
-            item.fState = available ? MFS_ENABLED : MFS_GRAYED;
+            item.fState = available && !e.grayed ? MFS_ENABLED : MFS_GRAYED;
             InsertMenuItemA(sub, GetMenuItemCount(sub), TRUE, &item);
         }
         // Replacing a popup item frees the submenu it had.

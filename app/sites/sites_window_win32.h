@@ -40,6 +40,9 @@ private:
     void Append(SiteButtonArea* button);
     void RebuildSubmenus(HMENU popup);
     void SiteCount(unsigned flags, const char* name);
+    // Asks every session window of one kind to report and brings forward
+    // those that report the button's site; true when any did.
+    bool ShowSiteSessions(SiteButtonArea* button, int ftp);
     void Command(int command);
 };
 

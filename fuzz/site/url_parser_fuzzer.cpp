@@ -4,6 +4,7 @@
 #include <string.h>
 #include <strings.h>
 #include <string>
+#include "app/site/site_port.h"
 #include "app/site/site_url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (site.telnet == site.ftp) __builtin_trap();
     }
     if (r != 0 && r != 1) __builtin_trap();
+    // A parsed URL never names a port out of range (Init gives 23).
+    if (r == 1 && !IsPortNumber(site.port)) __builtin_trap();
     // The name of a URL site never holds the password the URL gave (before
     // the path, which stays as typed).
     std::string name = SiteUrlName(text.c_str()).Text();

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -48,10 +49,13 @@ SString DesktopFolderPath() {
 
 SString CachedDesktopPath() {
     // Filled once under the lock; afterwards every thread only reads it.
+    // Each caller gets a text of its own: an SString copy would share the
+    // cached text and its reference count, which is not atomic, with every
+    // other thread that asked (the workers of every FTP window).
     static std::once_flag filled;
-    static SString* path;
-    std::call_once(filled, [] { path = new SString(DesktopFolderPath()); });
-    return *path;
+    static std::string* path;
+    std::call_once(filled, [] { path = new std::string(DesktopFolderPath().Text()); });
+    return SString(path->c_str());
 }
 
 SString ResolveShortcut(const char* shortcutPath, int longForm) {

@@ -1,4 +1,5 @@
 #include "tests/ftp/ftp_hostile_server.h"
+#include <algorithm>
 #include <ctype.h>
 #include <stdio.h>
 #include <chrono>
@@ -59,6 +60,12 @@ int HostileFtpServer::Count(const std::string& verb) {
     return counts[verb];
 }
 
+std::string HostileFtpServer::LastArgument(const std::string& verb) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = arguments.find(verb);
+    return it == arguments.end() ? std::string() : it->second;
+}
+
 void HostileFtpServer::Run() {
     while (!stop) {
         Socket client;
@@ -78,7 +85,7 @@ void HostileFtpServer::Serve(Socket* client) {
         if (stop || !SendText(client, "120 wait a little\r\n")) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!SendText(client, "220 hostile server ready\r\n")) return;
+    if (!SendText(client, script.greeting + "\r\n")) return;
     std::string pending, line, cwd = "/";
     while (ReadCommand(client, &pending, &line, stop)) {
         size_t space = line.find(' ');
@@ -87,9 +94,13 @@ void HostileFtpServer::Serve(Socket* client) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             counts[verb]++;
+            arguments[verb] = arg;
         }
         std::string reply;
-        if (verb == "USER") {
+        auto own = script.replies.find(verb);
+        if (own != script.replies.end()) {
+            reply = own->second + "\r\n";
+        } else if (verb == "USER") {
             reply = "331 password please\r\n";
         } else if (verb == "PASS") {
             reply = "230 logged in\r\n";
@@ -118,6 +129,7 @@ void HostileFtpServer::Serve(Socket* client) {
             } else {
                 if (!SendText(client, "150 here it comes\r\n")) return;
                 if (verb == "LIST") {
+                    if (script.listDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(script.listDelayMs));
                     std::string text = script.listing ? script.listing(Join(cwd, arg)) : "";
                     data.SendAll(text.data(), text.size(), 5000);
                     data.Close();
@@ -127,11 +139,13 @@ void HostileFtpServer::Serve(Socket* client) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(200));
                     data.CloseWithReset();
                 } else {
-                    data.SendAll(script.file.data(), script.file.size(), 5000);
+                    data.SendAll(script.file.data(), std::min(script.closeAfter, script.file.size()), 5000);
                     data.Close();
                 }
                 reply = "226 transfer complete\r\n";  // whatever happened to the data
             }
+        } else if (verb == "SIZE" && script.sizeAnswer >= 0) {
+            reply = "213 " + std::to_string(script.sizeAnswer) + "\r\n";
         } else if (verb == "QUIT") {
             SendText(client, "221 bye\r\n");
             return;

@@ -155,6 +155,67 @@ TEST_F(HostileServerTest, ResetDataConnectionKeepsTheExistingFile) {
     EXPECT_STREQ(dir, "/");
 }
 
+// A server that closes the data connection early in order and still says
+// 226 (what a reset looks like under Wine): in binary type a download of a
+// file whose size was known before it fails as a reset and the file there
+// before stays; where no size is known, or in text type, there is nothing
+// to check against. A listed size older than the file gives way to SIZE.
+TEST(HostileSizeCheck, DownloadsOfAnotherLengthThanKnownKeepTheExistingFile) {
+    const size_t kWhole = 800000, kCut = 300000, npos = std::string::npos;
+    struct Case {
+        const char* what;
+        size_t closeAfter;    // bytes the server sends before it closes
+        long long sizeAnswer; // its SIZE answer; -1 none
+        int64_t listed;       // the size the caller knows; -1: plain FtpGetFile
+        DWORD type;
+        bool replaced;
+    } cases[] = {
+        {"cut, SIZE tells the whole size", kCut, (long long)kWhole, -1, FTP_TRANSFER_TYPE_BINARY, false},
+        {"cut, only the listing tells it", kCut, -1, (int64_t)kWhole, FTP_TRANSFER_TYPE_BINARY, false},
+        {"cut, listing and SIZE agree", kCut, (long long)kWhole, (int64_t)kWhole, FTP_TRANSFER_TYPE_BINARY, false},
+        {"longer than SIZE says", npos, 500000, -1, FTP_TRANSFER_TYPE_BINARY, false},
+        {"whole, SIZE agrees", npos, (long long)kWhole, -1, FTP_TRANSFER_TYPE_BINARY, true},
+        {"listed size older than the file", npos, (long long)kWhole, 500000, FTP_TRANSFER_TYPE_BINARY, true},
+        {"no size known anywhere", kCut, -1, -1, FTP_TRANSFER_TYPE_BINARY, true},
+        {"text type is not checked", kCut, (long long)kWhole, (int64_t)kWhole, FTP_TRANSFER_TYPE_ASCII, true},
+    };
+    HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_NE(session, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HostileFtpServer::Script script;
+        script.file = std::string(kWhole, 'n');
+        script.closeAfter = k.closeAfter;
+        script.sizeAnswer = k.sizeAnswer;
+        HostileFtpServer server(script);
+        HINTERNET conn =
+            InternetConnect(session, "127.0.0.1", server.Port(), "user", "secret", INTERNET_SERVICE_FTP, 0, 0);
+        ASSERT_NE(conn, nullptr) << LastError();
+        TempDir tmp;
+        std::string local = tmp.File("kept.bin");
+        WriteWhole(local, "the old content");
+        BOOL ok = k.listed < 0 ? FtpGetFile(conn, "big.bin", local.c_str(), FALSE, 0, k.type, 0)
+                               : FtpGetFileSized(conn, "big.bin", local.c_str(), FALSE, 0, k.type, 0, k.listed);
+        DWORD error = LastError();
+        std::string now = ReadWhole(local);
+        if (k.replaced) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(now.size(), std::min(k.closeAfter, kWhole));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, DWORD(ERROR_INTERNET_CONNECTION_RESET));
+            EXPECT_TRUE(now == "the old content") << now.size() << " bytes there now";
+        }
+        EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"kept.bin"});
+        // The control connection is still in step.
+        char dir[64];
+        DWORD length = sizeof dir;
+        EXPECT_TRUE(FtpGetCurrentDirectory(conn, dir, &length)) << LastError();
+        InternetCloseHandle(conn);
+    }
+    InternetCloseHandle(session);
+}
+
 // A server that says "120 wait" for ever: the greeting and login give up
 // after the connection time-out in all.
 TEST_F(HostileServerTest, EndlessGreetingEndsAfterTheConnectionTimeout) {
@@ -222,8 +283,8 @@ TEST_F(HostileServerTest, ListingCacheStaysBounded) {
     EXPECT_EQ(server.Count("LIST"), 60);
 }
 
-// A listing past 64 MB is no directory: the call fails instead of growing
-// without end.
+// A listing past 64 MB is no directory: the call fails, saying so, instead
+// of growing without end; the connection stays usable.
 TEST_F(HostileServerTest, ListingPastTheCapFails) {
     std::string junk;
     for (int i = 0; i < 66 * 1024; i++) junk += std::string(1022, 'j') + "\r\n";  // 66 MB of lines
@@ -234,7 +295,20 @@ TEST_F(HostileServerTest, ListingPastTheCapFails) {
     ASSERT_NE(conn, nullptr) << LastError();
     FIND_DATA fd;
     EXPECT_EQ(FtpFindFirstFile(conn, "", &fd, 0, 0), nullptr);
-    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_CONNECTION_RESET));
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_LISTING_TOO_LARGE));
+    char dir[260];
+    DWORD length = sizeof dir;
+    EXPECT_TRUE(FtpGetCurrentDirectory(conn, dir, &length)) << LastError();
+}
+
+// A reply line past 64 KB (here the greeting) gives the server up with its
+// own error, not as a reset.
+TEST_F(HostileServerTest, OverlongReplyLineIsItsOwnError) {
+    HostileFtpServer::Script script;
+    script.greeting = "220 " + std::string(70 * 1024, 'g');
+    HostileFtpServer server(script);
+    EXPECT_EQ(Connect(server), nullptr);
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_LINE_TOO_LONG));
 }
 
 // A target whose name nearly fills the limit still gets a temporary name

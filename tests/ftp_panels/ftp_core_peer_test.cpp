@@ -16,6 +16,9 @@
 #include <random>
 #include <string>
 #include <thread>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include "app/ftp_panels/file_time_text.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -246,16 +249,68 @@ TEST_P(ServerTest, TreeBothWays) {
     std::string back = JoinLocal(dst.Path(), top);
     EXPECT_EQ(Tree(back), Tree(root));
     EXPECT_TRUE(w.Has(w.core->localPanel, top.c_str()));
-    // Each file carries the time the server lists for it.
+    // Each file carries the server's time for it, in UTC (machine facts or
+    // MDTM; both to the second), whatever the listing showed.
     for (const char* rel : {"big.bin", "zero.bin", "sub/b.txt", "sub/deep/note.txt"}) {
-        std::string local = back + "/" + rel;
+        std::string local = back + "/" + rel, onServer = JoinLocal(server->root, "work/" + top + "/" + rel);
 #ifdef _WIN32
         std::replace(local.begin(), local.end(), '/', '\\');
+        std::replace(onServer.begin(), onServer.end(), '/', '\\');
 #endif
-        uint64_t listed = ListedTime("/work/" + top + "/" + rel);
-        EXPECT_NE(listed, 0u) << rel;
-        EXPECT_EQ(ModifiedTime(local), listed) << rel;
+        EXPECT_NE(ListedTime("/work/" + top + "/" + rel), 0u) << rel;
+        EXPECT_EQ(ModifiedTime(local) / 10000000, ModifiedTime(onServer) / 10000000) << rel;
     }
+}
+
+// A file whose time the listing shows to the day only (an old one in a
+// LIST) or in the server's own zone: the download takes its UTC time,
+// through MDTM where the listing is no machine facts.
+TEST_P(ServerTest, DownloadsTakeTheServersUtcTime) {
+    TempDir dst;
+    std::string name = "stamp-" + Unique() + ".txt";
+    std::string onServer = JoinLocal(JoinLocal(server->root, "work"), name);
+    const uint64_t when = CivilToFileTime(2020, 1, 15, 10, 20, 33);
+    MakeFile(onServer, "stamped\n", when);
+    Window w(SiteFor("/work", dst.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {name.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(ReadWholeFile(JoinLocal(dst.Path(), name)), "stamped\n");
+    EXPECT_EQ(ModifiedTime(JoinLocal(dst.Path(), name)), when);
+    fs::remove(onServer);
+}
+
+// An upload over an existing file goes under a temporary name and is
+// renamed onto the file after the server's 226: the file is replaced by a
+// new one (natively: another inode, where a direct STOR would truncate the
+// old one in place), and no temporary name is left beside it.
+TEST_P(ServerTest, UploadOverAFileReplacesItWhole) {
+    TempDir src;
+    std::string name = "over-" + Unique() + ".bin";
+    std::string remoteFile = JoinLocal(JoinLocal(server->root, "work"), name);
+    MakeFile(remoteFile, "the old remote content\n");
+    MakeFile(JoinLocal(src.Path(), name), Pattern(200000, 5));
+#ifndef _WIN32
+    struct stat before;
+    ASSERT_EQ(stat(remoteFile.c_str(), &before), 0);
+#endif
+    Window w(SiteFor("/work", src.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->localPanel, w.fe.localView, {name.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(w.fe.overwriteAsked.size(), 1u);
+    EXPECT_TRUE(ReadWholeFile(remoteFile) == Pattern(200000, 5));
+#ifndef _WIN32
+    struct stat after;
+    ASSERT_EQ(stat(remoteFile.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+#endif
+    for (const std::string& n : DirectoryNames(JoinLocal(server->root, "work")))
+        EXPECT_EQ(n.find(".part-"), std::string::npos) << n;
+    EXPECT_TRUE(w.Has(w.core->remotePanel, name.c_str()));
 }
 
 // Lookups of a directory, a file and a missing path, and an empty
@@ -309,6 +364,7 @@ TEST(FtpCoreCopy, OverwriteAnswers) {
         std::map<std::string, std::string> after;
         size_t asked;
         bool oldStaysSelected;
+        uint64_t oldTime = kOldTime, readmeTime = kOldTime;  // of the local files
     } cases[] = {
         {"overwrite", {{kOverwrite, ""}, {kOverwrite, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 2, false},
         {"overwrite all", {{kOverwriteAll, ""}}, {}, {{"old.txt", remoteOld}, {"readme.txt", remoteReadme}}, 1, false},
@@ -320,12 +376,16 @@ TEST(FtpCoreCopy, OverwriteAnswers) {
          {{"old.txt", "mine\n"}, {"copy_of_old.txt", "taken\n"}, {"readme.txt", "mine too\n"}}, 3, true},
         {"cancel ends the command", {{kOverwriteCancel, ""}}, {},
          {{"old.txt", "mine\n"}, {"readme.txt", "mine too\n"}}, 1, true},
+        {"skip all", {{kOverwriteSkipAll, ""}}, {}, {{"old.txt", "mine\n"}, {"readme.txt", "mine too\n"}}, 1, true},
+        // The local old.txt is newer than the server's, readme.txt older.
+        {"overwrite if newer", {{kOverwriteNewer, ""}}, {}, {{"old.txt", "mine\n"}, {"readme.txt", remoteReadme}}, 1,
+         true, CivilToFileTime(2090, 1, 1, 0, 0, 0), CivilToFileTime(1980, 1, 1, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dst;
-        MakeFile(JoinLocal(dst.Path(), "old.txt"), "mine\n");
-        MakeFile(JoinLocal(dst.Path(), "readme.txt"), "mine too\n");
+        MakeFile(JoinLocal(dst.Path(), "old.txt"), "mine\n", c.oldTime);
+        MakeFile(JoinLocal(dst.Path(), "readme.txt"), "mine too\n", c.readmeTime);
         for (const std::string& p : c.preexisting) MakeFile(JoinLocal(dst.Path(), p), "taken\n");
         Window w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", dst.Path()));
         ASSERT_TRUE(w.Connect());
@@ -396,7 +456,7 @@ TEST(FtpCoreReset, CutMidListingReconnects) {
 #ifdef _WIN32
     EXPECT_GT(w.fe.asked[0].size(), 42u);  // the system's text for 12031 as the detail
 #else
-    EXPECT_EQ(w.fe.asked[0].substr(42), "CONNECTION_RESET");  // no system text: the error's name
+    EXPECT_EQ(w.fe.asked[0].substr(42), "The connection to the server was reset or closed.");  // no system text: words
 #endif
     EXPECT_EQ(w.fe.remoteShown, dir);
     EXPECT_EQ(w.Names(w.core->remotePanel), (std::vector<std::string>{"", "after.txt"}));
@@ -427,10 +487,163 @@ TEST(FtpCoreReset, CutMidCopyKeepsTheOldFile) {
             std::string big = ReadWholeFile(file);
             EXPECT_EQ(big.size(), 1u << 20);
             EXPECT_EQ(big[1000], char((1000 * 7) & 255));
-            EXPECT_EQ(w.fe.overwriteAsked.size(), 2u);  // asked again by the rerun
+            EXPECT_EQ(w.fe.overwriteAsked.size(), 1u);  // the rerun keeps the answer given
         }
         EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"big.bin"});  // no fragments left
     }
+}
+
+// A server that sends 300 000 of the 800 000 bytes it listed, closes the
+// data connection in order and says 226: every way a file comes down fails
+// as a reset (the reconnect question) and the user's file there stays.
+TEST(FtpCoreReset, ShortDownloadKeepsTheOldFile) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    for (const char* way : {"copy", "drop", "background", "single", "temporary"}) {
+        SCOPED_TRACE(way);
+        TempDir local;
+        std::string file = JoinLocal(local.Path(), "report.bin");
+        MakeFile(file, "precious\n");
+        bool single = std::string(way) == "single";
+        Window w(MakeSite(port, "u", "p", single ? "/short/report.bin" : "/short", local.Path()),
+                 std::string(way) == "background" ? MODE_BG_DOWNLOAD : MODE_NORMAL);
+        w.fe.answers.push_back(kAnswerNo);
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        if (single) w.fe.saveAs = file;
+        if (std::string(way) == "background") {
+            w.core->SetRemoteDirectory("/short");
+            w.core->SetLocalDirectory(local.Path().c_str());
+            EntryArray rows;
+            Entry e;
+            e.type = E_FILE;
+            e.name = "report.bin";
+            e.size = 800000;
+            rows.Add(e);
+            w.core->SetBackgroundRows(rows);
+            w.core->StartRemoteJob(JOB_CONNECT);
+            ASSERT_TRUE(w.fe.WaitIdle());
+        } else {
+            ASSERT_TRUE(w.Connect());
+        }
+        if (std::string(way) == "copy" || std::string(way) == "drop") {
+            w.Select(w.core->remotePanel, w.fe.remoteView, {"report.bin"});
+            if (std::string(way) == "copy") ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+            else ASSERT_TRUE(w.Remote(JOB_DOWNLOAD_TO, local.Path().c_str()));
+        }
+        if (std::string(way) == "temporary") {
+            w.core->SetTempDirectory(local.Path().c_str());
+            Entry row;
+            {
+                std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+                row = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("report.bin")]);
+            }
+            EXPECT_THROW(w.core->DownloadToTemp(row), ConnReset);
+        } else {
+            ASSERT_GE(w.fe.asked.size(), 1u);
+            EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+        }
+        EXPECT_EQ(ReadWholeFile(file), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"report.bin"});  // no fragments left
+    }
+}
+
+// The remote file of the hostile server's writable directories, through a
+// connection of its own.
+std::string RemoteFile(unsigned short port, const std::string& path) {
+    HINTERNET s = InternetOpen("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET c = InternetConnect(s, "127.0.0.1", port, "u", "p", INTERNET_SERVICE_FTP, 0, 0);
+    TempDir tmp;
+    std::string local = JoinLocal(tmp.Path(), "copy");
+    bool ok = c && FtpGetFile(c, path.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0);
+    std::string text = ok ? ReadWholeFile(local) : "<" + std::to_string(LastError()) + ">";
+    if (c) InternetCloseHandle(c);
+    InternetCloseHandle(s);
+    return text;
+}
+
+std::vector<std::string> RemoteNames(unsigned short port, const std::string& dir) {
+    HINTERNET s = InternetOpen("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    HINTERNET c = InternetConnect(s, "127.0.0.1", port, "u", "p", INTERNET_SERVICE_FTP, 0, 0);
+    std::vector<std::string> names;
+    FIND_DATA fd;
+    HINTERNET f = c ? FtpFindFirstFile(c, dir.c_str(), &fd, INTERNET_FLAG_RELOAD, 0) : nullptr;
+    if (f) {
+        do names.push_back(fd.cFileName);
+        while (InternetFindNextFile(f, &fd));
+        InternetCloseHandle(f);
+    }
+    if (c) InternetCloseHandle(c);
+    InternetCloseHandle(s);
+    return names;
+}
+
+// An upload over a file that the server cuts after 1000 bytes leaves the
+// old remote file whole (the cut part was a temporary name), and the
+// temporary file goes with the next job; after a reconnect the rerun
+// replaces the file. A server that refuses renames gets the file directly.
+TEST(FtpCoreReset, CutUploadKeepsTheOldRemoteFile) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    const std::string fresh = Pattern(200000, 9);
+    for (int answer : {kAnswerNo, kAnswerYes}) {
+        SCOPED_TRACE(answer == kAnswerNo ? "no reconnect" : "reconnect");
+        TempDir local;
+        MakeFile(JoinLocal(local.Path(), "old.txt"), fresh);
+        std::string dir = "/upload-" + Unique();
+        Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+        ASSERT_TRUE(w.Connect());
+        w.fe.answers.push_back(answer);
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        w.Select(w.core->localPanel, w.fe.localView, {"old.txt"});
+        ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+        ASSERT_GE(w.fe.asked.size(), 1u);
+        EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+        if (answer == kAnswerNo) {
+            EXPECT_EQ(RemoteFile(port, dir + "/old.txt"), "old content\n");
+            ASSERT_TRUE(w.core->ConnectFtp(true));
+            ASSERT_TRUE(w.Remote(JOB_REFRESH));  // the next job clears what the cut left
+        } else {
+            EXPECT_TRUE(RemoteFile(port, dir + "/old.txt") == fresh);
+        }
+        EXPECT_EQ(RemoteNames(port, dir), std::vector<std::string>{"old.txt"});
+    }
+    TempDir local;
+    MakeFile(JoinLocal(local.Path(), "old.txt"), fresh);
+    std::string dir = "/norename-" + Unique();
+    Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->localPanel, w.fe.localView, {"old.txt"});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_TRUE(RemoteFile(port, dir + "/old.txt") == fresh);
+    EXPECT_EQ(RemoteNames(port, dir), std::vector<std::string>{"old.txt"});
+}
+
+// After a reconnect the rerun keeps the answers given: a file it already
+// copied is neither asked about nor fetched again, and the file whose copy
+// was cut goes on with the Overwrite it was given.
+TEST(FtpCoreReset, RerunKeepsTheAnswers) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    MakeFile(JoinLocal(local.Path(), "a.txt"), "mine\n");
+    MakeFile(JoinLocal(local.Path(), "big.bin"), "precious\n");
+    std::string dir = "/cutpair-" + Unique();
+    Window w(MakeSite(port, "u", "p", dir.c_str(), local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.fe.answers.push_back(kAnswerYes);
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"a.txt", "big.bin"});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    EXPECT_EQ(w.fe.asked[0].substr(0, 41), "FTP connection reset be peer. Reconnect ?");
+    EXPECT_EQ(w.fe.overwriteAsked, (std::vector<std::string>{"a.txt|a.txt", "big.bin|big.bin"}));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "a.txt")), "content of a.txt\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "big.bin")).size(), 1u << 20);
+    EXPECT_TRUE(w.fe.remoteView.selected.empty());
 }
 
 // Two windows on the same server and folders keep each other current; a
@@ -550,6 +763,26 @@ TEST(FtpCoreLogin, PasswordDialogAndStages) {
     }
 }
 
+// The FTP host field with an IPv6 literal: "[::1]:PORT" is split at the
+// bracket, a bare "::1" keeps all its colons as the address (and port 21,
+// where nothing listens here).
+TEST(FtpCoreLogin, IPv6LiteralInTheFtpHost) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib6", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not running on ::1 here";
+    TempDir local;
+    Site site = SiteFor(server, "/", local.Path());
+    site.ftpHost = SString(("[::1]:" + std::to_string(server->port)).c_str());
+    Window w(site);
+    EXPECT_EQ(server->port, w.core->ServerPort());
+    ASSERT_TRUE(w.Connect());
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
+    site.ftpHost = "::1";
+    Window bare(site);
+    EXPECT_EQ(21, bare.core->ServerPort());
+}
+
 // Closing the window during a copy aborts it at once, asks nothing and
 // leaves the file that was there.
 TEST(FtpCoreJobs, CloseDuringCopy) {
@@ -584,6 +817,105 @@ TEST(FtpCoreJobs, CloseDuringCopy) {
     EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});
 }
 
+// Stop during a long copy over an existing file, and during the size pass
+// of a tree three folders wide and without end: the job ends within a
+// second, the old file stays with no partial file beside it, nothing is
+// asked, and the window logs in again so the next command works.
+TEST(FtpCoreJobs, StopEndsTheRunningJob) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    struct Case {
+        const char* dir;
+        const char* row;
+        int code;
+    } cases[] = {{"/slow", "slow.bin", JOB_DOWNLOAD}, {"/wide", "a", JOB_SIZE}, {"/wide", "b", JOB_DOWNLOAD}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.dir) + " " + k.row);
+        TempDir local;
+        MakeFile(JoinLocal(local.Path(), "slow.bin"), "precious\n");
+        Window w(MakeSite(port, "u", "p", k.dir, local.Path()));
+        ASSERT_TRUE(w.Connect());
+        w.Select(w.core->remotePanel, w.fe.remoteView, {k.row});
+        w.fe.overwriteAnswers.push_back({kOverwrite, ""});
+        ASSERT_EQ(w.core->StartRemoteJob(k.code), 1);
+        auto start = std::chrono::steady_clock::now();
+        if (k.code == JOB_DOWNLOAD && std::string(k.row) == "slow.bin") {
+            while (w.core->ProgressDone() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_GT(w.core->ProgressDone(), 0);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // deep in the size pass
+        }
+        ASSERT_TRUE(w.core->RemoteBusy());
+        auto stopped = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            w.core->Stop();
+        }
+        ASSERT_TRUE(w.fe.WaitIdle(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+        EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+        EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "slow.bin")), "precious\n");
+        EXPECT_EQ(DirectoryNames(local.Path()), std::vector<std::string>{"slow.bin"});  // no partial file, no folder
+        ASSERT_TRUE(w.Remote(JOB_CHDIR, "/"));  // logged in again
+        EXPECT_EQ(w.fe.remoteShown, "/");
+        EXPECT_TRUE(w.Has(w.core->remotePanel, "hostile"));
+    }
+}
+
+// Closing the window during the size pass of a copy ends the job there:
+// the copy does not start (no local folder appears) and it ends at once.
+TEST(FtpCoreJobs, CloseDuringTheSizePassCopiesNothing) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    ScriptedFrontEnd fe;
+    FtpCore core(MakeSite(port, "u", "p", "/wide", local.Path()), &fe);
+    fe.Attach(&core);
+    core.StartRemoteJob(JOB_CONNECT);
+    ASSERT_TRUE(fe.WaitIdle());
+    {
+        std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+        fe.remoteView.SetSelected(core.remotePanel.FindByName("c"), true);
+    }
+    ASSERT_EQ(core.StartRemoteJob(JOB_DOWNLOAD), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto closed = std::chrono::steady_clock::now();
+    core.Close();
+    ASSERT_TRUE(fe.WaitIdle(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+    EXPECT_TRUE(DirectoryNames(local.Path()).empty());
+}
+
+// A copy that did not copy everything says so at its end, in one message:
+// a folder whose listing failed (it counted as copied before) and 40 files
+// the server refused (the first 30 named, then how many more); what failed
+// stays selected, what was copied is deselected.
+TEST(FtpCoreCopy, FailuresAreListedAndStaySelected) {
+    unsigned short port = HostilePort();
+    ASSERT_NE(port, 0);
+    TempDir local;
+    Window w(MakeSite(port, "u", "p", "/partial", local.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {"ok.txt", "broken", "many"});
+    for (int i = 0; i < 40; i++) w.fe.answers.push_back(kAnswerIgnore);
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 41u);  // 40 refusals, then the list
+    const std::string& list = w.fe.asked.back();
+    EXPECT_EQ(list.substr(0, 23), "These were not copied:\r") << list;
+    EXPECT_NE(list.find("broken (its listing failed)"), std::string::npos) << list;
+    EXPECT_NE(list.find("many/fail-28.txt"), std::string::npos) << list;
+    EXPECT_EQ(list.find("many/fail-29.txt"), std::string::npos) << list;  // 31st: counted, not named
+    EXPECT_NE(list.find("\rand 11 more"), std::string::npos) << list;
+    EXPECT_EQ(list.find("ok.txt"), std::string::npos) << list;
+    EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), "ok.txt")), "content of ok.txt\n");
+    std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+    std::vector<std::string> selected;
+    for (int row : w.fe.remoteView.selected) selected.push_back(w.core->remotePanel.Entries()[row].name.Text());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"broken", "many"}));
+}
+
 // A tree without end (a hostile server, or a link loop) stops at a depth
 // limit with a message instead of running the stack out.
 TEST(FtpCoreCopy, EndlessTreeStops) {
@@ -610,7 +942,7 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     ASSERT_TRUE(server) << message;
     if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
     TempDir local, temp;
-    std::string tempFile;
+    std::string tempFile, folder;
     {
         Window w(SiteFor(server, "/", local.Path()));
         w.core->SetTempDirectory(temp.Path().c_str());
@@ -627,10 +959,14 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
             readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
         }
         tempFile = w.core->DownloadToTemp(readme).Text();
-        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        // In the window's own folder below the temporary directory.
+        folder = w.core->PrivateTempDirectory().Text();
+        EXPECT_EQ(std::string(LocalParent(folder.c_str())), temp.Path());
+        EXPECT_EQ(tempFile, JoinLocal(folder, "readme.txt"));
         EXPECT_TRUE(PathExists(tempFile));
     }
     EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+    EXPECT_FALSE(PathExists(folder));
 
     Site site = SiteFor(server, "/", local.Path());
     Window bg(site, MODE_BG_DOWNLOAD);
@@ -660,6 +996,7 @@ TEST(FtpCoreCopy, BackgroundCopyCommand) {
     TempDir local, chosen;
     Window w(SiteFor(server, "/", local.Path()));
     ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {});  // nothing selected: nothing to copy
     {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
         w.core->StartBackgroundCopy(0, false);

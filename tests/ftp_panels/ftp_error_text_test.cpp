@@ -8,8 +8,11 @@
 TEST(FtpErrorText, Details) {
     struct Case { uint32_t error; const char* reply; const char* detail; } cases[] = {
         {12003, "550 No such file or directory.\r\n", "550 No such file or directory."},
-        {12014, "", "INCORRECT_PASSWORD"},
+        {12014, "", "The server did not accept the password."},
         {87, "", "INVALID_PARAMETER"},
+        {12031, "", "The connection to the server was reset or closed."},
+        {0x20000001, "", "The server's listing is too large (over 64 MB)."},
+        {12016, "", "INVALID_OPERATION"},  // never given by this client: its name
         {4242, "", "Error 4242"},
         {12003, "", "EXTENDED_ERROR"},  // no reply to show
     };
@@ -20,9 +23,6 @@ TEST(FtpErrorText, Details) {
         std::string detail = c.error == 12003 && *c.reply ? c.detail : (system.empty() ? c.detail : system);
         EXPECT_EQ(report, "Can't get remote file\r" + detail) << c.error;
     }
-#ifndef _WIN32
-    EXPECT_EQ(ComposeErrorReport("x", 12031, ""), "x\rCONNECTION_RESET");
-#endif
     // A message longer than the report's buffer is cut to fit it.
     EXPECT_EQ(ComposeErrorReport(std::string(600, 'm'), 4242, "").size(), 511u);
 }

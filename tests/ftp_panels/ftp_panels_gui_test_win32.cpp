@@ -17,6 +17,7 @@
 #include "lib/base/file_system.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/shell_links_win32.h"
+#include "tests/ftp/ftp_hostile_server.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/ftp_panels/panels_test_window_win32.h"
 #include "tests/support/gui_helpers_win32.h"
@@ -67,10 +68,18 @@ int ItemImage(HWND list, int row) {
     return item.iImage;
 }
 
+// Adds the row to the selection (as a Ctrl+click).
 void Select(HWND list, const std::string& name) {
     int row = RowNamed(list, name);
     ASSERT_GE(row, 0) << name;
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+std::vector<int> SelectedRows(HWND list) {
+    std::vector<int> rows;
+    for (int r = ListView_GetNextItem(list, -1, LVNI_SELECTED); r >= 0; r = ListView_GetNextItem(list, r, LVNI_SELECTED))
+        rows.push_back(r);
+    return rows;
 }
 
 struct FindContext {
@@ -185,6 +194,7 @@ TEST(FtpPanelsGui, TwoWindowsKeepEachOtherCurrent) {
     ASSERT_GT(before, 0);
     EXPECT_EQ(RowNamed(bRemote, name), -1);
 
+    ListView_SetItemState(a.link.LocalPanel().ListHandle(), -1, 0, LVIS_SELECTED);
     Select(a.link.LocalPanel().ListHandle(), name);
     ASSERT_TRUE(a.link.Core().StartRemoteJob(JOB_UPLOAD));
     ASSERT_TRUE(PumpUntil([&] { return !a.link.Core().Busy(); }));
@@ -274,6 +284,9 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         {"skip", 7, false, "mine\r\n", nullptr},
         {"cancel", IDCANCEL, false, "mine\r\n", nullptr},
         {"rename", 6, true, "mine\r\n", "renamed.txt"},
+        {"skip all", IDC_OVERWRITE_SKIP_ALL, false, "mine\r\n", nullptr},
+        // The local file, written now, is newer than the server's.
+        {"overwrite if newer", IDC_OVERWRITE_NEWER, false, "mine\r\n", nullptr},
     };
     bool pictured = false;
     for (const Case& c : cases) {
@@ -285,7 +298,8 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         ShowWindow(w.Handle(), SW_SHOW);
         ASSERT_TRUE(Connect(w));
         std::string existing, incoming, proposed;
-        bool editEnabledBefore = true, allEnabledAfterCheck = true, editEnabledAfterCheck = false;
+        bool editEnabledBefore = true, allEnabledAfterCheck = true, editEnabledAfterCheck = false,
+             newerEnabledAfterCheck = true;
         DialogWatcher driver(
             GetCurrentThreadId(), [](HWND h) { return GetDlgItem(h, IDC_OVERWRITE_NAME) != nullptr; },
             [&](HWND h) {
@@ -308,6 +322,7 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
                 if (c.rename) {
                     SendMessageA(GetDlgItem(h, IDC_OVERWRITE_RENAME), BM_CLICK, 0, 0);
                     allEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_ALL));
+                    newerEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NEWER));
                     editEnabledAfterCheck = IsWindowEnabled(GetDlgItem(h, IDC_OVERWRITE_NAME));
                     SendMessageA(GetDlgItem(h, IDC_OVERWRITE_NAME), WM_SETTEXT, 0, LPARAM(c.renamed));
                 }
@@ -325,6 +340,7 @@ TEST(FtpPanelsGui, OverwriteDialogButtons) {
         EXPECT_FALSE(editEnabledBefore);
         if (c.rename) {
             EXPECT_FALSE(allEnabledAfterCheck);
+            EXPECT_FALSE(newerEnabledAfterCheck);
             EXPECT_TRUE(editEnabledAfterCheck);
             EXPECT_EQ(ReadWholeFile(JoinLocal(local.Path(), c.renamed)), remoteOld);
         }
@@ -384,6 +400,7 @@ TEST(FtpPanelsGui, PanelsPicture) {
     EXPECT_NE(RowNamed(localList, "readme.txt"), -1);  // an 8.3 name in lower case
     EXPECT_NE(RowNamed(localList, "Projects"), -1);
     EXPECT_EQ(ItemText(localList, RowNamed(localList, "notes.txt"), 1), "12345");
+    ListView_SetItemState(remote, -1, 0, LVIS_SELECTED);  // the click picks that row alone
     Select(remote, "readme.txt");
     SetFocus(remote);
     w.link.Status().SetStatusText("Ready");
@@ -449,11 +466,13 @@ TEST(FtpPanelsGui, PasswordDialog) {
     ShowWindow(w.Handle(), SW_SHOW);
     std::string login, title;
     bool focusOnPassword = false;
+    std::atomic<bool> waitCursor{false};
     DWORD ui = GetCurrentThreadId();
     DialogWatcher typist(
         ui, [](HWND h) { return GetDlgItem(h, IDC_PASSWORD_PASSWORD) != nullptr; },
         [&](HWND h) {
             title = WindowText(h);
+            waitCursor = w.link.BusyCursor() == IDC_WAIT;
             login = WindowText(GetDlgItem(h, IDC_PASSWORD_LOGIN));
             GUITHREADINFO info = {};
             info.cbSize = sizeof info;
@@ -464,10 +483,80 @@ TEST(FtpPanelsGui, PasswordDialog) {
         });
     ASSERT_TRUE(Connect(w));
     EXPECT_EQ(typist.seen, 1);
+    EXPECT_TRUE(waitCursor);  // the connect job shows the wait cursor throughout
+    EXPECT_EQ(w.link.BusyCursor(), nullptr);
     EXPECT_EQ(title, "Password");
     EXPECT_EQ(login, FtpLogin().user);
     EXPECT_TRUE(focusOnPassword);
     EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "readme.txt"), -1);  // logged in and listed
+}
+
+// After a listing of a new directory its first row is selected and has the
+// focus, on both sides, so Enter works at once; a refresh keeps what the
+// user picked.
+TEST(FtpPanelsGui, FirstRowFocusedAfterListing) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    fs::create_directory(JoinLocal(local.Path(), "inner"));
+    WriteWholeFile(JoinLocal(JoinLocal(local.Path(), "inner"), "x.txt"), "x");
+    PanelsTestWindow w(MakeSite(server->port, FtpLogin().user, FtpLogin().password, "/", local.Path()), "First");
+    ShowWindow(w.Handle(), SW_SHOW);
+    ASSERT_TRUE(Connect(w));
+    HWND remote = w.link.RemotePanel().ListHandle(), localList = w.link.LocalPanel().ListHandle();
+    ASSERT_GT(Count(remote), 1);
+    EXPECT_EQ(ListView_GetNextItem(remote, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(remote), std::vector<int>{0});
+    EXPECT_EQ(ListView_GetNextItem(localList, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{0});
+
+    // Into a directory on each side: the first row again (the up row).
+    ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_CHDIR, "work"));
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_CHDIR, "inner"));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(ListView_GetNextItem(remote, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(remote), std::vector<int>{0});
+    ASSERT_EQ(Count(localList), 2);
+    EXPECT_EQ(ListView_GetNextItem(localList, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{0});
+
+    // A refresh keeps the row the user picked.
+    ListView_SetItemState(localList, -1, 0, LVIS_SELECTED);
+    Select(localList, "x.txt");
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_REFRESH));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(SelectedRows(localList), std::vector<int>{RowNamed(localList, "x.txt")});
+}
+
+// While a remote listing runs the status line says so, and says it no more
+// once the rows are there.
+TEST(FtpPanelsGui, StatusLineWhileListing) {
+    HostileFtpServer::Script script;
+    script.listDelayMs = 1500;
+    script.listing = [](const std::string&) {
+        return std::string("-rw-r--r--    1 999      995             5 Jan 15  2020 slow.txt\r\n");
+    };
+    HostileFtpServer server(script);
+    TempDir local;
+    PanelsTestWindow w(MakeSite(server.Port(), "u", "p", "/", local.Path()), "Status");
+    ShowWindow(w.Handle(), SW_SHOW);
+    HWND bar = FindWindowExA(w.Handle(), nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto part0 = [bar] {
+        char text[300] = "";
+        SendMessageA(bar, SB_GETTEXTA, 0, LPARAM(text));
+        return std::string(text);
+    };
+    FtpCore& core = w.link.Core();
+    ASSERT_TRUE(core.StartRemoteJob(JOB_CONNECT));
+    bool seen = false;
+    ASSERT_TRUE(PumpUntil([&] {
+        seen = seen || part0() == "loading directory ...";
+        return !core.Busy();
+    }));
+    EXPECT_TRUE(seen);
+    EXPECT_NE(part0(), "loading directory ...");
+    EXPECT_NE(RowNamed(w.link.RemotePanel().ListHandle(), "slow.txt"), -1);
 }
 
 // The progress part's text for copies past 2 and 4 GiB, and its emptying.

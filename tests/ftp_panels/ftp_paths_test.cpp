@@ -1,5 +1,6 @@
 // Path rules, with the documented examples.
 #include <gtest/gtest.h>
+#include <string>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_panels/local_listing.h"
 
@@ -10,7 +11,11 @@ TEST(FtpPaths, JoinPath) {
         {"a", "\\b", "a\\b"},     {"", "", ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(JoinPath(c.dir, c.name).Text(), c.joined) << c.dir << "+" << c.name;
-    EXPECT_STREQ(JoinRemotePath("/pub\\in", "a").Text(), "/pub/in/a");
+    // A backslash is part of a remote name: never a separator there.
+    EXPECT_STREQ(JoinRemotePath("/pub\\in", "a").Text(), "/pub\\in/a");
+    EXPECT_STREQ(JoinRemotePath("/pub", "keep\\important.txt").Text(), "/pub/keep\\important.txt");
+    EXPECT_STREQ(JoinRemotePath("", "..\\updir").Text(), "..\\updir");
+    EXPECT_STREQ(JoinRemotePath("/", "a").Text(), "/a");
 }
 
 TEST(FtpPaths, IsAbsoluteLocalPath) {
@@ -27,7 +32,8 @@ TEST(FtpPaths, ResolveRemotePath) {
         {"/pub", "/etc", "/etc"},
         {"/", "../x", "/../x"},
         {"/pub", "..", "/"},
-        {"/pub/a", "\\b\\c", "/b/c"},
+        {"/pub/a", "\\b\\c", "/pub/a/\\b\\c"},  // one name, holding backslashes
+        {"/pub", "trash\\..\\keep", "/pub/trash\\..\\keep"},
         {"/pub", ".", "/pub"},
         {"home", "x/../..", ""},
         {"/a/b", "../../..", "/.."},
@@ -50,8 +56,16 @@ TEST(FtpPaths, SafeLocalNames) {
         {"", false}, {".", false}, {"..", false}, {"../x", false}, {"a\\b", false}, {"c:d", false},
         {"a/b", false}, {"tab\there", false}, {"bell\a", false}, {"del\x7f", false},
         {"CON", false}, {"nul.txt", false}, {"Com1", false}, {"LPT9.log", false}, {"aux ", false},
+        // Windows drops trailing dots and spaces: these would land on other names.
+        {"notes.txt.", false}, {"trail ", false}, {"trail.", false}, {"a. ", false}, {". .", false},
+        {"...", false}, {".profile", true}, {" lead", true},
+        // Characters Windows refuses.
+        {"a<b", false}, {"a>b", false}, {"a|b", false}, {"what?", false}, {"*.txt", false}, {"say \"hi\"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeLocalName(c.name), c.safe) << c.name;
+    // One directory entry holds 255 characters at most.
+    EXPECT_TRUE(IsSafeLocalName(std::string(255, 'C').c_str()));
+    EXPECT_FALSE(IsSafeLocalName((std::string(255, 'C') + ".exe.txt").c_str()));
 }
 
 TEST(FtpPaths, LocalParent) {

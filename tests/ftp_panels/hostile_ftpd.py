@@ -11,9 +11,19 @@ Directories (LIST answers in the Unix "ls -l" form):
   /cutlist-T   (any T) the first LIST of each T cuts the control
                connection; later ones list "after.txt"
   /deep        "d", and inside every "d" another one, without end
+  /wide        "a" "b" "c", and inside each of them the same, without end
+  /partial     ok.txt, broken/ (whose LIST and CWD are refused) and many/
+               (40 files fail-NN.txt whose RETR is refused)
   /slow        slow.bin: 100 MiB sent at about 3 MB/s
   /cutfile-T   big.bin: the first RETR of each T sends half and cuts the
                data and control connections; later ones send it whole
+  /upload-T    (any T) writable, starting with old.txt ("old content\n");
+               the first STOR of each T takes 1000 bytes into the file
+               it names, then cuts the data and control connections
+  /norename-T  writable too, but RNFR is refused (and no cuts)
+  /cutpair-T   a.txt and big.bin (cut as in /cutfile-T)
+  /short       report.bin, listed (and SIZE) as 800 000 bytes: RETR sends
+               300 000, closes the data connection in order and says 226
 Every file holds "content of NAME\\n" except big.bin (1 MiB of a pattern).
 """
 import os
@@ -32,9 +42,24 @@ TREE = {
 }
 seen = set()
 lock = threading.Lock()
+store = {}  # path -> bytes, the files of the writable directories
+
+
+def writable(path):
+    return (path.startswith("/upload-") or path.startswith("/norename-")) and "/" not in path[1:]
+
+
+def stored(directory):
+    with lock:
+        if directory not in seen:
+            seen.add(directory)
+            store[directory + "/old.txt"] = b"old content\n"
+        return sorted(p.rsplit("/", 1)[1] for p in store if p.rsplit("/", 1)[0] == directory)
 
 
 def listing(path):
+    if writable(path):
+        return [("f", n) for n in stored(path)]
     if path in TREE:
         return TREE[path]
     if path.startswith("/cutlist-") and "/" not in path[1:]:
@@ -43,8 +68,18 @@ def listing(path):
         return [("f", "big.bin")]
     if path == "/slow":
         return [("f", "slow.bin")]
+    if path.startswith("/cutpair-") and "/" not in path[1:]:
+        return [("f", "a.txt"), ("f", "big.bin")]
+    if path == "/short":
+        return [("f", "report.bin")]
     if path == "/deep" or path.startswith("/deep/"):
         return [("d", "d")]
+    if path == "/partial":
+        return [("f", "ok.txt"), ("d", "broken"), ("d", "many")]
+    if path == "/partial/many":
+        return [("f", "fail-%02d.txt" % i) for i in range(40)]
+    if path == "/wide" or path.startswith("/wide/"):
+        return [("d", "a"), ("d", "b"), ("d", "c")]
     return None
 
 
@@ -61,10 +96,21 @@ def content(name):
 
 
 SLOW_SIZE = 100 << 20
+SHORT_SIZE, SHORT_SENT = 800000, 300000
 
 
-def line(kind, name):
-    size = SLOW_SIZE if name == "slow.bin" else len(BIG) if name == "big.bin" else len(content(name))
+def size_of(name, path=""):
+    if path in store:
+        return len(store[path])
+    if name == "slow.bin":
+        return SLOW_SIZE
+    if name == "report.bin":
+        return SHORT_SIZE
+    return len(content(name))
+
+
+def line(kind, name, directory=""):
+    size = size_of(name, directory.rstrip("/") + "/" + name)
     mode = "drwxr-xr-x" if kind == "d" else "-rw-r--r--"
     return ("%s 1 ftp ftp %d Jan 15 12:34 %s\r\n" % (mode, size, name)).encode()
 
@@ -135,6 +181,10 @@ class Handler(socketserver.StreamRequestHandler):
             elif verb in ("LIST", "NLST"):
                 target = resolve(cwd, arg) if arg and not arg.startswith("-") else cwd
                 items = listing(target)
+                if items is None and target != "/":
+                    # A file's path lists that file alone.
+                    parent, _, leaf = target.rpartition("/")
+                    items = [i for i in (listing(parent or "/") or []) if i == ("f", leaf)] or None
                 if items is None:
                     self.send("550 no such directory")
                     continue
@@ -147,15 +197,19 @@ class Handler(socketserver.StreamRequestHandler):
                         cut(self.request)
                         return
                 self.send("150 here it comes")
-                data.sendall(b"".join(line(k, n) for k, n in items))
+                data.sendall(b"".join(line(k, n, target if listing(target) is not None else target.rsplit("/", 1)[0]) for k, n in items))
                 data.close()
                 self.send("226 done")
             elif verb == "RETR":
                 target = resolve(cwd, arg)
                 name = target.rsplit("/", 1)[1]
+                if name.startswith("fail-"):
+                    listener.close()
+                    self.send("550 can't read that")
+                    continue
                 data, _ = listener.accept()
                 listener.close()
-                body = content(name)
+                body = store.get(target) if target in store else content(name)
                 self.send("150 sending")
                 if name == "slow.bin":
                     # 64 KB every 20 ms: a copy that is still running when
@@ -169,6 +223,11 @@ class Handler(socketserver.StreamRequestHandler):
                     except OSError:
                         return
                     continue
+                if name == "report.bin":
+                    data.sendall(BIG[:SHORT_SENT])
+                    data.close()
+                    self.send("226 done")
+                    continue
                 if name == "big.bin":
                     if first_time("retr " + target):
                         data.sendall(body[: len(body) // 2])
@@ -179,7 +238,57 @@ class Handler(socketserver.StreamRequestHandler):
                 data.close()
                 self.send("226 done")
             elif verb == "SIZE":
-                self.send("213 %d" % len(content(arg)))
+                target = resolve(cwd, arg)
+                self.send("213 %d" % size_of(target.rsplit("/", 1)[1], target))
+            elif verb == "STOR":
+                target = resolve(cwd, arg)
+                directory = target.rsplit("/", 1)[0]
+                if not writable(directory):
+                    self.send("553 not here")
+                    continue
+                stored(directory)
+                data, _ = listener.accept()
+                listener.close()
+                self.send("150 send it")
+                if directory.startswith("/upload-") and first_time("stor " + directory):
+                    got = b""
+                    while len(got) < 1000:
+                        chunk = data.recv(1000 - len(got))
+                        if not chunk:
+                            break
+                        got += chunk
+                    with lock:
+                        store[target] = got
+                    cut(data)
+                    cut(self.request)
+                    return
+                chunks = []
+                while True:
+                    chunk = data.recv(65536)
+                    if not chunk:
+                        break
+                    chunks.append(chunk)
+                data.close()
+                with lock:
+                    store[target] = b"".join(chunks)
+                self.send("226 stored")
+            elif verb == "RNFR":
+                source = resolve(cwd, arg)
+                if source.startswith("/norename-"):
+                    self.send("502 no renames here")
+                elif source in store:
+                    renaming = source
+                    self.send("350 ready")
+                else:
+                    self.send("550 no such file")
+            elif verb == "RNTO":
+                with lock:
+                    store[resolve(cwd, arg)] = store.pop(renaming)
+                self.send("250 renamed")
+            elif verb == "DELE":
+                with lock:
+                    gone = store.pop(resolve(cwd, arg), None)
+                self.send("250 deleted" if gone is not None else "550 no such file")
             elif verb == "QUIT":
                 self.send("221 bye")
                 return

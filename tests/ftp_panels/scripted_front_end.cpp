@@ -31,6 +31,11 @@ void ScriptedFrontEnd::SetStatusText(const char* text) {
     statusTexts.push_back(text);
 }
 
+void ScriptedFrontEnd::SetWaitCursor(bool on) {
+    std::lock_guard<std::mutex> lock(recordLock);
+    statusTexts.push_back(on ? "<wait>" : "</wait>");
+}
+
 void ScriptedFrontEnd::SetSummary(int files, int64_t bytes, const char* prefix) {
     std::lock_guard<std::mutex> lock(recordLock);
     summary = std::string(prefix) + " " + std::to_string(files) + " files, " + std::to_string(bytes) + " bytes";

@@ -63,6 +63,8 @@ public:
     void PostStatus(const char* text) override;
     void PostProgress() override;
     void PostUpdate() override {}
+    // Recorded among the status texts as "<wait>" and "</wait>".
+    void SetWaitCursor(bool on) override;
     int Ask(const char* text, unsigned style) override;
     bool AskPassword(SString* login, SString* password) override;
     int AskOverwrite(Entry* existing, const Entry& incoming) override;

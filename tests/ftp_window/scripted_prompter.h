@@ -28,4 +28,7 @@ public:
         std::string d(dir);
         deleted.push_back(d + "|" + e.name.Text());
     }
+    // Stop after so many rows went (-1: never).
+    int stopAfter = -1;
+    bool Stopped() override { return stopAfter >= 0 && int(deleted.size()) >= stopAfter; }
 };

@@ -77,6 +77,12 @@ TEST(ShellLinks, DesktopFolder) {
     for (int i = 0; i < 4; i++) threads.emplace_back([&seen, i] { seen[i] = CachedDesktopPath().Text(); });
     for (auto& t : threads) t.join();
     for (auto& s : seen) EXPECT_EQ(desktop, s);
+
+    // Each caller gets a text of its own: a shared one would carry one
+    // reference count (not atomic) through every worker thread that asks.
+    SString first = CachedDesktopPath(), second = CachedDesktopPath();
+    EXPECT_STREQ(first.Text(), second.Text());
+    EXPECT_NE(static_cast<const void*>(first.Text()), static_cast<const void*>(second.Text()));
 }
 
 TEST(ShellLinks, CreatedShortcutResolvesToItsTarget) {

@@ -153,6 +153,7 @@ TEST(SiteList, ContextMenuGrays) {
         EXPECT_EQ(c.grayTelnet, g.openTelnet);
         EXPECT_EQ(c.grayFtp, g.openFtp);
         EXPECT_EQ(c.grayDelete, g.remove);
+        EXPECT_EQ(c.grayDelete, g.edit);  // a rename would lose the open sessions
     }
 }
 
@@ -171,6 +172,13 @@ TEST(SiteList, SubmenusListTheSitesInTableOrder) {
     EXPECT_EQ((std::vector<std::string>{"501 both T", "502 telnet T", "503 ftp F"}), show(SubmenuEdit));
     EXPECT_EQ((std::vector<std::string>{"601 both T", "602 telnet T", "603 ftp F"}), show(SubmenuDelete));
     EXPECT_TRUE(SiteSubmenuEntries(SiteButtons(), SubmenuEdit, 1).empty());
+    // A site with an open session cannot be edited from the submenu.
+    ftp.ftpOpen = 1;
+    std::vector<bool> grayed;
+    for (auto& e : SiteSubmenuEntries(buttons, SubmenuEdit, 1)) grayed.push_back(e.grayed);
+    EXPECT_EQ((std::vector<bool>{false, false, true}), grayed);
+    for (int other : {SubmenuTelnet, SubmenuFtp, SubmenuDelete})
+        for (auto& e : SiteSubmenuEntries(buttons, other, 1)) EXPECT_FALSE(e.grayed) << e.command;
 
     // Cells from 100 on would take the next submenu's numbers.
     std::vector<SiteButtonState> many(120, Button("s", 1, 1));
@@ -270,6 +278,10 @@ TEST_F(SiteDropTest, NewExistingCancelledAndBad) {
     std::string bad = Name("bad url");
     EXPECT_EQ(SiteDropBadUrl, AddDroppedSite(("C:\\" + bad + ".url").c_str(), "http://x/", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropBadPort,
+              AddDroppedSite(("C:\\" + bad + ".url").c_str(), "telnet://box:70000", 0, Ask, &asked, stored));
+    EXPECT_FALSE(Site::Exists(bad.c_str()));
+    EXPECT_EQ(SiteDropNoName, AddDroppedSite("C:\\Links\\.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_EQ(SiteDropUnsafeName, AddDroppedSite("C:\\a\"b.url", "telnet://x", 0, Ask, &asked, stored));
     EXPECT_FALSE(Site::Exists("a\"b"));
 }

@@ -33,22 +33,43 @@ const UrlCase urlCases[] = {
     {"ftp://user@H:2121/", 1, 0, 1, "user", "H", "H:2121", 2121, ""},  // the FTP connection's port
     {"ftp://user@H:21/", 1, 0, 1, "user", "H", "", 21, ""},
     {"ftp://user@H//abs/path", 1, 0, 1, "user", "H", "", U, "/abs/path"},
-    {"telnet://H:", 1, 1, 0, "=", "H", "=", 0, "="},            // no digits: port 0
-    {"telnet://H:/x", 1, 1, 0, "=", "H", "=", 0, "x"},          // a path for a Telnet site too
+    {"telnet://H/x", 1, 1, 0, "=", "H", "=", U, "x"},           // a path for a Telnet site too
+    {"telnet://H:", 0, 1, 0, "=", "H", "=", U, "="},            // no digits: no port, refused
+    {"telnet://H:/x", 0, 1, 0, "=", "H", "=", U, "="},
+    {"telnet://H:65535", 1, 1, 0, "=", "H", "=", 65535, "="},
+    {"telnet://H:70000", 0, 1, 0, "=", "H", "=", U, "="},       // not cut down to 4464
     {"telnet://a@b@c", 1, 1, 0, "a", "b@c", "=", U, "="},
     {"telnet://:23", 0, 1, 0, "=", "=", "=", U, "="},           // empty host
     {"telnet://", 0, 1, 0, "=", "=", "=", U, "="},
     {"ftp:///pub", 0, 0, 1, "=", "=", "=", U, "="},
-    {"ftp://H:0/", 1, 0, 1, "anonymous", "H", "", 0, ""},     // no usable port: the FTP host stays empty
+    {"ftp://H:0/", 0, 0, 1, "anonymous", "H", "", U, "="},    // ports run from 1 to 65535
+    {"ftp://H:65536/", 0, 0, 1, "anonymous", "H", "", U, "="},
     {"telnet://U@", 0, 1, 0, "U", "=", "=", U, "="},            // empty host after the user
     {"telnet://U@:23", 0, 1, 0, "U", "=", "=", U, "="},
-    {"telnet://H:23x", 0, 1, 0, "=", "H", "=", 23, "="},        // a letter after the port
+    {"telnet://H:23x", 0, 1, 0, "=", "H", "=", U, "="},         // a letter after the port
     {"ftp://:P@H", 0, 0, 1, "=", "=", "=", U, "="},             // a password needs a user
     {"H", 0, U, U, "=", "=", "=", U, "="},                      // a plain host is not a URL
     {"www.example.org", 0, U, U, "=", "=", "=", U, "="},
     {"", 0, U, U, "=", "=", "=", U, "="},
     {"telnet:H", 0, U, U, "=", "=", "=", U, "="},
     {"http://H", 0, U, U, "=", "=", "=", U, "="},
+    // IPv6 literals in brackets; the host is kept without them, and the FTP
+    // host that carries a port puts them back.
+    {"telnet://[2001:db8::1]:2323", 1, 1, 0, "=", "2001:db8::1", "=", 2323, "="},
+    {"telnet://U@[::1]", 1, 1, 0, "U", "::1", "=", U, "="},
+    {"telnet://[fe80::1%2]:23", 1, 1, 0, "=", "fe80::1%2", "=", 23, "="},
+    {"telnet://[fe80::1%eth0]", 1, 1, 0, "=", "fe80::1%eth0", "=", U, "="},
+    {"ftp://user@[::1]:2121/dir", 1, 0, 1, "user", "::1", "[::1]:2121", 2121, "dir"},
+    {"ftp://[::1]/pub", 1, 0, 1, "anonymous", "::1", "", U, "pub"},
+    {"ftp://[::1]:21/", 1, 0, 1, "anonymous", "::1", "", 21, ""},
+    {"telnet://[::1", 0, 1, 0, "=", "=", "=", U, "="},           // no closing bracket
+    {"telnet://[]:23", 0, 1, 0, "=", "=", "=", U, "="},
+    {"telnet://[host.example.org]", 0, 1, 0, "=", "=", "=", U, "="},  // brackets hold an IPv6 address only
+    {"telnet://[1.2.3.4]", 0, 1, 0, "=", "=", "=", U, "="},
+    {"telnet://[::1]x", 0, 1, 0, "=", "::1", "=", U, "="},       // nothing but ":" or "/" after "]"
+    {"telnet://[::1]:23x", 0, 1, 0, "=", "::1", "=", U, "="},
+    {"telnet://U@[::g]", 0, 1, 0, "U", "=", "=", U, "="},
+    {"telnet://::1", 0, 1, 0, "=", "=", "=", U, "="},            // a bare literal is not URL syntax
 };
 
 std::string Field(const char* expected, const char* original) {
@@ -96,6 +117,8 @@ TEST(SiteUrl, UserAndPassword) {
         {"telnet://U:P@H:2323", "U", "P", "H", "orig ftp", "orig dir", "telnet://U@H:2323"},
         // An "@" after the path is part of the path, not a password.
         {"ftp://H:21/a:b@c", "anonymous", "", "H", "", "a:b@c", "ftp://H:21/a:b@c"},
+        // The name keeps the brackets of an IPv6 literal.
+        {"ftp://bob:pw@[::1]:2121/dir", "bob", "pw", "::1", "[::1]:2121", "dir", "ftp://bob@[::1]:2121/dir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,14 +135,38 @@ TEST(SiteUrl, UserAndPassword) {
         EXPECT_STREQ(c.name, SiteUrlName(c.text));
     }
     // Texts without a password keep their name as typed.
-    for (const char* text : {"ftp://H/pub", "telnet://a@b@c", "host.example", "ftp://H:21/x@y", ""})
+    for (const char* text : {"ftp://H/pub", "telnet://a@b@c", "host.example", "ftp://H:21/x@y", "",
+                             "telnet://[2001:db8::1]:2323", "ftp://user@[::1]:2121/dir", "[::1]"})
         EXPECT_STREQ(text, SiteUrlName(text)) << text;
 }
 
-TEST(SiteUrl, HugePortDoesNotOverflow) {
-    Site s;
-    EXPECT_EQ(1, ParseSiteUrl("telnet://H:99999999999999999999", s));
-    EXPECT_EQ(2147483647, s.port);
+TEST(SiteUrl, PortsOutOfRangeAreRefusedAsPorts) {
+    struct {
+        const char* text;
+        SiteUrlFault fault;
+    } cases[] = {
+        {"telnet://H:99999999999999999999", SiteUrlBadPort},
+        {"telnet://H:70000", SiteUrlBadPort},
+        {"telnet://H:0", SiteUrlBadPort},
+        {"telnet://H:", SiteUrlBadPort},
+        {"ftp://U@H:65536/pub", SiteUrlBadPort},
+        {"telnet://H:23x", SiteUrlBadSyntax},
+        {"telnet://[::1]:70000", SiteUrlBadPort},
+        {"ftp://[::1]:/", SiteUrlBadPort},
+        {"telnet://[::1", SiteUrlBadSyntax},
+        {"telnet://:23", SiteUrlBadSyntax},
+        {"http://H", SiteUrlBadSyntax},
+    };
+    for (auto& c : cases) {
+        Site s;
+        s.port = U;
+        SiteUrlFault fault = SiteUrlFault(-1);
+        EXPECT_EQ(0, ParseSiteUrl(c.text, s, &fault)) << c.text;
+        EXPECT_EQ(c.fault, fault) << c.text;
+        EXPECT_EQ(U, s.port) << c.text;  // never cut down to some other port
+    }
+    EXPECT_STREQ("The port must be a number from 1 to 65535.", SiteUrlFaultMessage(SiteUrlBadPort, "syntax"));
+    EXPECT_STREQ("syntax", SiteUrlFaultMessage(SiteUrlBadSyntax, "syntax"));
 }
 
 TEST(SiteUrl, Classify) {

@@ -111,3 +111,39 @@ TEST(SitesWithTelnet, TelnetPartFlatWhileARealSessionIsOpen) {
     DestroyWindow(window);
     Site::RemoveSite(SiteName);
 }
+
+TEST(SitesWithTelnet, StoredPortOutOfRangeIsToldNotDialled) {
+    LinkSitesWithTelnet();
+    const char* const name = "zv sites bad port";
+    Site s;
+    s.Init();
+    s.name = name;
+    s.host = "127.0.0.1";
+    s.port = 2147483647;  // as an older version or a hand-edited store may hold
+    s.Save();
+    Site::AddToList(name);
+    DeleteOption("Windows", "Sites");
+    SitesWindow* w = new SitesWindow;
+    w->SetAutoDelete(1);
+    HWND window = w->Open();
+    ASSERT_TRUE(window);
+    ShowWindow(window, SW_SHOWNORMAL);
+    PumpFor(300);
+    int cell = 0;
+    for (int c = 1; c < w->Rows(); c++)
+        if (SiteButtonArea* b = w->ButtonAtCell(c))
+            if (strcmp(b->state.site.name, name) == 0) cell = c;
+    ASSERT_GT(cell, 0);
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_COMMAND, 300 + cell, 0);  // "Open Telnet Site"
+        PumpFor(300);
+        EXPECT_EQ(std::vector<std::string>{std::string("The site \"") + name +
+                                           "\" has the Telnet port 2147483647. The port must be a number from 1 to "
+                                           "65535.\nEdit the site to correct it."},
+                  boxes.Texts());
+    }
+    EXPECT_EQ(0, TelnetWindows());
+    DestroyWindow(window);
+    Site::RemoveSite(name);
+}

@@ -17,6 +17,7 @@
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
+#include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/dialog_object.h"
@@ -31,8 +32,9 @@ namespace {
 
 // A stand-in Telnet session window: it reports to the sites window as a
 // session window does (a recount request when it opens and closes, a report
-// for every "WM_SHOW_SITE" while open) and counts the plain requests that
-// would bring it forward.
+// for every "WM_SHOW_SITE" while open), comes to the top on a plain request
+// as a session window does, and counts the times it was brought to the top
+// by anyone.
 struct FakeSession {
     std::string name;
     Site site;
@@ -48,9 +50,10 @@ LRESULT CALLBACK FakeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == ShowSiteMessage() && s && !s->closed && !(wp & SiteFlagFtp)) {
         if (SitesWindowHandle)
             SendMessageA(SitesWindowHandle, SiteCountMessage, (wp & 0xFFFF) | SiteFlagReport, LPARAM(s->name.c_str()));
-        if (!(wp & SiteFlagReport)) s->broughtForward++;
+        if (!(wp & SiteFlagReport)) BringWindowToTop(w);
         return 0;
     }
+    if (m == WM_WINDOWPOSCHANGED && s && !(reinterpret_cast<WINDOWPOS*>(lp)->flags & SWP_NOZORDER)) s->broughtForward++;
     return DefWindowProcA(w, m, wp, lp);
 }
 
@@ -68,6 +71,7 @@ HWND OpenFakeTelnet(const Site& site, HWND) {
     s->site.Copy(site);
     s->hwnd = CreateWindowA("ZvFakeTelnet", ("Telnet " + s->name).c_str(), WS_OVERLAPPED, 600, 0, 200, 80, nullptr,
                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    ShowWindow(s->hwnd, SW_SHOWNOACTIVATE);  // beside the sites window, clear of it
     SetWindowLongPtrA(s->hwnd, GWLP_USERDATA, LONG_PTR(s));
     fakes.push_back(s);
     opened++;
@@ -79,6 +83,15 @@ void CloseFake(FakeSession* s) {
     s->closed = true;
     if (SitesWindowHandle) SendMessageA(SitesWindowHandle, SiteCountMessage, 0, LPARAM(s->name.c_str()));
     DestroyWindow(s->hwnd);
+}
+
+// Whether top-level window a lies above b.
+bool Above(HWND a, HWND b) {
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == a) return true;
+        if (w == b) return false;
+    }
+    return false;
 }
 
 // The distinct colours of a window as the screen shows it.
@@ -317,10 +330,31 @@ TEST_F(SitesWindowTest, TelnetPartFlatWhileASessionIsOpen) {
     EXPECT_EQ(face, TelnetEdge(router));  // flat
 
     // Pressing it again brings the session forward instead of a second one.
+    BringWindowToTop(window);
+    fakes[0]->broughtForward = 0;
     Click(router, router->Bounds().left + 5, router->Bounds().left + 5);
     EXPECT_EQ(1, opened);
     EXPECT_EQ(1, fakes[0]->broughtForward);
+    EXPECT_TRUE(Above(fakes[0]->hwnd, window));
     EXPECT_EQ(1, router->state.telnetOpen);
+
+    // Another site's session stays where it is when this one's comes
+    // forward.
+    SiteButtonArea* mail = w->ButtonAtCell(CellOf(w, "mail"));
+    ASSERT_TRUE(mail);
+    Click(mail, mail->Bounds().left + 5, mail->Bounds().left + 5);
+    ASSERT_EQ(2, opened);
+    FakeSession* mailSession = fakes[1];
+    BringWindowToTop(window);
+    fakes[0]->broughtForward = mailSession->broughtForward = 0;
+    Click(router, router->Bounds().left + 5, router->Bounds().left + 5);
+    EXPECT_EQ(2, opened);
+    EXPECT_EQ(1, fakes[0]->broughtForward);
+    EXPECT_EQ(0, mailSession->broughtForward);
+    EXPECT_TRUE(Above(fakes[0]->hwnd, window));
+    EXPECT_TRUE(Above(window, mailSession->hwnd));
+    EXPECT_NE(0, mail->state.telnetOpen);
+    CloseFake(mailSession);
 
     // The context menu grays what cannot be done while it is open.
     w->current = router;
@@ -329,7 +363,30 @@ TEST_F(SitesWindowTest, TelnetPartFlatWhileASessionIsOpen) {
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_TELNET, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_DELETE, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_OPEN_FTP, MF_BYCOMMAND) & MF_GRAYED);
-    EXPECT_FALSE(GetMenuState(menu.Handle(), CMD_SITE_EDIT, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(menu.Handle(), CMD_SITE_EDIT, MF_BYCOMMAND) & MF_GRAYED);
+    // Editing it while the session is open: grayed in the submenu, and the
+    // command refused with a word instead of a dialog whose rename would lose
+    // the session.
+    HMENU popup = GetSubMenu(GetMenu(window), 0);
+    SendMessageA(window, WM_INITMENUPOPUP, WPARAM(popup), 0);
+    int routerCell = CellOf(w, "Router");
+    EXPECT_TRUE(GetMenuState(GetSubMenu(popup, 6), 500 + routerCell, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(GetSubMenu(popup, 6), 500 + CellOf(w, "archive"), MF_BYCOMMAND) & MF_GRAYED);
+    {
+        BoxAnswers boxes;
+        bool dialogShown = false;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + routerCell, 0); },
+                 [&] {
+                     if (HWND d = WaitForWindow("#32770", "Edit Site", 1500)) {
+                         dialogShown = true;
+                         PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                         WaitGone(d);
+                     }
+                 });
+        EXPECT_FALSE(dialogShown);
+        EXPECT_EQ(std::vector<std::string>{"The site has open sessions. Close them to edit the site."}, boxes.Texts());
+    }
+    EXPECT_STREQ("Router", router->state.site.name);
 
     CloseFake(fakes[0]);
     PumpFor(100);
@@ -342,23 +399,34 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     int rows = w->Rows();
 
     // Add: the FTP host follows the host while untouched and is stored empty.
+    // "Add icon to desktop" before the site is stored says so and writes
+    // nothing.
     std::string mirrored;
-    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
-             [&] {
-                 HWND d = WaitForWindow("#32770", "Add Site");
-                 ASSERT_TRUE(d);
-                 Type(d, IDC_SITE_NAME, "new box");
-                 Type(d, IDC_SITE_HOST, "box.example.org");
-                 Type(d, IDC_SITE_LOGIN, "guest");
-                 mirrored = ItemText(d, IDC_SITE_FTP_HOST);
-                 Picture(d, "site_dialog_telnet");
-                 PostMessageA(d, WM_COMMAND, 401, 0);
-                 Sleep(300);
-                 Picture(d, "site_dialog_ftp");
-                 PostMessageA(d, WM_COMMAND, IDOK, 0);
-                 EXPECT_TRUE(WaitGone(d));
-             });
+    std::string newLink = std::string(DesktopFolderPath().Text()) + "\\new box (telnet).lnk";
+    std::vector<std::string> addTexts;
+    {
+        BoxAnswers addBoxes;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Add Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_NAME, "new box");
+                     Type(d, IDC_SITE_HOST, "box.example.org");
+                     Type(d, IDC_SITE_LOGIN, "guest");
+                     SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
+                     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(newLink.c_str()));
+                     mirrored = ItemText(d, IDC_SITE_FTP_HOST);
+                     Picture(d, "site_dialog_telnet");
+                     PostMessageA(d, WM_COMMAND, 401, 0);
+                     Sleep(300);
+                     Picture(d, "site_dialog_ftp");
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        addTexts = addBoxes.Texts();
+    }
     EXPECT_EQ("box.example.org", mirrored);
+    EXPECT_EQ(std::vector<std::string>{"Press OK first to store the site."}, addTexts);
     ASSERT_EQ(rows + 1, w->Rows());
     EXPECT_STREQ("new box", w->ButtonAtCell(rows)->state.site.name);  // appended as the last row
     Site stored;
@@ -402,7 +470,6 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                  SendMessageA(d, WM_COMMAND, IDC_SITE_DESKTOP, 0);
                  std::string lnk = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
                  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(lnk.c_str()));
-                 DeleteFileA(lnk.c_str());
                  Type(d, IDC_SITE_NAME, "mail");
                  Type(d, IDC_SITE_LOGIN, "postmaster");
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
@@ -412,16 +479,28 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_STREQ("postmaster", stored.login);
     EXPECT_STREQ("postmaster on mail.example.org", w->ButtonAtCell(mailCell)->state.label);
 
-    // Rename: the old site goes, the button keeps its place.
+    // Rename: the old site goes, the button keeps its place, and the desktop
+    // shortcut made under the old name is said to start it no longer.
     std::vector<std::string> before = Names(w);
-    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
-             [&] {
-                 HWND d = WaitForWindow("#32770", "Edit Site");
-                 ASSERT_TRUE(d);
-                 Type(d, IDC_SITE_NAME, "Mail renamed");
-                 PostMessageA(d, WM_COMMAND, IDOK, 0);
-                 EXPECT_TRUE(WaitGone(d));
-             });
+    std::string mailLink = std::string(DesktopFolderPath().Text()) + "\\mail (telnet).lnk";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(mailLink.c_str()));
+    {
+        BoxAnswers boxes;
+        WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + mailCell, 0); },
+                 [&] {
+                     HWND d = WaitForWindow("#32770", "Edit Site");
+                     ASSERT_TRUE(d);
+                     Type(d, IDC_SITE_NAME, "Mail renamed");
+                     PostMessageA(d, WM_COMMAND, IDOK, 0);
+                     EXPECT_TRUE(WaitGone(d));
+                 });
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"The desktop shortcut \"mail (telnet)\" names the site's old name and no "
+                                           "longer starts it.\nUse \"Add icon to desktop\" to make one for \"Mail "
+                                           "renamed\"."},
+                  boxes.Texts());
+    }
+    DeleteFileA(mailLink.c_str());
     EXPECT_FALSE(Site::Exists("mail"));
     EXPECT_TRUE(Site::Exists("Mail renamed"));
     EXPECT_STREQ("Mail renamed", w->ButtonAtCell(mailCell)->state.site.name);
@@ -436,6 +515,45 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_FALSE(Site::Exists("Build server"));
     EXPECT_EQ(rows, w->Rows());
     EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "Router", "new box"}), Names(w));
+}
+
+TEST_F(SitesWindowTest, PasswordAndDirectoriesAreStoredAsTyped) {
+    SitesWindow* w = Open();
+    // Spaces are part of a password or a folder name; the name and the host
+    // have theirs squeezed as every other field.
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + CellOf(w, "mail"), 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 Type(d, IDC_SITE_PASSWORD, "  pa  ss ");
+                 Type(d, IDC_SITE_HOST, "  mail.example.org ");
+                 Type(d, IDC_SITE_LOCAL_DIR, "C:\\My  Files ");
+                 Type(d, IDC_SITE_REMOTE_DIR, " pub/two  spaces");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    Site stored;
+    stored.Load("mail");
+    EXPECT_STREQ("  pa  ss ", stored.password);
+    EXPECT_STREQ("C:\\My  Files ", stored.localDir);
+    EXPECT_STREQ(" pub/two  spaces", stored.remoteDir);
+    EXPECT_STREQ("mail.example.org", stored.host);
+
+    // The new-connection dialog's passwords and remote folder too.
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "New Connection");
+                 ASSERT_TRUE(d);
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
+                 Type(d, IDC_NEW_TELNET_HOST, "one.example.org");
+                 Type(d, IDC_NEW_TELNET_LOGIN, "me");
+                 Type(d, IDC_NEW_TELNET_PASSWORD, " my  secret ");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    ASSERT_EQ(1, opened);
+    EXPECT_STREQ(" my  secret ", fakes[0]->site.password);
 }
 
 TEST_F(SitesWindowTest, DroppedShortcuts) {
@@ -461,23 +579,58 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
     }
     int rows = w->Rows();
 
-    // A new name becomes a button; a bad URL gets its message.
-    std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url");
+    // A new name becomes a button; a bad URL, a port out of range and a
+    // file name that gives no site name get their messages.
+    std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url"), port = dir.File("port.url"),
+                unnamed = dir.File(".url");
     extra.push_back("Dropped site");
     std::ofstream(fresh, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://guest@dropped.example.org\r\n";
     std::ofstream(bad, std::ios::binary) << "[InternetShortcut]\r\nURL=http://www.example.org/\r\n";
+    std::ofstream(port, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://dropped.example.org:70000\r\n";
+    std::ofstream(unnamed, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://dropped.example.org\r\n";
     {
         BoxAnswers boxes;
-        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({fresh, bad})), 0);
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({fresh, bad, port, unnamed})), 0);
         PumpFor(100);
-        EXPECT_EQ(std::vector<std::string>{"Unsupported URL type"}, boxes.Texts());
+        EXPECT_EQ((std::vector<std::string>{"Unsupported URL type", "The port must be a number from 1 to 65535.",
+                                            "The shortcut's file name gives no site name: rename the file, please."}),
+                  boxes.Texts());
     }
+    EXPECT_FALSE(Site::Exists("port"));
     EXPECT_EQ(rows + 1, w->Rows());
     Site s;
     s.Load("Dropped site");
     EXPECT_STREQ("dropped.example.org", s.host);
     EXPECT_STREQ("guest", s.login);
     EXPECT_TRUE(Site::Exists("Dropped site"));
+
+    // A shortcut deep in folders: its whole path names the site, however
+    // long (here past 256 characters).
+    std::string deep = dir.Path();
+    for (int i = 0; i < 4; i++) {
+        deep += "\\" + std::string(60, char('a' + i));
+        ASSERT_TRUE(zfile::MakeDirectory(deep, true)) << deep;
+    }
+    std::string longPath = deep + "\\Deep site.url";
+    ASSERT_GT(longPath.size(), 256u);
+    extra.push_back("Deep site");
+    {
+        zfile::Handle h = zfile::Open(longPath, zfile::kCreateAlways);
+        ASSERT_NE(zfile::kNoHandle, h);
+        const char text[] = "[InternetShortcut]\r\nURL=telnet://deep.example.org\r\n";
+        ASSERT_TRUE(zfile::Write(h, text, sizeof text - 1));
+        zfile::Close(h);
+    }
+    {
+        BoxAnswers boxes;
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({longPath})), 0);
+        PumpFor(100);
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+    s.Load("Deep site");
+    EXPECT_TRUE(Site::Exists("Deep site"));
+    EXPECT_STREQ("deep.example.org", s.host);
+    EXPECT_EQ(rows + 2, w->Rows());
 }
 
 TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {

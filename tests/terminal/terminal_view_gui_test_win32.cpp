@@ -500,6 +500,58 @@ TEST(TerminalView, CaretOnlyWhileFocused) {
     EXPECT_FALSE(s.term.caretShown);
 }
 
+// The focus coming back leaves the view where the user scrolled it: the
+// caret is placed again (hidden while the cursor is off the view), but the
+// view does not jump to the cursor, so that a click into the history (which
+// takes the focus first) selects what was clicked.
+TEST(TerminalView, FocusBackKeepsAViewScrolledIntoTheHistory) {
+    Session s;
+    for (int i = 0; i < 100; i++) s.term.SaveRowToHistory(0);
+    s.Feed("prompt$ ");
+    HWND w = s.view.Handle();
+    SendMessageA(w, WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
+    SendMessageA(w, WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
+    ASSERT_EQ(-50, s.term.firstVisibleRow);
+    SetFocus(s.host.Handle());
+    SetFocus(w);
+    Pump();
+    EXPECT_EQ(-50, s.term.firstVisibleRow);
+    EXPECT_TRUE(s.term.caretCreated);
+    EXPECT_FALSE(s.term.caretShown);  // the cursor's row 0 is below the view
+
+    // A click on the view's third row, with the focus elsewhere: the focus
+    // comes with the click and the selection starts at history row -48.
+    SetFocus(s.host.Handle());
+    int y = 2 * s.term.cellHeight + 1;
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, y));
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(1, y));
+    EXPECT_EQ(w, GetFocus());
+    EXPECT_EQ(-50, s.term.firstVisibleRow);
+    EXPECT_EQ(-48, s.term.anchorRow);
+}
+
+// Both bars stay on the window when nothing can scroll (shown disabled), so
+// the client area, and with it the grid shown, does not change size as the
+// history grows or the window is widened.
+TEST(TerminalView, BarsStayVisibleWhenNothingScrolls) {
+    Session s;
+    s.FitHost(40);  // wider than 80 columns
+    s.Settle();
+    HWND w = s.view.Handle();
+    EXPECT_EQ(80, s.term.visibleColumns);
+    EXPECT_EQ(0, s.term.HistoryLength());
+    LONG style = GetWindowLongA(w, GWL_STYLE);
+    EXPECT_TRUE(style & WS_HSCROLL);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    for (LONG bar : {LONG(OBJID_HSCROLL), LONG(OBJID_VSCROLL)}) {
+        SCROLLBARINFO info = {};
+        info.cbSize = sizeof info;
+        ASSERT_TRUE(GetScrollBarInfo(w, bar, &info)) << bar;
+        EXPECT_FALSE(info.rgstate[0] & STATE_SYSTEM_INVISIBLE) << bar;
+        EXPECT_TRUE(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) << bar;
+    }
+}
+
 TEST(TerminalView, MouseSelectionInvertsAndNotifies) {
     Session s;
     s.Feed("first line\r\nsecond line\r\nthird line");
