@@ -195,4 +195,6 @@ private:
     TerminalRGB palette[256];
     TerminalRGB defaultForeground = {0xC0, 0xC0, 0xC0}, defaultBackground = {0, 0, 0};
     int mouseButtonsDown = 0;
+    // The cells of a run of text being put (kept here: made once).
+    TermCell printRun[256];
 };

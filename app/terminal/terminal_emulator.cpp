@@ -171,7 +171,7 @@ void Terminal::DecodedText(const unsigned char* p, int n) {
 
 void Terminal::PutCodePoints(const char32_t* codes, int n) {
     TermAttr attr = AttrOfByte(currentAttribute);
-    TermCell run[256];
+    TermCell* run = printRun;
     int i = 0;
     while (i < n) {
         char32_t c = codes[i];

@@ -191,10 +191,15 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     TermCell* c = cellRows[row] + column;
     unsigned char* b = characters + at;
     unsigned char* a = attributes + at;
+    unsigned char attribute = ByteOfAttr(from[0]);
     for (int i = 0; i < n; i++) {
-        c[i] = from[i];
-        b[i] = from[i].IsContinuation() ? ' ' : OemByteFor(from[i].code);
-        a[i] = ByteOfAttr(from[i]);
+        const TermCell& f = from[i];
+        c[i] = f;
+        char32_t code = f.code;
+        b[i] = code >= 0x20 && code < 0x7F ? static_cast<unsigned char>(code) : f.IsContinuation() ? ' ' : OemByteFor(code);
+        // A run mostly shares its colours.
+        if (i > 0 && (f.foreground != from[i - 1].foreground || f.background != from[i - 1].background)) attribute = ByteOfAttr(f);
+        a[i] = attribute;
     }
     // A wide character's halves stay together: one cut by the range or the
     // row's end is blanked.
@@ -488,7 +493,14 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     unsigned char entries[256 * CellEntrySize];
     int count = 0;
     for (int x = 0; x < width; x++) {
-        if (c[x] == CellOfByte(b[x], a[x], defaults)) continue;
+        // What the bytes say, compared field by field (the common case is
+        // ASCII in the colours of its attribute byte).
+        const TermCell& k = c[x];
+        unsigned char by = b[x], at = a[x];
+        char32_t glyph = by >= 0x20 && by < 0x7F ? char32_t(by) : by ? char32_t(OemGlyphs[by]) : char32_t(' ');
+        TermColor fg = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
+        TermColor bg = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
+        if (k.code == glyph && (k.marks[0] | k.marks[1] | k.flags) == 0 && k.foreground == fg && k.background == bg) continue;
         entries[count * CellEntrySize] = static_cast<unsigned char>(x);
         memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
         count++;

@@ -147,7 +147,7 @@ void Terminal::XtermScroll(int top, int bottom, int n) {
 }
 
 void Terminal::XtermPrint(const char32_t* codes, int n) {
-    TermCell run[256];
+    TermCell* run = printRun;
     for (int i = 0; i < n;) {
         char32_t c = codes[i];
         int set = xt.sets[xt.shift];
