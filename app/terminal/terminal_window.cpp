@@ -70,16 +70,22 @@ inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaul
 
 TerminalWindow::TerminalWindow(int controlId, TerminalView* view)
     : view(view ? view : &nullView), controlId(controlId) {
-    char path[300];
-    if (!historyFile.OpenTemp("scr", path, sizeof path)) Fatal("Can't create temp file: check disk space.");
-    historyPath = path;
+    OpenHistoryFile(historyFile);
     blankAttribute = 7;
+}
+
+void TerminalWindow::OpenHistoryFile(SFile& file) {
+    // The system removes the file when it is closed or the process ends,
+    // even by a crash or a kill.
+    char path[300];
+    if (!file.OpenTemp("scr", path, sizeof path, true)) Fatal("Can't create temp file: check disk space.");
+    historyPath = path;
 }
 
 TerminalWindow::~TerminalWindow() {
     view->ModelGone();
     historyFile.Close();
-    RemoveFile(historyPath);
+    oldHistoryFile.Close();
     SFree(characters);
     SFree(attributes);
     delete[] cells;
@@ -111,6 +117,9 @@ void TerminalWindow::Resize(int w, int h) {
         EnableCells(false);
         EnableCells(true);
     }
+    oldHistoryFile.Close();
+    oldOffsets.Clear();
+    oldDropped = 0;
     view->InvalidateCells(TermRect{0, 0, w, h});
     view->HistoryChanged(0);
 }
@@ -524,8 +533,76 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     return at;
 }
 
+// Decodes a record (its characters, then its attributes, then the cells
+// its bytes do not describe) of got bytes into the fetched rows; false when
+// it is cut short.
+bool TerminalWindow::DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a) {
+    int at = 0;
+    bool withCells = false, defaults = false;
+    for (int part = 0; part < 2; part++) {
+        if (at >= got) return false;
+        int n = record[at++];
+        if (n == 0) {
+            if (at + 2 > got) return false;
+            n = record[at] | (record[at + 1] << 8);
+            at += 2;
+            if (part == 0 && (n & CellRecordFlag)) withCells = true;
+            if (part == 1 && (n & DefaultColourFlag)) defaults = true;
+            n &= ~(CellRecordFlag | DefaultColourFlag);
+        }
+        if (n > got - at) return false;
+        DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
+        at += n;
+    }
+    if (cells) {
+        TermCell* fetched = cells + height * width;
+        for (int x = 0; x < width; x++) fetched[x] = CellOfByte(c[x], a[x], defaults);
+        if (withCells) {
+            if (at + 2 > got) return false;
+            int count = record[at] | (record[at + 1] << 8);
+            at += 2;
+            if (count > (got - at) / CellEntrySize) return false;
+            for (int i = 0; i < count; i++, at += CellEntrySize) {
+                int x = record[at];
+                if (x < width) memcpy(&fetched[x], record + at + 1, sizeof(TermCell));
+            }
+        }
+    }
+    return true;
+}
+
+void TerminalWindow::DropOldestRow() {
+    if (OldRows() > 0 && ++oldDropped < oldOffsets.Count()) return;
+    // The old generation is gone entirely.
+    oldHistoryFile.Close();
+    oldOffsets.Clear();
+    oldDropped = 0;
+}
+
+bool TerminalWindow::StartHistoryGeneration() {
+    // The current rows become the old generation: their file complete, the
+    // new current file empty.
+    if (!FlushHistory()) return false;
+    SFile fresh;
+    OpenHistoryFile(fresh);
+    oldHistoryFile.Close();
+    oldHistoryFile.handle = historyFile.handle;
+    historyFile.handle = fresh.handle;
+    fresh.handle = -1;
+    // Once a generation: a copy of limit offsets for limit rows saved.
+    oldOffsets = historyOffsets;
+    historyOffsets.Clear();
+    oldDropped = 0;
+    historyWritten = 0;
+    historyFlushAt = HistoryFlushSize;
+    return true;
+}
+
 void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
+    if (historyLimit < 1) historyLimit = 1;
+    if (historyOffsets.Count() >= historyLimit && !StartHistoryGeneration()) return;
+    while (HistoryLength() >= historyLimit) DropOldestRow();
     // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
     if (historyWritten > INT_MAX - MaxCellRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
@@ -579,11 +656,20 @@ bool TerminalWindow::FetchRow(int row) {
     }
     memset(c, 0, size_t(width));
     memset(a, 0, size_t(width));
-    int offset = historyOffsets[HistoryLength() + row];
+    int index = HistoryLength() + row;
     // Records with cells are only written while the grid is on.
     const int maxRecord = cells ? MaxCellRecordSize : MaxRecordSize;
     unsigned char record[MaxCellRecordSize];
     int got;
+    if (index < OldRows()) {
+        // The old generation's file holds all of its records.
+        int offset = oldOffsets[oldDropped + index];
+        if (oldHistoryFile.Seek(offset, 0) != offset) return false;
+        got = oldHistoryFile.Read(record, maxRecord);
+        if (got < 0) return false;
+        return DecodeRecord(record, got, c, a);
+    }
+    int offset = historyOffsets[index - OldRows()];
     if (offset >= historyWritten) {
         // Still in memory.
         got = historyPending.Length() - (offset - historyWritten);
@@ -603,38 +689,7 @@ bool TerminalWindow::FetchRow(int row) {
             got += more;
         }
     }
-    int at = 0;
-    bool withCells = false, defaults = false;
-    for (int part = 0; part < 2; part++) {
-        if (at >= got) return false;
-        int n = record[at++];
-        if (n == 0) {
-            if (at + 2 > got) return false;
-            n = record[at] | (record[at + 1] << 8);
-            at += 2;
-            if (part == 0 && (n & CellRecordFlag)) withCells = true;
-            if (part == 1 && (n & DefaultColourFlag)) defaults = true;
-            n &= ~(CellRecordFlag | DefaultColourFlag);
-        }
-        if (n > got - at) return false;
-        DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
-        at += n;
-    }
-    if (cells) {
-        TermCell* fetched = cells + height * width;
-        for (int x = 0; x < width; x++) fetched[x] = CellOfByte(c[x], a[x], defaults);
-        if (withCells) {
-            if (at + 2 > got) return false;
-            int count = record[at] | (record[at + 1] << 8);
-            at += 2;
-            if (count > (got - at) / CellEntrySize) return false;
-            for (int i = 0; i < count; i++, at += CellEntrySize) {
-                int x = record[at];
-                if (x < width) memcpy(&fetched[x], record + at + 1, sizeof(TermCell));
-            }
-        }
-    }
-    return true;
+    return DecodeRecord(record, got, c, a);
 }
 
 void TerminalWindow::SetCursor(int column, int row) {

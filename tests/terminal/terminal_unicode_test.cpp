@@ -293,3 +293,18 @@ TEST(UnicodeCells, AOneColumnScreenShowsAWideCharacterInItsColumn) {
     EXPECT_EQ("\xE6\x96\x87", t.term.RowText(0));
     EXPECT_EQ("", t.term.RowText(1));
 }
+
+TEST(UnicodeCells, BoundedHistoryKeepsTheCellsOfBothGenerations) {
+    TestTerminal t(10, 3, false);
+    t.term.historyLimit = 5;
+    ASSERT_TRUE(t.term.SetCharset("UTF-8"));
+    for (int i = 0; i < 23; i++) t.Feed(std::to_string(i % 10) + "\xE4\xB8\xAD\r\n");
+    // 21 rows left the screen; the newest 5 are kept, some in the old file.
+    ASSERT_EQ(5, t.term.HistoryLength());
+    for (int r = -5; r < 0; r++) {
+        std::string want = std::to_string((21 + r) % 10) + "\xE4\xB8\xAD";
+        EXPECT_EQ(want, t.term.RowText(r)) << r;
+        ASSERT_TRUE(t.term.FetchRow(r));
+        EXPECT_TRUE(t.term.FetchedCells()[1].IsWide()) << r;
+    }
+}
