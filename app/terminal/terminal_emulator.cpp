@@ -70,7 +70,10 @@ void Terminal::ResetTerminal() {
         XtermReset(true);
         return;
     }
+    // Back from the xterm emulation the Unicode grid is only kept for a set
+    // other than OEM, so VT100 and ANSI over OEM bytes are as they were.
     cellBlanks = false;
+    EnableCells(charset && charset->CharsetKind() != TerminalCharset::Oem);
     parser.Reset();
     SetCharsetMode(0);
     g0Mode = 0;

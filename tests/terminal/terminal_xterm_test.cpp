@@ -316,3 +316,16 @@ TEST(Xterm, TheOtherEmulationsAreUntouched) {
     EXPECT_EQ("abcdefghik", t.Row(0));
     EXPECT_EQ("", t.sent.text);
 }
+
+TEST(Xterm, BackToVt100OverOemTheByteGridIsAlone) {
+    XtermTerminal t;
+    ASSERT_TRUE(t.term.SetCharset("OEM"));
+    t.Feed("x");
+    EXPECT_TRUE(t.term.HasCells());  // the xterm emulation always has them
+    t.term.xterm = false;
+    t.term.vt100 = true;
+    t.term.ResetTerminal();
+    EXPECT_FALSE(t.term.HasCells());
+    t.Feed("\x1b[11m\x01\x1b[10m\xC4");
+    EXPECT_EQ("\x01\xC4", t.Row(0));
+}
