@@ -1,7 +1,8 @@
 // vttest (Debian's package) in a pseudo-terminal, its output fed to the
 // xterm emulation and the emulation's answers written back: it must start
-// by itself (it asks for the device attributes and waits for the answer)
-// and show its main menu. Skipped when vttest is not installed.
+// by itself (it asks for the device attributes and waits for the answer),
+// show its main menu and draw the first screen of its cursor tests as it
+// says it should look. Skipped when vttest is not installed.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -45,7 +46,7 @@ void Drive(int fd, TestTerminal& t, double seconds, const char* until) {
 
 }  // namespace
 
-TEST(Vttest, StartsByItselfAndShowsItsMenu) {
+TEST(Vttest, StartsByItselfAndDrawsTheFirstCursorScreen) {
     if (!Installed("/usr/bin/vttest")) GTEST_SKIP() << "vttest is not installed";
     TestTerminal t(80, 24, false);
     t.term.xterm = true;
@@ -65,9 +66,23 @@ TEST(Vttest, StartsByItselfAndShowsItsMenu) {
     for (int r = 0; r < t.term.height; r++) screen += t.term.RowText(r) + "\n";
     EXPECT_NE(std::string::npos, screen.find("VT100 test program")) << screen;
     EXPECT_NE(std::string::npos, screen.find("Test of cursor movements")) << screen;
-    // Leave by the menu's 0.
-    if (write(fd, "0\r", 2) < 0) {}
-    Drive(fd, t, 2, nullptr);
+    // The first screen of "Test of cursor movements", as vttest describes
+    // it: an unbroken border of *'s and +'s around the edge and a frame of
+    // E's in the middle around its text.
+    if (write(fd, "1\r", 2) < 0) {}
+    Drive(fd, t, 10, "Push <RETURN>");
+    Drive(fd, t, 0.5, nullptr);
+    EXPECT_EQ(std::string(80, '*'), t.term.RowText(0));
+    EXPECT_EQ(std::string(80, '*'), t.term.RowText(23));
+    EXPECT_EQ("*" + std::string(78, '+') + "*", t.term.RowText(1));
+    EXPECT_EQ("*" + std::string(78, '+') + "*", t.term.RowText(22));
+    for (int r = 2; r < 22; r++) {
+        std::string row = t.term.RowText(r);
+        EXPECT_TRUE(row.size() == 80 && row.compare(0, 2, "*+") == 0 && row.compare(78, 2, "+*") == 0) << r << ": " << row;
+    }
+    EXPECT_EQ("*+" + std::string(8, ' ') + std::string(60, 'E') + std::string(8, ' ') + "+*", t.term.RowText(8));
+    EXPECT_EQ("*+" + std::string(8, ' ') + std::string(60, 'E') + std::string(8, ' ') + "+*", t.term.RowText(15));
+    EXPECT_NE(std::string::npos, t.term.RowText(13).find("Push <RETURN>"));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
