@@ -14,6 +14,8 @@
 #include <security.h>
 #include <sspi.h>
 #include <wincrypt.h>
+#include <ws2tcpip.h>
+#include <stdio.h>
 #include <string.h>
 #include "app/ftp/ftp_tls.h"
 
@@ -79,6 +81,16 @@ std::string Sha256Hex(const BYTE* data, DWORD size) {
         s += digits[b & 15];
     }
     return s;
+}
+
+bool IsNumeric(const std::string& host) {
+    sockaddr_in6 a6;
+    sockaddr_in a4;
+    int len6 = sizeof a6, len4 = sizeof a4;
+    std::wstring w = Wide(host);
+    if (w.empty()) return false;
+    return WSAStringToAddressW(&w[0], AF_INET, nullptr, reinterpret_cast<sockaddr*>(&a4), &len4) == 0 ||
+           WSAStringToAddressW(&w[0], AF_INET6, nullptr, reinterpret_cast<sockaddr*>(&a6), &len6) == 0;
 }
 
 class SChannelTls : public Tls {
@@ -217,7 +229,12 @@ public:
                             extra.assign(static_cast<char*>(x.pvBuffer), x.cbBuffer);
                     }
                     incoming.swap(extra);
-                    if (st == SEC_I_CONTEXT_EXPIRED) peerClosed = true;  // close_notify
+                    // close_notify. Wine's SChannel reports it as an empty
+                    // record (no TLS library we meet sends empty data
+                    // records); a peer that sent it may keep the connection
+                    // open waiting for ours, so it ends the input at once.
+                    if (st == SEC_I_CONTEXT_EXPIRED || (st == SEC_E_OK && plain.empty() && incoming.empty()))
+                        peerClosed = true;
                     if (st == SEC_I_RENEGOTIATE) {
                         // A post-handshake message (a new session ticket):
                         // the handshake takes it.
@@ -348,6 +365,14 @@ private:
                 problems |= kCertInvalid;
             }
             CertFreeCertificateChain(chain);
+        }
+        // A numeric host is matched against the certificate's IP names here:
+        // Wine's SSL policy compares DNS names only.
+        if (IsNumeric(name)) {
+            problems &= ~unsigned(kCertWrongName);
+            bool found = false;
+            for (const std::string& n : cert.names) found = found || n == name;
+            if (!found) problems |= kCertWrongName;
         }
         FILETIME now;
         GetSystemTimeAsFileTime(&now);

@@ -5,6 +5,7 @@
 // the fingerprint openssl computed for the certificate.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
@@ -31,11 +32,26 @@ struct TlsServers {
     std::vector<std::string> absent;
 };
 
+// Paths in the state file are the Linux side's; Wine sees them under Z:.
+std::string LocalPath(std::string unixPath) {
+#ifdef _WIN32
+    unixPath = "Z:" + unixPath;
+    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
+#endif
+    return unixPath;
+}
+
+#ifdef _WIN32
+const char kSeparator[] = "\\";
+#else
+const char kSeparator[] = "/";
+#endif
+
 const TlsServers& Servers() {
     static TlsServers* s = [] {
         TlsServers* t = new TlsServers;
         const char* file = getenv("ZV_FTPS_SERVERS");
-        std::ifstream in(file ? file : "");
+        std::ifstream in(file ? LocalPath(file) : "");
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream words(line);
@@ -50,6 +66,7 @@ const TlsServers& Servers() {
             } else {
                 TlsServer srv;
                 words >> srv.port >> srv.root >> srv.pem >> srv.sha256;
+                srv.root = LocalPath(srv.root);
                 t->servers[name] = srv;
             }
         }
@@ -156,7 +173,7 @@ TEST_P(FtpsServerTest, RefusedUntilTrustedThenTransfersByteExact) {
     WriteWhole(tmp.File("up.bin"), big);
     ASSERT_TRUE(FtpPutFile(conn, tmp.File("up.bin").c_str(), "work/big.bin", FTP_TRANSFER_TYPE_BINARY, 0))
         << LastError();
-    EXPECT_TRUE(ReadWhole(s->root + "/work/big.bin") == big) << "the upload differs";
+    EXPECT_TRUE(ReadWhole(s->root + kSeparator + "work" + kSeparator + "big.bin") == big) << "the upload differs";
     ASSERT_TRUE(FtpGetFile(conn, "work/big.bin", tmp.File("down.bin").c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0))
         << LastError();
     EXPECT_TRUE(ReadWhole(tmp.File("down.bin")) == big) << "the download differs";
@@ -164,9 +181,21 @@ TEST_P(FtpsServerTest, RefusedUntilTrustedThenTransfersByteExact) {
     ASSERT_TRUE(FtpDeleteFile(conn, "work/big.bin")) << LastError();
 }
 
+// Wine's SChannel makes a full handshake on every connection (its
+// ClientHello carries neither session id nor ticket), so under Wine vsftpd
+// is tested without its resumption requirement; ReuseRequired shows what
+// the requirement does there.
+#ifdef _WIN32
+#define VSFTPD "vsftpd-noreuse"
+#define VSFTPD_IMPLICIT "vsftpd-implicit-noreuse"
+#else
+#define VSFTPD "vsftpd"
+#define VSFTPD_IMPLICIT "vsftpd-implicit"
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Servers, FtpsServerTest,
-                         ::testing::Values(ServerCase{"vsftpd", FTP_TLS_EXPLICIT},
-                                           ServerCase{"vsftpd-implicit", FTP_TLS_IMPLICIT},
+                         ::testing::Values(ServerCase{VSFTPD, FTP_TLS_EXPLICIT},
+                                           ServerCase{VSFTPD_IMPLICIT, FTP_TLS_IMPLICIT},
                                            ServerCase{"pyftpdlib", FTP_TLS_EXPLICIT},
                                            ServerCase{"pure-ftpd", FTP_TLS_AUTO}),
                          [](const ::testing::TestParamInfo<ServerCase>& i) {
@@ -175,6 +204,34 @@ INSTANTIATE_TEST_SUITE_P(Servers, FtpsServerTest,
                                  if (ch == '-') ch = '_';
                              return n;
                          });
+
+// vsftpd's require_ssl_reuse: natively every data connection resumes the
+// control session and the listings come; under Wine the server refuses the
+// unresumed data connection with a clear reply (and then ends the session).
+TEST_F(FtpsTest, ReuseRequired) {
+    NEED_SERVER(s, "vsftpd");
+    ASSERT_TRUE(Connect(*s, FTP_TLS_EXPLICIT, s->sha256)) << LastError();
+#ifdef _WIN32
+    FIND_DATA fd;
+    ASSERT_FALSE(FtpFindFirstFile(conn, "docs", &fd, INTERNET_FLAG_RELOAD, 0));
+    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_EXTENDED_ERROR));
+    char text[512];
+    DWORD code = 0, len = sizeof text;
+    ASSERT_TRUE(InternetGetLastResponseInfo(&code, text, &len));
+    EXPECT_NE(std::string(text).find("522 SSL connection failed: session reuse required"), std::string::npos) << text;
+#else
+    for (int i = 0; i < 3; i++) {
+        FIND_DATA fd;
+        HINTERNET find = FtpFindFirstFile(conn, "docs", &fd, INTERNET_FLAG_RELOAD, 0);
+        ASSERT_TRUE(find) << LastError();
+        EXPECT_STREQ(fd.cFileName, "a.txt");
+        InternetCloseHandle(find);
+    }
+    char dir[260];
+    DWORD len = sizeof dir;
+    EXPECT_TRUE(FtpGetCurrentDirectory(conn, dir, &len)) << LastError();
+#endif
+}
 
 // Each fault of a certificate is named, and a site's trusted certificate
 // that changed is told apart from one never seen.

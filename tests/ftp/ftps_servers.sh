@@ -15,6 +15,10 @@
 #   vsftpd           explicit TLS for 127.0.0.1, logins and data over TLS
 #                    required, data sessions must resume the control one
 #   vsftpd-implicit  the same with TLS from the first byte
+#   vsftpd-noreuse, vsftpd-implicit-noreuse
+#                    the two without the resumption requirement: Wine's
+#                    SChannel does not resume sessions (the Windows build's
+#                    tests under Wine use these)
 #   vsftpd-other     as vsftpd with another certificate for 127.0.0.1
 #   vsftpd-name      a certificate for "wrong.example" only
 #   vsftpd-expired   a certificate for 127.0.0.1 that expired yesterday
@@ -189,11 +193,13 @@ start)
   if command -v vsftpd >/dev/null 2>&1; then
     start_vsftpd vsftpd "$dir/cert-a.pem"
     start_vsftpd vsftpd-implicit "$dir/cert-a.pem" implicit_ssl=YES
+    start_vsftpd vsftpd-noreuse "$dir/cert-a.pem" require_ssl_reuse=NO
+    start_vsftpd vsftpd-implicit-noreuse "$dir/cert-a.pem" implicit_ssl=YES require_ssl_reuse=NO
     start_vsftpd vsftpd-other "$dir/cert-b.pem"
     start_vsftpd vsftpd-name "$dir/cert-name.pem"
     start_vsftpd vsftpd-expired "$dir/cert-expired.pem"
   else
-    for n in vsftpd vsftpd-implicit vsftpd-other vsftpd-name vsftpd-expired; do echo "absent $n" >>"$dir/servers.tmp"; done
+    for n in vsftpd vsftpd-implicit vsftpd-noreuse vsftpd-implicit-noreuse vsftpd-other vsftpd-name vsftpd-expired; do echo "absent $n" >>"$dir/servers.tmp"; done
   fi
   if "$python" -c 'import pyftpdlib, OpenSSL' 2>/dev/null; then start_pyftpd; else echo "absent pyftpdlib" >>"$dir/servers.tmp"; fi
   start_pureftpd
