@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 #include "app/ftp/ftp_connection.h"
+#include "app/ftp/ftp_listing.h"
 
 namespace zinet {
 
@@ -180,17 +181,17 @@ bool Connection::ConnectControl(const char* server, unsigned short port) {
     if (net::Resolve(server, port, &addresses) != net::Ok) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
     std::string first = addresses[0].Text();
     Status(INTERNET_STATUS_NAME_RESOLVED, first.c_str(), static_cast<DWORD>(first.size() + 1), context);
-    net::Result r = net::Refused;
-    for (const net::Address& a : addresses) {
-        std::string text = a.Text();
-        Status(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
-        r = ctrl.Connect(a, timeouts.connect);
-        if (r == net::Ok) {
-            peer = a;
-            Status(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1),
-                   context);
-            return true;
-        }
+    // The status names the address being tried first and then the one
+    // reached ("[::1]:21"), as the platform's client does.
+    std::string text = addresses[0].TextWithPort();
+    Status(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
+    size_t which = 0;
+    net::Result r = ctrl.ConnectAny(addresses, timeouts.connect, &which);
+    if (r == net::Ok) {
+        peer = addresses[which];
+        text = peer.TextWithPort();
+        Status(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
+        return true;
     }
     return Fail(r == net::Aborted    ? ERROR_INTERNET_OPERATION_CANCELLED
                 : r == net::TimedOut ? ERROR_INTERNET_TIMEOUT
@@ -341,6 +342,34 @@ BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
     return TRUE;
 }
 
+BOOL ModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(file, false)) return FALSE;
+    if (!utc) return Fail(ERROR_INVALID_PARAMETER);
+    FtpReply reply;
+    if (!call.conn->Command(std::string("MDTM ") + file, &reply)) return FALSE;
+    // "213 YYYYMMDDHHMMSS[.sss]"
+    const char* t = reply.text.c_str() + (reply.text.size() > 4 ? 4 : reply.text.size());
+    int v[6] = {0, 0, 0, 0, 0, 0};
+    const int width[6] = {4, 2, 2, 2, 2, 2};
+    bool ok = reply.code == 213;
+    for (int i = 0; ok && i < 6; i++)
+        for (int k = 0; k < width[i]; k++, t++) {
+            if (*t < '0' || *t > '9') {
+                ok = false;
+                break;
+            }
+            v[i] = v[i] * 10 + (*t - '0');
+        }
+    if (!ok || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    uint64_t time = FtpFileTime(v[0], v[1], v[2], v[3], v[4], v[5] > 59 ? 59 : v[5]);
+    utc->dwLowDateTime = static_cast<DWORD>(time);
+    utc->dwHighDateTime = static_cast<DWORD>(time >> 32);
+    SetError(0);
+    return TRUE;
+}
+
 BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
     Call call(connection);
     if (!call.conn || !CheckArgument(existing, false) || !CheckArgument(newName, false)) return FALSE;
@@ -373,6 +402,9 @@ BOOL FtpDeleteFile(HINTERNET connection, const char* fileName) {
 }
 BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName) {
     return Guarded<BOOL>(FALSE, [&] { return Rename(connection, existing, newName); });
+}
+BOOL FtpGetModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
+    return Guarded<BOOL>(FALSE, [&] { return ModifiedTime(connection, file, utc); });
 }
 
 }  // namespace zinet

@@ -249,16 +249,36 @@ TEST_P(ServerTest, TreeBothWays) {
     std::string back = JoinLocal(dst.Path(), top);
     EXPECT_EQ(Tree(back), Tree(root));
     EXPECT_TRUE(w.Has(w.core->localPanel, top.c_str()));
-    // Each file carries the time the server lists for it.
+    // Each file carries the server's time for it, in UTC (machine facts or
+    // MDTM; both to the second), whatever the listing showed.
     for (const char* rel : {"big.bin", "zero.bin", "sub/b.txt", "sub/deep/note.txt"}) {
-        std::string local = back + "/" + rel;
+        std::string local = back + "/" + rel, onServer = JoinLocal(server->root, "work/" + top + "/" + rel);
 #ifdef _WIN32
         std::replace(local.begin(), local.end(), '/', '\\');
+        std::replace(onServer.begin(), onServer.end(), '/', '\\');
 #endif
-        uint64_t listed = ListedTime("/work/" + top + "/" + rel);
-        EXPECT_NE(listed, 0u) << rel;
-        EXPECT_EQ(ModifiedTime(local), listed) << rel;
+        EXPECT_NE(ListedTime("/work/" + top + "/" + rel), 0u) << rel;
+        EXPECT_EQ(ModifiedTime(local) / 10000000, ModifiedTime(onServer) / 10000000) << rel;
     }
+}
+
+// A file whose time the listing shows to the day only (an old one in a
+// LIST) or in the server's own zone: the download takes its UTC time,
+// through MDTM where the listing is no machine facts.
+TEST_P(ServerTest, DownloadsTakeTheServersUtcTime) {
+    TempDir dst;
+    std::string name = "stamp-" + Unique() + ".txt";
+    std::string onServer = JoinLocal(JoinLocal(server->root, "work"), name);
+    const uint64_t when = CivilToFileTime(2020, 1, 15, 10, 20, 33);
+    MakeFile(onServer, "stamped\n", when);
+    Window w(SiteFor("/work", dst.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {name.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(ReadWholeFile(JoinLocal(dst.Path(), name)), "stamped\n");
+    EXPECT_EQ(ModifiedTime(JoinLocal(dst.Path(), name)), when);
+    fs::remove(onServer);
 }
 
 // An upload over an existing file goes under a temporary name and is
@@ -743,6 +763,26 @@ TEST(FtpCoreLogin, PasswordDialogAndStages) {
     }
 }
 
+// The FTP host field with an IPv6 literal: "[::1]:PORT" is split at the
+// bracket, a bare "::1" keeps all its colons as the address (and port 21,
+// where nothing listens here).
+TEST(FtpCoreLogin, IPv6LiteralInTheFtpHost) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib6", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not running on ::1 here";
+    TempDir local;
+    Site site = SiteFor(server, "/", local.Path());
+    site.ftpHost = SString(("[::1]:" + std::to_string(server->port)).c_str());
+    Window w(site);
+    EXPECT_EQ(server->port, w.core->ServerPort());
+    ASSERT_TRUE(w.Connect());
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
+    site.ftpHost = "::1";
+    Window bare(site);
+    EXPECT_EQ(21, bare.core->ServerPort());
+}
+
 // Closing the window during a copy aborts it at once, asks nothing and
 // leaves the file that was there.
 TEST(FtpCoreJobs, CloseDuringCopy) {
@@ -902,7 +942,7 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     ASSERT_TRUE(server) << message;
     if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
     TempDir local, temp;
-    std::string tempFile;
+    std::string tempFile, folder;
     {
         Window w(SiteFor(server, "/", local.Path()));
         w.core->SetTempDirectory(temp.Path().c_str());
@@ -919,10 +959,14 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
             readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
         }
         tempFile = w.core->DownloadToTemp(readme).Text();
-        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        // In the window's own folder below the temporary directory.
+        folder = w.core->PrivateTempDirectory().Text();
+        EXPECT_EQ(std::string(LocalParent(folder.c_str())), temp.Path());
+        EXPECT_EQ(tempFile, JoinLocal(folder, "readme.txt"));
         EXPECT_TRUE(PathExists(tempFile));
     }
     EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+    EXPECT_FALSE(PathExists(folder));
 
     Site site = SiteFor(server, "/", local.Path());
     Window bg(site, MODE_BG_DOWNLOAD);

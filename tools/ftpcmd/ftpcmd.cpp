@@ -11,6 +11,8 @@
 // "certificate" lines (subject, issuer, validity, names, fingerprint,
 // problems). After the connect the protection is printed to stderr.
 //
+// HOST may be an IPv6 address, bare or in brackets ("[::1]:2121").
+//
 // Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
 // put LOCAL REMOTE, mkdir DIR, rmdir DIR, rm FILE, mv OLD NEW. Exits 0 on
 // success; otherwise prints "error N" (and the server's reply for 12003).
@@ -21,6 +23,7 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp/ftp_listing.h"
+#include "lib/base/net_address.h"
 
 using namespace zinet;
 
@@ -29,7 +32,7 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
-            "              [--trust SHA256] [--plain-ok] HOST[:PORT] COMMAND [ARGS]\n"
+            "              [--trust SHA256] [--plain-ok] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
     return 2;
@@ -114,13 +117,11 @@ int main(int argc, char** argv) {
     }
     if (argc - i < 2) return Usage();
     std::string host = argv[i++];
-    unsigned long port = 0;
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(':') == colon) {
-        port = strtoul(host.c_str() + colon + 1, nullptr, 10);
-        host.resize(colon);
-        if (port == 0 || port > 65535) return Usage();
-    }
+    // HOST, HOST:PORT, [ADDR]:PORT or a bare IPv6 address; no port: the
+    // protocol's own (990 for implicit TLS).
+    unsigned short port = 0;
+    std::string given = host;
+    if (!SplitHostPort(given.c_str(), &host, &port) || host.empty()) return Usage();
     std::string cmd = argv[i++];
     std::vector<const char*> args(argv + i, argv + argc);
     struct Arity {
@@ -138,8 +139,7 @@ int main(int argc, char** argv) {
 
     HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return Failed();
-    HINTERNET conn = FtpConnectTls(session, host.c_str(), static_cast<unsigned short>(port), user.c_str(),
-                                   password.c_str(), 0, 0, tls);
+    HINTERNET conn = FtpConnectTls(session, host.c_str(), port, user.c_str(), password.c_str(), 0, 0, tls);
     if (!conn) return Failed();
     std::string protocol;
     bool dataProtected = false;
