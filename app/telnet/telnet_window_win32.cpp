@@ -78,6 +78,8 @@ Telnet::Telnet(const Site& site)
     keepPlacement = Site::Exists(site.name);
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
+    // The scroll-back keeps at most this many rows (at least a screenful).
+    session.terminal.historyLimit = historyRowsOption.value > 100 ? historyRowsOption.value : 100;
     view.SetTerminal(&session.terminal);
     view.SetFont(TerminalFont().Description());
     view.horzWeight = view.vertWeight = 254;
@@ -112,7 +114,12 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
             return nullptr;
         }
     }
-    if (file && *file) t->Session().PlayFile(file);
+    if (file && *file) {
+        // Played a slice per message like received data, so the window
+        // answers while a long recording plays.
+        if (t->Session().StartPlayback(file)) t->PostContinueReceiving();
+        else t->Warning((SString("Can't open file ") + file).Text());
+    }
     return t;
 }
 
@@ -349,7 +356,7 @@ void Telnet::Command(int id, LPARAM lParam) {
         if (telnetLinks.showSites) telnetLinks.showSites();
         return;
     case IDM_CLEAR_HISTORY: session.terminal.ClearHistory(); return;
-    case IDM_HELP: ShowHelp(hwnd, HelpContents); return;
+    case IDM_HELP: ShowHelp(hwnd, HelpTelnetWindow); return;
     default:
         if (UnixBarCommand(hwnd, id, lParam, *this, DefaultUnixBarStore()) == UnixBarRebuild) RebuildUnixbar();
         return;
@@ -406,15 +413,18 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         Command(LOWORD(wParam), lParam);
         return 0;
-    case ContinueReceivingMessage: {
+    case ContinueReceivingMessage:
         continuePosted = false;
-        bool held = readBuffer.Length() >= readLimit;
-        bool more = session.Received(readBuffer);
-        // The socket stopped reading at its limit: it may go on.
-        if (held && readBuffer.Length() < readLimit) ResumeReading();
-        if (more) PostContinueReceiving();
+        ContinueReceiving();
         return 0;
-    }
+    case WM_TIMER:
+        if (wParam == ContinueReceivingTimer) {
+            KillTimer(hwnd, ContinueReceivingTimer);
+            continueTimed = false;
+            ContinueReceiving();
+            return 0;
+        }
+        break;
     default:
         if (message == WM_SHOW_SITE && message != 0) {
             ShowSite(wParam);
@@ -433,15 +443,43 @@ void Telnet::Connected() { session.Connected(); }
 
 void Telnet::Received(int) { PostContinueReceiving(); }
 
+void Telnet::ContinueReceiving() {
+    bool more = session.Playing() && session.PlaySlice();
+    if (readBuffer.IsEmpty()) {
+        if (more) PostContinueReceiving();
+        return;
+    }
+    bool held = readBuffer.Length() >= readLimit;
+    more = session.Received(readBuffer) || more;
+    // The socket stopped reading at its limit: it may go on.
+    if (held && readBuffer.Length() < readLimit) ResumeReading();
+    if (more) PostContinueReceiving();
+}
+
 void Telnet::PostContinueReceiving() {
-    // What came is handled a slice per message, each after whatever else (a
-    // key press) is waiting, and one such message at a time: the socket's
-    // own events only fill its buffer.
-    if (continuePosted || !hwnd) return;
+    // What came is handled a slice per message, one such message at a time:
+    // the socket's own events only fill its buffer. The system hands out
+    // posted messages before keys and clicks, so a posted slice after every
+    // slice would keep the user's input waiting for as long as the host
+    // sends. While input waits, the next slice comes from a timer instead,
+    // whose message comes only after the input (and the painting).
+    if (continuePosted || continueTimed || !hwnd) return;
+    // GetInputState looks for keys and mouse buttons without marking them
+    // as seen (GetQueueStatus would, and a loop that waits for new input,
+    // as a menu's does, would then sleep on them).
+    if (GetInputState()) {
+        continueTimed = SetTimer(hwnd, ContinueReceivingTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+        if (continueTimed) return;
+    }
     continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
 }
 
 void Telnet::Closed() { session.Closed(&readBuffer); }
+
+void Telnet::Tick(DWORD now) {
+    Socket::Tick(now);
+    if (session.Tick(now)) PostContinueReceiving();
+}
 
 int Telnet::ResolveHost(const char* host) { return SetName(host); }
 
