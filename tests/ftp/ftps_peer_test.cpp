@@ -197,7 +197,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, FtpsServerTest,
                          ::testing::Values(ServerCase{VSFTPD, FTP_TLS_EXPLICIT},
                                            ServerCase{VSFTPD_IMPLICIT, FTP_TLS_IMPLICIT},
                                            ServerCase{"pyftpdlib", FTP_TLS_EXPLICIT},
-                                           ServerCase{"pure-ftpd", FTP_TLS_AUTO}),
+                                           ServerCase{"pure-ftpd", FTP_TLS_AUTO}
+#ifndef _WIN32
+                                           // mod_tls requires resumed data sessions, which Wine's
+                                           // SChannel does not give.
+                                           ,
+                                           ServerCase{"proftpd", FTP_TLS_EXPLICIT}
+#endif
+                                           ),
                          [](const ::testing::TestParamInfo<ServerCase>& i) {
                              std::string n = i.param.name;
                              for (char& ch : n)

@@ -24,6 +24,9 @@
 #   vsftpd-expired   a certificate for 127.0.0.1 that expired yesterday
 #   pyftpdlib        pyftpdlib's TLS handler, TLS required for both channels
 #   pure-ftpd        TLS required (-Y 2), when its program is there
+#   proftpd          mod_tls (Debian's proftpd-mod-crypto, unpacked beside
+#                    the proftpd of ftp_servers.sh), TLS required, data
+#                    sessions must resume the control one (its default)
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=${2:?state directory}
@@ -176,6 +179,80 @@ start_pureftpd() {
   return 1
 }
 
+# mod_tls comes in Debian's proftpd-mod-crypto: unpacked once into the
+# cache beside the proftpd that ftp_servers.sh unpacked.
+proftpd_tls_modules() {
+  local cache=/var/cache/zavirev-ftptest
+  (
+    flock 9
+    if [ ! -e "$cache/proftpd-crypto/usr/lib/proftpd/mod_tls.so" ]; then
+      rm -rf "$cache/download-crypto" "$cache/proftpd-crypto"
+      mkdir -p "$cache/download-crypto"
+      (cd "$cache/download-crypto" && timeout 120 apt-get download -q proftpd-mod-crypto >/dev/null 2>&1) || exit 1
+      dpkg -x "$cache"/download-crypto/proftpd-mod-crypto_*.deb "$cache/proftpd-crypto" || exit 1
+      rm -rf "$cache/download-crypto"
+    fi
+  ) 9>"$cache/lock" || return 1
+  echo "$cache/proftpd-crypto/usr/lib/proftpd"
+}
+
+start_proftpd() {
+  local usr=/var/cache/zavirev-ftptest/proftpd/usr modules
+  if [ ! -x "$usr/sbin/proftpd" ] || ! modules=$(proftpd_tls_modules); then
+    echo "absent proftpd" >>"$dir/servers.tmp"
+    return 0
+  fi
+  local root=$data/proftpd port
+  make_tree "$root"
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    cat >"$dir/proftpd.conf" <<CONF
+ServerName "Zavirev TLS test"
+ServerType standalone
+Port $port
+DefaultAddress 127.0.0.1
+SocketBindTight on
+UseIPv6 off
+User nobody
+Group nogroup
+Umask 022
+MaxInstances 50
+DefaultRoot $root
+PidFile $dir/proftpd.pidfile
+ScoreboardFile $dir/proftpd.scoreboard
+DelayTable none
+DelayEngine off
+WtmpLog off
+UseReverseDNS off
+RequireValidShell off
+AuthOrder mod_auth_unix.c
+AuthPAM off
+TransferLog none
+SystemLog $dir/proftpd.log
+AllowOverwrite on
+ModulePath $modules
+LoadModule mod_tls.c
+TLSEngine on
+TLSRequired on
+TLSProtocol TLSv1.2 TLSv1.3
+TLSRSACertificateFile $dir/cert-a.pem
+TLSRSACertificateKeyFile $dir/cert-a.pem
+TLSVerifyClient off
+TLSLog $dir/proftpd-tls.log
+CONF
+    LD_LIBRARY_PATH=$usr/lib/x86_64-linux-gnu "$usr/sbin/proftpd" -n -c "$dir/proftpd.conf" >"$dir/proftpd.out" 2>&1 &
+    echo $! >"$dir/proftpd.pid"
+    if wait_port "$port" && kill -0 "$(cat "$dir/proftpd.pid")" 2>/dev/null; then
+      echo "proftpd $port $root $dir/cert-a.pem $(fingerprint "$dir/cert-a.pem")" >>"$dir/servers.tmp"
+      return 0
+    fi
+    kill "$(cat "$dir/proftpd.pid")" 2>/dev/null || true
+    rm -f "$dir/proftpd.pid"
+  done
+  echo "proftpd did not start: $(cat "$dir/proftpd.out")" >&2
+  return 1
+}
+
 case $cmd in
 start)
   stop
@@ -203,6 +280,7 @@ start)
   fi
   if "$python" -c 'import pyftpdlib, OpenSSL' 2>/dev/null; then start_pyftpd; else echo "absent pyftpdlib" >>"$dir/servers.tmp"; fi
   start_pureftpd
+  start_proftpd
   mv "$dir/servers.tmp" "$dir/servers.txt"
   ;;
 stop)
