@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <algorithm>
+#include <atomic>
+#include <string.h>
 #include <fstream>
 #include <map>
 #include <random>
@@ -16,6 +18,10 @@
 #include "lib/base/file_system.h"
 #include "tests/ftp/ftp_hostile_server.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include <dirent.h>
+#include <signal.h>
+#endif
 
 using namespace zinet;
 
@@ -308,5 +314,74 @@ TEST_F(FtpsTest, AuthRefused) {
         }
     }
 }
+
+#ifndef _WIN32
+// The processes whose parent is pid (vsftpd's session processes).
+std::vector<int> Children(int pid) {
+    std::vector<int> out;
+    DIR* d = opendir("/proc");
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        int child = atoi(e->d_name);
+        if (child <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == pid) out.push_back(child);
+    }
+    closedir(d);
+    return out;
+}
+
+std::atomic<uint64_t> received{0};
+std::atomic<int> killAt{0};  // vsftpd's pid, once the download is under way
+void CountReceived(HINTERNET, DWORD_PTR, DWORD status, void* info, DWORD length) {
+    if (status != INTERNET_STATUS_RESPONSE_RECEIVED || length != sizeof(DWORD)) return;
+    DWORD n;
+    memcpy(&n, info, sizeof n);
+    if ((received += n) > (8u << 20) && killAt) {
+        // The server dies mid-file: its session processes go, the data
+        // connection ends without TLS's close_notify.
+        int pid = killAt.exchange(0);
+        std::vector<int> sessions = Children(pid);
+        for (int p : Children(pid))
+            for (int c : Children(p)) sessions.push_back(c);
+        for (int p : sessions) kill(p, SIGKILL);
+    }
+}
+
+// A TLS download cut off by the server's end keeps the file that was there.
+TEST_F(FtpsTest, ResetDuringDownloadKeepsTheOldFile) {
+    NEED_SERVER(s, "vsftpd-reset");
+    const char* state = getenv("ZV_FTPS_SERVERS");
+    std::string dir = std::string(state).substr(0, std::string(state).rfind('/'));
+    int pid = 0;
+    std::ifstream(dir + "/vsftpd-reset.pid") >> pid;
+    ASSERT_GT(pid, 0);
+    std::string big(64u << 20, 'x');
+    WriteWhole(s->root + "/work/reset.bin", big);
+    TempDir tmp;
+    std::string target = tmp.File("kept.bin");
+    WriteWhole(target, "the old file");
+    ASSERT_TRUE(Connect(*s, FTP_TLS_EXPLICIT, s->sha256)) << LastError();
+    InternetSetStatusCallback(conn, CountReceived);
+    received = 0;
+    killAt = pid;
+    EXPECT_FALSE(FtpGetFile(conn, "work/reset.bin", target.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_CONNECTION_RESET));
+    EXPECT_EQ(killAt, 0) << "the download ended before the server was killed";
+    EXPECT_EQ(ReadWhole(target), "the old file");
+    std::vector<zfile::Entry> entries;
+    zfile::ListDirectory(tmp.Path(), &entries);
+    EXPECT_EQ(entries.size(), 1u) << "a temporary file was left behind";
+    remove((s->root + "/work/reset.bin").c_str());
+}
+#endif
 
 }  // namespace

@@ -19,6 +19,7 @@
 #                    the two without the resumption requirement: Wine's
 #                    SChannel does not resume sessions (the Windows build's
 #                    tests under Wine use these)
+#   vsftpd-reset     as vsftpd, for the test that kills its sessions mid-file
 #   vsftpd-other     as vsftpd with another certificate for 127.0.0.1
 #   vsftpd-name      a certificate for "wrong.example" only
 #   vsftpd-expired   a certificate for 127.0.0.1 that expired yesterday
@@ -272,11 +273,12 @@ start)
     start_vsftpd vsftpd-implicit "$dir/cert-a.pem" implicit_ssl=YES
     start_vsftpd vsftpd-noreuse "$dir/cert-a.pem" require_ssl_reuse=NO
     start_vsftpd vsftpd-implicit-noreuse "$dir/cert-a.pem" implicit_ssl=YES require_ssl_reuse=NO
+    start_vsftpd vsftpd-reset "$dir/cert-a.pem"
     start_vsftpd vsftpd-other "$dir/cert-b.pem"
     start_vsftpd vsftpd-name "$dir/cert-name.pem"
     start_vsftpd vsftpd-expired "$dir/cert-expired.pem"
   else
-    for n in vsftpd vsftpd-implicit vsftpd-noreuse vsftpd-implicit-noreuse vsftpd-other vsftpd-name vsftpd-expired; do echo "absent $n" >>"$dir/servers.tmp"; done
+    for n in vsftpd vsftpd-implicit vsftpd-noreuse vsftpd-implicit-noreuse vsftpd-reset vsftpd-other vsftpd-name vsftpd-expired; do echo "absent $n" >>"$dir/servers.tmp"; done
   fi
   if "$python" -c 'import pyftpdlib, OpenSSL' 2>/dev/null; then start_pyftpd; else echo "absent pyftpdlib" >>"$dir/servers.tmp"; fi
   start_pureftpd
