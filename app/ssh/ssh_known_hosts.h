@@ -1,0 +1,45 @@
+// KnownHosts: the host keys a user trusts, in OpenSSH's known_hosts format
+// (shared with the system's own OpenSSH client). Plain, hashed ("|1|") and
+// "[host]:port" entries are read; a new entry is appended as one plain line.
+// The file is read and written through the file layer; the matching is
+// libssh2's.
+#pragma once
+#include <string>
+
+struct _LIBSSH2_SESSION;
+struct _LIBSSH2_KNOWNHOSTS;
+
+// OpenSSH's form of a key's fingerprint: "SHA256:" and the unpadded base64
+// of the SHA-256 of the key blob.
+std::string SshFingerprint(const void* keyBlob, size_t length);
+// The key type named in a key blob ("ssh-ed25519", "ecdsa-sha2-nistp256", ...).
+std::string SshKeyTypeName(const void* keyBlob, size_t length);
+// The user's known_hosts: %USERPROFILE%\.ssh\known_hosts on Windows,
+// $HOME/.ssh/known_hosts elsewhere (empty when neither is set).
+std::string DefaultKnownHostsPath();
+
+class KnownHosts {
+public:
+    enum Result { Match, Unknown, Changed, Failed };
+
+    explicit KnownHosts(_LIBSSH2_SESSION* session);
+    ~KnownHosts();
+    KnownHosts(const KnownHosts&) = delete;
+    KnownHosts& operator=(const KnownHosts&) = delete;
+
+    // Reads the file; a missing file is an empty list (true). Lines the
+    // library does not understand are passed over, as OpenSSH does.
+    bool Load(const std::string& path);
+    // Looks the host's key up. For Changed, storedFingerprint is the
+    // fingerprint of the key on record.
+    Result Check(const std::string& host, int port, const void* key, size_t length,
+                 std::string* storedFingerprint);
+    // Appends an entry for the host (plain name, "[host]:port" off port 22)
+    // to the file, creating the file and its directory when missing.
+    bool Add(const std::string& host, int port, const void* key, size_t length);
+
+private:
+    _LIBSSH2_SESSION* session;
+    _LIBSSH2_KNOWNHOSTS* hosts;
+    std::string path;
+};

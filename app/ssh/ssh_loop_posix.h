@@ -1,0 +1,36 @@
+// SshLoop: a plain POSIX socket under an SshSession, driven by poll, for
+// sshcmd and the native tests (the program's window uses its Socket).
+#pragma once
+#include <functional>
+#include "app/ssh/ssh_session.h"
+
+class SshLoop : public SshTransport {
+public:
+    SshLoop() = default;
+    ~SshLoop();
+    void Attach(SshSession* s) { session = s; }
+    // Runs the session until done() holds, the session is idle again, or
+    // the time (seconds) runs out; true when done() held.
+    bool Run(const std::function<bool()>& done, double seconds);
+    // Runs for a while, handling whatever comes (a resize's answer).
+    void RunFor(double seconds) { Run([] { return false; }, seconds); }
+
+    // The longest single Received call so far (seconds): how long a key
+    // press could have waited behind the host's output.
+    double longestReceive = 0;
+
+    int ResolveHost(const char* host) override;
+    unsigned long HostAddress() override { return address; }
+    bool ConnectTo(unsigned long address, int port) override;
+    int SendBytes(const void* bytes, int n) override;
+    void DisconnectNow() override;
+
+private:
+    bool Flush();
+    SshSession* session = nullptr;
+    unsigned long address = 0;
+    int fd = -1;
+    bool connectPending = false;
+    SBuffer out;
+    SBuffer in;
+};
