@@ -28,6 +28,7 @@ std::string FromBase64(const char* text) {
     unsigned v = 0;
     int bits = 0;
     for (const char* p = text; *p && *p != '='; ++p) {
+        if (*p == '\n' || *p == '\r') continue;
         const char* d = strchr(Base64Digits, *p);
         if (!d || !*p) return std::string();
         v = (v << 6) | unsigned(d - Base64Digits);
@@ -57,6 +58,39 @@ std::string Parent(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SshBase64(const void* bytes, size_t length) {
+    return Base64(static_cast<const unsigned char*>(bytes), length, true);
+}
+
+std::string SshFromBase64(const std::string& text) { return FromBase64(text.c_str()); }
+
+std::string SshPublicKeyOfPrivateKey(const std::string& key) {
+    const std::string begin = "-----BEGIN OPENSSH PRIVATE KEY-----", end = "-----END OPENSSH PRIVATE KEY-----";
+    size_t a = key.find(begin), b = key.find(end);
+    if (a == std::string::npos || b == std::string::npos || b < a) return std::string();
+    std::string blob = FromBase64(key.substr(a + begin.size(), b - a - begin.size()).c_str());
+    // "openssh-key-v1\0", cipher, kdf, kdf options, key count, first public key.
+    const std::string magic("openssh-key-v1\0", 15);
+    if (blob.compare(0, magic.size(), magic) != 0) return std::string();
+    size_t at = magic.size();
+    auto take = [&](std::string* out) {
+        if (blob.size() - at < 4) return false;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(blob.data() + at);
+        size_t n = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        if (n > blob.size() - at - 4) return false;
+        if (out) *out = blob.substr(at + 4, n);
+        at += 4 + n;
+        return true;
+    };
+    std::string publicKey;
+    if (!take(nullptr) || !take(nullptr) || !take(nullptr) || blob.size() - at < 4) return std::string();
+    at += 4;
+    if (!take(&publicKey)) return std::string();
+    std::string type = SshKeyTypeName(publicKey.data(), publicKey.size());
+    if (type.empty()) return std::string();
+    return type + " " + SshBase64(publicKey.data(), publicKey.size());
+}
 
 std::string SshFingerprint(const void* keyBlob, size_t length) {
     unsigned char digest[32];

@@ -14,6 +14,13 @@ struct _LIBSSH2_KNOWNHOSTS;
 std::string SshFingerprint(const void* keyBlob, size_t length);
 // The key type named in a key blob ("ssh-ed25519", "ecdsa-sha2-nistp256", ...).
 std::string SshKeyTypeName(const void* keyBlob, size_t length);
+// Base64 as OpenSSH's files hold it (padded), and back (empty on a bad digit;
+// line ends are passed over).
+std::string SshBase64(const void* bytes, size_t length);
+std::string SshFromBase64(const std::string& text);
+// The public key line ("type base64") kept unencrypted inside a private key
+// in OpenSSH's own format; empty for other formats.
+std::string SshPublicKeyOfPrivateKey(const std::string& privateKeyFile);
 // The user's known_hosts: %USERPROFILE%\.ssh\known_hosts on Windows,
 // $HOME/.ssh/known_hosts elsewhere (empty when neither is set).
 std::string DefaultKnownHostsPath();

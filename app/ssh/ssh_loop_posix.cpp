@@ -1,4 +1,4 @@
-#include "app/ssh/ssh_loop_posix.h"
+#include "app/ssh/ssh_loop.h"
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -92,7 +92,7 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
             session->Tick();
         }
         if (fd < 0) return done();
-        pollfd p = {fd, short(POLLIN | (connectPending || !out.IsEmpty() ? POLLOUT : 0)), 0};
+        pollfd p = {int(fd), short(POLLIN | (connectPending || !out.IsEmpty() ? POLLOUT : 0)), 0};
         int rc = poll(&p, 1, more ? 0 : 100);
         if (rc < 0 && errno != EINTR) return false;
         if (connectPending && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {

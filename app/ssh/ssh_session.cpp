@@ -499,8 +499,12 @@ bool SshSession::StepAuthentication() {
             }
             if (!ssh) return false;
         }
-        rc = libssh2_userauth_publickey_frommemory(ssh, user.c_str(), userLength, nullptr, 0, key.data(), key.size(),
-                                                   secret.c_str());
+        // The public half is taken from the file itself where OpenSSH's
+        // format keeps it open: not every crypto back-end can derive it.
+        std::string publicKey = SshPublicKeyOfPrivateKey(key);
+        rc = libssh2_userauth_publickey_frommemory(ssh, user.c_str(), userLength,
+                                                   publicKey.empty() ? nullptr : publicKey.data(), publicKey.size(),
+                                                   key.data(), key.size(), secret.c_str());
         Wipe(key);
         if (rc == 0) authMethod = "publickey";
     } else if (phase == AuthKeyboard) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 #include "app/ssh/ssh_known_hosts.h"
-#include "app/ssh/ssh_loop_posix.h"
+#include "app/ssh/ssh_loop.h"
 #include "app/terminal/headless_terminal_view.h"
 #include "tests/support/temp_dir.h"
 

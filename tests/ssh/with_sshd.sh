@@ -25,7 +25,11 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-for t in ed25519 ecdsa rsa; do ssh-keygen -q -t $t -N '' -C "host $t" -f "$dir/host_$t"; done
+for t in ed25519 ecdsa rsa; do
+  ssh-keygen -q -t $t -N '' -C "host $t" -f "$dir/host_$t"
+  # Its fingerprint as ssh-keygen shows it, for tests that cannot run it.
+  ssh-keygen -lf "$dir/host_$t.pub" | awk '{printf "%s", $2}' >"$dir/host_$t.fp"
+done
 # A second set the tests present as "the key on record" for a changed key.
 ssh-keygen -q -t ecdsa -N '' -C "old host key" -f "$dir/other_ecdsa"
 ssh-keygen -q -t ed25519 -N '' -C "old host key" -f "$dir/other_ed25519"

@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <string>
-#include "app/ssh/ssh_loop_posix.h"
+#include "app/ssh/ssh_loop.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
-// SshLoop: a plain POSIX socket under an SshSession, driven by poll, for
-// sshcmd and the native tests (the program's window uses its Socket).
+// SshLoop: a plain socket under an SshSession, driven by poll (POSIX) or
+// select (Winsock 2), for sshcmd and the tests; the program's window uses
+// its Socket.
 #pragma once
+#include <stdint.h>
 #include <functional>
 #include "app/ssh/ssh_session.h"
 
@@ -29,7 +31,7 @@ private:
     bool Flush();
     SshSession* session = nullptr;
     unsigned long address = 0;
-    int fd = -1;
+    intptr_t fd = -1;
     bool connectPending = false;
     SBuffer out;
     SBuffer in;

@@ -1,0 +1,142 @@
+#include "app/ssh/ssh_loop.h"
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) / double(frequency.QuadPart);
+}
+
+bool Started() {
+    static bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+
+SOCKET Sock(intptr_t fd) { return SOCKET(fd); }
+
+}  // namespace
+
+SshLoop::~SshLoop() {
+    if (fd >= 0) closesocket(Sock(fd));
+}
+
+int SshLoop::ResolveHost(const char* host) {
+    if (!Started()) return -1;
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
+    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return 1;
+}
+
+bool SshLoop::ConnectTo(unsigned long addr, int port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s == INVALID_SOCKET) return false;
+    fd = intptr_t(s);
+    u_long on = 1;
+    ioctlsocket(s, FIONBIO, &on);
+    BOOL one = TRUE;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(u_short(port));
+    a.sin_addr.s_addr = u_long(addr);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+        closesocket(s);
+        fd = -1;
+        return false;
+    }
+    connectPending = true;
+    return true;
+}
+
+int SshLoop::SendBytes(const void* bytes, int n) {
+    if (fd < 0) return -1;
+    out.Write(bytes, n);
+    return n;
+}
+
+void SshLoop::DisconnectNow() {
+    if (fd >= 0) closesocket(Sock(fd));
+    fd = -1;
+    out.Reset();
+}
+
+bool SshLoop::Flush() {
+    while (!out.IsEmpty()) {
+        int k = send(Sock(fd), static_cast<const char*>(out.Data()), out.Length(), 0);
+        if (k < 0) return WSAGetLastError() == WSAEWOULDBLOCK;
+        out.Read(nullptr, k);
+    }
+    return true;
+}
+
+bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
+    double end = Now() + seconds, lastTick = Now();
+    bool more = false;
+    while (!done()) {
+        if (!session || (session->State() == SshSession::Idle && fd < 0)) return false;
+        if (Now() > end) return false;
+        if (Now() - lastTick >= 1) {
+            lastTick = Now();
+            session->Tick();
+        }
+        if (fd < 0) return done();
+        fd_set readable, writable, failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(Sock(fd), &readable);
+        FD_SET(Sock(fd), &failed);
+        if (connectPending || !out.IsEmpty()) FD_SET(Sock(fd), &writable);
+        timeval wait = {0, more ? 0 : 100000};
+        if (select(0, &readable, &writable, &failed, &wait) < 0) return false;
+        if (connectPending && (FD_ISSET(Sock(fd), &writable) || FD_ISSET(Sock(fd), &failed))) {
+            connectPending = false;
+            if (FD_ISSET(Sock(fd), &failed)) {
+                DisconnectNow();
+                session->Closed();
+                continue;
+            }
+            session->Connected();
+        }
+        if (fd >= 0 && !out.IsEmpty() && !Flush()) {
+            DisconnectNow();
+            session->Closed();
+            continue;
+        }
+        bool closed = false;
+        if (fd >= 0 && FD_ISSET(Sock(fd), &readable)) {
+            static char buffer[262144];
+            int k = recv(Sock(fd), buffer, sizeof buffer, 0);
+            if (k > 0) in.Write(buffer, k);
+            else if (k == 0 || WSAGetLastError() != WSAEWOULDBLOCK) closed = true;
+        }
+        if (!in.IsEmpty() || more) {
+            double t0 = Now();
+            more = session->Received(in);
+            double spent = Now() - t0;
+            if (spent > longestReceive) longestReceive = spent;
+        }
+        if (closed) {
+            DisconnectNow();
+            session->Closed();
+        }
+        if (fd >= 0 && !out.IsEmpty()) Flush();
+    }
+    return true;
+}
