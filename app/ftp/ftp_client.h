@@ -125,6 +125,10 @@ BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);
 BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory);
 BOOL FtpDeleteFile(HINTERNET connection, const char* fileName);
 BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName);
+// Our own: the file's last-modification time in UTC as the server's MDTM
+// gives it; ERROR_INTERNET_EXTENDED_ERROR when the server has no MDTM or
+// refuses it for that file.
+BOOL FtpGetModifiedTime(HINTERNET connection, const char* file, FILETIME* utc);
 
 // The calling thread's last-error code as the calls above left it.
 DWORD LastError();

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 #include "app/ftp/ftp_connection.h"
+#include "app/ftp/ftp_listing.h"
 
 namespace zinet {
 
@@ -288,6 +289,34 @@ BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
     return TRUE;
 }
 
+BOOL ModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
+    Call call(connection);
+    if (!call.conn || !CheckArgument(file, false)) return FALSE;
+    if (!utc) return Fail(ERROR_INVALID_PARAMETER);
+    FtpReply reply;
+    if (!call.conn->Command(std::string("MDTM ") + file, &reply)) return FALSE;
+    // "213 YYYYMMDDHHMMSS[.sss]"
+    const char* t = reply.text.c_str() + (reply.text.size() > 4 ? 4 : reply.text.size());
+    int v[6] = {0, 0, 0, 0, 0, 0};
+    const int width[6] = {4, 2, 2, 2, 2, 2};
+    bool ok = reply.code == 213;
+    for (int i = 0; ok && i < 6; i++)
+        for (int k = 0; k < width[i]; k++, t++) {
+            if (*t < '0' || *t > '9') {
+                ok = false;
+                break;
+            }
+            v[i] = v[i] * 10 + (*t - '0');
+        }
+    if (!ok || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > 31 || v[3] > 23 || v[4] > 59 || v[5] > 60)
+        return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    uint64_t time = FtpFileTime(v[0], v[1], v[2], v[3], v[4], v[5] > 59 ? 59 : v[5]);
+    utc->dwLowDateTime = static_cast<DWORD>(time);
+    utc->dwHighDateTime = static_cast<DWORD>(time >> 32);
+    SetError(0);
+    return TRUE;
+}
+
 BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
     Call call(connection);
     if (!call.conn || !CheckArgument(existing, false) || !CheckArgument(newName, false)) return FALSE;
@@ -320,6 +349,9 @@ BOOL FtpDeleteFile(HINTERNET connection, const char* fileName) {
 }
 BOOL FtpRenameFile(HINTERNET connection, const char* existing, const char* newName) {
     return Guarded<BOOL>(FALSE, [&] { return Rename(connection, existing, newName); });
+}
+BOOL FtpGetModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
+    return Guarded<BOOL>(FALSE, [&] { return ModifiedTime(connection, file, utc); });
 }
 
 }  // namespace zinet

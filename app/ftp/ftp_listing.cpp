@@ -261,6 +261,7 @@ bool FtpParseMlsdLine(const char* line, size_t length, FtpListItem* out) {
                     Digits(val + 6, 2, 2, &d) && Digits(val + 8, 2, 2, &h) && Digits(val + 10, 2, 2, &mi) &&
                     Digits(val + 12, 2, 2, &s) && ValidDate(y, mo, d, h, mi, s)) {
                     item.time = FtpFileTime(y, mo, d, h, mi, s > 59 ? 59 : s);
+                    item.utc = true;  // facts' times are UTC
                     // Fractions of a second: up to 7 digits fit a FILETIME.
                     uint64_t frac = 0;
                     int digits = 0;

@@ -65,6 +65,7 @@ void FillFindData(const FtpListItem& item, FIND_DATA* fd) {
     fd->ftCreationTime = fd->ftLastWriteTime;
     fd->nFileSizeLow = static_cast<DWORD>(item.size);
     fd->nFileSizeHigh = static_cast<DWORD>(item.size >> 32);
+    if (item.utc) fd->dwReserved1 = FIND_DATA_TIME_UTC;
     size_t n = std::min(item.name.size(), sizeof fd->cFileName - 1);
     memcpy(fd->cFileName, item.name.data(), n);
 }

@@ -29,6 +29,7 @@ struct FIND_DATA {
     char cFileName[260];
     char cAlternateFileName[14];
 };
+
 enum : DWORD {
     ERROR_FILE_NOT_FOUND = 2,
     ERROR_ACCESS_DENIED = 5,
@@ -48,3 +49,10 @@ enum : DWORD {
 #endif
 }  // namespace zinet
 #endif
+
+namespace zinet {
+// Our own mark in the find record's dwReserved1: ftLastWriteTime is UTC (the
+// server gave machine facts, MLSD or MLST). Without it the time is the
+// server's own clock as its LIST showed it, in a time zone nobody was told.
+enum : DWORD { FIND_DATA_TIME_UTC = 1 };
+}  // namespace zinet

@@ -46,3 +46,7 @@ uint64_t CivilToFileTime(int year, int month, int day, int hour, int minute, int
     return (uint64_t(days) * 86400 + uint64_t(hour) * 3600 + uint64_t(minute) * 60 + uint64_t(second)) *
            kTicksPerSecond;
 }
+
+int FormatLocalFileTime(char* buffer, int capacity, uint64_t utc) {
+    return FormatFileTime(buffer, capacity, UtcToLocalFileTime(utc));
+}

@@ -1,6 +1,6 @@
-// The Date column's text: a FILETIME shown as it was delivered (no change
-// to local time), the user's short date, a space and the 24-hour time
-// without seconds. Natively the date is written as YYYY-MM-DD.
+// The Date column's text: a FILETIME as the user's short date, a space and
+// the 24-hour time without seconds (natively YYYY-MM-DD HH:MM), either as it
+// was delivered or turned from UTC into local time.
 #pragma once
 #include <stdint.h>
 
@@ -8,6 +8,11 @@
 // When fewer than 3 characters of room are left after the date, only the
 // date is written.
 int FormatFileTime(char* buffer, int capacity, uint64_t time);
+// The same for a UTC time, shown in this computer's local time (with the
+// summer time of that date): local files, and servers that give UTC.
+int FormatLocalFileTime(char* buffer, int capacity, uint64_t utc);
+// A UTC FILETIME as this computer's local wall-clock time.
+uint64_t UtcToLocalFileTime(uint64_t utc);
 
 // The civil UTC date and time of a FILETIME; false past year 30827.
 struct CivilTime {

@@ -22,3 +22,16 @@ int FormatFileTime(char* buffer, int capacity, uint64_t time) {
     }
     return n + m;
 }
+
+uint64_t UtcToLocalFileTime(uint64_t utc) {
+    FILETIME ft;
+    ft.dwLowDateTime = DWORD(utc);
+    ft.dwHighDateTime = DWORD(utc >> 32);
+    SYSTEMTIME u, l;
+    FILETIME out;
+    // The zone's rule for that date, summer time included.
+    if (!FileTimeToSystemTime(&ft, &u) || !SystemTimeToTzSpecificLocalTime(nullptr, &u, &l) ||
+        !SystemTimeToFileTime(&l, &out))
+        return utc;
+    return ((uint64_t(out.dwHighDateTime) << 32) | out.dwLowDateTime) + utc % 10000;
+}

@@ -3,6 +3,7 @@
 // single-file download and background copies. Everything here runs on the
 // remote worker; ConnReset unwinds to it.
 #include <stdio.h>
+#include <atomic>
 #include <string.h>
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
@@ -45,6 +46,35 @@ void Tally(const EntryArray& rows, int& files, int64_t& bytes, const FtpCore& co
 }
 
 }  // namespace
+
+namespace {
+std::atomic<FtpCore::DownloadLanded> downloadLanded{nullptr};
+}  // namespace
+
+void FtpCore::SetDownloadLanded(DownloadLanded landed) { downloadLanded = landed; }
+
+void FtpCore::Landed(const char* localPath, const char* remotePath) {
+    DownloadLanded landed = downloadLanded;
+    if (!landed) return;
+    SString url = remotePath[0] == '/' ? MakeFtpUrl(serverName.c_str(), "", remotePath)
+                                       : MakeFtpUrl(serverName.c_str(), RemoteDirectory(), remotePath);
+    landed(localPath, serverName.c_str(), url);
+}
+
+void FtpCore::StampDownload(const char* localPath, const char* remotePath, uint64_t listed) {
+    if (remoteTimesUtc && listed) {
+        SetFileTimes(localPath, listed);
+        return;
+    }
+    if (noMdtm) return;
+    FILETIME utc;
+    if (FtpGetModifiedTime(Connection(), remotePath, &utc)) {
+        SetFileTimes(localPath, (uint64_t(utc.dwHighDateTime) << 32) | utc.dwLowDateTime);
+        return;
+    }
+    Raise();
+    noMdtm = true;  // asked once: a server without it is not asked for every file
+}
 
 void FtpCore::SetFileTimes(const char* localPath, uint64_t time) {
     zfile::Times times;
@@ -315,7 +345,8 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         if (answer == kAnswerAbort) return -1;
         if (answer != kAnswerRetry) return 0;
     }
-    SetFileTimes(localPath, entry.time);
+    StampDownload(localPath, remotePath, entry.time);
+    Landed(localPath, remotePath);
     Entry made = LookupLocal(localPath);
     SendNotify(1, "", localDirectory, made);
     return settle(1);
@@ -327,7 +358,9 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     if (Stopped()) return -1;
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
-    SString noticeDir = JoinRemotePath(RemoteDirectory(), remotePrefix);
+    // A prefix from the root (a copy sent back where it came from) is the
+    // directory itself.
+    SString noticeDir = remotePrefix[0] == '/' ? SString(remotePrefix) : JoinRemotePath(RemoteDirectory(), remotePrefix);
     if (entry.type == E_DIR) {
         Deeper level;
         if (walkDepth > kMaxDepth) {
@@ -455,7 +488,12 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
         ReportSkipped();
         return SString();
     }
-    SString localPath = JoinLocalPath(TempDirectory(), entry.name);
+    SString folder = MakePrivateTempDirectory();
+    if (folder.IsEmpty()) {
+        Report(zfile::LastError(), kBoxWarning, "Can't get remote file");
+        return SString();
+    }
+    SString localPath = FreeTempPath(folder, entry.name);
     if (textMode) CheckBinaryType(entry.name);
     progressDone = 0;
     progressTotal = entry.size;
@@ -470,14 +508,13 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
     frontEnd->SetStatusText("");
     frontEnd->SetProgress(0, 0);
     if (!ok) {
+        ForgetEmptyTempDirectory();  // a first copy that failed leaves no empty folder behind
         Raise(error);
         Report(error, kBoxWarning, "Can't get remote file");
         return SString();
     }
-    {
-        std::lock_guard<std::mutex> lock(dirLock);
-        temporaryFiles.push_back(localPath.Text());
-    }
+    RememberCopy(localPath, RemoteDirectory(), entry.name);
+    Landed(localPath, entry.name);
     return localPath;
 }
 
@@ -515,7 +552,8 @@ bool FtpCore::DownloadFile(const Entry& entry, const char* remotePath, const cha
         Report(error, kBoxWarning, message);
         return false;
     }
-    SetFileTimes(localFile, entry.time);
+    StampDownload(localFile, remotePath, entry.time);
+    Landed(localFile, remotePath);
     SendNotify(1, "", LocalParent(localFile), LookupLocal(localFile));
     return true;
 }
@@ -583,7 +621,7 @@ void FtpCore::StartBackgroundCopy(int side, bool askFolder) {
     if (askFolder) {
         SString folder;
         if (!frontEnd->AskFolder("Copy remote files to:", &folder)) return;
-        SetLocalDirectory(folder);
+        EnterLocalDirectory(folder);
     }
     SString local = LocalDirectory();
     if (local.IsEmpty()) return;  // the root view is no destination

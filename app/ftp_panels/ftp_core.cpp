@@ -78,7 +78,7 @@ FtpCore::~FtpCore() {
     Close();
     JoinWorkerThread(remoteJob.thread);
     JoinWorkerThread(localJob.thread);
-    for (const std::string& f : TemporaryFiles()) zfile::Remove(zfile::Path(f));
+    RemoveTemporaryCopies();
     std::lock_guard<std::mutex> lock(sessionLock);
     if (--sessionUsers == 0 && session) {
         InternetCloseHandle(session);
@@ -93,14 +93,14 @@ HINTERNET FtpCore::Session() {
 
 // ---- slots -----------------------------------------------------------------
 
-int FtpCore::StartRemoteJob(int code, const char* text, int number) {
-    return StartJob(remoteJob, RemoteWorker, code, text, number);
+int FtpCore::StartRemoteJob(int code, const char* text, int number, const char* subject) {
+    return StartJob(remoteJob, RemoteWorker, code, text, number, nullptr, subject);
 }
 
-int FtpCore::StartLocalJob(int code, const char* text, int number) {
+int FtpCore::StartLocalJob(int code, const char* text, int number, const char* subject) {
     // A download writes into the local directory.
     if (remoteJob.busy && (remoteJob.code == JOB_DOWNLOAD || remoteJob.code == JOB_DOWNLOAD_TO)) return 0;
-    return StartJob(localJob, LocalWorker, code, text, number);
+    return StartJob(localJob, LocalWorker, code, text, number, nullptr, subject);
 }
 
 int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char* remoteSubdirectory) {
@@ -108,7 +108,7 @@ int FtpCore::StartUploadPaths(const std::vector<std::string>& paths, const char*
 }
 
 int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                      const std::vector<std::string>* paths) {
+                      const std::vector<std::string>* paths, const char* subject) {
     if (slot.busy || closing) return 0;
     if (!Busy()) stopping = false;  // a Stop ends with the jobs it stopped
     JoinWorkerThread(slot.thread);  // the previous job has ended
@@ -117,6 +117,7 @@ int FtpCore::StartJob(JobSlot& slot, void (*worker)(void*), int code, const char
     slot.text = SString(text ? text : "");
     slot.number = number;
     slot.paths = paths ? *paths : std::vector<std::string>();
+    slot.subject = subject ? subject : "";
     slot.busy = true;  // before the thread can run
     slot.thread = StartWorkerThread(worker, this);
     if (slot.thread == kNoWorker) {
@@ -224,10 +225,12 @@ void FtpCore::RunRemoteJob(int code, const SString& text, int number) {
     case JOB_UPLOAD: UploadSelection(false, text); break;
     case JOB_DOWNLOAD_TO: DownloadSelectionTo(text); break;
     case JOB_UPLOAD_PATHS: UploadPaths(remoteJob.paths, text); break;  // the slot keeps them while busy
+    case JOB_UPLOAD_BACK: UploadBack(remoteJob.paths); break;
     case JOB_SIZE: DownloadSelection(true, ""); break;
     case JOB_CLOSE: JobClose(); break;
     default:  // open, view, unpack and file management come with the window
-        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number);
+        // The slot keeps its subject while busy.
+        if (FileJobRunner run = fileJobRunner) run(*this, 0, code, text, number, remoteJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -247,7 +250,7 @@ void FtpCore::RunLocalJob(int code, const SString& text, int number) {
     case JOB_SORT: frontEnd->RunOnWindowThread([&] { localPanel.SortByColumn(number); }); break;
     case JOB_SIZE: UploadSelection(true, ""); break;
     default:
-        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number);
+        if (FileJobRunner run = fileJobRunner) run(*this, 1, code, text, number, localJob.subject.c_str());
         break;
     }
     frontEnd->PostUpdate();
@@ -341,6 +344,7 @@ void FtpCore::JobClose() {
 
 bool FtpCore::ConnectFtp(bool reconnect) {
     CloseConnection();
+    noMdtm = false;
     std::string host;
     unsigned short port;
     SplitServer(serverName, &host, &port);
@@ -501,11 +505,6 @@ void FtpCore::SetLocalDirectory(const char* dir) {
 void FtpCore::SetRemoteDirectory(const char* dir) {
     std::lock_guard<std::mutex> lock(dirLock);
     remoteDirectory = dir;
-}
-
-std::vector<std::string> FtpCore::TemporaryFiles() {
-    std::lock_guard<std::mutex> lock(dirLock);
-    return temporaryFiles;
 }
 
 void FtpCore::SetBackgroundRows(const EntryArray& rows) {

@@ -44,6 +44,7 @@ struct JobSlot {
     SString text;
     int number = 0;
     std::vector<std::string> paths;  // JOB_UPLOAD_PATHS: the local files
+    std::string subject;  // JOB_RENAME, JOB_MKDIR: the row's name (number is where it was)
     WorkerThread thread = kNoWorker;
 };
 
@@ -61,8 +62,10 @@ public:
 
     // Jobs. 1 started, 0 refused (slot busy; a local job also while the
     // remote worker downloads into the local directory).
-    int StartRemoteJob(int code, const char* text = "", int number = 0);
-    int StartLocalJob(int code, const char* text = "", int number = 0);
+    // subject names the row a rename or new directory is about: rows may
+    // move before the worker runs, so the worker finds it by that name.
+    int StartRemoteJob(int code, const char* text = "", int number = 0, const char* subject = "");
+    int StartLocalJob(int code, const char* text = "", int number = 0, const char* subject = "");
     // JOB_UPLOAD_PATHS on the remote worker: files and directories by their
     // full local paths into the remote subdirectory (empty: the remote
     // directory itself).
@@ -111,6 +114,15 @@ public:
     bool ListLocal(const char* directory, bool keepSelection);
     void ChangeRemoteDir(const char* path, bool keepSelection = false);
     void ChangeLocalDir(const char* path);
+    // Every change of the local directory comes here (a directory entered,
+    // a folder chosen for a copy or an unpacking): the path box and the
+    // local panel follow at once, on the calling thread, so that no command
+    // acts on rows of a folder that is no longer the window's.
+    // rows: the folder's rows when they were read already.
+    void EnterLocalDirectory(const char* dir, const EntryArray* rows = nullptr);
+    // The folder the local panel's rows were listed from (window's thread):
+    // what a command on those rows works in.
+    SString LocalListed() const { return SString(localListed.c_str()); }
 
     // Transfers (remote worker).
     void DownloadSelection(bool sizeOnly, const char* subdirectory);
@@ -125,7 +137,21 @@ public:
     int UploadEntry(const Entry& entry, const char* remotePrefix, const char* localDirectory, int& askOverwrite);
     void RemoteSizeWalk(const char* path, int& files, int64_t& bytes);
     void LocalSizeWalk(const char* path, int& files, int64_t& bytes);
+    // A copy of the remote file in the window's own temporary folder (made
+    // on first use below the system's temporary directory, so that nothing
+    // of the user's there and no other window's copy is ever replaced); the
+    // copy is remembered with its size and time. A changed copy of the same
+    // name stays: the new one goes into a numbered folder beside it.
     SString DownloadToTemp(const Entry& entry);
+    // Window's thread: every temporary copy whose size or time differs from
+    // when it was fetched (or last sent back, or kept) is offered back to
+    // where it came from: Yes sends it (JOB_UPLOAD_BACK), No discards it,
+    // Cancel keeps it (it then stays when the window goes). closing: the
+    // window is about to go; a copy that can't be sent now is kept. True
+    // when an upload was started.
+    bool OfferChangedCopies(bool closing);
+    // The window's own temporary folder (empty until the first copy).
+    SString PrivateTempDirectory() const;
     bool DownloadFile(const Entry& entry, const char* remotePath, const char* localFile);
     // One FtpGetFile with the "Loading" status line and progress counting
     // around it; the call's error comes back in *error. listedSize: the
@@ -165,11 +191,20 @@ public:
 
     PanelModel remotePanel;
     PanelModel localPanel;
+    // Whether the server's listings give their times in UTC (machine facts);
+    // otherwise they are the server's own clock, shown as they come.
+    const std::atomic<bool>* RemoteTimesUtc() const { return &remoteTimesUtc; }
 
     // Jobs the core does not run itself (rename, new directory, delete)
     // go to the window module's runner once it is set; side 0 remote, 1 local.
-    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number);
+    typedef void (*FileJobRunner)(FtpCore& core, int side, int code, const SString& text, int number,
+                                  const char* subject);
     static void SetFileJobRunner(FileJobRunner runner);
+    // Told of every file a download has just written (copies, the
+    // single-file download, the copies of Open and View), with the server
+    // and the URL it came from: the window marks the ones that run code.
+    typedef void (*DownloadLanded)(const char* localPath, const char* server, const char* url);
+    static void SetDownloadLanded(DownloadLanded landed);
 
 private:
     friend class FtpFileJobs;
@@ -178,7 +213,7 @@ private:
     static void StatusCallback(zinet::HINTERNET handle, zinet::DWORD_PTR context, zinet::DWORD status,
                                void* information, zinet::DWORD length);
     int StartJob(JobSlot& slot, void (*worker)(void*), int code, const char* text, int number,
-                 const std::vector<std::string>* paths = nullptr);
+                 const std::vector<std::string>* paths = nullptr, const char* subject = "");
     // The size pass and the copy of rows, shared by the copy commands: the
     // remote rows into target (empty: the size pass only); the local rows,
     // each from the directory beside it, into the remote subdirectory
@@ -220,6 +255,24 @@ private:
     // (with the message shown) when the server refuses it.
     bool EnterRemoteDirectory();
     void SetFileTimes(const char* localPath, uint64_t time);
+    // The local panel shows the rows of directory, unless the local
+    // directory has changed meanwhile; they are then the rows of LocalListed.
+    void ShowLocalRows(const char* directory, const EntryArray& rows, bool keepSelection);
+    // A download wrote localPath from remotePath (relative to the remote
+    // directory, or from the root).
+    void Landed(const char* localPath, const char* remotePath);
+    // A downloaded file takes the remote file's time only where that time is
+    // known in UTC: the listing's when it came as machine facts (MLSD), else
+    // the server's MDTM. A LIST time is the server's own clock in a zone
+    // nobody was told, so without MDTM the file keeps the time it was written.
+    void StampDownload(const char* localPath, const char* remotePath, uint64_t listed);
+    // The temporary copies (ftp_temp_copies.cpp).
+    SString MakePrivateTempDirectory();
+    void ForgetEmptyTempDirectory();
+    SString FreeTempPath(const char* folder, const char* name);
+    void RememberCopy(const char* path, const char* remoteDirectory, const char* name);
+    void UploadBack(const std::vector<std::string>& paths);
+    void RemoveTemporaryCopies();
     // Uploads over an existing file go under this name beside it first.
     static SString RemoteTemporaryName(const char* name);
     // Deletes the temporary file a cut upload left on the server (kept
@@ -245,8 +298,18 @@ private:
 
     mutable std::mutex dirLock;  // guards the directories and temporary files
     std::string localDirectory, remoteDirectory, tempDirectory;
-    std::vector<std::string> temporaryFiles;
+    // A copy of Open or View: where it came from, and its size and time as
+    // fetched (or as last sent back or kept).
+    struct TemporaryCopy {
+        std::string path, remoteDirectory, name;
+        uint64_t size = 0, time = 0;
+        bool kept = false;  // the user keeps it: it stays when the window goes
+    };
+    std::vector<TemporaryCopy> temporaryCopies;
+    std::string privateTemp;
+    bool offering = false;  // window's thread: OfferChangedCopies is asking
     EntryArray backgroundRows;  // read by the remote worker only
+    std::string localListed;    // window's thread: the local panel's folder
 
     JobSlot remoteJob, localJob;
 
@@ -259,6 +322,8 @@ private:
     // skipped as unsafe): a directory with more after its walk stays
     // selected.
     size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
+    std::atomic<bool> remoteTimesUtc{false};
+    bool noMdtm = false;  // remote worker: the server refused MDTM once
     // Remote worker: the temporary upload not yet renamed (absolute path),
     // and the directories whose server refused the temporary name or the
     // rename onto the file.

@@ -27,6 +27,10 @@ enum FtpJob {
     // shell).
     JOB_DOWNLOAD_TO = 20,
     JOB_UPLOAD_PATHS = 21,
+    // Our own: the temporary copies of Open and View that the user changed
+    // and chose to send back, given by their paths, each to the remote
+    // directory and name it came from.
+    JOB_UPLOAD_BACK = 22,
 };
 
 enum FtpWindowMode {
@@ -60,6 +64,7 @@ enum : unsigned {
     kBoxRetryCancel = 0x5,
     kBoxQuestion = 0x20,
     kBoxWarning = 0x30,
+    kBoxDefaultSecond = 0x100,  // the second button is the default (No of Yes/No)
 };
 enum {
     kAnswerOk = 1,

@@ -53,6 +53,7 @@ int FtpCore::ReadRemoteDir(const char* path, EntryArray& target, bool allowCache
         return error == ERROR_NO_MORE_FILES ? 0 : -1;
     }
     int added = 0;
+    remoteTimesUtc = (fd.dwReserved1 & FIND_DATA_TIME_UTC) != 0;
     do {
         if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
         target.Add(FromFindData(find, fd));
@@ -113,7 +114,7 @@ bool FtpCore::ReadLocalPanel(const char* directory, EntryArray& rows) {
 bool FtpCore::ListLocal(const char* directory, bool keepSelection) {
     EntryArray rows;
     bool ok = ReadLocalPanel(directory, rows);
-    HandOver(localPanel, rows, keepSelection);
+    ShowLocalRows(directory, rows, keepSelection);
     return ok;
 }
 
@@ -195,14 +196,31 @@ void FtpCore::ChangeLocalDir(const char* path) {
             Report(zfile::LastError(), kBoxWarning, "Can't change local directory");
             return;
         }
-        SetLocalDirectory(next);
-        frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
-        HandOver(localPanel, rows, false);
+        EnterLocalDirectory(next, &rows);
         return;
     }
+    EnterLocalDirectory(next);
+}
+
+void FtpCore::EnterLocalDirectory(const char* dir, const EntryArray* rows) {
+    SString next(dir);
     SetLocalDirectory(next);
     frontEnd->RunOnWindowThread([&] { frontEnd->ShowLocalDirectory(next); });
-    ListLocal(next, false);
+    if (rows) ShowLocalRows(next, *rows, false);
+    else ListLocal(next, false);
+}
+
+void FtpCore::ShowLocalRows(const char* directory, const EntryArray& rows, bool keepSelection) {
+    std::string listed(directory);
+    frontEnd->RunOnWindowThread([&] {
+        // A listing overtaken by a change of directory is not shown: the
+        // change shows its own folder.
+        if (listed != LocalDirectory().Text()) return;
+        localListed = listed;
+        localPanel.SetEntries(rows, keepSelection);
+        // A new directory starts on its first row, as HandOver does.
+        if (!keepSelection && localPanel.Count() > 0) localPanel.SelectItem(0);
+    });
 }
 
 bool FtpCore::SingleFileDownload(const char* remotePath) {

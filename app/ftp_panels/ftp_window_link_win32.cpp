@@ -21,6 +21,10 @@ FtpWindowLink::FtpWindowLink(const Site& site, int mode)
       localPanel(IDC_LOCAL_PANEL, &core->localPanel) {
     windowThread = GetCurrentThreadId();
     if (mode != MODE_NORMAL) status.twoPart = 1;
+    // Local files carry UTC times; a server's are UTC only as machine facts.
+    static const std::atomic<bool> always{true};
+    localPanel.timesUtc = &always;
+    remotePanel.timesUtc = core->RemoteTimesUtc();
 }
 
 FtpWindowLink::~FtpWindowLink() {

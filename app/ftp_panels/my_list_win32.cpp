@@ -85,7 +85,10 @@ bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
         case 1: CopyText(item.pszText, item.cchTextMax, EntrySizeText(e)); break;
         case 2: {
             char date[64] = "";
-            if (EntryShowsDate(e)) FormatFileTime(date, sizeof date, e.time);
+            if (EntryShowsDate(e)) {
+                if (timesUtc && *timesUtc) FormatLocalFileTime(date, sizeof date, e.time);
+                else FormatFileTime(date, sizeof date, e.time);
+            }
             CopyText(item.pszText, item.cchTextMax, date);
             break;
         }

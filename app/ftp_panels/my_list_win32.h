@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
+#include <atomic>
 #include "app/ftp_panels/panel_model.h"
 #include "lib/layout/window_areas_win32.h"
 
@@ -26,6 +27,10 @@ public:
     void HighlightDropTarget(int row);
     int DropTarget() const { return dropTarget; }
     PanelModel* Model() const { return model; }
+    // Set when the rows' times are UTC (local files, servers that give
+    // machine facts): the Date column shows them in local time; otherwise
+    // as they came.
+    const std::atomic<bool>* timesUtc = nullptr;
 
     // PanelView
     void RowsReplaced(int count) override;

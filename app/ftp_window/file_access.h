@@ -31,6 +31,10 @@ public:
     virtual unsigned MakeDirectory(const char* path) = 0;
     // Whether a directory exists and may be entered.
     virtual bool IsEnterableDirectory(const char* path) = 0;
+    // Whether what is deleted in directory can go to a Recycle Bin, and the
+    // move there of a file or a whole tree (0, or the error number).
+    virtual bool CanRecycle(const char* directory) { return false; }
+    virtual unsigned Recycle(const char* path) { return 50; }  // not supported
 };
 
 class RemoteFiles {

@@ -9,14 +9,19 @@
 #include "app/ftp_window/tree_delete.h"
 #include "app/ftp_window/unzip_command.h"
 #include <atomic>
+#include <string.h>
 
 namespace {
 
 // The row's entry, copied on the window's thread (texts never cross threads
-// shared).
-bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out) {
+// shared). With a name, the row must carry it: the one at row when it does,
+// else the row of that name wherever it has moved; none when it is gone.
+bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out, const char* name = nullptr) {
     bool found = false;
+    if (name && !*name) return false;  // a rename names its row, or does nothing
     core.FrontEnd()->RunOnWindowThread([&] {
+        if (name && (row < 0 || row >= panel.Count() || strcmp(panel.Entries()[row].name, name) != 0))
+            row = panel.FindByName(name);
         if (row < 0 || row >= panel.Count()) return;
         const Entry& e = panel.Entries()[row];
         out->type = e.type;
@@ -28,9 +33,13 @@ bool RowEntry(FtpCore& core, PanelModel& panel, int row, Entry* out) {
     return found;
 }
 
-// The panel's selection, copied on the window's thread.
-void Selection(FtpCore& core, PanelModel& panel, EntryArray& rows) {
+// The panel's selection, copied on the window's thread, with the folder its
+// rows were listed from (taken together: the rows are in that folder).
+void Selection(FtpCore& core, PanelModel& panel, EntryArray& rows, SString* directory = nullptr) {
     core.FrontEnd()->RunOnWindowThread([&] {
+        if (directory)
+            *directory = &panel == &core.localPanel ? SString(core.LocalListed().Text())
+                                                    : SString(core.RemoteDirectory().Text());
         EntryArray shared;
         panel.CollectSelection(shared, false);
         for (int i = 0; i < shared.Count(); i++) {
@@ -103,7 +112,7 @@ public:
     SString ChooseParentFolder() override {
         SString folder;
         if (!core.FrontEnd()->AskFolder("Select parent directory:", &folder)) return SString();
-        core.SetLocalDirectory(folder);
+        core.EnterLocalDirectory(folder);
         return folder;
     }
 
@@ -121,8 +130,9 @@ void FtpFileJobs::Unzip(FtpCore& core, int side, bool singlePanel) {
     UnzipJobHost host(core, u);
     EntryArray rows;
     if (side == SIDE_LOCAL) {
-        Selection(core, core.localPanel, rows);
-        UnzipLocal(host, core.LocalDirectory(), rows);
+        SString directory;
+        Selection(core, core.localPanel, rows, &directory);
+        UnzipLocal(host, directory, rows);
     } else {
         Selection(core, core.remotePanel, rows);
         SString local = core.LocalDirectory();
@@ -142,7 +152,7 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
         if (!CanView(has, f) || !run) return;
         if (side == SIDE_REMOTE) {
             SString copy = core.DownloadToTemp(f);
-            if (!copy.IsEmpty()) run(core, true, copy, core.TempDirectory(), core.ServerName(), "");
+            if (!copy.IsEmpty()) run(core, true, copy, LocalParent(copy), core.ServerName(), "");
         } else {
             run(core, true, JoinLocalPath(local, f.name), local, "", "");
         }
@@ -165,7 +175,7 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
         SString copy = core.DownloadToTemp(f);
         SString server = core.ServerName();
         SString url = MakeFtpUrl(server, core.RemoteDirectory(), f.name);
-        if (!copy.IsEmpty() && run) run(core, false, copy, core.TempDirectory(), server, url);
+        if (!copy.IsEmpty() && run) run(core, false, copy, LocalParent(copy), server, url);
         return;
     }
     }
@@ -173,11 +183,11 @@ void FtpFileJobs::Open(FtpCore& core, int side, bool view) {
 
 void FtpFileJobs::Install() { FtpCore::SetFileJobRunner(Run); }
 
-void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number) {
+void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, int number, const char* subject) {
     switch (code) {
-    case JOB_RENAME: Rename(core, side, text, number); break;
-    case JOB_MKDIR: MakeDirectory(core, side, text, number); break;
-    case JOB_DELETE: Delete(core, side); break;
+    case JOB_RENAME: Rename(core, side, text, number, subject); break;
+    case JOB_MKDIR: MakeDirectory(core, side, text, number, subject); break;
+    case JOB_DELETE: Delete(core, side, number != 0); break;
     case JOB_UNZIP: Unzip(core, side, number != 0); break;
     case JOB_OPEN: Open(core, side, false); break;
     case JOB_VIEW: Open(core, side, true); break;
@@ -185,25 +195,34 @@ void FtpFileJobs::Run(FtpCore& core, int side, int code, const SString& text, in
     }
 }
 
-void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row) {
+void FtpFileJobs::Rename(FtpCore& core, int side, const SString& text, int row, const char* subject) {
     PanelModel& panel = side == SIDE_REMOTE ? core.remotePanel : core.localPanel;
     Entry entry;
-    if (!RowEntry(core, panel, row, &entry)) return;
+    if (!RowEntry(core, panel, row, &entry, subject)) return;
     NameOutcome o;
     if (side == SIDE_REMOTE) {
         ConnectionFiles files(core.Connection());
-        o = RenameRemote(files, entry.name, text);
+        EntryArray shown;
+        core.FrontEnd()->RunOnWindowThread([&] {
+            for (const Entry& e : panel.Entries()) shown.Add(PrivateCopy(e));
+        });
+        o = RenameRemote(files, entry, text, shown, [&](const char* question) {
+            return core.Ask(question, kBoxYesNo | kBoxQuestion | kBoxDefaultSecond) == kAnswerYes;
+        });
     } else {
         DiskLocalFiles files;
         o = RenameLocal(files, core.LocalDirectory(), entry.name, text);
     }
-    ShowNameOutcome(core, panel, row, o);
+    ShowNameOutcome(core, panel, entry.name, o);
 }
 
-bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, const NameOutcome& o) {
+bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, const char* name, const NameOutcome& o) {
     switch (o.kind) {
     case NameOutcome::DONE:
-        core.FrontEnd()->RunOnWindowThread([&] { panel.RenameItem(row, o.name); });
+        core.FrontEnd()->RunOnWindowThread([&] {
+            int row = panel.FindByName(name);
+            if (row >= 0) panel.RenameItem(row, o.name);
+        });
         return true;
     case NameOutcome::RESET: throw ConnReset();
     case NameOutcome::FAILED: core.Report(o.error, kBoxWarning, o.message); break;
@@ -213,10 +232,10 @@ bool FtpFileJobs::ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, con
     return false;
 }
 
-void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, int row) {
+void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, int row, const char* subject) {
     PanelModel& panel = side == SIDE_REMOTE ? core.remotePanel : core.localPanel;
     Entry entry;
-    if (!RowEntry(core, panel, row, &entry)) return;
+    if (!RowEntry(core, panel, row, &entry, subject)) return;
     NameOutcome o;
     if (side == SIDE_REMOTE) {
         ConnectionFiles files(core.Connection());
@@ -225,22 +244,26 @@ void FtpFileJobs::MakeDirectory(FtpCore& core, int side, const SString& text, in
         DiskLocalFiles files;
         o = MakeLocalDir(files, core.LocalDirectory(), entry.name, text);
     }
-    if (ShowNameOutcome(core, panel, row, o)) return;
+    if (ShowNameOutcome(core, panel, entry.name, o)) return;
     // The placeholder row goes when no directory was made.
-    core.FrontEnd()->RunOnWindowThread([&] { panel.RemoveEntry(row); });
+    core.FrontEnd()->RunOnWindowThread([&] {
+        int placeholder = panel.FindByName(entry.name);
+        if (placeholder >= 0) panel.RemoveEntry(placeholder);
+    });
 }
 
-void FtpFileJobs::Delete(FtpCore& core, int side) {
+void FtpFileJobs::Delete(FtpCore& core, int side, bool permanent) {
     EntryArray rows;
+    SString directory;
     if (side == SIDE_REMOTE) {
-        Selection(core, core.remotePanel, rows);
+        Selection(core, core.remotePanel, rows, &directory);
         ConnectionFiles files(core.Connection());
         Prompter ui(core, true);
-        if (DeleteRemoteRows(files, ui, core.RemoteDirectory(), rows) == DELETE_RESET) throw ConnReset();
+        if (DeleteRemoteRows(files, ui, directory, rows) == DELETE_RESET) throw ConnReset();
     } else {
-        Selection(core, core.localPanel, rows);
+        Selection(core, core.localPanel, rows, &directory);
         DiskLocalFiles files;
         Prompter ui(core, false);
-        DeleteLocalRows(files, ui, core.LocalDirectory(), rows);
+        DeleteLocalRows(files, ui, directory, rows, permanent);
     }
 }

@@ -19,16 +19,19 @@ public:
     typedef void (*ShellRunner)(FtpCore& core, bool view, const char* path, const char* directory,
                                 const char* server, const char* url);
     static void SetShellRunner(ShellRunner runner);
-    static void Run(FtpCore& core, int side, int code, const SString& text, int number);
+    static void Run(FtpCore& core, int side, int code, const SString& text, int number, const char* subject);
 
 private:
     class Prompter;  // the delete questions through the core's message boxes
-    static void Rename(FtpCore& core, int side, const SString& text, int row);
-    static void MakeDirectory(FtpCore& core, int side, const SString& text, int row);
-    // Shows a rename's or new directory's outcome; true when the row now
-    // carries the new name.
-    static bool ShowNameOutcome(FtpCore& core, PanelModel& panel, int row, const NameOutcome& o);
-    static void Delete(FtpCore& core, int side);
+    // The row is the one named subject (row says where it was when the job
+    // was asked for; notices may have moved it since).
+    static void Rename(FtpCore& core, int side, const SString& text, int row, const char* subject);
+    static void MakeDirectory(FtpCore& core, int side, const SString& text, int row, const char* subject);
+    // Shows a rename's or new directory's outcome on the row of that name;
+    // true when the row now carries the new name.
+    static bool ShowNameOutcome(FtpCore& core, PanelModel& panel, const char* name, const NameOutcome& o);
+    // permanent: Shift+Delete, never to the Recycle Bin.
+    static void Delete(FtpCore& core, int side, bool permanent);
     // singlePanel: the window shows only the remote panel (the job's number).
     static void Unzip(FtpCore& core, int side, bool singlePanel);
     static void Open(FtpCore& core, int side, bool view);

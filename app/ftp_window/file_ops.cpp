@@ -15,6 +15,9 @@ const char kMsgNoQuickViewer[] = "Can't view: Quick Viewer is not installed.";
 const char kMsgCantRunViewer[] = "Can't run QuikView";
 const char kMsgCantRenameRemote[] = "Can't rename file/directory";
 const char kMsgCantRenameLocal[] = "Can't rename local file";
+const char kMsgReplaceExisting[] = "Replace the existing \"%s\"?";
+const char kMsgGoesToRecycleBin[] = "\n\nIt goes to the Recycle Bin.";
+const char kMsgDeletePermanently[] = "\n\nDelete permanently: it can't be restored.";
 const char kMsgCantCreateRemoteDir[] = "Can't create remote directory";
 const char kMsgCantCreateLocalDir[] = "Can't create local directory \"%s\"";
 const char kMsgCantDeleteRemoteFile[] = "Can't delete remote file \"%s\"";
@@ -61,14 +64,23 @@ NameVerdict CheckTypedName(int side, const char* current, const char* text, bool
     return NAME_OK;
 }
 
-SString DeleteQuestion(int side, const EntryArray& rows) {
+SString DeleteQuestion(int side, const EntryArray& rows, const char* directory) {
     const char* where = side == SIDE_LOCAL ? "local" : "remote";
     SString q;
-    if (rows.Count() == 1)
+    if (rows.Count() == 1) {
+        // The full path: the question says which folder the file is in.
+        SString path = side == SIDE_LOCAL ? JoinLocalPath(directory, rows[0].name) : JoinRemotePath(directory, rows[0].name);
         q.AppendFormat("Are you sure to delete %s %s \"%s\" ?", where, rows[0].type == E_FILE ? "file" : "directory",
-                 rows[0].name.Text());
-    else
-        q.Format("Are you sure to delete %d %s items ?", rows.Count(), where);
+                 path.Text());
+        return q;
+    }
+    q.AppendFormat("Are you sure to delete %d %s items in \"%s\" ?\n", rows.Count(), where, directory);
+    const int kNamed = 5;
+    for (int i = 0; i < rows.Count() && i < kNamed; i++) {
+        q += "\n";
+        q += rows[i].name;
+    }
+    if (rows.Count() > kNamed) q.AppendFormat("\nand %d more", rows.Count() - kNamed);
     return q;
 }
 
@@ -117,7 +129,10 @@ bool FileTypeRunsCode(const char* name) {
         "pst", "py", "pyc", "pyo", "pyw", "pyz", "pyzw", "reg", "scf", "scr", "sct", "shb", "shs", "theme",
         "url", "vb", "vbe", "vbp", "vbs", "vhd", "vhdx", "vsmacros", "vsw", "webpnp", "website", "ws",
         "wsc", "wsf", "wsh", "xbap", "xll", "xnk", "docm", "dotm", "xlsm", "xltm", "xlam", "pptm", "potm",
-        "ppam", "ppsm", "sldm", "doc", "dot", "xls", "xlt", "ppt", "pot", "pps"};
+        "ppam", "ppsm", "sldm", "doc", "dot", "xls", "xlt", "ppt", "pot", "pps",
+        // Disk images open as drives whose programs then run unchecked;
+        // app packages install; script modules load as code.
+        "iso", "img", "appx", "msix", "psm1"};
     // The shell ignores trailing dots and spaces in a name.
     std::string n(name);
     while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();

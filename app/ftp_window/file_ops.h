@@ -26,9 +26,10 @@ enum NameVerdict {
 NameVerdict CheckTypedName(int side, const char* current, const char* text, bool newDirectory, SString* cleaned,
                            SString* message);
 
-// "Are you sure to delete remote file \"a\" ?" and the like; rows must not
-// be empty.
-SString DeleteQuestion(int side, const EntryArray& rows);
+// "Are you sure to delete remote file \"/pub/a\" ?" (one row, with its full
+// path) or "Are you sure to delete 3 local items in \"C:\x\" ?" with the
+// first few names below; rows must not be empty.
+SString DeleteQuestion(int side, const EntryArray& rows, const char* directory);
 SString NotEmptyQuestion(const char* path);
 
 // What Open does with the focused row.
@@ -79,6 +80,10 @@ extern const char kMsgNoQuickViewer[];
 extern const char kMsgCantRunViewer[];
 extern const char kMsgCantRenameRemote[];
 extern const char kMsgCantRenameLocal[];
+extern const char kMsgReplaceExisting[];     // with the name
+// Below a local delete question: where the rows go.
+extern const char kMsgGoesToRecycleBin[];
+extern const char kMsgDeletePermanently[];
 extern const char kMsgCantCreateRemoteDir[];
 extern const char kMsgCantCreateLocalDir[];  // with the full path
 extern const char kMsgCantDeleteRemoteFile[];

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 #include <string.h>
+#include <string>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
 #include "app/ftp_window/ftp_commands.h"
@@ -102,9 +103,9 @@ void FTPWindow::PathBoxEnter(int side) {
 
 // Jobs
 
-bool FTPWindow::StartSideJob(int side, int code, const char* text, int number) {
-    return side == SIDE_REMOTE ? Core().StartRemoteJob(code, text, number) != 0
-                               : Core().StartLocalJob(code, text, number) != 0;
+bool FTPWindow::StartSideJob(int side, int code, const char* text, int number, const char* subject) {
+    return side == SIDE_REMOTE ? Core().StartRemoteJob(code, text, number, subject) != 0
+                               : Core().StartLocalJob(code, text, number, subject) != 0;
 }
 
 bool FTPWindow::StartActiveJob(int code, const char* text, int number) {
@@ -126,8 +127,7 @@ void FTPWindow::Copy() {
         // One panel only: the user names the local folder first.
         SString folder;
         if (!link.AskFolder("Copy remote files to:", &folder)) return;
-        Core().SetLocalDirectory(folder);
-        localStale = true;
+        Core().EnterLocalDirectory(folder);
     }
     Core().StartRemoteJob(JOB_DOWNLOAD);
 }
@@ -185,10 +185,15 @@ void FTPWindow::EndLabelEdit(int side, const NMLVDISPINFOA* info) {
     labelEditMakesDir = false;
     if (row < 0) return;
     const char* text = info->item.pszText ? info->item.pszText : "";
-    if (StartSideJob(side, makesDir ? JOB_MKDIR : JOB_RENAME, text, row)) return;
+    // The row goes by the name it had when the edit began: a notice may
+    // have moved it since, and may move it again before the worker runs.
+    std::string name = editName;
+    editName.clear();
+    if (StartSideJob(side, makesDir ? JOB_MKDIR : JOB_RENAME, text, row, name.c_str())) return;
     // The worker is busy: no directory is made, so its row goes.
     PanelModel& model = *Panel(side).Model();
-    if (makesDir && row < model.Count()) model.RemoveEntry(row);
+    int placeholder = model.FindByName(name.c_str());
+    if (makesDir && placeholder >= 0) model.RemoveEntry(placeholder);
 }
 
 // Commands
@@ -205,6 +210,11 @@ void FTPWindow::Command(int id) {
         }
         return;
     case CMD_CLOSE:
+        // Changed copies of Open and View first, on the open connection.
+        if (Core().OfferChangedCopies(true)) {
+            closeAfterUpload = true;
+            return;
+        }
         // With the remote worker busy the window still closes: the running
         // call is aborted, as when the window is closed from its frame.
         if (!Core().StartRemoteJob(JOB_CLOSE)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
@@ -325,7 +335,8 @@ void FTPWindow::ShowContextMenu(int side) {
 void FTPWindow::PanelKey(int side, WORD key) {
     switch (key) {
     case VK_TAB: FocusOn(PanelTabTarget(side, singlePanel)); break;
-    case VK_DELETE: StartSideJob(side, JOB_DELETE); break;
+    // Shift+Delete deletes for good, as in Explorer.
+    case VK_DELETE: StartSideJob(side, JOB_DELETE, "", GetKeyState(VK_SHIFT) < 0 ? 1 : 0); break;
     case VK_BACK: {
         SString dir = side == SIDE_REMOTE ? Core().RemoteDirectory() : Core().LocalDirectory();
         if (BackspaceGoesUp(side, dir)) StartSideJob(side, JOB_CHDIR, "..");
@@ -358,6 +369,7 @@ void FTPWindow::OnNotify(NMHDR* header, LRESULT* result) {
         bool editable = row >= 0 && row < model.Count() && CanEditLabel(model.Entries()[row].type);
         *result = editable ? FALSE : TRUE;
         if (!editable) labelEditMakesDir = false;
+        editName = editable ? model.Entries()[row].name.Text() : "";
         break;
     }
     case LVN_ENDLABELEDITA:

@@ -56,4 +56,5 @@ void InstallFtpWindowJobs() {
     FtpFileJobs::Install();
     FtpFileJobs::SetUnpacker(Unpack);
     FtpFileJobs::SetShellRunner(RunShell);
+    FtpCore::SetDownloadLanded(MarkDownload);
 }

@@ -234,13 +234,6 @@ void FTPWindow::SetSinglePanel(bool on) {
     singlePanel = on;
     SetActiveSide(SIDE_REMOTE);
     BuildNormalLayout();
-    if (!on && localStale) {
-        // A copy in single-panel mode chose another local folder.
-        localStale = false;
-        SString dir = Core().LocalDirectory();
-        SetWindowTextA(localPath.Handle(), dir);
-        Core().StartLocalJob(JOB_REFRESH);
-    }
     RequestLayout(LayoutPlace);
     if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -298,6 +291,9 @@ void FTPWindow::OnCreate() {
     Core().SetTempDirectory(n > 0 && n < sizeof temp ? temp : "");
     Core().StartRemoteJob(JOB_CONNECT);
     if (mode == MODE_NORMAL) {
+        // Copies of Open and View are looked at now and then: one the user
+        // changed is offered back as soon as the change is seen.
+        SetTimer(hwnd, kCopyWatchTimer, 2000, nullptr);
         Core().StartLocalJob(JOB_CONNECT);
         SetActiveSide(SIDE_LOCAL);
     }
@@ -331,8 +327,20 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     case WM_CLOSE:
+        // A copy of Open or View that the user changed is offered back
+        // first; the window closes once that upload has ended.
+        if (!link.Closing() && Core().OfferChangedCopies(true)) {
+            closeAfterUpload = true;
+            return 0;
+        }
         if (link.RequestClose()) DestroyWindow(hwnd);
         return 0;
+    case WM_TIMER:
+        if (wParam == kCopyWatchTimer) {
+            Core().OfferChangedCopies(false);
+            return 0;
+        }
+        break;
     case WM_DESTROY: {
         closing = true;
         // However the window goes, a job still running is aborted now.
@@ -394,6 +402,10 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         OnNotify(reinterpret_cast<NMHDR*>(lParam), &result);
         return result;
     case WM_COMMAND:
+        if (LOWORD(wParam) == CMD_JOBS_ENDED && closeAfterUpload && !Core().Busy()) {
+            closeAfterUpload = false;
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        }
         if (link.HandleMessage(message, wParam, lParam, &result)) return result;
         Command(LOWORD(wParam));
         return 0;

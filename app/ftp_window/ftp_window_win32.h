@@ -15,6 +15,7 @@
 #pragma once
 #include <windows.h>
 #include <memory>
+#include <string>
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include "app/ftp_window/panel_drag_win32.h"
 #include "app/ftp_window/ftp_window_ids.h"
@@ -105,7 +106,7 @@ private:
     void OnNotify(NMHDR* header, LRESULT* result);
     void PanelKey(int side, WORD key);
     void EndLabelEdit(int side, const NMLVDISPINFOA* info);
-    bool StartSideJob(int side, int code, const char* text = "", int number = 0);
+    bool StartSideJob(int side, int code, const char* text = "", int number = 0, const char* subject = "");
     bool StartActiveJob(int code, const char* text = "", int number = 0);
     void MoveFocus(bool previous);
     void Enter();
@@ -128,8 +129,10 @@ private:
     int activeSide = SIDE_LOCAL;
     bool singlePanel = false;
     bool labelEditMakesDir = false;
+    std::string editName;  // the row being edited in place, by its name when the edit began
     bool closing = false;
-    bool localStale = false;    // a single-panel copy chose another local folder
+    bool closeAfterUpload = false;  // changed copies are being sent back before the window closes
+    enum { kCopyWatchTimer = 1 };
     bool updatePosted = false;  // a WM_FTP_UPDATE of the panels' own is on its way
     int shownWidth = -1;
 

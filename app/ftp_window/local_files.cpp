@@ -40,3 +40,7 @@ bool DiskLocalFiles::IsEnterableDirectory(const char* path) {
     return zfile::GetInfo(path, &info) && (info.attributes & zfile::kAttrDirectory) &&
            zfile::ListDirectory(path, &entries);
 }
+
+bool DiskLocalFiles::CanRecycle(const char* directory) { return *directory && zfile::HasRecycleBin(directory); }
+
+unsigned DiskLocalFiles::Recycle(const char* path) { return Result(zfile::Recycle(path)); }

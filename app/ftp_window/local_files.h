@@ -14,4 +14,6 @@ public:
     unsigned Rename(const char* from, const char* to) override;
     unsigned MakeDirectory(const char* path) override;
     bool IsEnterableDirectory(const char* path) override;
+    bool CanRecycle(const char* directory) override;
+    unsigned Recycle(const char* path) override;
 };

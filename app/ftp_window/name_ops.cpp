@@ -1,4 +1,5 @@
 #include "app/ftp_window/name_ops.h"
+#include <string.h>
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_ops.h"
 
@@ -45,10 +46,53 @@ NameOutcome MakeLocalDir(LocalFiles& fs, const char* directory, const char* plac
     return o;
 }
 
-NameOutcome RenameRemote(RemoteFiles& server, const char* current, const char* text) {
-    NameOutcome o = Checked(SIDE_REMOTE, current, text, false);
+namespace {
+
+// The type of the row named name (exact comparison), E_NONE when there is none.
+int TypeNamed(const EntryArray& rows, const char* name) {
+    for (const Entry& e : rows)
+        if (e.type != E_NONE && strcmp(e.name, name) == 0) return e.type;
+    return E_NONE;
+}
+
+}  // namespace
+
+NameOutcome RenameRemote(RemoteFiles& server, const Entry& current, const char* text, const EntryArray& shown,
+                         const std::function<bool(const char* question)>& askReplace) {
+    NameOutcome o = Checked(SIDE_REMOTE, current.name, text, false);
     if (o.kind != NameOutcome::DONE) return o;
-    if (unsigned e = server.Rename(current, o.name)) Failed(o, e, kMsgCantRenameRemote);
+    int existing = TypeNamed(shown, o.name);
+    if (existing == E_NONE) {
+        EntryArray listed;
+        int n = server.ReadDir("", listed);
+        if (n == -2) {
+            Failed(o, FTP_ERROR_CONNECTION_RESET, kMsgCantRenameRemote);
+            return o;
+        }
+        if (n < 0) {
+            o.kind = NameOutcome::REFUSED;
+            o.message.Assign("");
+            o.message.AppendFormat("%s: the directory can't be listed to see whether \"%s\" is there already.",
+                             kMsgCantRenameRemote, o.name.Text());
+            return o;
+        }
+        existing = TypeNamed(listed, o.name);
+    }
+    if (existing != E_NONE) {
+        if (current.type != E_FILE || existing != E_FILE) {
+            o.kind = NameOutcome::REFUSED;
+            o.message.Assign("");
+            o.message.AppendFormat("%s: \"%s\" exists already.", kMsgCantRenameRemote, o.name.Text());
+            return o;
+        }
+        SString q;
+        q.AppendFormat(kMsgReplaceExisting, o.name.Text());
+        if (!askReplace(q)) {
+            o.kind = NameOutcome::UNCHANGED;
+            return o;
+        }
+    }
+    if (unsigned e = server.Rename(current.name, o.name)) Failed(o, e, kMsgCantRenameRemote);
     return o;
 }
 

@@ -3,6 +3,7 @@
 // the outcome says what the panel does and which message the user sees.
 #pragma once
 #include "app/ftp_window/file_access.h"
+#include <functional>
 #include "lib/base/sstring.h"
 
 struct NameOutcome {
@@ -23,8 +24,14 @@ struct NameOutcome {
 // cancelled; a refusal removes the row.
 NameOutcome RenameLocal(LocalFiles& fs, const char* directory, const char* current, const char* text);
 NameOutcome MakeLocalDir(LocalFiles& fs, const char* directory, const char* placeholder, const char* text);
-// Remote names are relative to the server's current directory.
-NameOutcome RenameRemote(RemoteFiles& server, const char* current, const char* text);
+// Remote names are relative to the server's current directory. A server
+// replaces an existing name without a word, so the new name is looked for
+// first, in the panel's rows (shown) and, since they may be stale, in a
+// listing of the directory: a file over a file asks askReplace with
+// "Replace the existing "%s"?" (No leaves both as they are); anything with
+// a directory in it is refused.
+NameOutcome RenameRemote(RemoteFiles& server, const Entry& current, const char* text, const EntryArray& shown,
+                         const std::function<bool(const char* question)>& askReplace);
 NameOutcome MakeRemoteDir(RemoteFiles& server, const char* placeholder, const char* text);
 
 struct LocalChdirOutcome {

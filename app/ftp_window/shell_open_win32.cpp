@@ -1,6 +1,11 @@
 #include "app/ftp_window/shell_open_win32.h"
 #include <shellapi.h>
+#include <stdlib.h>
 #include <string.h>
+#include <ctype.h>
+#include <map>
+#include <mutex>
+#include <string>
 #include "app/ftp_window/file_ops.h"
 #include "lib/base/file_system.h"
 #include "lib/base/sstring.h"
@@ -57,13 +62,70 @@ bool MarkInternetZone(const char* path, const char* url) {
     return zfile::Close(h) && ok;
 }
 
+namespace {
+
+const char* BaseName(const char* path) {
+    const char* name = strrchr(path, '\\');
+    return name ? name + 1 : path;
+}
+
+// Downloads of this run that run code, by path (the volume may keep no
+// mark), with the server they came from.
+std::mutex downloadsLock;
+std::map<std::string, std::string> downloads;
+
+std::string PathKey(const char* path) {
+    std::string k(path);
+    for (char& c : k) c = char(tolower((unsigned char)c));
+    return k;
+}
+
+}  // namespace
+
+void MarkDownload(const char* path, const char* server, const char* url) {
+    if (!FileTypeRunsCode(BaseName(path))) return;
+    MarkInternetZone(path, url);
+    std::lock_guard<std::mutex> lock(downloadsLock);
+    downloads[PathKey(path)] = server;
+}
+
+bool CameFromInternet(const char* path, SString* source) {
+    {
+        std::lock_guard<std::mutex> lock(downloadsLock);
+        auto i = downloads.find(PathKey(path));
+        if (i != downloads.end()) {
+            *source = i->second.c_str();
+            return true;
+        }
+    }
+    SString stream(path);
+    stream += ":Zone.Identifier";
+    zfile::Handle h = zfile::Open(stream.Text(), zfile::kRead);
+    if (h == zfile::kNoHandle) return false;
+    char text[2048];
+    int64_t n = zfile::Read(h, text, sizeof text - 1);
+    zfile::Close(h);
+    if (n <= 0) return false;
+    text[n] = 0;
+    // Zones 3 (Internet) and 4 (restricted) are the ones Windows asks about.
+    const char* zone = strstr(text, "ZoneId=");
+    if (!zone || atoi(zone + 7) < 3) return false;
+    const char* host = strstr(text, "HostUrl=");
+    std::string from = host ? std::string(host + 8, strcspn(host + 8, "\r\n")) : std::string("the Internet");
+    *source = from.c_str();
+    return true;
+}
+
 int OpenWithShell(HWND window, const char* path, const char* directory, const char* server, const char* url,
                   const ShellPrompts& p) {
+    const char* name = BaseName(path);
     if (*server) {
-        const char* name = strrchr(path, '\\');
-        name = name ? name + 1 : path;
         if (FileTypeRunsCode(name) && !p.ask(window, RunsCodeQuestion(name, server), p.user)) return 0;
         MarkInternetZone(path, url);
+    } else if (FileTypeRunsCode(name)) {
+        // Downloaded earlier and opened from the local panel now.
+        SString from;
+        if (CameFromInternet(path, &from) && !p.ask(window, RunsCodeQuestion(name, from), p.user)) return 0;
     }
     HINSTANCE r = ShellExecuteA(window, "open", path, nullptr, directory, SW_SHOWNORMAL);
     if (INT_PTR(r) <= 32) {

@@ -20,8 +20,9 @@ ShellPrompts MessageBoxPrompts();
 SString PromptText(const char* text, bool withDetail);
 
 // Opens path with its program; directory is the working directory. server
-// is where the file was downloaded from, empty for a local file. 1 when the
-// shell started it.
+// is where the file was downloaded from, empty for a local file (a local
+// file of a type that runs code still asks when it came from a server, as
+// CameFromInternet tells). 1 when the shell started it.
 int OpenWithShell(HWND window, const char* path, const char* directory, const char* server, const char* url,
                   const ShellPrompts& prompts);
 // The Quick Viewer, and Notepad where it is missing (it is on no Windows
@@ -30,3 +31,11 @@ int ViewFile(HWND window, const char* path, const ShellPrompts& prompts);
 // Writes the Zone.Identifier stream (Internet zone, the source's URL) when
 // the volume of path keeps named streams; true when written.
 bool MarkInternetZone(const char* path, const char* url);
+// A download has just written path (the core's DownloadLanded): a file of a
+// type that runs code gets the Internet-zone mark, and is remembered for
+// the rest of this run where the volume keeps no streams.
+void MarkDownload(const char* path, const char* server, const char* url);
+// Whether path came from a server: remembered from this run, or marked for
+// the Internet zone by any program; *source says where from (a server or
+// its URL, else "the Internet").
+bool CameFromInternet(const char* path, SString* source);

@@ -21,9 +21,12 @@ int Choose(DeletePrompter& ui, const char* format, const char* path, unsigned er
 }
 const int kRetry = 1 + DELETE_DONE;
 
-int DeleteRows(DeletePrompter& ui, int side, const EntryArray& rows, int (*one)(void*, const Entry&), void* ctx) {
+int DeleteRows(DeletePrompter& ui, int side, const char* directory, const EntryArray& rows,
+               int (*one)(void*, const Entry&), void* ctx, const char* after = "") {
     if (rows.Count() == 0) return DELETE_SKIPPED;
-    if (!ui.AskYesNo(DeleteQuestion(side, rows))) return DELETE_SKIPPED;
+    SString question = DeleteQuestion(side, rows, directory);
+    question += after;
+    if (!ui.AskYesNo(question)) return DELETE_SKIPPED;
     int result = DELETE_SKIPPED;
     for (int i = 0; i < rows.Count(); i++) {
         if (ui.Stopped()) return DELETE_STOP;
@@ -119,11 +122,34 @@ int RemoteDelete(RemoteFiles& server, DeletePrompter& ui, const char* remoteDire
 }
 
 namespace {
+
+// One row into the Recycle Bin, a directory with everything below it. A
+// link to a directory goes as a link, as in a delete for good: it holds
+// nothing of its own to restore.
+int LocalRecycle(LocalFiles& fs, DeletePrompter& ui, const Entry& entry, const char* directory) {
+    if (entry.type != E_FILE && entry.type != E_DIRLINK && entry.type != E_FILELINK && entry.type != E_DIR)
+        return DELETE_SKIPPED;
+    SString path = JoinLocalPath(directory, entry.name);
+    if (entry.type == E_DIR && fs.IsLink(path)) return LocalDelete(fs, ui, entry, directory, true);
+    for (;;) {
+        unsigned e = fs.Recycle(path);
+        if (!e) break;
+        int r = Choose(ui, entry.type == E_DIR ? kMsgCantDeleteLocalDir : kMsgCantDeleteLocalFile, path, e);
+        if (r != kRetry) return r;
+    }
+    ui.Deleted(directory, entry);
+    return DELETE_DONE;
+}
+
 struct LocalCtx {
     LocalFiles* fs;
     DeletePrompter* ui;
     const char* dir;
 };
+int OneRecycled(void* c, const Entry& e) {
+    LocalCtx* x = static_cast<LocalCtx*>(c);
+    return LocalRecycle(*x->fs, *x->ui, e, x->dir);
+}
 struct RemoteCtx {
     RemoteFiles* server;
     DeletePrompter* ui;
@@ -139,12 +165,15 @@ int OneRemote(void* c, const Entry& e) {
 }
 }  // namespace
 
-int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows) {
+int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows,
+                    bool permanent) {
     LocalCtx c{&fs, &ui, localDirectory};
-    return DeleteRows(ui, SIDE_LOCAL, rows, OneLocal, &c);
+    if (!permanent && fs.CanRecycle(localDirectory))
+        return DeleteRows(ui, SIDE_LOCAL, localDirectory, rows, OneRecycled, &c, kMsgGoesToRecycleBin);
+    return DeleteRows(ui, SIDE_LOCAL, localDirectory, rows, OneLocal, &c, kMsgDeletePermanently);
 }
 
 int DeleteRemoteRows(RemoteFiles& server, DeletePrompter& ui, const char* remoteDirectory, const EntryArray& rows) {
     RemoteCtx c{&server, &ui, remoteDirectory};
-    return DeleteRows(ui, SIDE_REMOTE, rows, OneRemote, &c);
+    return DeleteRows(ui, SIDE_REMOTE, remoteDirectory, rows, OneRemote, &c);
 }

@@ -30,7 +30,12 @@ public:
 // The whole Delete command of one side, after CollectSelection: asks, then
 // deletes row by row until one says stop. Returns the last row's result
 // (DELETE_RESET when the connection dropped).
-int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows);
+// Local rows go to the Recycle Bin where the folder's volume keeps one (the
+// question says so, and a directory goes whole, without a question of its
+// own); permanent (Shift+Delete), or a volume without one, deletes for good
+// and the question says "Delete permanently".
+int DeleteLocalRows(LocalFiles& fs, DeletePrompter& ui, const char* localDirectory, const EntryArray& rows,
+                    bool permanent = false);
 int DeleteRemoteRows(RemoteFiles& server, DeletePrompter& ui, const char* remoteDirectory, const EntryArray& rows);
 
 // One row and, for a directory, everything below it.

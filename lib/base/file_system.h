@@ -175,6 +175,14 @@ bool Rename(const Path& from, const Path& to, bool replace);
 // existingOk (and only a real directory, not a link to one).
 bool MakeDirectory(const Path& path, bool existingOk);
 bool RemoveEmptyDirectory(const Path& path);
+// Whether the volume of path keeps what is deleted there for the user to
+// restore (Windows' Recycle Bin of a local fixed drive); false elsewhere.
+bool HasRecycleBin(const Path& path);
+// Moves a file or a whole directory tree into the Recycle Bin, where it can
+// be restored (the shell's delete with undo; no questions, no progress
+// window). Only where HasRecycleBin: elsewhere it fails with
+// kErrNotSupported and nothing is deleted.
+bool Recycle(const Path& path);
 
 // Bytes free for this user and in all on the volume that holds path.
 bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total);

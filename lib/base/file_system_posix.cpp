@@ -384,4 +384,13 @@ Handle CreateTemporary(const std::string& directory, const std::string& prefix, 
     return fd;
 }
 
+
+// No desktop Recycle Bin is reached from here: deletes are for good.
+bool HasRecycleBin(const Path&) { return false; }
+
+bool Recycle(const Path&) {
+    SetLastError(kErrNotSupported);
+    return false;
+}
+
 }  // namespace zfile

@@ -1,5 +1,6 @@
 #include "lib/base/file_system.h"
 #include <windows.h>
+#include <shellapi.h>
 
 namespace zfile {
 
@@ -333,6 +334,54 @@ bool MakeDirectory(const Path& path, bool existingOk) {
 }
 
 bool RemoveEmptyDirectory(const Path& path) { return RemoveDirectoryW(Wide(path).c_str()) ? Done() : Fail(); }
+
+namespace {
+
+// The full path without the "\\?\" form, which the shell does not take.
+std::wstring ShellPath(const Path& path) {
+    std::wstring w = Widen(path.text, path.utf8);
+    DWORD n = GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return w;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(w.c_str(), n, &full[0], nullptr);
+    full.resize(n);
+    return full;
+}
+
+}  // namespace
+
+bool HasRecycleBin(const Path& path) {
+    std::wstring full = ShellPath(path);
+    wchar_t root[MAX_PATH + 1];
+    if (full.size() >= MAX_PATH || !GetVolumePathNameW(full.c_str(), root, MAX_PATH)) return false;
+    // Removable and network drives keep no Recycle Bin: the shell would
+    // delete for good there.
+    if (GetDriveTypeW(root) != DRIVE_FIXED) return false;
+    SHQUERYRBINFO info = {};
+    info.cbSize = sizeof info;
+    return SHQueryRecycleBinW(root, &info) == S_OK;
+}
+
+bool Recycle(const Path& path) {
+    if (!HasRecycleBin(path)) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    std::wstring from = ShellPath(path);
+    if (from.size() >= MAX_PATH) {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    from.push_back(L'\0');  // the list ends with two
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+    int r = SHFileOperationW(&op);
+    if (r == 0 && !op.fAnyOperationsAborted) return Done();
+    ::SetLastError(r == 0 ? ERROR_CANCELLED : (r == 0x7C /* DE_INVALIDFILES */ ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED));
+    return false;
+}
 
 bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total) {
     ULARGE_INTEGER avail, all;

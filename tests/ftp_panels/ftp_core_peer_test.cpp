@@ -249,16 +249,36 @@ TEST_P(ServerTest, TreeBothWays) {
     std::string back = JoinLocal(dst.Path(), top);
     EXPECT_EQ(Tree(back), Tree(root));
     EXPECT_TRUE(w.Has(w.core->localPanel, top.c_str()));
-    // Each file carries the time the server lists for it.
+    // Each file carries the server's time for it, in UTC (machine facts or
+    // MDTM; both to the second), whatever the listing showed.
     for (const char* rel : {"big.bin", "zero.bin", "sub/b.txt", "sub/deep/note.txt"}) {
-        std::string local = back + "/" + rel;
+        std::string local = back + "/" + rel, onServer = JoinLocal(server->root, "work/" + top + "/" + rel);
 #ifdef _WIN32
         std::replace(local.begin(), local.end(), '/', '\\');
+        std::replace(onServer.begin(), onServer.end(), '/', '\\');
 #endif
-        uint64_t listed = ListedTime("/work/" + top + "/" + rel);
-        EXPECT_NE(listed, 0u) << rel;
-        EXPECT_EQ(ModifiedTime(local), listed) << rel;
+        EXPECT_NE(ListedTime("/work/" + top + "/" + rel), 0u) << rel;
+        EXPECT_EQ(ModifiedTime(local) / 10000000, ModifiedTime(onServer) / 10000000) << rel;
     }
+}
+
+// A file whose time the listing shows to the day only (an old one in a
+// LIST) or in the server's own zone: the download takes its UTC time,
+// through MDTM where the listing is no machine facts.
+TEST_P(ServerTest, DownloadsTakeTheServersUtcTime) {
+    TempDir dst;
+    std::string name = "stamp-" + Unique() + ".txt";
+    std::string onServer = JoinLocal(JoinLocal(server->root, "work"), name);
+    const uint64_t when = CivilToFileTime(2020, 1, 15, 10, 20, 33);
+    MakeFile(onServer, "stamped\n", when);
+    Window w(SiteFor("/work", dst.Path()));
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->remotePanel, w.fe.remoteView, {name.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_DOWNLOAD));
+    EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+    EXPECT_EQ(ReadWholeFile(JoinLocal(dst.Path(), name)), "stamped\n");
+    EXPECT_EQ(ModifiedTime(JoinLocal(dst.Path(), name)), when);
+    fs::remove(onServer);
 }
 
 // An upload over an existing file goes under a temporary name and is
@@ -902,7 +922,7 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
     ASSERT_TRUE(server) << message;
     if (!server->present) GTEST_SKIP() << "vsftpd is not installed";
     TempDir local, temp;
-    std::string tempFile;
+    std::string tempFile, folder;
     {
         Window w(SiteFor(server, "/", local.Path()));
         w.core->SetTempDirectory(temp.Path().c_str());
@@ -919,10 +939,14 @@ TEST(FtpCoreCopy, SizeTemporaryAndBackground) {
             readme = PrivateCopy(w.core->remotePanel.Entries()[w.core->remotePanel.FindByName("readme.txt")]);
         }
         tempFile = w.core->DownloadToTemp(readme).Text();
-        EXPECT_EQ(tempFile, JoinLocal(temp.Path(), "readme.txt"));
+        // In the window's own folder below the temporary directory.
+        folder = w.core->PrivateTempDirectory().Text();
+        EXPECT_EQ(std::string(LocalParent(folder.c_str())), temp.Path());
+        EXPECT_EQ(tempFile, JoinLocal(folder, "readme.txt"));
         EXPECT_TRUE(PathExists(tempFile));
     }
     EXPECT_FALSE(PathExists(tempFile));  // deleted with the window
+    EXPECT_FALSE(PathExists(folder));
 
     Site site = SiteFor(server, "/", local.Path());
     Window bg(site, MODE_BG_DOWNLOAD);

@@ -136,3 +136,32 @@ TEST(FileTimeText, CivilDatesAndRoom) {
     char none[4];
     EXPECT_EQ(FormatFileTime(none, 0, 0), 0);
 }
+
+#ifndef _WIN32
+// UTC times in this computer's zone, with the summer time of their own
+// date (a zone given through TZ, as the C library reads it).
+TEST(FileTimeText, UtcShownInLocalTime) {
+    const char* saved = getenv("TZ");
+    std::string old = saved ? saved : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    struct Case {
+        int64_t unixSeconds;
+        const char* text;
+    } cases[] = {
+        {1593604800, "2020-07-01 14:00"},  // 12:00 UTC in summer: +2
+        {1579131000, "2020-01-16 00:30"},  // 23:30 UTC in winter: +1, the next day
+        {1585443599, "2020-03-29 01:59"},  // a second before the change
+        {1585443600, "2020-03-29 03:00"},  // and at it
+    };
+    for (const Case& c : cases) {
+        char buf[64];
+        FormatLocalFileTime(buf, sizeof buf, FromUnix(c.unixSeconds));
+        EXPECT_STREQ(buf, c.text) << c.unixSeconds;
+    }
+    EXPECT_EQ(UtcToLocalFileTime(FromUnix(1593604800) + 1234), FromUnix(1593604800 + 7200) + 1234);
+    if (saved) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+#endif

@@ -84,16 +84,28 @@ TEST(FileOps, TypedNames) {
     }
 }
 
+// The delete questions name the folder: a single row by its full path,
+// several by their count, the folder and the first few names.
 TEST(FileOps, DeleteQuestions) {
     EntryArray one;
     one.Add(Make(E_FILE, "a.txt"));
-    EXPECT_EQ(std::string(DeleteQuestion(SIDE_REMOTE, one)), "Are you sure to delete remote file \"a.txt\" ?");
+    EXPECT_EQ(std::string(DeleteQuestion(SIDE_REMOTE, one, "/pub")), "Are you sure to delete remote file \"/pub/a.txt\" ?");
     EntryArray link;
     link.Add(Make(E_DIRLINK, "docs.lnk"));
-    EXPECT_EQ(std::string(DeleteQuestion(SIDE_LOCAL, link)), "Are you sure to delete local directory \"docs.lnk\" ?");
+#ifdef _WIN32
+    std::string dir = "C:\\work";
+#else
+    std::string dir = "/home/work";
+#endif
+    EXPECT_EQ(std::string(DeleteQuestion(SIDE_LOCAL, link, dir.c_str())),
+              "Are you sure to delete local directory \"" + std::string(JoinLocalPath(dir.c_str(), "docs.lnk").Text()) + "\" ?");
     one.Add(Make(E_DIR, "b"));
     one.Add(Make(E_DIR, "c"));
-    EXPECT_EQ(std::string(DeleteQuestion(SIDE_LOCAL, one)), "Are you sure to delete 3 local items ?");
+    EXPECT_EQ(std::string(DeleteQuestion(SIDE_LOCAL, one, dir.c_str())),
+              "Are you sure to delete 3 local items in \"" + dir + "\" ?\n\na.txt\nb\nc");
+    for (const char* n : {"d", "e", "f", "g"}) one.Add(Make(E_FILE, n));
+    EXPECT_EQ(std::string(DeleteQuestion(SIDE_REMOTE, one, "/")),
+              "Are you sure to delete 7 remote items in \"/\" ?\n\na.txt\nb\nc\nd\ne\nand 2 more");
     EXPECT_EQ(std::string(NotEmptyQuestion("/pub/x")), "Directory \"/pub/x\" is not empty. Delete contents ?");
 }
 
@@ -133,7 +145,8 @@ TEST(FileOps, OpenDecisions) {
 TEST(FileOps, DownloadedTypesThatRunCode) {
     for (const char* n : {"setup.exe", "SETUP.EXE", "run.bat", "x.cmd", "a.com", "s.vbs", "s.js", "s.wsf", "p.ps1",
                           "i.msi", "p.msp", "l.lnk", "u.url", "h.hta", "c.cpl", "r.reg", "j.jar", "x.scr", "x.pif",
-                          "m.docm", "m.xlsm", "m.pptm", "old.doc", "trick.exe.", "trick.exe  "})
+                          "m.docm", "m.xlsm", "m.pptm", "old.doc", "trick.exe.", "trick.exe  ", "disk.iso", "disk.IMG",
+                          "app.appx", "app.msix", "mod.psm1"})
         EXPECT_TRUE(FileTypeRunsCode(n)) << n;
     for (const char* n : {"readme.txt", "photo.jpg", "data.zip", "page.html", "noext", "exe", "a.pdf", "x.exe.txt"})
         EXPECT_FALSE(FileTypeRunsCode(n)) << n;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -318,6 +319,33 @@ TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
     EXPECT_FALSE(PathExists(JoinLocal(work, before)));
     EXPECT_NE(RowNamed(remote, after), -1);
 
+    // Onto a name the server has: the question, and No keeps both files.
+    std::string taken = "taken-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, taken), "taken\n");
+    std::vector<std::string> replaceAsked;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             replaceAsked.push_back(BoxText(h));
+                             EXPECT_TRUE(SaveScreenshot(h, "ftp_replace_question"));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        ASSERT_TRUE(SelectOnly(remote, after));
+        PressKey(remote, VK_F2);
+        edit = ListView_GetEditControl(remote);
+        ASSERT_NE(edit, nullptr);
+        SetWindowTextA(edit, taken.c_str());
+        PressKey(edit, VK_RETURN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return no.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(replaceAsked.size(), 1u);
+    EXPECT_EQ(replaceAsked[0], "Replace the existing \"" + taken + "\"?");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, after)), "rename me\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, taken)), "taken\n");
+    EXPECT_NE(RowNamed(remote, after), -1);
+    fs::remove(JoinLocal(work, taken));
+
     // Mkdir on the server: the row "Dir1" (nothing there has the name).
     w.Click(CMD_MKDIR);
     edit = ListView_GetEditControl(remote);
@@ -438,6 +466,97 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     EXPECT_EQ(Count(localList), rows);
     EXPECT_NE(RowNamed(localList, "kept.txt"), -1);
     EXPECT_EQ(WindowText(localBox), local.Path());
+    EXPECT_TRUE(w.Close());
+}
+
+namespace {
+
+// Answers the folder browser with a folder, as a user picks it there.
+DialogWatcher BrowseAnswer(const std::string& folder) {
+    return DialogWatcher([](HWND d) { return FindWindowExA(d, nullptr, "SysTreeView32", nullptr) != nullptr; },
+                         [folder](HWND d) {
+                             // Until the tree shows the folder selected: the
+                             // dialog may still be filling it.
+                             HWND tree = FindWindowExA(d, nullptr, "SysTreeView32", nullptr);
+                             std::string last = folder.substr(folder.find_last_of('\\') + 1);
+                             for (int i = 0; i < 50; i++) {
+                                 SendMessageA(d, BFFM_SETSELECTIONA, TRUE, LPARAM(folder.c_str()));
+                                 char text[MAX_PATH] = "";
+                                 TVITEMA item = {};
+                                 item.mask = TVIF_TEXT;
+                                 item.hItem = TreeView_GetSelection(tree);
+                                 item.pszText = text;
+                                 item.cchTextMax = sizeof text;
+                                 if (item.hItem && TreeView_GetItem(tree, &item) && last == text) break;
+                                 Sleep(100);
+                             }
+                             PostMessageA(d, WM_COMMAND, IDOK, 0);
+                         });
+}
+
+}  // namespace
+
+// Bg.Copy in single-panel mode makes the chosen folder the local
+// directory: back in two panels the path box and the rows are that
+// folder's, and Delete asks naming it and removes the file the user sees.
+TEST(FtpWindowGui, AChosenFolderIsTheFolderShown) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir first, chosen;
+    WriteWholeFile(first.File("report.doc"), "the first folder's report\r\n");
+    WriteWholeFile(chosen.File("report.doc"), "the chosen folder's report\r\n");
+    OpenedWindow w(MakeSite(server->port, "/", first.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
+    w.Click(CMD_PANELS);
+    ASSERT_TRUE(SelectOnly(remote, "readme.txt"));
+    Pump();
+    {
+        auto browse = BrowseAnswer(chosen.Path());
+        w.Click(CMD_BG_COPY);
+        FTPWindow* bg = SClassList<FTPWindow>::First();
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(bg->Handle(), w.Handle());
+        HWND bgHandle = bg->Handle();
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(bgHandle); }));
+        EXPECT_EQ(browse.seen, 1);
+    }
+    ASSERT_TRUE(fs::exists(chosen.File("readme.txt")));
+    w.Click(CMD_PANELS);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_EQ(WindowText(w->PathBox(SIDE_LOCAL)), chosen.Path());
+    EXPECT_NE(RowNamed(localList, "readme.txt"), -1);
+
+    std::vector<std::string> asked;
+    {
+        DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                          [&](HWND h) {
+                              asked.push_back(BoxText(h));
+                              if (asked.size() == 1) {
+                                  EXPECT_TRUE(SaveScreenshot(h, "ftp_delete_question"));
+                              }
+                              PostMessageA(h, WM_COMMAND, IDYES, 0);
+                          });
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, "report.doc"));
+        // Shift+Delete: for good (the same here, where no volume keeps a
+        // Recycle Bin), and the question says so.
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        PressKey(localList, VK_DELETE);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return yes.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(chosen.File("report.doc")), std::string::npos) << asked[0];
+    EXPECT_NE(asked[0].find("Delete permanently"), std::string::npos) << asked[0];
+    EXPECT_FALSE(fs::exists(chosen.File("report.doc")));
+    EXPECT_EQ(ReadWholeFile(first.File("report.doc")), "the first folder's report\r\n");
     EXPECT_TRUE(w.Close());
 }
 
@@ -640,7 +759,9 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
         Pump();
         w.Click(CMD_OPEN);
         ASSERT_TRUE(w.WaitIdle());
-        copy = JoinLocal(w->Core().TempDirectory().Text(), program);
+        // In the window's own folder, below the temporary directory.
+        copy = JoinLocal(w->Core().PrivateTempDirectory().Text(), program);
+        EXPECT_NE(w->Core().PrivateTempDirectory().Text(), w->Core().TempDirectory().Text());
     }
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find(program), std::string::npos) << asked[0];
@@ -650,9 +771,80 @@ TEST(FtpWindowGui, OpenAndViewThroughTheShell) {
     EnumWindows(VisitTitle, LPARAM(&ran));
     EXPECT_EQ(ran.found, nullptr);
     EXPECT_TRUE(PathExists(copy)) << copy;
-    EXPECT_TRUE(w.Close());
-    EXPECT_FALSE(PathExists(copy));
+
+    // The same program copied down with Copy and opened later from the
+    // local panel asks too: it was marked as it landed.
+    std::vector<std::string> askedLocal;
+    {
+        DialogWatcher no([](HWND h) { return !BoxText(h).empty(); },
+                         [&](HWND h) {
+                             askedLocal.push_back(BoxText(h));
+                             EXPECT_TRUE(SaveScreenshot(h, "ftp_downloaded_program_question"));
+                             PostMessageA(h, WM_COMMAND, IDNO, 0);
+                         });
+        SetFocus(remote);
+        ASSERT_TRUE(SelectOnly(remote, program));
+        Pump();
+        w.Click(CMD_COPY);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PathExists(local.File(program)));
+        SetFocus(localList);
+        ASSERT_TRUE(SelectOnly(localList, program));
+        Pump();
+        w.Click(CMD_OPEN);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return no.seen > 0; }, 5000));
+    }
+    ASSERT_EQ(askedLocal.size(), 1u);
+    EXPECT_NE(askedLocal[0].find(program), std::string::npos) << askedLocal[0];
+    EXPECT_NE(askedLocal[0].find("127.0.0.1:" + std::to_string(server->port)), std::string::npos) << askedLocal[0];
+
+    // A viewed copy changed in the viewer: the window offers it back as
+    // soon as it sees the change, and Yes sends it to the server.
+    std::string remoteText = "viewed-remote-" + u + ".txt";
+    WriteWholeFile(JoinLocal(work, remoteText), "as on the server\r\n");
+    SetFocus(remote);
+    PressKey(remote, VK_F5);
+    ASSERT_TRUE(w.WaitIdle());
+    ASSERT_TRUE(SelectOnly(remote, remoteText));
+    Pump();
+    w.Click(CMD_VIEW);
+    ASSERT_TRUE(w.WaitIdle());
+    EXPECT_TRUE(CloseWindowShowing("viewed-remote-" + u));
+    std::string viewedCopy = JoinLocal(w->Core().PrivateTempDirectory().Text(), remoteText);
+    ASSERT_TRUE(PathExists(viewedCopy)) << viewedCopy;
+    std::vector<std::string> offered;
+    {
+        DialogWatcher upload([](HWND h) { return BoxText(h).find("was changed") != std::string::npos; },
+                             [&](HWND h) {
+                                 offered.push_back(BoxText(h));
+                                 EXPECT_TRUE(SaveScreenshot(h, "ftp_changed_copy_question"));
+                                 PostMessageA(h, WM_COMMAND, IDYES, 0);
+                             });
+        WriteWholeFile(viewedCopy, "changed in the viewer\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return upload.seen > 0; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(JoinLocal(work, remoteText)) == "changed in the viewer\r\n"; }, 10000));
+    }
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_NE(offered[0].find("Upload it back to \"/work/" + remoteText + "\" ?"), std::string::npos) << offered[0];
+
+    // Changed again, then the window closes: it asks before it goes, and
+    // Cancel keeps the copy, which outlives the window.
+    KillTimer(w.Handle(), 1);  // the window's look at its copies: the question comes from the close alone
+    WriteWholeFile(viewedCopy, "changed again\r\n");
+    std::string folder = w->Core().PrivateTempDirectory().Text();
+    {
+        DialogWatcher keep([](HWND h) { return BoxText(h).find("was changed") != std::string::npos; },
+                           [](HWND h) { PostMessageA(h, WM_COMMAND, IDCANCEL, 0); });
+        EXPECT_TRUE(w.Close());
+        EXPECT_EQ(keep.seen, 1);
+    }
+    EXPECT_FALSE(PathExists(copy));  // unchanged: gone with the window
+    EXPECT_EQ(ReadWholeFile(viewedCopy), "changed again\r\n");
+    EXPECT_EQ(ReadWholeFile(JoinLocal(work, remoteText)), "changed in the viewer\r\n");
+    fs::remove_all(folder);
     fs::remove(JoinLocal(work, program));
+    fs::remove(JoinLocal(work, remoteText));
 }
 
 // UnZip of a local archive unpacks it into a new directory beside it, and
@@ -711,7 +903,7 @@ TEST(FtpWindowGui, UnZipLocalAndRemoteArchives) {
     std::string base = "arch-" + u;
     ExpectUnpackedTree(local.File(base));
     EXPECT_NE(RowNamed(localList, base), -1);
-    EXPECT_FALSE(PathExists(JoinLocal(w->Core().TempDirectory().Text(), remoteArchive)));  // the copy went
+    EXPECT_FALSE(PathExists(JoinLocal(w->Core().PrivateTempDirectory().Text(), remoteArchive)));  // the copy went
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(w.Close());
     fs::remove(JoinLocal(work, remoteArchive));

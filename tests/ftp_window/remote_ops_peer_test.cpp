@@ -13,6 +13,7 @@
 #include "app/ftp/ftp_client.h"
 #include "app/ftp_window/name_ops.h"
 #include "app/ftp_panels/ftp_core.h"
+#include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_window/file_jobs.h"
 #include "app/unzip/unzip_engine.h"
 #include <algorithm>
@@ -88,16 +89,28 @@ protected:
     TempDir tmp;
 };
 
+Entry Row(int type, const char* name) {
+    Entry e;
+    e.type = type;
+    e.name = name;
+    return e;
+}
+
 TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
     Put("a.txt", "a");
     ConnectionFiles files(conn);
-    NameOutcome r = RenameRemote(files, "a.txt", "  b   c.txt ");
+    EntryArray none;
+    auto never = [](const char* q) -> bool {
+        ADD_FAILURE() << "asked " << q;
+        return false;
+    };
+    NameOutcome r = RenameRemote(files, Row(E_FILE, "a.txt"), "  b   c.txt ", none, never);
     EXPECT_EQ(r.kind, NameOutcome::DONE);
     EXPECT_STREQ(r.name, "b c.txt");
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt"}));
-    EXPECT_EQ(RenameRemote(files, "b c.txt", "b c.txt").kind, NameOutcome::UNCHANGED);
-    EXPECT_EQ(RenameRemote(files, "b c.txt", "../escaped.txt").kind, NameOutcome::REFUSED);
-    r = RenameRemote(files, "gone.txt", "x.txt");
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "b c.txt"), "b c.txt", none, never).kind, NameOutcome::UNCHANGED);
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "b c.txt"), "../escaped.txt", none, never).kind, NameOutcome::REFUSED);
+    r = RenameRemote(files, Row(E_FILE, "gone.txt"), "x.txt", none, never);
     EXPECT_EQ(r.kind, NameOutcome::FAILED);
     EXPECT_STREQ(r.message, "Can't rename file/directory");
     EXPECT_NE(r.error, 0u);
@@ -109,6 +122,61 @@ TEST_P(RemoteOpsTest, RenameAndNewDirectories) {
     EXPECT_EQ(m.kind, NameOutcome::FAILED);
     EXPECT_STREQ(m.message, "Can't create remote directory");
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b c.txt", "Dir1"}));
+}
+
+// Every server replaces an existing name on RNTO: a rename onto one asks
+// first (the panel's rows know it, or only the listing does when they are
+// stale), and No leaves both files as they were; directories are never
+// renamed onto an existing name, nor files onto directories.
+TEST_P(RemoteOpsTest, RenameOverAnExistingNameAsksFirst) {
+    Put("a.txt", "from a");
+    Put("b.txt", "kept b");
+    Mkdir("d1");
+    Mkdir("d2");
+    Put("d2/inside.txt", "i");
+    Mkdir("empty");
+    ConnectionFiles files(conn);
+    EntryArray shown, stale;
+    for (const char* n : {"a.txt", "b.txt"}) shown.Add(Row(E_FILE, n));
+    shown.Add(Row(E_DIR, "d1"));
+    shown.Add(Row(E_DIR, "d2"));
+    shown.Add(Row(E_DIR, "empty"));
+    stale.Add(Row(E_FILE, "a.txt"));  // listed before the others came
+    std::vector<std::string> asked;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](const char* q) {
+            asked.push_back(q);
+            return yes;
+        };
+    };
+    for (const EntryArray* rows : {&shown, &stale}) {
+        SCOPED_TRACE(rows == &shown ? "rows current" : "rows stale");
+        asked.clear();
+        NameOutcome r = RenameRemote(files, Row(E_FILE, "a.txt"), "b.txt", *rows, answer(false));
+        EXPECT_EQ(r.kind, NameOutcome::UNCHANGED);
+        EXPECT_EQ(asked, (std::vector<std::string>{"Replace the existing \"b.txt\"?"}));
+        EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "b.txt", "d1", "d2", "empty"}));
+        for (auto c : {std::make_pair(E_DIR, "d1"), std::make_pair(E_DIR, "empty"), std::make_pair(E_FILE, "d1"),
+                       std::make_pair(E_DIR, "b.txt")}) {
+            const char* from = c.first == E_DIR ? "d2" : "a.txt";
+            SCOPED_TRACE(std::string(from) + " -> " + c.second);
+            r = RenameRemote(files, Row(c.first, from), c.second, *rows, answer(true));
+            EXPECT_EQ(r.kind, NameOutcome::REFUSED) << r.message.Text();
+        }
+        EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "b.txt", "d1", "d2", "empty"}));
+        EXPECT_EQ(Names((base + "/d2").c_str()), std::set<std::string>{"inside.txt"});
+    }
+    std::string got = tmp.File("got");
+    ASSERT_TRUE(FtpGetFile(conn, "b.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(ReadWholeFile(got), "kept b");
+    // Yes: the server replaces it.
+    asked.clear();
+    EXPECT_EQ(RenameRemote(files, Row(E_FILE, "a.txt"), "b.txt", stale, answer(true)).kind, NameOutcome::DONE);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"b.txt", "d1", "d2", "empty"}));
+    std::filesystem::remove(got);
+    ASSERT_TRUE(FtpGetFile(conn, "b.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+    EXPECT_EQ(ReadWholeFile(got), "from a");
 }
 
 TEST_P(RemoteOpsTest, RecursiveDelete) {
@@ -132,7 +200,7 @@ TEST_P(RemoteOpsTest, RecursiveDelete) {
     EXPECT_EQ(DeleteRemoteRows(files, ui, base.c_str(), rows), DELETE_DONE);
     EXPECT_EQ(Names(base.c_str()), std::set<std::string>{});
     ASSERT_EQ(ui.asked.size(), 2u);
-    EXPECT_EQ(ui.asked[0], "Are you sure to delete 2 remote items ?");
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete 2 remote items in \"" + base + "\" ?\n\ntree\nsingle.txt");
     EXPECT_EQ(ui.asked[1], "Directory \"tree\" is not empty. Delete contents ?");
     EXPECT_TRUE(ui.failures.empty()) << ui.failures[0];
     // Notices name the directory each row was in.
@@ -193,11 +261,11 @@ struct CoreWindow {
         core->Close();
         fe.WaitIdle(30);
     }
-    bool Remote(int code, const char* text = "", int number = 0) {
-        return core->StartRemoteJob(code, text, number) && fe.WaitIdle();
+    bool Remote(int code, const char* text = "", int number = 0, const char* subject = "") {
+        return core->StartRemoteJob(code, text, number, subject) && fe.WaitIdle();
     }
-    bool Local(int code, const char* text = "", int number = 0) {
-        return core->StartLocalJob(code, text, number) && fe.WaitIdle();
+    bool Local(int code, const char* text = "", int number = 0, const char* subject = "") {
+        return core->StartLocalJob(code, text, number, subject) && fe.WaitIdle();
     }
     std::vector<std::string> Names(PanelModel& panel) {
         std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
@@ -273,14 +341,14 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     ASSERT_TRUE(w.Local(JOB_CONNECT));
     FtpCore& c = *w.core;
 
-    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt")));
+    ASSERT_TRUE(w.Remote(JOB_RENAME, " new.txt ", w.Row(c.remotePanel, "old.txt"), "old.txt"));
     EXPECT_GE(w.Row(c.remotePanel, "new.txt"), 0);
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"new.txt", "tree"}));
     int row = w.Placeholder(c.remotePanel, "Dir1");
-    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row));  // the edit was cancelled: Dir1 is made
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "", row, "Dir1"));  // the edit was cancelled: Dir1 is made
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt", "tree"}));
     row = w.Placeholder(c.remotePanel, "Dir2");
-    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row));  // refused: the placeholder goes
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "Dir1", row, "Dir2"));  // refused: the placeholder goes
     EXPECT_EQ(w.Row(c.remotePanel, "Dir2"), -1);
     ASSERT_FALSE(w.fe.asked.empty());
     EXPECT_EQ(w.fe.asked.back().rfind("Can't create remote directory", 0), 0u) << w.fe.asked.back();
@@ -292,20 +360,72 @@ TEST_P(RemoteOpsTest, WindowFileJobs) {
     EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"Dir1", "new.txt"}));
     EXPECT_EQ(w.Row(c.remotePanel, "tree"), -1);  // the notice took the row away
     ASSERT_EQ(w.fe.asked.size(), 2u);
-    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"tree\" ?");
+    EXPECT_EQ(w.fe.asked[0], "Are you sure to delete remote directory \"" + base + "/tree\" ?");
 
-    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt")));
+    ASSERT_TRUE(w.Local(JOB_RENAME, "renamed.txt", w.Row(c.localPanel, "local.txt"), "local.txt"));
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
     EXPECT_GE(w.Row(c.localPanel, "renamed.txt"), 0);
     w.fe.asked.clear();
-    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt")));
+    ASSERT_TRUE(w.Local(JOB_RENAME, "..\\up.txt", w.Row(c.localPanel, "renamed.txt"), "renamed.txt"));
     ASSERT_EQ(w.fe.asked.size(), 1u);  // refused with a message, nothing renamed
     EXPECT_TRUE(std::filesystem::exists(tmp.File("renamed.txt")));
+    // A directory entered: Delete works in the folder the panel now shows.
+    std::string inner = JoinLocalPath(JoinLocalPath(tmp.Path().c_str(), "ltree"), "inner").Text();
+    ASSERT_TRUE(w.Local(JOB_CHDIR, inner.c_str()));
+    w.Select(c.localPanel, w.fe.localView, "x.txt");
+    w.fe.asked.clear();
+    w.fe.answers = {kAnswerYes};
+    ASSERT_TRUE(w.Local(JOB_DELETE));
+    EXPECT_FALSE(std::filesystem::exists(JoinLocalPath(inner.c_str(), "x.txt").Text()));
+    ASSERT_EQ(w.fe.asked.size(), 1u) << w.fe.asked.back();
+    EXPECT_NE(w.fe.asked[0].find(JoinLocalPath(inner.c_str(), "x.txt").Text()), std::string::npos) << w.fe.asked[0];
+    ASSERT_TRUE(w.Local(JOB_CHDIR, tmp.Path().c_str()));
+
     w.Select(c.localPanel, w.fe.localView, "ltree");
     w.fe.answers = {kAnswerYes, kAnswerYes};
     ASSERT_TRUE(w.Local(JOB_DELETE));
     EXPECT_FALSE(std::filesystem::exists(tmp.File("ltree")));
     EXPECT_EQ(w.Row(c.localPanel, "ltree"), -1);
+}
+
+// Rows move between the pick and the worker's start (a notice of a
+// download that replaced a.txt takes its row out and appends it; a delete
+// takes one out): the rename and the new directory still go to the rows
+// that were picked, found by their names.
+TEST_P(RemoteOpsTest, RenameAndMkdirFindTheirRowsByName) {
+    FtpFileJobs::Install();
+    for (const char* n : {"a.txt", "b.txt", "c.txt"}) Put(n, n);
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    CoreWindow w(site);
+    ASSERT_TRUE(w.Remote(JOB_CONNECT));
+    FtpCore& c = *w.core;
+    auto noticeOnFirstLook = [&](int add) {
+        auto pending = std::make_shared<bool>(true);
+        w.fe.onHandOver = [&c, pending, add] {
+            if (!*pending) return;
+            *pending = false;
+            Notify n;
+            n.add = add;
+            n.server = c.ServerName();
+            n.dir = c.RemoteDirectory();
+            n.entry.type = E_FILE;
+            n.entry.name = "a.txt";
+            c.ApplyNotify(n);
+        };
+    };
+    int row = w.Row(c.remotePanel, "b.txt");
+    noticeOnFirstLook(1);
+    ASSERT_TRUE(w.Remote(JOB_RENAME, "new.txt", row, "b.txt"));
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "c.txt", "new.txt"}));
+    EXPECT_EQ(w.Names(c.remotePanel), (std::vector<std::string>{"", "a.txt", "c.txt", "new.txt"}));
+
+    row = w.Placeholder(c.remotePanel, "Dir1");
+    noticeOnFirstLook(0);
+    ASSERT_TRUE(w.Remote(JOB_MKDIR, "made", row, "Dir1"));
+    w.fe.onHandOver = nullptr;
+    EXPECT_EQ(Names(base.c_str()), (std::set<std::string>{"a.txt", "c.txt", "made", "new.txt"}));
+    EXPECT_GE(w.Row(c.remotePanel, "made"), 0);
+    EXPECT_EQ(w.Row(c.remotePanel, "Dir1"), -1);
 }
 
 #ifndef _WIN32
@@ -360,7 +480,7 @@ TEST_P(RemoteOpsTest, BackslashNamesAreOneName) {
 
     // Rename takes the row's name as it is.
     w.fe.asked.clear();
-    ASSERT_TRUE(w.Remote(JOB_RENAME, "renamed.txt", w.Row(c.remotePanel, "a\\b.txt")));
+    ASSERT_TRUE(w.Remote(JOB_RENAME, "renamed.txt", w.Row(c.remotePanel, "a\\b.txt"), "a\\b.txt"));
     if (!refused("Can't rename")) {
         EXPECT_EQ(ReadWholeFile(here + "/renamed.txt"), "ab");
         EXPECT_FALSE(fs::exists(here + "/a\\b.txt"));
@@ -435,6 +555,92 @@ TEST_P(RemoteOpsTest, WindowOpenJobs) {
     ASSERT_TRUE(w.Remote(JOB_OPEN));
     EXPECT_EQ(w.Dir(), base + "/sub");
     EXPECT_EQ(shellCalls.size(), 2u);
+    FtpFileJobs::SetShellRunner(nullptr);
+}
+
+// Open's copies go into a folder of each window's own below the temporary
+// directory: a file of the user's there of the same name stays as it was,
+// and a window that goes takes only its own copies. A copy the user
+// changed is offered back: Yes sends it where it came from, No discards it,
+// Cancel keeps it, and a kept copy outlives the window.
+TEST_P(RemoteOpsTest, TemporaryCopiesArePrivateAndChangedOnesAreOffered) {
+    FtpFileJobs::Install();
+    FtpFileJobs::SetShellRunner(RecordShell);
+    shellCalls.clear();
+    Put("doc.txt", "remote text");
+    std::string temp = tmp.File("temp");
+    std::filesystem::create_directories(temp);
+    std::string users = JoinLocalPath(temp.c_str(), "doc.txt").Text();
+    WriteWholeFile(users, "the user's own");
+    Site site = SiteAt(server->port, FtpLogin().user, FtpLogin().password, base.c_str());
+    auto open = [&](CoreWindow& w) {
+        w.core->SetTempDirectory(temp.c_str());
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            w.fe.remoteView.FocusRow(w.core->remotePanel.FindByName("doc.txt"));
+        }
+        EXPECT_TRUE(w.Remote(JOB_OPEN));
+        return shellCalls.empty() ? std::string() : shellCalls.back().path;
+    };
+    auto offer = [](CoreWindow& w, int answer) {
+        w.fe.answers = {answer};
+        bool started;
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            started = w.core->OfferChangedCopies(false);
+        }
+        EXPECT_TRUE(w.fe.WaitIdle());
+        return started;
+    };
+    auto onServer = [&] {
+        std::string got = tmp.File("got");
+        std::filesystem::remove(got);
+        EXPECT_TRUE(FtpGetFile(conn, "doc.txt", got.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 0));
+        return ReadWholeFile(got);
+    };
+    std::unique_ptr<CoreWindow> a(new CoreWindow(site)), b(new CoreWindow(site));
+    ASSERT_TRUE(a->Remote(JOB_CONNECT));
+    ASSERT_TRUE(b->Remote(JOB_CONNECT));
+    std::string copyA = open(*a), copyB = open(*b);
+    ASSERT_EQ(shellCalls.size(), 2u);
+    EXPECT_NE(copyA, users);
+    EXPECT_NE(copyA, copyB);
+    EXPECT_EQ(ReadWholeFile(copyA), "remote text");
+    EXPECT_EQ(ReadWholeFile(copyB), "remote text");
+    EXPECT_EQ(shellCalls[0].directory, std::string(LocalParent(copyA.c_str())));
+    EXPECT_EQ(ReadWholeFile(users), "the user's own");
+    std::string folderB = b->core->PrivateTempDirectory().Text();
+    b.reset();
+    EXPECT_FALSE(std::filesystem::exists(copyB));
+    EXPECT_FALSE(std::filesystem::exists(folderB));
+    EXPECT_EQ(ReadWholeFile(copyA), "remote text");
+
+    // Nothing changed: nothing is asked.
+    EXPECT_FALSE(offer(*a, kAnswerYes));
+    EXPECT_TRUE(a->fe.asked.empty()) << a->fe.asked[0];
+    WriteWholeFile(copyA, "edited here");
+    EXPECT_TRUE(offer(*a, kAnswerYes));
+    ASSERT_EQ(a->fe.asked.size(), 1u);
+    EXPECT_NE(a->fe.asked[0].find("\"doc.txt\" was changed"), std::string::npos) << a->fe.asked[0];
+    EXPECT_NE(a->fe.asked[0].find("Upload it back to \"" + base + "/doc.txt\" ?"), std::string::npos) << a->fe.asked[0];
+    EXPECT_EQ(onServer(), "edited here");
+    EXPECT_FALSE(offer(*a, kAnswerYes));  // sent: unchanged since
+    EXPECT_EQ(a->fe.asked.size(), 1u);
+
+    WriteWholeFile(copyA, "edited twice, then discarded");
+    EXPECT_FALSE(offer(*a, kAnswerNo));
+    EXPECT_FALSE(std::filesystem::exists(copyA));
+    EXPECT_EQ(onServer(), "edited here");
+
+    copyA = open(*a);
+    WriteWholeFile(copyA, "kept edits");
+    EXPECT_FALSE(offer(*a, kAnswerCancel));
+    EXPECT_FALSE(offer(*a, kAnswerNo));  // kept: not asked again until it changes
+    EXPECT_EQ(a->fe.asked.size(), 3u);
+    a.reset();
+    EXPECT_EQ(ReadWholeFile(copyA), "kept edits");
+    EXPECT_EQ(ReadWholeFile(users), "the user's own");
+    EXPECT_EQ(onServer(), "edited here");
     FtpFileJobs::SetShellRunner(nullptr);
 }
 

@@ -76,6 +76,32 @@ TEST(ShellOpen, DownloadedProgramAsksFirst) {
     if (h != INVALID_HANDLE_VALUE) FindClose(h);
 }
 
+// A program a download wrote is marked as it lands: opened later as a local
+// file it asks as well, naming where it came from; a document is not marked.
+TEST(ShellOpen, ADownloadedProgramOpenedLocallyAsks) {
+    TempDir tmp;
+    std::string exe = tmp.File("later.exe"), doc = tmp.File("later-notes.ini");
+    std::ofstream(exe) << "MZ not really";
+    std::ofstream(doc) << "[notes]";
+    MarkDownload(exe.c_str(), "ftp.example.org", "ftp://ftp.example.org/later.exe");
+    MarkDownload(doc.c_str(), "ftp.example.org", "ftp://ftp.example.org/later-notes.ini");
+    SString from;
+    EXPECT_TRUE(CameFromInternet(exe.c_str(), &from));
+    EXPECT_STREQ(from.Text(), "ftp.example.org");
+    EXPECT_FALSE(CameFromInternet(doc.c_str(), &from));
+    Recorder r;
+    EXPECT_EQ(OpenWithShell(nullptr, exe.c_str(), tmp.Path().c_str(), "", "", Prompts(&r)), 0);
+    ASSERT_EQ(r.asked.size(), 1u);
+    EXPECT_NE(r.asked[0].find("later.exe"), std::string::npos);
+    EXPECT_NE(r.asked[0].find("ftp.example.org"), std::string::npos);
+    // A program of this computer's own opens without one.
+    Recorder mine;
+    std::string own = tmp.File("own.exe");
+    std::ofstream(own) << "MZ not really";
+    OpenWithShell(nullptr, own.c_str(), tmp.Path().c_str(), "", "", Prompts(&mine));
+    EXPECT_TRUE(mine.asked.empty());
+}
+
 TEST(ShellOpen, DownloadedProgramRunsOnYes) {
     TempDir tmp;
     char system[MAX_PATH];

@@ -14,6 +14,8 @@ namespace {
 
 void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
+const std::string kPermanently = "\n\nDelete permanently: it can't be restored.";
+
 Entry Row(int type, const char* name) {
     Entry e;
     e.type = type;
@@ -38,10 +40,10 @@ TEST_F(LocalDeleteTest, TreeWithOneQuestionForIt) {
     Touch(root / "top/a/b/h.txt");
     EntryArray rows;
     rows.Add(Row(E_DIR, "top"));
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "top"));
     ASSERT_EQ(ui.asked.size(), 2u);
-    EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"top\" ?");
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"" + Join("top") + "\" ?" + kPermanently);
     EXPECT_EQ(ui.asked[1], "Directory \"" + Join("top") + "\" is not empty. Delete contents ?");
     EXPECT_TRUE(ui.failures.empty());
     // Each row went away with a notice for its own directory; the top last.
@@ -75,9 +77,9 @@ TEST_F(LocalDeleteTest, DecliningLeavesEverything) {
     EntryArray rows;
     rows.Add(Row(E_DIR, "top"));
     ui.answers = {false};
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_SKIPPED);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_SKIPPED);
     ui.answers = {true, false};
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_SKIPPED);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_SKIPPED);
     EXPECT_TRUE(fs::exists(root / "top/a/g.txt"));
     EXPECT_TRUE(ui.deleted.empty());
 }
@@ -92,14 +94,14 @@ TEST_F(LocalDeleteTest, LinksOutOfTheTreeAreNotFollowed) {
     Touch(root / "top/f.txt");
     EntryArray rows;
     rows.Add(Row(E_DIR, "top"));
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "top"));
     EXPECT_TRUE(fs::exists(root / "outside/keep/precious.txt"));
     // A link row of its own is removed as a link too.
     fs::create_directory_symlink(root / "outside", root / "link2");
     rows.Clear();
     rows.Add(Row(E_DIR, "link2"));
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_DONE);
     EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link2")));
     EXPECT_TRUE(fs::exists(root / "outside/keep/precious.txt"));
 }
@@ -111,8 +113,8 @@ TEST_F(LocalDeleteTest, ShortcutsGoAsFilesAndTheirTargetsStay) {
     EntryArray rows;
     rows.Add(Row(E_DIRLINK, "Docs.lnk"));
     rows.Add(Row(E_FILELINK, "App.lnk"));
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
-    EXPECT_EQ(ui.asked.at(0), "Are you sure to delete 2 local items ?");
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_DONE);
+    EXPECT_EQ(ui.asked.at(0), "Are you sure to delete 2 local items in \"" + dir + "\" ?\n\nDocs.lnk\nApp.lnk" + kPermanently);
     EXPECT_FALSE(fs::exists(root / "Docs.lnk"));
     EXPECT_FALSE(fs::exists(root / "App.lnk"));
     EXPECT_TRUE(fs::exists(root / "target"));
@@ -126,7 +128,7 @@ TEST_F(LocalDeleteTest, AbortStopsIgnoreSkipsRetryTriesAgain) {
     rows.Add(Row(E_FILE, "missing.txt"));
     rows.Add(Row(E_FILE, "c.txt"));
     ui.choices = {DeletePrompter::CHOICE_IGNORE};
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_DONE);
     EXPECT_FALSE(fs::exists(root / "c.txt"));
     ASSERT_EQ(ui.failures.size(), 1u);
     EXPECT_EQ(ui.failures[0], "Can't delete local file \"" + Join("missing.txt") + "\"");
@@ -134,7 +136,7 @@ TEST_F(LocalDeleteTest, AbortStopsIgnoreSkipsRetryTriesAgain) {
     Touch(root / "c.txt");
     ui.failures.clear();
     ui.choices = {DeletePrompter::CHOICE_RETRY, DeletePrompter::CHOICE_ABORT};
-    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_STOP);
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows, true), DELETE_STOP);
     EXPECT_EQ(ui.failures.size(), 2u);
     EXPECT_TRUE(fs::exists(root / "c.txt"));  // after Abort nothing more is deleted
 }
@@ -146,6 +148,65 @@ TEST_F(LocalDeleteTest, RootViewRowsAreSkipped) {
     EXPECT_EQ(DeleteLocalRows(disk, ui, "", rows), DELETE_SKIPPED);
     EXPECT_TRUE(ui.failures.empty());
     EXPECT_TRUE(ui.deleted.empty());
+}
+
+}  // namespace
+
+
+namespace {
+
+// A Recycle Bin that is a folder: what goes there can be looked at.
+class FolderBin : public DiskLocalFiles {
+public:
+    explicit FolderBin(std::string bin) : bin(std::move(bin)) {}
+    bool CanRecycle(const char*) override { return true; }
+    unsigned Recycle(const char* path) override {
+        std::string name = fs::path(path).filename().string();
+        return Rename(path, JoinLocalPath(bin.c_str(), name.c_str()));
+    }
+    std::string bin;
+};
+
+// Where the folder's volume keeps a Recycle Bin, a delete moves the rows
+// there, a directory whole with no question of its own, and the question
+// says so; the permanent form (Shift+Delete) deletes for good and says
+// "Delete permanently". This machine's own volumes (Wine keeps no bin)
+// delete for good and say so.
+TEST_F(LocalDeleteTest, RecycleBinOrDeletePermanently) {
+    fs::create_directories(root / "tree/sub");
+    Touch(root / "tree/sub/f.txt");
+    Touch(root / "a.txt");
+    Touch(root / "b.txt");
+    fs::create_directories(root / "bin");
+    FolderBin recycling((root / "bin").string());
+    EntryArray rows;
+    rows.Add(Row(E_DIR, "tree"));
+    rows.Add(Row(E_FILE, "a.txt"));
+    EXPECT_EQ(DeleteLocalRows(recycling, ui, dir.c_str(), rows), DELETE_DONE);
+    std::string question = "Are you sure to delete 2 local items in \"" + dir + "\" ?\n\ntree\na.txt";
+    EXPECT_EQ(ui.asked, (std::vector<std::string>{question + "\n\nIt goes to the Recycle Bin."}));
+    EXPECT_FALSE(fs::exists(root / "tree"));
+    EXPECT_TRUE(fs::exists(root / "bin/tree/sub/f.txt"));
+    EXPECT_TRUE(fs::exists(root / "bin/a.txt"));
+    EXPECT_EQ(ui.deleted, (std::vector<std::string>{dir + "|tree", dir + "|a.txt"}));
+
+    ui.asked.clear();
+    rows.Clear();
+    rows.Add(Row(E_FILE, "b.txt"));
+    EXPECT_EQ(DeleteLocalRows(recycling, ui, dir.c_str(), rows, true), DELETE_DONE);
+    EXPECT_FALSE(fs::exists(root / "b.txt"));
+    EXPECT_FALSE(fs::exists(root / "bin/b.txt"));
+    EXPECT_EQ(ui.asked, (std::vector<std::string>{"Are you sure to delete local file \"" + Join("b.txt") + "\" ?" + kPermanently}));
+
+    // The disk here: no bin, so for good, with the not-empty question.
+    EXPECT_FALSE(disk.CanRecycle(dir.c_str()));
+    ui.asked.clear();
+    rows.Clear();
+    rows.Add(Row(E_DIR, "bin"));
+    EXPECT_EQ(DeleteLocalRows(disk, ui, dir.c_str(), rows), DELETE_DONE);
+    EXPECT_FALSE(fs::exists(root / "bin"));
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[0], "Are you sure to delete local directory \"" + Join("bin") + "\" ?" + kPermanently);
 }
 
 }  // namespace

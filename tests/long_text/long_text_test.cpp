@@ -57,14 +57,14 @@ TEST(LongText, QuestionsAndRefusals) {
     NoFatal([&] {
         EntryArray rows;
         rows.Add(Row(E_FILE, name));
-        one = DeleteQuestion(SIDE_LOCAL, rows).Text();
+        one = DeleteQuestion(SIDE_LOCAL, rows, other.c_str()).Text();
         notEmpty = NotEmptyQuestion(name.c_str()).Text();
         runs = RunsCodeQuestion(name.c_str(), other.c_str()).Text();
         SString cleaned, message;
         CheckTypedName(SIDE_LOCAL, "old", (name + "/x").c_str(), false, &cleaned, &message);
         refused = message.Text();
     });
-    EXPECT_EQ(one, "Are you sure to delete local file \"" + name + "\" ?");
+    EXPECT_EQ(one, "Are you sure to delete local file \"" + std::string(JoinLocalPath(other.c_str(), name.c_str()).Text()) + "\" ?");
     EXPECT_EQ(notEmpty, "Directory \"" + name + "\" is not empty. Delete contents ?");
     EXPECT_TRUE(Holds(runs, "\"" + name + "\" was downloaded from " + other + "."));
     EXPECT_TRUE(Holds(refused, "The name \"" + name + "/x\" can't be used"));
