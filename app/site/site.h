@@ -29,7 +29,13 @@ enum SiteFieldId {
     SiteFieldLocalDir,
     SiteFieldRemoteDir,
     SiteFieldCharset,
+    SiteFieldKeyFile,
 };
+
+// The terminal connection of a site. Sites stored before SSH existed have
+// no value and are Telnet sites.
+enum SiteProtocol { SiteTelnet = 0, SiteSsh = 1 };
+enum { SiteTelnetPort = 23, SiteSshPort = 22, SiteDefaultKeepalive = 60 };
 
 struct Site;
 // The first text field of the site that is too long to be used or stored
@@ -61,6 +67,9 @@ struct Site {
     int width = 0;       // terminal columns
     int height = 0;      // terminal rows
     int emulation = 0;   // 1 VT100, 0 ANSI
+    int protocol = 0;    // the terminal connection: SiteTelnet or SiteSsh
+    SString keyFile;     // SSH: the private key file (OpenSSH's format); empty: none
+    int keepalive = SiteDefaultKeepalive;  // SSH: seconds between keepalives, 0 none
 
     // The values of a new site; the texts other than localDir stay as they are.
     void Init();

@@ -54,7 +54,7 @@ SString SiteUrlName(const char* text) {
     SString name;
     if (!text) return name;
     const char* p = text;
-    static const char* const schemes[] = {"telnet://", "telnet ", "ftp://", "ftp "};
+    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "ftp://", "ftp "};
     for (const char* s : schemes)
         if (StartsNoCase(text, s)) {
             p = text + strlen(s);
@@ -87,8 +87,12 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     if (fault) *fault = SiteUrlBadSyntax;
     if (!text) return 0;
     const char* p = text;
-    bool isFtp;
-    if (StartsNoCase(p, "telnet://")) {
+    bool isFtp, isSsh = false;
+    if (StartsNoCase(p, "ssh://")) {
+        p += 6;
+        isFtp = false;
+        isSsh = true;
+    } else if (StartsNoCase(p, "telnet://")) {
         p += 9;
         isFtp = false;
     } else if (StartsNoCase(p, "telnet ")) {
@@ -107,6 +111,12 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     }
     site.telnet = isFtp ? 0 : 1;
     site.ftp = isFtp ? 1 : 0;
+    if (!isFtp) {
+        // The URL says which terminal connection; an SSH URL without a port
+        // goes to SSH's.
+        site.protocol = isSsh ? SiteSsh : SiteTelnet;
+        if (isSsh) site.port = SiteSshPort;
+    }
 
     size_t n = strcspn(p, "@/:");
     if (n == 0) return 0;

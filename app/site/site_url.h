@@ -1,4 +1,5 @@
-// Sites typed as URLs: "telnet://user@host:port", "ftp://host/path", the
+// Sites typed as URLs: "telnet://user@host:port", "ssh://user@host:port"
+// (port 22 unless given), "ftp://host/path", the
 // forms "telnet host" and "ftp host", and plain host names beginning with
 // "ftp".
 #pragma once

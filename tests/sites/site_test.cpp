@@ -89,6 +89,9 @@ Site EveryFieldSet(const std::string& name) {
     s.width = 132;
     s.height = 43;
     s.emulation = 1;
+    s.protocol = SiteSsh;
+    s.keyFile = "C:\\Users\\guest\\.ssh\\id_ecdsa";
+    s.keepalive = 15;
     return s;
 }
 
@@ -112,6 +115,9 @@ void ExpectSameSite(const Site& a, const Site& b) {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.emulation, b.emulation);
+    EXPECT_EQ(a.protocol, b.protocol);
+    EXPECT_STREQ(a.keyFile, b.keyFile);
+    EXPECT_EQ(a.keepalive, b.keepalive);
 }
 
 }  // namespace
@@ -162,6 +168,9 @@ TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
     EXPECT_EQ(100, s.width);
     EXPECT_EQ(30, s.height);
     EXPECT_EQ(0, s.emulation);  // a stored site without emulation is ANSI
+    EXPECT_EQ(SiteTelnet, s.protocol);  // sites stored before SSH stay Telnet sites
+    EXPECT_STREQ("", s.keyFile);
+    EXPECT_EQ(60, s.keepalive);
 }
 
 TEST_F(SiteTest, NewSiteValues) {
