@@ -193,6 +193,14 @@ bool SshSession::Received(SBuffer& readBuffer) {
 void SshSession::Closed() {
     transportClosed = true;
     if (pumping) return;  // the step under way ends the session afterwards
+    if (!ssh) {
+        // The connection was never made (refused, unreachable).
+        if (state != Idle) {
+            SetState(Idle);
+            if (frontEnd) frontEnd->ConnectionEnded();
+        }
+        return;
+    }
     Pump();
     if (ssh) EndSession();
 }

@@ -289,6 +289,21 @@ TEST_F(SshPeer, FloodLeavesRoomForKeys) {
     session->Disconnect();
 }
 
+// A port nobody listens on (bound and closed again): the attempt ends
+// idle, with no question and no close message.
+TEST_F(SshPeer, RefusedConnectionEndsIdle) {
+    int closedPort = atoi(Shell("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\",0)); "
+                                "print(s.getsockname()[1])'").c_str());
+    ASSERT_GT(closedPort, 0);
+    site.port = closedPort;
+    MakeSession();
+    session->Start();
+    loop.Run([&] { return session->State() == SshSession::Idle; }, 10);
+    EXPECT_EQ(session->State(), SshSession::Idle);
+    EXPECT_TRUE(answers.questions.empty());
+    EXPECT_EQ(Screen(session->terminal).find("Connection closed"), std::string::npos);
+}
+
 // sshcmd runs a command through the same session and gives its output and
 // its status; a host it does not know is refused.
 TEST_F(SshPeer, SshcmdRunsOneCommand) {
