@@ -181,17 +181,17 @@ bool Connection::ConnectControl(const char* server, unsigned short port) {
     if (net::Resolve(server, port, &addresses) != net::Ok) return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
     std::string first = addresses[0].Text();
     Status(INTERNET_STATUS_NAME_RESOLVED, first.c_str(), static_cast<DWORD>(first.size() + 1), context);
-    net::Result r = net::Refused;
-    for (const net::Address& a : addresses) {
-        std::string text = a.Text();
-        Status(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
-        r = ctrl.Connect(a, timeouts.connect);
-        if (r == net::Ok) {
-            peer = a;
-            Status(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1),
-                   context);
-            return true;
-        }
+    // The status names the address being tried first and then the one
+    // reached ("[::1]:21"), as the platform's client does.
+    std::string text = addresses[0].TextWithPort();
+    Status(INTERNET_STATUS_CONNECTING_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
+    size_t which = 0;
+    net::Result r = ctrl.ConnectAny(addresses, timeouts.connect, &which);
+    if (r == net::Ok) {
+        peer = addresses[which];
+        text = peer.TextWithPort();
+        Status(INTERNET_STATUS_CONNECTED_TO_SERVER, text.c_str(), static_cast<DWORD>(text.size() + 1), context);
+        return true;
     }
     return Fail(r == net::Aborted    ? ERROR_INTERNET_OPERATION_CANCELLED
                 : r == net::TimedOut ? ERROR_INTERNET_TIMEOUT

@@ -1,5 +1,6 @@
 #include "app/ftp/ftp_socket.h"
 #include <string.h>
+#include <chrono>
 #include "app/ftp/ftp_socket_sys.h"
 
 namespace zinet {
@@ -10,32 +11,20 @@ namespace {
 // How long one wait lasts before the abort flag is looked at again.
 const int kSliceMs = 200;
 
+bool SystemResolve(const char* host, std::vector<Address>* out) { return sys::Resolve(host, out); }
+
+std::atomic<ResolverFunction> resolver{SystemResolve};
+
 }  // namespace
 
-bool Address::IPv4(unsigned char out[4]) const {
-    if (family != 4) return false;
-    memcpy(out, bytes, 4);
-    return true;
-}
-
-Address Address::FromIPv4(const unsigned char host[4], unsigned short p) {
-    Address a;
-    a.family = 4;
-    memcpy(a.bytes, host, 4);
-    a.port = p;
-    return a;
-}
-
-std::string Address::Text() const {
-    if (!family) return "";
-    sys::Start();
-    return sys::NumericText(*this);
-}
+void SetResolver(ResolverFunction f) { resolver = f ? f : SystemResolve; }
 
 Result Resolve(const char* host, unsigned short port, std::vector<Address>* out) {
     sys::Start();
     out->clear();
-    if (!sys::Resolve(host, out)) return Unresolved;
+    // "[2001:db8::1]" is a literal in URL form: the resolver takes it bare.
+    std::string bare = WithoutBrackets(host);
+    if (bare.empty() || !resolver.load()(bare.c_str(), out)) return Unresolved;
     for (Address& a : *out) a.port = port;
     return out->empty() ? Unresolved : Ok;
 }
@@ -80,6 +69,85 @@ Result Socket::Connect(const Address& address, int timeoutMs) {
         }
     }
     return Ok;
+}
+
+Result Socket::ConnectAny(const std::vector<Address>& addresses, int timeoutMs, size_t* which) {
+    using Clock = std::chrono::steady_clock;
+    Close();
+    struct Attempt {
+        long long handle;
+        size_t index;
+    };
+    std::vector<Attempt> running;
+    auto closeRunning = [&](long long keep) {
+        for (const Attempt& a : running)
+            if (a.handle != keep) sys::Close(a.handle);
+        running.clear();
+    };
+    auto won = [&](long long h, size_t index) {
+        closeRunning(h);
+        handle = h;
+        if (which) *which = index;
+        return Ok;
+    };
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    Clock::time_point nextStart = Clock::now();
+    size_t next = 0;
+    Result last = Refused;
+    for (;;) {
+        if (abort && abort->load()) {
+            closeRunning(-1);
+            return Aborted;
+        }
+        Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            closeRunning(-1);
+            return TimedOut;
+        }
+        // The next address starts when its turn has come, or at once when
+        // nothing else is under way.
+        while (next < addresses.size() && (running.empty() || now >= nextStart)) {
+            size_t index = next++;
+            long long h = sys::Open(addresses[index].family, true);
+            if (h < 0) {
+                last = Failed;
+                continue;
+            }
+            int started = sys::Connect(h, addresses[index]);
+            if (started == 0) return won(h, index);
+            if (started < 0) {
+                sys::Close(h);
+                last = Refused;
+                continue;
+            }
+            running.push_back({h, index});
+            nextStart = now + std::chrono::milliseconds(kStaggerMs);
+            break;
+        }
+        if (running.empty()) return last;
+        auto untilMs = [&](Clock::time_point t) {
+            return int(std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count());
+        };
+        int wait = untilMs(deadline);
+        if (wait > kSliceMs) wait = kSliceMs;
+        if (next < addresses.size() && untilMs(nextStart) < wait) wait = untilMs(nextStart);
+        if (wait < 1) wait = 1;
+        std::vector<long long> handles;
+        for (const Attempt& a : running) handles.push_back(a.handle);
+        int ready = sys::PollConnects(handles.data(), int(handles.size()), wait);
+        if (ready == -2) {
+            closeRunning(-1);
+            return Failed;
+        }
+        if (ready < 0) continue;
+        Attempt a = running[size_t(ready)];
+        if (sys::ConnectError(a.handle) == 0) return won(a.handle, a.index);
+        sys::Close(a.handle);
+        running.erase(running.begin() + ready);
+        last = Refused;
+        // A refusal lets the next address start at once.
+        nextStart = now;
+    }
 }
 
 Result Socket::Listen(const Address* bindTo) {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string>
 #include <vector>
+#include "lib/base/net_address.h"
 
 namespace zinet {
 namespace net {
@@ -23,24 +24,20 @@ enum Result {
     Refused,     // no connection could be made to any address
 };
 
-// An IPv4 or IPv6 socket address.
-struct Address {
-    int family = 0;                // 4, 6 or 0 for none
-    unsigned char bytes[16] = {};  // the host in network order (4 used for IPv4)
-    unsigned short port = 0;
-    uint32_t scope = 0;            // IPv6 scope id
+// An IPv4 or IPv6 socket address (lib/base/net_address.h).
+typedef NetAddress Address;
 
-    int Family() const { return family; }
-    unsigned short Port() const { return port; }
-    void SetPort(unsigned short p) { port = p; }
-    // IPv4 only: the four bytes in network order; false for IPv6.
-    bool IPv4(unsigned char out[4]) const;
-    static Address FromIPv4(const unsigned char host[4], unsigned short port);
-    std::string Text() const;  // numeric host, for status texts and tests
-};
-
-// Looks the host up (numeric or by name); every address found.
+// Looks the host up (numeric, an IPv6 literal also in brackets, or by
+// name); every address found, in the order the system gives.
 Result Resolve(const char* host, unsigned short port, std::vector<Address>* out);
+
+// Where Resolve asks (the system's resolver unless a test puts its own).
+typedef bool (*ResolverFunction)(const char* host, std::vector<Address>* out);
+void SetResolver(ResolverFunction f);
+
+// How long an attempt on one address runs alone before the next address is
+// tried beside it (the "happy eyeballs" of RFC 8305).
+const int kStaggerMs = 250;
 
 class Socket {
 public:
@@ -53,6 +50,12 @@ public:
     void SetAbortFlag(const std::atomic<bool>* flag) { abort = flag; }
 
     Result Connect(const Address& address, int timeoutMs);
+    // Connects to the first of the addresses that answers: they are tried in
+    // order, each kStaggerMs after the one before unless that one has
+    // failed already; the first connection made is kept and the others are
+    // closed. timeoutMs bounds the whole attempt. *which: the address
+    // reached.
+    Result ConnectAny(const std::vector<Address>& addresses, int timeoutMs, size_t* which = nullptr);
     // Binds to 127.0.0.1 (or the given address) on a free port and listens.
     Result Listen(const Address* bindTo = nullptr);
     Result Accept(Socket* client, int timeoutMs);

@@ -9,6 +9,8 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
+#include "lib/base/net_sockaddr.h"
 
 namespace zinet {
 namespace net {
@@ -20,43 +22,6 @@ Error Classify(int e) {
     if (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS || e == EINTR) return kWouldBlock;
     if (e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == ECONNABORTED || e == ESHUTDOWN) return kReset;
     return kOther;
-}
-
-socklen_t ToSockaddr(const Address& a, sockaddr_storage* s) {
-    memset(s, 0, sizeof *s);
-    if (a.family == 6) {
-        sockaddr_in6* in = reinterpret_cast<sockaddr_in6*>(s);
-        in->sin6_family = AF_INET6;
-        memcpy(&in->sin6_addr, a.bytes, 16);
-        in->sin6_port = htons(a.port);
-        in->sin6_scope_id = a.scope;
-        return sizeof *in;
-    }
-    sockaddr_in* in = reinterpret_cast<sockaddr_in*>(s);
-    in->sin_family = AF_INET;
-    memcpy(&in->sin_addr, a.bytes, 4);
-    in->sin_port = htons(a.port);
-    return sizeof *in;
-}
-
-bool FromSockaddr(const sockaddr* s, Address* a) {
-    *a = Address();
-    if (s->sa_family == AF_INET) {
-        const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(s);
-        a->family = 4;
-        memcpy(a->bytes, &in->sin_addr, 4);
-        a->port = ntohs(in->sin_port);
-        return true;
-    }
-    if (s->sa_family == AF_INET6) {
-        const sockaddr_in6* in = reinterpret_cast<const sockaddr_in6*>(s);
-        a->family = 6;
-        memcpy(a->bytes, &in->sin6_addr, 16);
-        a->port = ntohs(in->sin6_port);
-        a->scope = in->sin6_scope_id;
-        return true;
-    }
-    return false;
 }
 
 void SetNoDelay(int fd) {
@@ -78,7 +43,7 @@ long long Open(int family, bool noDelay) {
 
 int Connect(long long h, const Address& to) {
     sockaddr_storage s;
-    socklen_t len = ToSockaddr(to, &s);
+    socklen_t len = (socklen_t)ToSockaddr(to, &s);
     if (connect(int(h), reinterpret_cast<const sockaddr*>(&s), len) == 0) return 0;
     return Classify(errno) == kWouldBlock ? 1 : -1;
 }
@@ -92,7 +57,7 @@ int ConnectError(long long h) {
 
 bool BindAndListen(long long h, const Address& at) {
     sockaddr_storage s;
-    socklen_t len = ToSockaddr(at, &s);
+    socklen_t len = (socklen_t)ToSockaddr(at, &s);
     return bind(int(h), reinterpret_cast<const sockaddr*>(&s), len) == 0 && listen(int(h), 16) == 0;
 }
 
@@ -128,6 +93,20 @@ int Poll(long long h, bool forWrite, int timeoutMs) {
     return n > 0 ? 1 : 0;
 }
 
+int PollConnects(const long long* handles, int n, int timeoutMs) {
+    std::vector<pollfd> p(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) {
+        p[size_t(i)].fd = int(handles[i]);
+        p[size_t(i)].events = POLLOUT;
+        p[size_t(i)].revents = 0;
+    }
+    int r = poll(p.data(), nfds_t(n), timeoutMs);
+    if (r < 0) return errno == EINTR ? -1 : -2;
+    for (int i = 0; i < n; i++)
+        if (p[size_t(i)].revents) return i;
+    return -1;
+}
+
 bool LocalAddress(long long h, Address* out) {
     sockaddr_storage s;
     socklen_t len = sizeof s;
@@ -150,15 +129,6 @@ void SetResetOnClose(long long h) {
     l.l_onoff = 1;
     l.l_linger = 0;
     setsockopt(int(h), SOL_SOCKET, SO_LINGER, &l, sizeof l);
-}
-
-std::string NumericText(const Address& a) {
-    sockaddr_storage s;
-    socklen_t len = ToSockaddr(a, &s);
-    char host[NI_MAXHOST];
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&s), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
-        return "";
-    return host;
 }
 
 bool Resolve(const char* host, std::vector<Address>* out) {

@@ -32,13 +32,16 @@ long Receive(long long h, void* data, size_t count, Error* error);
 // 1 ready (errors and hang-ups show in the following call), 0 after
 // timeoutMs, -1 on error.
 int Poll(long long h, bool forWrite, int timeoutMs);
+// Waits for any of n connects under way: the index of one that has
+// finished (made or failed: ConnectError tells), -1 after timeoutMs,
+// -2 on error.
+int PollConnects(const long long* handles, int n, int timeoutMs);
 bool LocalAddress(long long h, Address* out);
 bool PeerAddress(long long h, Address* out);
 void Shutdown(long long h);
 void Close(long long h);
 // The next Close sends a reset.
 void SetResetOnClose(long long h);
-std::string NumericText(const Address& a);
 bool Resolve(const char* host, std::vector<Address>* out);
 
 }  // namespace sys

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string.h>
 #include "app/ftp/ftp_socket_sys.h"
+#include "lib/base/net_sockaddr.h"
 
 namespace zinet {
 namespace net {
@@ -18,43 +19,6 @@ Error Classify(int e) {
 }
 
 SOCKET Raw(long long h) { return static_cast<SOCKET>(h); }
-
-int ToSockaddr(const Address& a, sockaddr_storage* s) {
-    memset(s, 0, sizeof *s);
-    if (a.family == 6) {
-        sockaddr_in6* in = reinterpret_cast<sockaddr_in6*>(s);
-        in->sin6_family = AF_INET6;
-        memcpy(&in->sin6_addr, a.bytes, 16);
-        in->sin6_port = htons(a.port);
-        in->sin6_scope_id = a.scope;
-        return sizeof *in;
-    }
-    sockaddr_in* in = reinterpret_cast<sockaddr_in*>(s);
-    in->sin_family = AF_INET;
-    memcpy(&in->sin_addr, a.bytes, 4);
-    in->sin_port = htons(a.port);
-    return sizeof *in;
-}
-
-bool FromSockaddr(const sockaddr* s, Address* a) {
-    *a = Address();
-    if (s->sa_family == AF_INET) {
-        const sockaddr_in* in = reinterpret_cast<const sockaddr_in*>(s);
-        a->family = 4;
-        memcpy(a->bytes, &in->sin_addr, 4);
-        a->port = ntohs(in->sin_port);
-        return true;
-    }
-    if (s->sa_family == AF_INET6) {
-        const sockaddr_in6* in = reinterpret_cast<const sockaddr_in6*>(s);
-        a->family = 6;
-        memcpy(a->bytes, &in->sin6_addr, 16);
-        a->port = ntohs(in->sin6_port);
-        a->scope = in->sin6_scope_id;
-        return true;
-    }
-    return false;
-}
 
 void Prepare(SOCKET s, bool noDelay) {
     u_long on = 1;
@@ -149,6 +113,25 @@ int Poll(long long h, bool forWrite, int timeoutMs) {
     return n > 0 ? 1 : 0;
 }
 
+int PollConnects(const long long* handles, int n, int timeoutMs) {
+    fd_set writable, errors;
+    FD_ZERO(&writable);
+    FD_ZERO(&errors);
+    for (int i = 0; i < n && i < FD_SETSIZE; i++) {
+        FD_SET(Raw(handles[i]), &writable);
+        FD_SET(Raw(handles[i]), &errors);
+    }
+    timeval tv;
+    tv.tv_sec = timeoutMs / 1000;
+    tv.tv_usec = (timeoutMs % 1000) * 1000;
+    // A failed connect shows in the exception set, a made one in the write set.
+    int r = select(0, nullptr, &writable, &errors, &tv);
+    if (r == SOCKET_ERROR) return -2;
+    for (int i = 0; i < n; i++)
+        if (FD_ISSET(Raw(handles[i]), &writable) || FD_ISSET(Raw(handles[i]), &errors)) return i;
+    return -1;
+}
+
 bool LocalAddress(long long h, Address* out) {
     sockaddr_storage s;
     int len = sizeof s;
@@ -182,15 +165,6 @@ void SetResetOnClose(long long h) {
     l.l_onoff = 1;
     l.l_linger = 0;
     setsockopt(Raw(h), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&l), sizeof l);
-}
-
-std::string NumericText(const Address& a) {
-    sockaddr_storage s;
-    int len = ToSockaddr(a, &s);
-    char host[NI_MAXHOST];
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&s), len, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
-        return "";
-    return host;
 }
 
 bool Resolve(const char* host, std::vector<Address>* out) {

@@ -2,6 +2,7 @@
 // transfer mode and notices. Listings, directory changes and copies are in
 // ftp_listings.cpp and ftp_copy.cpp.
 #include "app/ftp_panels/ftp_core.h"
+#include "lib/base/net_address.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -293,16 +294,15 @@ SString FtpCore::ServerName() const { return SString(serverName.c_str()); }
 
 namespace {
 
-// "host" or "host:port" (one colon only: an IPv6 address keeps port 21).
+// "host", "host:port", "[v6]:port" or a bare IPv6 literal (which keeps
+// port 21). A malformed port leaves the whole text as the host, which then
+// fails to resolve.
 void SplitServer(const std::string& server, std::string* host, unsigned short* port) {
-    *host = server;
     *port = INTERNET_DEFAULT_FTP_PORT;
-    size_t colon = server.find(':');
-    if (colon == std::string::npos || server.find(':', colon + 1) != std::string::npos) return;
-    long p = strtol(server.c_str() + colon + 1, nullptr, 10);
-    if (p <= 0 || p > 65535) return;
-    *host = server.substr(0, colon);
-    *port = (unsigned short)p;
+    if (!SplitHostPort(server.c_str(), host, port)) {
+        *host = server;
+        *port = INTERNET_DEFAULT_FTP_PORT;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/site/site_url.h"
 #include "app/site/site_port.h"
+#include "lib/base/net_address.h"
 #include "lib/base/text.h"
 #include <limits.h>
 #include <string.h>
@@ -46,6 +47,30 @@ SString PercentDecoded(const char* from, const char* to) {
         }
     }
     return SString(out.c_str());
+}
+
+// The length of "[...]" at p when it holds an IPv6 literal (its zone may
+// be a number or an interface name), else 0.
+size_t BracketedLength(const char* p) {
+    const char* close = strchr(p, ']');
+    if (*p != '[' || !close) return 0;
+    std::string inside(p + 1, size_t(close - p - 1));
+    size_t zone = inside.find('%');
+    std::string address = inside.substr(0, zone);
+    if (zone != std::string::npos) {
+        std::string name = inside.substr(zone + 1);
+        if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._~-") !=
+                                std::string::npos)
+            return 0;
+    }
+    NetAddress a;
+    if (address.find(':') == std::string::npos || !ParseNetAddress(address.c_str(), &a)) return 0;
+    return size_t(close - p + 1);
+}
+
+// The host at p: "[v6]" (whole, brackets included) or up to "/" or ":".
+size_t HostLength(const char* p) {
+    return *p == '[' ? BracketedLength(p) : strcspn(p, "/:");
 }
 
 }  // namespace
@@ -118,30 +143,37 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         if (isSsh) site.port = SiteSshPort;
     }
 
-    size_t n = strcspn(p, "@/:");
+    // An IPv6 literal in brackets ("[2001:db8::1]") starts the host at once:
+    // its colons are neither a password nor a port.
+    size_t n = *p == '[' ? HostLength(p) : strcspn(p, "@/:");
     if (n == 0) return 0;
     // "user:password@host": the password runs from the first ":" to the
     // first "@" before the path.
     SString password;
-    const char* at = p[n] == ':' ? FirstAtBeforePath(p) : nullptr;
+    const char* at = *p != '[' && p[n] == ':' ? FirstAtBeforePath(p) : nullptr;
     if (at) {
         site.login.Assign(p, int(n));
         password = PercentDecoded(p + n + 1, at);
         p = at + 1;
-        n = strcspn(p, "/:");
+        n = HostLength(p);
         if (n == 0) return 0;
-    } else if (p[n] == '@') {
+    } else if (*p != '[' && p[n] == '@') {
         site.login.Assign(p, int(n));
         p += n + 1;
-        n = strcspn(p, "/:");
+        n = HostLength(p);
         if (n == 0) return 0;
     } else if (isFtp) {
         site.login = "anonymous";
     }
     site.password = password;
-    site.host.Assign(p, int(n));
+    // The host is kept without its brackets, as the resolver takes it.
+    if (*p == '[')
+        site.host.Assign(p + 1, int(n - 2));
+    else
+        site.host.Assign(p, int(n));
     if (isFtp) site.ftpHost.Release();
     p += n;
+    if (*p != ':' && *p != '/' && *p != 0) return 0;  // "[::1]x"
 
     if (*p == ':') {
         p++;
@@ -160,10 +192,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         site.port = int(port);
         // The FTP connection takes its port from the FTP host ("host:port");
         // the site's port is the Telnet port.
-        if (isFtp && port != 21) {
-            site.ftpHost = site.host;
-            site.ftpHost.Format(":%d", int(port));
-        }
+        if (isFtp && port != 21) site.ftpHost = JoinHostPort(site.host.Text(), (unsigned short)port).c_str();
     }
     if (*p == '/') site.remoteDir = p + 1;
     return 1;

@@ -91,7 +91,7 @@ void TelnetSession::ApplySite(const Site& newSite) {
 
 void TelnetSession::Resolved(bool success) {
     if (state != Resolving) return;
-    if (success && transport && transport->ConnectTo(transport->HostAddress(), site.port)) {
+    if (success && transport && transport->ConnectTo(transport->HostAddresses(), site.port)) {
         SetState(Connecting);
         return;
     }

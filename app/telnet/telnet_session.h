@@ -8,6 +8,8 @@
 #include "app/telnet/telnet_login.h"
 #include "app/telnet/telnet_protocol.h"
 #include "app/terminal/terminal.h"
+#include <vector>
+#include "lib/base/net_address.h"
 #include "lib/base/sbuffer.h"
 #include "lib/base/sstring.h"
 
@@ -18,10 +20,11 @@ public:
     // Starts finding the host's address: 1 when it is known now, 0 when
     // Resolved will tell, -1 when the name cannot be looked up at all.
     virtual int ResolveHost(const char* host) = 0;
-    // The address found (network byte order).
-    virtual unsigned long HostAddress() = 0;
-    // Starts connecting; false when the attempt failed at once.
-    virtual bool ConnectTo(unsigned long address, int port) = 0;
+    // Every address found, IPv4 and IPv6, in the order to try them.
+    virtual std::vector<NetAddress> HostAddresses() = 0;
+    // Starts connecting to the first of them that answers; false when no
+    // attempt could be started.
+    virtual bool ConnectTo(const std::vector<NetAddress>& addresses, int port) = 0;
     // Queues bytes for the host; returns the count queued.
     virtual int SendBytes(const void* bytes, int n) = 0;
     // Closes now; Closed follows.

@@ -445,7 +445,7 @@ void Telnet::Closed() { session.Closed(&readBuffer); }
 
 int Telnet::ResolveHost(const char* host) { return SetName(host); }
 
-bool Telnet::ConnectTo(unsigned long address, int port) { return Connect(address, port) == 1; }
+bool Telnet::ConnectTo(const std::vector<NetAddress>& addresses, int port) { return Connect(addresses, port) == 1; }
 
 int Telnet::SendBytes(const void* bytes, int n) { return Socket::Write(bytes, n); }
 

@@ -77,8 +77,8 @@ public:
 
     // TelnetTransport
     int ResolveHost(const char* host) override;
-    unsigned long HostAddress() override { return Host::address; }
-    bool ConnectTo(unsigned long address, int port) override;
+    std::vector<NetAddress> HostAddresses() override { return Host::addresses; }
+    bool ConnectTo(const std::vector<NetAddress>& addresses, int port) override;
     int SendBytes(const void* bytes, int n) override;
     void DisconnectNow() override;
 

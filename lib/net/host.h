@@ -1,10 +1,14 @@
-// Host: a name and an IPv4 address that a client resolves without blocking;
-// it learns the outcome through Resolved. DNS: one asynchronous lookup of one
-// name. Lookups are shared by every host that asks for the same name and are
-// kept after they finish, so the list of DNS objects is also the cache of
-// resolved names until the socket library is cleaned up.
+// Host: a name and its addresses (IPv4 and IPv6) that a client resolves
+// without blocking; it learns the outcome through Resolved. DNS: one lookup
+// of one name with getaddrinfo on a thread of its own, which posts the
+// answer to the event window. Lookups are shared by every host that asks for
+// the same name and are kept after they finish, so the list of DNS objects
+// is also the cache of resolved names until the socket library is cleaned
+// up.
 #pragma once
 #include <windows.h>
+#include <vector>
+#include "lib/base/net_address.h"
 #include "lib/base/sclasslist.h"
 #include "lib/base/sstring.h"
 
@@ -21,7 +25,8 @@ public:
     // address hold the result) or 0 (error holds the code).
     virtual void Resolved(int success);
 
-    // Takes a new name (a dotted address needs no lookup) and resolves it.
+    // Takes a new name (a dotted address or an IPv6 literal, with or
+    // without brackets, needs no lookup) and resolves it.
     int SetName(const char* text);
     // The local machine's name; 0 while the library is not started, -1 when
     // the name cannot be had.
@@ -31,16 +36,22 @@ public:
     // cached lookup failed gives 0 and Resolved(0) at once.
     int Resolve();
 
+    // Resolved with at least one address.
+    bool Known() const { return !addresses.empty(); }
+
     SString name;
-    unsigned long address;  // network byte order, 0 until resolved
+    unsigned long address;  // the first IPv4 address, network byte order; 0 when none
+    // Every address, in the order the system gives (RFC 6724), ports 0.
+    std::vector<NetAddress> addresses;
     DNS* lookup;            // the lookup being waited for, or null
     int error;
 };
 
+// What a lookup thread works on: its own copy of the name, and the answer.
+struct LookupJob;
+
 class DNS : public SClassList<DNS> {
 public:
-    enum { BufferSize = 1024 };
-
     explicit DNS(const char* name);
     ~DNS();
     DNS(const DNS&) = delete;
@@ -56,20 +67,21 @@ public:
     // The library's answer arrived (code 0: success).
     void Completion(int code);
     // The completion of a task whose lookup was destroyed while it ran:
-    // frees the buffer the library was given.
+    // frees what its thread worked on.
     static void ReleaseOrphan(HANDLE task);
 
     bool Pending() const { return task != nullptr; }
-    bool Finished() const { return hostBuffer == nullptr; }
+    bool Finished() const { return job == nullptr; }
 
     SString requestedName;
     SString name;           // the official name after a successful lookup
-    unsigned long address;  // network byte order, 0 until found
-    HANDLE task;            // the library's task while running
-    char* hostBuffer;       // the library's host record while not finished
+    unsigned long address;  // the first IPv4 address, network byte order; 0 when none
+    std::vector<NetAddress> addresses;  // every address found
+    HANDLE task;            // the lookup's task number while its thread runs
+    LookupJob* job;         // the thread's work while not finished
     int error;
 
 private:
-    // Asks the library; the task stays null when it refuses.
+    // Starts the thread; the task stays null when it cannot start.
     void StartLookup();
 };

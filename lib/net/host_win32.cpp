@@ -1,27 +1,75 @@
 #include "lib/net/host.h"
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <string.h>
+#include <new>
+#include <string>
 #include "lib/base/list_walk.h"
+#include "lib/base/net_sockaddr.h"
 #include "lib/net/winsocket.h"
 #include "lib/base/fatal.h"
-#include "lib/base/heap.h"
-#include <string.h>
+
+struct LookupJob {
+    HANDLE task;
+    HWND window;
+    std::string name;  // the thread's own copy (SString is not shared across threads)
+    int(WSAAPI* getaddrinfo)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    void(WSAAPI* freeaddrinfo)(struct addrinfo*);
+    // The answer, read by the user-interface thread once the thread has
+    // posted its completion.
+    std::vector<NetAddress> addresses;
+    std::string canonical;
+};
 
 namespace {
-// Buffers of lookups that were cancelled while running. The library may still
-// be writing the answer into one (not every library can stop a running
-// lookup), so each is freed only when the completion of its task arrives.
-struct Orphan {
-    HANDLE task;
-    char* buffer;
-};
-enum { MaxOrphans = 64 };
-Orphan orphans[MaxOrphans];
+// Jobs of lookups that were destroyed while their thread ran. The thread
+// still writes its answer into one, so each is freed only when the
+// completion of its task arrives.
+std::vector<LookupJob*> orphans;
+unsigned long lastTask = 0;
+
+DWORD WINAPI LookupThread(void* parameter) {
+    LookupJob* job = static_cast<LookupJob*>(parameter);
+    addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* list = nullptr;
+    int code = job->getaddrinfo(job->name.c_str(), nullptr, &hints, &list);
+    if (code == 0) {
+        for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+            NetAddress a;
+            if (ai->ai_addr && FromSockaddr(ai->ai_addr, &a)) job->addresses.push_back(a);
+            if (ai->ai_canonname && job->canonical.empty()) job->canonical = ai->ai_canonname;
+        }
+        if (list) job->freeaddrinfo(list);
+        if (job->addresses.empty()) code = WSANO_DATA;
+    }
+    // The last touch of the job: from here on it belongs to the
+    // user-interface thread.
+    PostMessageA(job->window, WM_WINSOCK_HOST, WPARAM(job->task), WSAMAKEASYNCREPLY(0, code));
+    return 0;
+}
+
+// "::1, 127.0.0.1": the addresses as the trace shows them.
+std::string AddressList(const std::vector<NetAddress>& addresses) {
+    if (addresses.empty()) return "0.0.0.0";
+    std::string out;
+    for (const NetAddress& a : addresses) {
+        if (!out.empty()) out += ", ";
+        out += a.Text();
+    }
+    return out;
+}
 }  // namespace
 
 void DNS::ReleaseOrphan(HANDLE task) {
-    for (int i = 0; i < MaxOrphans; i++) {
-        if (orphans[i].buffer && orphans[i].task == task) {
-            SFree(orphans[i].buffer);
-            orphans[i] = Orphan{nullptr, nullptr};
+    for (size_t i = 0; i < orphans.size(); i++) {
+        if (orphans[i]->task == task) {
+            delete orphans[i];
+            orphans.erase(orphans.begin() + long(i));
+            return;
         }
     }
 }
@@ -40,9 +88,25 @@ void Host::Resolved(int success) {}
 int Host::SetName(const char* text) {
     lookup = nullptr;
     name = text;
+    addresses.clear();
     unsigned long a = Winsock.table.inet_addr(name.Text());
     address = a == INADDR_NONE ? 0 : a;
-    NETLOG("Host set: %.200s %lx", name.Text(), address);
+    NetAddress literal;
+    if (address) {
+        literal.family = 4;
+        memcpy(literal.bytes, &address, 4);
+        addresses.push_back(literal);
+    } else if (strchr(name.Text(), ':') && ParseNetAddress(name.Text(), &literal)) {
+        // An IPv6 literal, bare or in brackets, is its own address too.
+        // (Dotted IPv4 stays the library's to read, as before: while the
+        // library is not started its inet_addr knows none, and the name
+        // waits for the library like any other.)
+        addresses.push_back(literal);
+    }
+    if (address || addresses.empty())
+        NETLOG("Host set: %.200s %lx", name.Text(), address);
+    else
+        NETLOG("Host set: %.200s %s", name.Text(), literal.Text().c_str());
     return Resolve();
 }
 
@@ -58,8 +122,8 @@ int Host::SetLocal() {
 }
 
 int Host::Resolve() {
-    if (name.IsEmpty() && address == 0) return -1;
-    if (!name.IsEmpty() && address != 0) return 1;
+    if (name.IsEmpty() && !Known()) return -1;
+    if (!name.IsEmpty() && Known()) return 1;
     error = 0;
     lookup = nullptr;
     lookup = DNS::FindOrStart(name.Text(), error);
@@ -77,10 +141,12 @@ int Host::Resolve() {
     if (error == 0) {
         name = cached->name;
         address = cached->address;
+        addresses = cached->addresses;
         return 1;
     }
     // A cached failure is reported now; no event would ever come for it.
     address = 0;
+    addresses.clear();
     Resolved(0);
     return 0;
 }
@@ -88,36 +154,28 @@ int Host::Resolve() {
 // ---- DNS ----
 
 DNS::DNS(const char* text)
-    : SClassList<DNS>(this), requestedName(text), name(text), address(0), task(nullptr),
-      hostBuffer(nullptr), error(0) {
+    : SClassList<DNS>(this), requestedName(text), name(text), address(0), task(nullptr), job(nullptr),
+      error(0) {
     NETLOG("DNS by name: %.200s", text);
-    hostBuffer = static_cast<char*>(SAlloc(BufferSize));
-    if (!hostBuffer) Fatal("No memory");
+    job = new (std::nothrow) LookupJob();
+    if (!job) Fatal("No memory");
 }
 
 DNS::~DNS() {
     ListWalk<DNS>::Leaving(this);
     NETLOG("DNS destructor %.200s %lx", name.Text(), address);
     if (task) {
-        if (Winsock.table.WSACancelAsyncRequest(task) != 0)
-            NETLOG("DNS cancel failed: err=%d", Winsock.table.WSAGetLastError());
-        else
-            NETLOG("DNS canceled");
-        for (int i = 0; i < MaxOrphans && hostBuffer; i++) {
-            if (!orphans[i].buffer) {
-                orphans[i] = Orphan{task, hostBuffer};
-                hostBuffer = nullptr;
-            }
-        }
-        // With no free slot the buffer is left to the library: a lost
-        // kilobyte is better than a write into freed memory.
-        hostBuffer = nullptr;
+        // A thread cannot be stopped half-way through getaddrinfo: its job
+        // waits for the completion, and the answer goes nowhere.
+        NETLOG("DNS canceled");
+        orphans.push_back(job);
+        job = nullptr;
         task = nullptr;
     }
-    if (hostBuffer) {
-        NETLOG("DNS frees %lx", (unsigned long)(UINT_PTR)hostBuffer);
-        SFree(hostBuffer);
-        hostBuffer = nullptr;
+    if (job) {
+        NETLOG("DNS frees %lx", (unsigned long)(UINT_PTR)job);
+        delete job;
+        job = nullptr;
     }
     // No host may keep waiting for a lookup that is gone (a later lookup
     // could be made at the same address).
@@ -126,9 +184,21 @@ DNS::~DNS() {
 }
 
 void DNS::StartLookup() {
-    if (Winsock.started && !name.IsEmpty())
-        task = Winsock.table.WSAAsyncGetHostByName(Winsock.window, WM_WINSOCK_HOST, name.Text(),
-                                                   hostBuffer, BufferSize);
+    if (!Winsock.started || name.IsEmpty() || !job) return;
+    // "[2001:db8::1]" is a literal in URL form: getaddrinfo takes it bare.
+    job->name = WithoutBrackets(name.Text());
+    job->window = Winsock.window;
+    job->getaddrinfo = Winsock.table2.getaddrinfo;
+    job->freeaddrinfo = Winsock.table2.freeaddrinfo;
+    if (++lastTask == 0) lastTask = 1;
+    job->task = reinterpret_cast<HANDLE>(UINT_PTR(lastTask));
+    HANDLE thread = CreateThread(nullptr, 0x10000, LookupThread, job, 0, nullptr);
+    if (!thread) {
+        Winsock.table.WSASetLastError(int(GetLastError()));
+        return;
+    }
+    CloseHandle(thread);
+    task = job->task;
 }
 
 DNS* DNS::FindOrStart(const char* text, int& errorOut) {
@@ -147,7 +217,7 @@ void DNS::StartQueued() {
     // A failure below reaches hosts whose Resolved may destroy lookups.
     ListWalk<DNS> walk;
     while (DNS* d = walk.Take()) {
-        if (d->task || !d->hostBuffer || d->requestedName.IsEmpty()) continue;
+        if (d->task || !d->job || d->requestedName.IsEmpty()) continue;
         d->StartLookup();
         // A lookup the library refuses fails now, so that the hosts that
         // wait for it hear of it.
@@ -161,20 +231,23 @@ void DNS::DestroyAll() {
 
 void DNS::Completion(int code) {
     error = code;
-    if (code == 0 && hostBuffer) {
-        const hostent* h = reinterpret_cast<const hostent*>(hostBuffer);
-        if (h->h_addr_list && h->h_addr_list[0] && h->h_length >= 4)
-            memcpy(&address, h->h_addr_list[0], 4);
-        if (h->h_name) name = h->h_name;
+    if (code == 0 && job) {
+        addresses = job->addresses;
+        for (const NetAddress& a : addresses) {
+            if (a.family == 4) {
+                memcpy(&address, a.bytes, 4);
+                break;
+            }
+        }
+        if (!job->canonical.empty()) name = job->canonical.c_str();
     }
     task = nullptr;
-    if (hostBuffer) {
-        NETLOG("DNS frees %lx", (unsigned long)(UINT_PTR)hostBuffer);
-        SFree(hostBuffer);
-        hostBuffer = nullptr;
+    if (job) {
+        NETLOG("DNS frees %lx", (unsigned long)(UINT_PTR)job);
+        delete job;
+        job = nullptr;
     }
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(&address);
-    NETLOG("Host resolved: %.200s = %d.%d.%d.%d (err=%d)", name.Text(), b[0], b[1], b[2], b[3], code);
+    NETLOG("Host resolved: %.200s = %.250s (err=%d)", name.Text(), AddressList(addresses).c_str(), code);
     // Resolved may destroy any host (a message box runs a nested loop);
     // the walk moves on past those.
     ListWalk<Host> walk;
@@ -185,6 +258,7 @@ void DNS::Completion(int code) {
         if (code == 0) {
             h->name = name;
             h->address = address;
+            h->addresses = addresses;
         }
         h->Resolved(code == 0);
     }

@@ -1,5 +1,7 @@
 #include "lib/net/socket.h"
+#include <ws2tcpip.h>
 #include "lib/base/list_walk.h"
+#include "lib/base/net_sockaddr.h"
 #include "lib/net/winsocket.h"
 
 namespace {
@@ -28,11 +30,12 @@ void Reserve(SBuffer& b, int n) {
 Socket::Socket()
     : SClassList<Socket>(this), state(StateIdle), error(0), endOfInput(0), handle(INVALID_SOCKET),
       activity(0), peerAddress(0), peerPort(0), bytesRead(0), bytesWritten(0), readLimit(0), closeWaitStart(0),
-      draining(false) {}
+      draining(false), nextCandidate(0), staggerTimer(false) {}
 
 Socket::~Socket() {
     ListWalk<Socket>::Leaving(this);
     StopCloseWait();
+    CloseAttempts(handle);
     if (handle != INVALID_SOCKET) Winsock.table.closesocket(handle);
     handle = INVALID_SOCKET;
 }
@@ -53,69 +56,182 @@ void Socket::Post(int event) {
 }
 
 int Socket::Connect(unsigned long address, int port) {
+    NetAddress a;
+    a.family = 4;
+    memcpy(a.bytes, &address, 4);
+    return Connect(std::vector<NetAddress>{a}, port);
+}
+
+int Socket::Connect(const std::vector<NetAddress>& addresses, int port) {
     if (handle != INVALID_SOCKET) return 0;
-    WinsockTable& ws = Winsock.table;
     readBuffer.Reset();
     error = 0;
     peerAddress = 0;
     peerPort = 0;
+    peer = NetAddress();
     endOfInput = 0;
     StopCloseWait();
     state = StateIdle;
     bytesRead = 0;
     bytesWritten = 0;
-    handle = ws.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (handle == INVALID_SOCKET) {
-        error = ws.WSAGetLastError();
-        return 0;
-    }
-    bool ok = false, atOnce = false;
-    linger noLinger;
-    noLinger.l_onoff = 0;
-    noLinger.l_linger = 300;
-    if (ws.setsockopt(handle, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&noLinger),
-                      sizeof noLinger) == 0 &&
-        ws.WSAAsyncSelect(handle, Winsock.window, WM_WINSOCK_SELECT, FD_CONNECT) == 0) {
-        peerAddress = address;
-        peerPort = port;
-        sockaddr_in sa;
-        memset(&sa, 0, sizeof sa);
-        sa.sin_family = AF_INET;
-        sa.sin_port = ws.htons(u_short(port));
-        sa.sin_addr.s_addr = address;
-        if (ws.connect(handle, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) {
-            ok = atOnce = true;
-        } else {
-            error = ws.WSAGetLastError();
-            ok = error == WSAEWOULDBLOCK;
-        }
-    } else {
-        error = ws.WSAGetLastError();
-    }
-    if (!ok) {
-        ws.closesocket(handle);
-        handle = INVALID_SOCKET;
-        return 0;
-    }
+    candidates = addresses;
+    for (NetAddress& a : candidates)
+        if (!a.port) a.port = (unsigned short)port;
+    nextCandidate = 0;
+    attempts.clear();
+    int started = StartNextAttempt();
+    if (!started) return 0;
     error = 0;
     state = StateConnecting;
     activity = GetTickCount();
     if (!activity) activity = 1;  // 0 would switch the watch off
     NETLOG("Sock %d connect", int(handle));
-    if (atOnce) Establish();
+    if (started == 2) Establish();
     return 1;
+}
+
+int Socket::StartNextAttempt() {
+    WinsockTable& ws = Winsock.table;
+    while (nextCandidate < candidates.size()) {
+        const NetAddress& to = candidates[nextCandidate++];
+        SOCKET s = ws.socket(to.family == 6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (s == INVALID_SOCKET) {
+            error = ws.WSAGetLastError();
+            continue;
+        }
+        linger noLinger;
+        noLinger.l_onoff = 0;
+        noLinger.l_linger = 300;
+        sockaddr_storage sa;
+        int len = ToSockaddr(to, &sa);
+        bool ok = false, atOnce = false;
+        if (ws.setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&noLinger), sizeof noLinger) == 0 &&
+            ws.WSAAsyncSelect(s, Winsock.window, WM_WINSOCK_SELECT, FD_CONNECT) == 0) {
+            if (ws.connect(s, reinterpret_cast<const sockaddr*>(&sa), len) == 0) {
+                ok = atOnce = true;
+            } else {
+                error = ws.WSAGetLastError();
+                ok = error == WSAEWOULDBLOCK;
+            }
+        } else {
+            error = ws.WSAGetLastError();
+        }
+        if (!ok) {
+            NETLOG("Sock %d connect to %s failed: %d", int(s), to.TextWithPort().c_str(), error);
+            ws.closesocket(s);
+            continue;
+        }
+        NETLOG("Sock %d trying %s", int(s), to.TextWithPort().c_str());
+        handle = s;
+        attempts.push_back(s);
+        if (atOnce) {
+            CloseAttempts(s);
+            return 2;
+        }
+        // The next address gets its turn after the stagger, or as soon as
+        // this one fails.
+        if (nextCandidate < candidates.size()) {
+            SetTimer(Winsock.window, StaggerTimerId(), StaggerMs, nullptr);
+            staggerTimer = true;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+void Socket::CloseAttempts(SOCKET keep) {
+    if (staggerTimer) {
+        KillTimer(Winsock.window, StaggerTimerId());
+        staggerTimer = false;
+    }
+    for (SOCKET s : attempts)
+        if (s != keep) Winsock.table.closesocket(s);
+    attempts.clear();
+}
+
+bool Socket::HasAttempt(SOCKET s) const {
+    for (SOCKET a : attempts)
+        if (a == s) return true;
+    return false;
+}
+
+void Socket::StaggerTimer() {
+    KillTimer(Winsock.window, StaggerTimerId());
+    staggerTimer = false;
+    if (state != StateConnecting) return;
+    SOCKET newest = handle;
+    if (StartNextAttempt() == 2) {
+        Establish();
+        return;
+    }
+    // Nothing more could be started: the attempts under way go on.
+    if (handle == INVALID_SOCKET || !HasAttempt(handle)) handle = newest;
+}
+
+void Socket::AttemptEvent(SOCKET attempt, LPARAM lParam) {
+    if (state != StateConnecting || !HasAttempt(attempt)) return;
+    NETLOG("Sock %d reply lp=%lx", int(attempt), (unsigned long)lParam);
+    if (WSAGETSELECTEVENT(lParam) != FD_CONNECT) return;
+    int code = WSAGETSELECTERROR(lParam);
+    if (!code) {
+        // The first to connect is kept; the others are closed.
+        handle = attempt;
+        CloseAttempts(attempt);
+        error = 0;
+        Establish();
+        return;
+    }
+    error = code;
+    NETLOG("Sock %d connect failed: %d", int(attempt), code);
+    // A failed address lets the next one start at once.
+    bool last = attempts.size() == 1;
+    if (last && nextCandidate >= candidates.size()) {
+        // Nothing left to try: the socket fails as a single attempt does.
+        attempts.clear();
+        handle = attempt;
+        Disconnect();
+        return;
+    }
+    Winsock.table.closesocket(attempt);
+    for (size_t i = 0; i < attempts.size(); i++)
+        if (attempts[i] == attempt) attempts.erase(attempts.begin() + long(i));
+    if (handle == attempt) handle = attempts.empty() ? INVALID_SOCKET : attempts.back();
+    if (staggerTimer) {
+        KillTimer(Winsock.window, StaggerTimerId());
+        staggerTimer = false;
+    }
+    int started = StartNextAttempt();
+    if (started == 2) {
+        Establish();
+        return;
+    }
+    if (!started && attempts.empty()) {
+        // Every address failed; the last error stands.
+        state = StateClosed;
+        handle = INVALID_SOCKET;
+        writeBuffer.Reset();
+        error = code;
+        Closed();
+        return;
+    }
+    if (!started && !attempts.empty()) handle = attempts.back();
+    error = 0;
 }
 
 void Socket::Establish() {
     if (state != StateConnecting) return;
     WinsockTable& ws = Winsock.table;
     NETLOG("Sock %d do_connect", int(handle));
-    sockaddr_in sa;
+    CloseAttempts(handle);
+    sockaddr_storage sa;
     int len = sizeof sa;
     if (ws.WSAAsyncSelect(handle, Winsock.window, WM_WINSOCK_SELECT, FD_READ | FD_WRITE | FD_CLOSE) == 0 &&
-        ws.getpeername(handle, reinterpret_cast<sockaddr*>(&sa), &len) == 0) {
-        peerAddress = sa.sin_addr.s_addr;
-        peerPort = ws.ntohs(sa.sin_port);
+        ws.getpeername(handle, reinterpret_cast<sockaddr*>(&sa), &len) == 0 &&
+        FromSockaddr(reinterpret_cast<const sockaddr*>(&sa), &peer)) {
+        peerAddress = 0;
+        if (peer.family == 4) memcpy(&peerAddress, peer.bytes, 4);
+        peerPort = peer.port;
+        NETLOG("Sock %d connected to %s", int(handle), peer.TextWithPort().c_str());
         state = StateConnected;
         Connected();
         // Queued bytes go out, and bytes that came already are read.
@@ -128,8 +244,14 @@ void Socket::Establish() {
 }
 
 void Socket::Event(LPARAM lParam) {
+    // A connection attempt's answer: it may fall back to the next address.
+    if (state == StateConnecting && HasAttempt(handle) && WSAGETSELECTEVENT(lParam) == FD_CONNECT) {
+        AttemptEvent(handle, lParam);
+        return;
+    }
     NETLOG("Sock %d reply lp=%lx", int(handle), (unsigned long)lParam);
-    if (activity) {
+    // While connecting the watch runs from the start of the whole attempt.
+    if (activity && state != StateConnecting) {
         activity = GetTickCount();
         if (!activity) activity = 1;
     }
@@ -250,6 +372,7 @@ void Socket::Disconnect() {
     if (handle == INVALID_SOCKET) return;
     WinsockTable& ws = Winsock.table;
     NETLOG("Sock %d disconnect", int(handle));
+    CloseAttempts(handle);
     state = StateDisconnecting;
     if (ws.closesocket(handle) != 0) {
         int e = ws.WSAGetLastError();
@@ -334,6 +457,7 @@ void Socket::ShutdownAll() {
     // Closed may destroy sockets.
     ListWalk<Socket> walk;
     while (Socket* s = walk.Take()) {
+        s->CloseAttempts(s->handle);
         if (s->handle == INVALID_SOCKET) continue;
         ws.WSAAsyncSelect(s->handle, Winsock.window, 0, 0);
         ws.closesocket(s->handle);

@@ -4,6 +4,7 @@
 // the library itself would fail.
 #pragma once
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 // X(result type, name, parameter list, stub result)
 #define ZV_WINSOCK_FUNCTIONS(X, V)                                                              \
@@ -70,3 +71,14 @@ static_assert(sizeof(WinsockTable) == WinsockTableSize * sizeof(void (*)()),
 // The library's names in table order, and the table of stubs.
 extern const char* const WinsockFunctionNames[WinsockTableSize];
 extern const WinsockTable WinsockStubs;
+
+// The few functions of WS2_32.DLL that Windows Sockets 1.1 lacks: name
+// lookups of both address families. They are bound beside the table above
+// (WSOCK32.DLL shares its sockets with WS2_32.DLL), with stubs that fail
+// as the library would while it is not loaded.
+struct Winsock2Table {
+    int(WSAAPI* getaddrinfo)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    void(WSAAPI* freeaddrinfo)(struct addrinfo*);
+};
+extern const char* const Winsock2FunctionNames[2];
+extern const Winsock2Table Winsock2Stubs;

@@ -10,7 +10,15 @@ namespace {
 ZV_WINSOCK_FUNCTIONS(ZV_WS_STUB, ZV_WS_VSTUB)
 #undef ZV_WS_STUB
 #undef ZV_WS_VSTUB
+int WSAAPI Stub_getaddrinfo(const char*, const char*, const struct addrinfo*, struct addrinfo** out) {
+    if (out) *out = nullptr;
+    return WSANOTINITIALISED;
+}
+void WSAAPI Stub_freeaddrinfo(struct addrinfo*) {}
 }  // namespace
+
+const char* const Winsock2FunctionNames[2] = {"getaddrinfo", "freeaddrinfo"};
+const Winsock2Table Winsock2Stubs = {Stub_getaddrinfo, Stub_freeaddrinfo};
 
 const char* const WinsockFunctionNames[WinsockTableSize] = {
 #define ZV_WS_NAME(type, name, params, stub) #name,

@@ -26,8 +26,9 @@ public:
     // Drops every lookup, shuts every socket, stops and unbinds the library.
     void Cleanup();
     // Binds the named library (1 when it is loaded, also when some functions
-    // are missing; 0 when it cannot be loaded). The program binds
-    // "WSOCK32.DLL"; tests bind others to see missing functions.
+    // are missing; 0 when it cannot be loaded), and WS2_32.DLL beside it for
+    // getaddrinfo. The program binds "WSOCK32.DLL"; tests bind others to see
+    // missing functions.
     int Bind(const char* libraryName = "WSOCK32.DLL");
     // Frees the library and puts every entry back to its stub.
     void Unbind();
@@ -45,6 +46,9 @@ public:
     int started;
     HMODULE library;
     WinsockTable table;
+    // WS2_32.DLL for the lookups of both families, bound with the library.
+    HMODULE library2;
+    Winsock2Table table2;
     Host localHost;
     int logFile;  // the trace log's file handle, -1 when no log is open
 };

@@ -12,7 +12,8 @@ const char* const ClassName = "WinSocketWindow";
 }
 
 WinSocket::WinSocket()
-    : window(nullptr), started(0), library(nullptr), table(WinsockStubs), logFile(-1) {
+    : window(nullptr), started(0), library(nullptr), table(WinsockStubs), library2(nullptr),
+      table2(Winsock2Stubs), logFile(-1) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc;
     memset(&wc, 0, sizeof wc);
@@ -47,6 +48,19 @@ int WinSocket::Bind(const char* libraryName) {
         else
             NETLOG("Fun not found: %s\n", WinsockFunctionNames[i]);
     }
+    // Lookups of IPv6 as well as IPv4 addresses come from Windows Sockets 2;
+    // without it names are not found, but everything else still works.
+    if (!library2) library2 = LoadLibraryA("WS2_32.DLL");
+    if (library2) {
+        FARPROC* entries2 = reinterpret_cast<FARPROC*>(&table2);
+        for (int i = 0; i < 2; i++) {
+            FARPROC f = GetProcAddress(library2, Winsock2FunctionNames[i]);
+            if (f)
+                entries2[i] = f;
+            else
+                NETLOG("Fun not found: %s\n", Winsock2FunctionNames[i]);
+        }
+    }
     return 1;
 }
 
@@ -56,6 +70,8 @@ void WinSocket::Unbind() {
         library = nullptr;
     }
     table = WinsockStubs;
+    // WS2_32.DLL stays loaded: a lookup thread may still be inside it.
+    table2 = Winsock2Stubs;
 }
 
 void WinSocket::Start() {
@@ -129,6 +145,10 @@ LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LP
         // its handle); a timer left by a socket that is gone just stops.
         KillTimer(window, wParam);
         for (Socket* s = SClassList<Socket>::first; s; s = s->SClassList<Socket>::next) {
+            if (s->StaggerTimerId() == wParam) {
+                s->StaggerTimer();
+                break;
+            }
             if (s->handle == SOCKET(wParam)) {
                 s->CloseWaitTimer();
                 break;
@@ -142,6 +162,11 @@ LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LP
         for (Socket* s = SClassList<Socket>::first; s; s = s->SClassList<Socket>::next) {
             if (s->handle == SOCKET(wParam)) {
                 s->Event(lParam);
+                break;
+            }
+            // One of the other addresses being tried at the same time.
+            if (s->HasAttempt(SOCKET(wParam))) {
+                s->AttemptEvent(SOCKET(wParam), lParam);
                 break;
             }
         }

@@ -43,13 +43,13 @@ stop() {
   rm -rf "$dir" "$data"
 }
 
-free_port() {
-  "$python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+free_port() {  # [address]
+  "$python" -c "import socket; s=socket.socket(socket.AF_INET6 if ':' in '${1:-127.0.0.1}' else socket.AF_INET); s.bind(('${1:-127.0.0.1}',0)); print(s.getsockname()[1])"
 }
 
-wait_port() {  # port: up to 5 s until something listens
+wait_port() {  # port [address]: up to 5 s until something listens
   for _ in $(seq 100); do
-    if "$python" -c "import socket,sys; socket.create_connection(('127.0.0.1',$1),0.2).close()" 2>/dev/null; then
+    if "$python" -c "import socket,sys; socket.create_connection(('${2:-127.0.0.1}',$1),0.2).close()" 2>/dev/null; then
       return 0
     fi
     sleep 0.05
@@ -99,19 +99,27 @@ account() {
     >/etc/pam.d/zavirev-ftptest
 }
 
-start_vsftpd() {
-  local root=$data/vsftpd
+start_vsftpd() {  # [name address]: vsftpd on 127.0.0.1, or as name on an IPv6 address
+  local name=${1:-vsftpd} address=${2:-127.0.0.1}
+  local root=$data/$name
   make_tree "$root"
   echo "$denied" >"$dir/vsftpd.userlist"
   mkdir -p /var/run/vsftpd/empty
-  local port
-  for _ in 1 2 3 4 5; do
-    port=$(free_port)
-    cat >"$dir/vsftpd.conf" <<CONF
-listen=YES
+  local port listen
+  if [ "$address" = 127.0.0.1 ]; then
+    listen="listen=YES
 listen_ipv6=NO
+listen_address=127.0.0.1"
+  else
+    listen="listen=NO
+listen_ipv6=YES
+listen_address6=$address"
+  fi
+  for _ in 1 2 3 4 5; do
+    port=$(free_port "$address")
+    cat >"$dir/$name.conf" <<CONF
+$listen
 background=NO
-listen_address=127.0.0.1
 listen_port=$port
 anonymous_enable=NO
 local_enable=YES
@@ -132,22 +140,27 @@ ascii_download_enable=YES
 xferlog_enable=NO
 dual_log_enable=NO
 syslog_enable=NO
-vsftpd_log_file=$dir/vsftpd.log
+vsftpd_log_file=$dir/$name.log
 max_per_ip=0
 max_clients=0
 secure_chroot_dir=/var/run/vsftpd/empty
 CONF
-    vsftpd "$dir/vsftpd.conf" >"$dir/vsftpd.out" 2>&1 &
-    echo $! >"$dir/vsftpd.pid"
-    if wait_port "$port" && kill -0 "$(cat "$dir/vsftpd.pid")" 2>/dev/null; then
-      echo "vsftpd $port $root" >>"$dir/servers.tmp"
+    vsftpd "$dir/$name.conf" >"$dir/$name.out" 2>&1 &
+    echo $! >"$dir/$name.pid"
+    if wait_port "$port" "$address" && kill -0 "$(cat "$dir/$name.pid")" 2>/dev/null; then
+      echo "$name $port $root" >>"$dir/servers.tmp"
       return 0
     fi
-    kill "$(cat "$dir/vsftpd.pid")" 2>/dev/null || true
-    rm -f "$dir/vsftpd.pid"
+    kill "$(cat "$dir/$name.pid")" 2>/dev/null || true
+    rm -f "$dir/$name.pid"
   done
-  echo "vsftpd did not start: $(cat "$dir/vsftpd.out")" >&2
+  echo "$name did not start: $(cat "$dir/$name.out")" >&2
   return 1
+}
+
+# The loopback's IPv6 address, when this machine has one.
+have_ipv6() {
+  "$python" -c 'import socket; socket.socket(socket.AF_INET6).bind(("::1", 0))' 2>/dev/null
 }
 
 start_pyftpd() {  # name [--dos]
@@ -299,12 +312,20 @@ start)
   chmod 600 "$dir/servers.tmp"
   echo "login $user $password $readuser $denied" >>"$dir/servers.tmp"
   if command -v vsftpd >/dev/null 2>&1; then start_vsftpd; else echo "absent vsftpd" >>"$dir/servers.tmp"; fi
+  # The same servers on ::1 for the IPv6 tests ("vsftpd6", "pyftpdlib6").
+  if command -v vsftpd >/dev/null 2>&1 && have_ipv6; then
+    start_vsftpd vsftpd6 ::1
+  else
+    echo "absent vsftpd6" >>"$dir/servers.tmp"
+  fi
   if "$python" -c 'import pyftpdlib' 2>/dev/null; then
     start_pyftpd pyftpdlib
     start_pyftpd pyftpdlib-dos --dos
+    if have_ipv6; then start_pyftpd pyftpdlib6 --ipv6; else echo "absent pyftpdlib6" >>"$dir/servers.tmp"; fi
   else
     echo "absent pyftpdlib" >>"$dir/servers.tmp"
     echo "absent pyftpdlib-dos" >>"$dir/servers.tmp"
+    echo "absent pyftpdlib6" >>"$dir/servers.tmp"
   fi
   start_pureftpd
   start_proftpd

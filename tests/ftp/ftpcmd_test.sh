@@ -18,8 +18,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 while read -r name port root; do
   [ "$name" = login ] || [ "$name" = absent ] && continue
-  f() { "$ftpcmd" --user "$user" --password "$password" "127.0.0.1:$port" "$@"; }
-  fa() { "$ftpcmd" --user "$user" --password "$password" --ascii "127.0.0.1:$port" "$@"; }
+  # The servers on ::1 ("vsftpd6", "pyftpdlib6") are named as [ADDR]:PORT.
+  case $name in *6) host="[::1]" ;; *) host=127.0.0.1 ;; esac
+  f() { "$ftpcmd" --user "$user" --password "$password" "$host:$port" "$@"; }
+  fa() { "$ftpcmd" --user "$user" --password "$password" --ascii "$host:$port" "$@"; }
   check "$name ls" "f 1032 binary.bin
 d docs
 d empty

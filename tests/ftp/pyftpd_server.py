@@ -2,10 +2,11 @@
 """A pyftpdlib server for the FTP tests: binds 127.0.0.1 on a free port,
 writes the port to a file and serves until killed.
 
-  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos]
+  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos] [--ipv6]
 
 USER may read and write, READUSER only read; anonymous logins read ROOT.
 --dos lists in the DOS/IIS form and offers no MLSD, like an IIS server.
+--ipv6 binds ::1 instead of 127.0.0.1.
 """
 import os
 import sys
@@ -54,7 +55,7 @@ def main():
     if dos:
         Handler.abstracted_fs = DosFS
         Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
-    server = FTPServer(("127.0.0.1", 0), Handler)
+    server = FTPServer(("::1" if "--ipv6" in sys.argv[6:] else "127.0.0.1", 0), Handler)
     with open(port_file + ".tmp", "w") as f:
         f.write(str(server.address[1]))
     os.rename(port_file + ".tmp", port_file)

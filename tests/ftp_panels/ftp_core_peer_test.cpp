@@ -763,6 +763,26 @@ TEST(FtpCoreLogin, PasswordDialogAndStages) {
     }
 }
 
+// The FTP host field with an IPv6 literal: "[::1]:PORT" is split at the
+// bracket, a bare "::1" keeps all its colons as the address (and port 21,
+// where nothing listens here).
+TEST(FtpCoreLogin, IPv6LiteralInTheFtpHost) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib6", &message);
+    ASSERT_TRUE(server) << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not running on ::1 here";
+    TempDir local;
+    Site site = SiteFor(server, "/", local.Path());
+    site.ftpHost = SString(("[::1]:" + std::to_string(server->port)).c_str());
+    Window w(site);
+    EXPECT_EQ(server->port, w.core->ServerPort());
+    ASSERT_TRUE(w.Connect());
+    EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
+    site.ftpHost = "::1";
+    Window bare(site);
+    EXPECT_EQ(21, bare.core->ServerPort());
+}
+
 // Closing the window during a copy aborts it at once, asks nothing and
 // leaves the file that was there.
 TEST(FtpCoreJobs, CloseDuringCopy) {

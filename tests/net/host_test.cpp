@@ -191,3 +191,135 @@ TEST_F(HostTest, ResolvedMayDestroyTheNextWaitingHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// IPv6 literals, bare or in brackets and with a zone, are their own address:
+// known at once, no lookup; an IPv4 literal keeps its 32-bit address too.
+TEST_F(HostTest, LiteralsOfBothFamiliesNeedNoLookup) {
+    struct Case {
+        const char* text;
+        int family;
+        const char* shown;
+        unsigned scope;
+    } cases[] = {
+        {"::1", 6, "::1", 0},
+        {"[::1]", 6, "::1", 0},
+        {"[2001:db8::1]", 6, "2001:db8::1", 0},
+        {"fe80::1%2", 6, "fe80::1%2", 2},
+        {"127.0.0.1", 4, "127.0.0.1", 0},
+    };
+    int before = CountLookups();
+    for (const Case& c : cases) {
+        RecordingHost h;
+        EXPECT_EQ(h.SetName(c.text), 1) << c.text;
+        ASSERT_EQ(h.addresses.size(), 1u) << c.text;
+        EXPECT_EQ(h.addresses[0].family, c.family) << c.text;
+        EXPECT_EQ(h.addresses[0].Text(), c.shown) << c.text;
+        EXPECT_EQ(h.addresses[0].scope, c.scope) << c.text;
+        EXPECT_EQ(h.address, c.family == 4 ? LoopbackAddress : 0u) << c.text;
+        EXPECT_STREQ(h.name, c.text);  // as typed
+    }
+    EXPECT_EQ(CountLookups(), before);
+}
+
+// The resolver's answer for one made-up name: ::1 first, then 127.0.0.1, as
+// a host with both families gives them. The lookup runs on its own thread,
+// so the answer is built there and freed by the matching freeaddrinfo.
+const char* const DualName = "dual.zavirev.test";
+
+addrinfo* FakeEntry(int family) {
+    addrinfo* ai = new addrinfo();
+    ai->ai_family = family;
+    ai->ai_socktype = SOCK_STREAM;
+    if (family == AF_INET6) {
+        sockaddr_in6* sa = new sockaddr_in6();
+        sa->sin6_family = AF_INET6;
+        sa->sin6_addr.s6_addr[15] = 1;
+        ai->ai_addr = reinterpret_cast<sockaddr*>(sa);
+        ai->ai_addrlen = sizeof *sa;
+    } else {
+        sockaddr_in* sa = new sockaddr_in();
+        sa->sin_family = AF_INET;
+        sa->sin_addr.s_addr = LoopbackAddress;
+        ai->ai_addr = reinterpret_cast<sockaddr*>(sa);
+        ai->ai_addrlen = sizeof *sa;
+    }
+    return ai;
+}
+
+int WSAAPI FakeGetaddrinfo(const char* name, const char*, const addrinfo*, addrinfo** out) {
+    *out = nullptr;
+    if (strcmp(name, DualName) != 0) return WSAHOST_NOT_FOUND;
+    addrinfo* first = FakeEntry(AF_INET6);
+    first->ai_next = FakeEntry(AF_INET);
+    first->ai_canonname = new char[strlen(DualName) + 1];
+    strcpy(first->ai_canonname, DualName);
+    *out = first;
+    return 0;
+}
+
+void WSAAPI FakeFreeaddrinfo(addrinfo* list) {
+    while (list) {
+        addrinfo* next = list->ai_next;
+        delete[] list->ai_canonname;
+        if (list->ai_family == AF_INET6)
+            delete reinterpret_cast<sockaddr_in6*>(list->ai_addr);
+        else
+            delete reinterpret_cast<sockaddr_in*>(list->ai_addr);
+        delete list;
+        list = next;
+    }
+}
+
+TEST_F(HostTest, NameLookupGivesEveryAddressInTheResolversOrder) {
+    Winsock2Table real = Winsock.table2;
+    Winsock.table2.getaddrinfo = FakeGetaddrinfo;
+    Winsock.table2.freeaddrinfo = FakeFreeaddrinfo;
+    RecordingHost h;
+    EXPECT_EQ(h.SetName(DualName), 0);
+    EXPECT_TRUE(PumpUntil([&] { return h.calls.size(); }));
+    Winsock.table2 = real;
+    EXPECT_EQ(h.calls, std::vector<int>{1});
+    ASSERT_EQ(h.addresses.size(), 2u);
+    EXPECT_EQ(h.addresses[0].Text(), "::1");
+    EXPECT_EQ(h.addresses[1].Text(), "127.0.0.1");
+    // The 32-bit address is the first IPv4 one.
+    EXPECT_EQ(h.address, LoopbackAddress);
+    // A name in brackets reaches the resolver without them; an unknown name
+    // fails as before, with the resolver's code.
+    RecordingHost bracketed, bad;
+    Winsock.table2.getaddrinfo = FakeGetaddrinfo;
+    Winsock.table2.freeaddrinfo = FakeFreeaddrinfo;
+    EXPECT_EQ(bracketed.SetName("[dual.zavirev.test]"), 0);
+    EXPECT_EQ(bad.SetName("nothing.zavirev.test"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return bad.calls.size() && bracketed.calls.size(); }));
+    Winsock.table2 = real;
+    EXPECT_EQ(bracketed.calls, std::vector<int>{1});
+    EXPECT_EQ(bracketed.addresses.size(), 2u);
+    EXPECT_EQ(bad.calls, std::vector<int>{0});
+    EXPECT_EQ(bad.error, WSAHOST_NOT_FOUND);
+    EXPECT_TRUE(bad.addresses.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Before the library starts, a dotted address waits for it like a name (the
+// library reads dotted addresses), and the lookup then finds it: windows
+// opened before the start still connect.
+TEST_F(HostTest, DottedAddressBeforeTheStartWaitsForTheLibrary) {
+    Winsock.Cleanup();
+    RecordingHost h;
+    EXPECT_EQ(h.SetName("127.0.0.1"), 0);
+    EXPECT_TRUE(h.addresses.empty());
+    Winsock.Start();
+    ASSERT_TRUE(PumpUntil([&] { return h.calls.size(); }));
+    EXPECT_EQ(h.calls, std::vector<int>{1});
+    EXPECT_EQ(h.address, LoopbackAddress);
+    ASSERT_EQ(h.addresses.size(), 1u);
+    EXPECT_EQ(h.addresses[0].Text(), "127.0.0.1");
+}
+
+}  // namespace

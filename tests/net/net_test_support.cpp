@@ -48,7 +48,19 @@ struct SystemSockets {
 SystemSockets systemSockets;
 }  // namespace
 
-Peer::Peer() : listener(INVALID_SOCKET), port(0) {
+Peer::Peer(bool ipv6) : listener(INVALID_SOCKET), port(0) {
+    if (ipv6) {
+        listener = socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in6 sa6 = {};
+        sa6.sin6_family = AF_INET6;
+        sa6.sin6_addr.s6_addr[15] = 1;
+        int len = sizeof sa6;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&sa6), sizeof sa6) != 0 || listen(listener, 5) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&sa6), &len) != 0)
+            return;
+        port = ntohs(sa6.sin6_port);
+        return;
+    }
     listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in sa = {};
     sa.sin_family = AF_INET;

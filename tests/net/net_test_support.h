@@ -3,6 +3,7 @@
 // thread with plain blocking calls of the system's socket library.
 #pragma once
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <atomic>
 #include <functional>
@@ -38,7 +39,8 @@ public:
 // unless the script closed it and set it to INVALID_SOCKET.
 class Peer {
 public:
-    Peer();
+    // ipv6: listens on ::1 instead (port 0 when this machine has no ::1).
+    explicit Peer(bool ipv6 = false);
     ~Peer();
     int Port() const { return port; }
     void Serve(std::function<void(SOCKET&)> script);

@@ -502,3 +502,138 @@ TEST_F(SocketTest, OneReadPassTakesAtMostItsLimit) {
     }
     EXPECT_EQ(total, long(data.size()));
 }
+
+namespace {
+
+NetAddress Literal(const char* text) {
+    NetAddress a;
+    EXPECT_TRUE(ParseNetAddress(text, &a)) << text;
+    return a;
+}
+
+// Over IPv6: the peer on ::1 gets the bytes, the socket knows its peer in
+// either form, and the trace names the address reached.
+TEST_F(SocketTest, ConnectsToAnIPv6PeerAndTracesTheAddress) {
+    Peer peer(true);
+    if (!peer.Port()) GTEST_SKIP() << "no ::1 on this machine";
+    TempDir dir;
+    std::string log = dir.Path() + "\\trace.log";
+    Winsock.OpenLog(log.c_str());
+    std::string got;
+    peer.Serve([&](SOCKET& c) {
+        got = ReceiveAll(c);
+    });
+    RecordingSocket s;
+    EXPECT_EQ(s.Write("over six", 8), 8);
+    ASSERT_EQ(s.Connect(std::vector<NetAddress>{Literal("::1")}, peer.Port()), 1) << s.error;
+    ASSERT_TRUE(PumpUntil([&] { return s.sent > 0; })) << s.error;
+    EXPECT_EQ(s.peer.Text(), "::1");
+    EXPECT_EQ(s.peer.Port(), peer.Port());
+    EXPECT_EQ(s.peerPort, peer.Port());
+    EXPECT_EQ(s.peerAddress, 0u);  // no 32-bit form
+    s.Disconnect();
+    peer.Join();
+    EXPECT_EQ(got, "over six");
+    Winsock.CloseLog();
+    std::string trace = ReadFile(log);
+    EXPECT_NE(trace.find("connected to [::1]:" + std::to_string(peer.Port())), std::string::npos) << trace;
+}
+
+// A host with an IPv6 and an IPv4 address whose IPv6 listener is down: the
+// refusal lets the IPv4 attempt start at once.
+TEST_F(SocketTest, FallsBackToTheNextAddressWhenTheFirstRefuses) {
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, "hello"); });
+    RecordingSocket s;
+    DWORD start = GetTickCount();
+    ASSERT_EQ(s.Connect({Literal("::1"), Literal("127.0.0.1")}, peer.Port()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Connected") || s.Has("Closed"); }));
+    DWORD ms = GetTickCount() - start;
+    EXPECT_TRUE(s.Has("Connected")) << "error " << s.error;
+    EXPECT_EQ(s.peerAddress, Loopback());
+    EXPECT_EQ(s.peer.Text(), "127.0.0.1");
+    EXPECT_LT(ms, 1000u);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Closed"); }));
+    EXPECT_EQ(std::string(s.readBuffer.Data(), s.readBuffer.Length()), "hello");
+    printf("fell back to IPv4 in %lu ms\n", (unsigned long)ms);
+    // Every address refused: one Closed with the last refusal.
+    RecordingSocket none;
+    int port = FreePort();
+    ASSERT_EQ(none.Connect({Literal("::1"), Literal("127.0.0.1")}, port), 1);
+    ASSERT_TRUE(PumpUntil([&] { return none.Has("Closed"); }));
+    PumpFor(300);
+    EXPECT_EQ(none.events, std::vector<std::string>{"Closed"});
+    EXPECT_EQ(none.error, WSAECONNREFUSED);
+    EXPECT_EQ(none.handle, INVALID_SOCKET);
+}
+
+// A listener whose queue is full does not answer a new connection at all,
+// as a host that drops it: the next address starts after the stagger and
+// wins, and the silent attempt is closed.
+TEST_F(SocketTest, NextAddressStartsAfterTheStaggerWhenTheFirstIsSilent) {
+    SOCKET hole = socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in6 sa = {};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_addr.s6_addr[15] = 1;
+    int len = sizeof sa;
+    if (bind(hole, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(hole, 0) != 0 ||
+        getsockname(hole, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        closesocket(hole);
+        GTEST_SKIP() << "no ::1 on this machine";
+    }
+    std::vector<SOCKET> fillers;
+    bool full = false;
+    for (int i = 0; i < 16 && !full; i++) {
+        SOCKET f = socket(AF_INET6, SOCK_STREAM, IPPROTO_TCP);
+        u_long on = 1;
+        ioctlsocket(f, FIONBIO, &on);
+        connect(f, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+        fillers.push_back(f);
+        fd_set w;
+        FD_ZERO(&w);
+        FD_SET(f, &w);
+        timeval tv = {0, 100000};
+        full = select(0, nullptr, &w, nullptr, &tv) == 0;
+    }
+    int silentPort = ntohs(sa.sin6_port);
+    Peer peer;
+    peer.Serve([&](SOCKET& c) { SendAll(c, "late"); });
+    if (!full) {
+        for (SOCKET f : fillers) closesocket(f);
+        closesocket(hole);
+        GTEST_SKIP() << "the listen queue on ::1 cannot be filled here";
+    }
+    // The silent address carries its own port; the other takes the one
+    // given to Connect.
+    NetAddress silent = Literal("::1");
+    silent.SetPort((unsigned short)silentPort);
+    RecordingSocket s;
+    DWORD start = GetTickCount();
+    ASSERT_EQ(s.Connect({silent, Literal("127.0.0.1")}, peer.Port()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return s.Has("Connected") || s.Has("Closed"); }));
+    DWORD ms = GetTickCount() - start;
+    EXPECT_TRUE(s.Has("Connected")) << "error " << s.error;
+    EXPECT_EQ(s.peer.Text(), "127.0.0.1");
+    EXPECT_GE(ms, DWORD(Socket::StaggerMs) - 20);
+    EXPECT_LT(ms, 1000u);
+    printf("silent first address: connected to the second after %lu ms\n", (unsigned long)ms);
+    s.Disconnect();
+    // The time-out watch runs from the start of the whole attempt: the
+    // refusal of the first address does not restart it for the second.
+    RecordingSocket w;
+    NetAddress refused = Literal("127.0.0.1");
+    refused.SetPort((unsigned short)FreePort());
+    ASSERT_EQ(w.Connect({refused, silent}, 0), 1);
+    unsigned long begun = w.activity;
+    PumpFor(300);
+    EXPECT_EQ(w.state, Socket::StateConnecting);
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(w.activity, begun);
+    w.Tick(begun + Socket::TimeoutMs + 1);
+    EXPECT_EQ(w.events, std::vector<std::string>{"Closed"});
+    EXPECT_EQ(w.error, WSAETIMEDOUT);
+    for (SOCKET f : fillers) closesocket(f);
+    closesocket(hole);
+}
+
+}  // namespace

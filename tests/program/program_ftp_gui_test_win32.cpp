@@ -175,6 +175,32 @@ TEST_F(ProgramFtp, FtpUrlWithLoginPasswordAndPort) {
     DeleteOption("Windows", ("FTP " + name).c_str());
 }
 
+// An FTP window to a server that listens on ::1 only, given as a URL with
+// the address in brackets: both panels list.
+TEST_F(ProgramFtp, FtpUrlWithAnIPv6Address) {
+    std::string message;
+    const FtpTestServer* six = FindFtpServer("vsftpd6", &message);
+    if (!six || !six->present) GTEST_SKIP() << "vsftpd is not running on ::1 here";
+    std::string hostPort = "[::1]:" + std::to_string(six->port);
+    std::string url = "ftp://" + FtpLogin().user + ":" + FtpLogin().password + "@" + hostPort + "/";
+    std::string name = "ftp://" + FtpLogin().user + "@" + hostPort + "/";
+    ProgramProcess p(url);
+    ASSERT_TRUE(p.started);
+    // The title keeps the brackets.
+    HWND w = p.Window("FTPWindow", Title(name).c_str());
+    ASSERT_TRUE(w) << "no window titled " << Title(name);
+    std::vector<std::string> rows = RemoteRows(p, w, {"readme.txt", "docs"});
+    EXPECT_TRUE(Contains(rows, "readme.txt") && Contains(rows, "docs")) << rows.size() << " rows";
+    HWND local = ChildById(w, 102);
+    std::vector<std::string> localRows;
+    for (DWORD start = GetTickCount(); localRows.empty() && GetTickCount() - start < 15000; Sleep(100))
+        localRows = p.ListTexts(local);
+    EXPECT_FALSE(localRows.empty());
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, p.Exit());
+    DeleteOption("Windows", ("FTP " + name).c_str());
+}
+
 TEST_F(ProgramFtp, SitesWindowOpensFtpAndReturnsWhenItCloses) {
     ProgramProcess p("");
     ASSERT_TRUE(p.started);

@@ -75,6 +75,13 @@ TEST(Startup, SiteOfTheHostOrUrlArgument) {
         {"ftp://bob:pw@127.0.0.1:2121/", 23, "ftp://bob@127.0.0.1:2121/", "127.0.0.1", "bob", 2121, OpenFtp},
         // A bad URL is taken as a host name.
         {"telnet://", 23, "telnet://", "telnet://", "", 23, OpenTelnet},
+        // IPv6 literals: HOST PORT with or without brackets (the resolver
+        // takes both), and URLs whose name keeps the brackets.
+        {"::1", 2323, "::1", "::1", "", 2323, OpenTelnet},
+        {"[2001:db8::1]", 2323, "[2001:db8::1]", "[2001:db8::1]", "", 2323, OpenTelnet},
+        {"fe80::1%2", 23, "fe80::1%2", "fe80::1%2", "", 23, OpenTelnet},
+        {"telnet://[2001:db8::1]:2323", 23, "telnet://[2001:db8::1]:2323", "2001:db8::1", "", 2323, OpenTelnet},
+        {"ftp://user@[::1]:2121/dir", 23, "ftp://user@[::1]:2121/dir", "::1", "user", 2121, OpenFtp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -298,6 +298,69 @@ TEST_F(SiteDialogTest, UrlInTheHostField) {
     }
 }
 
+// IPv6 literals in the host and FTP host fields, bare or in brackets, and
+// in URLs typed there.
+TEST_F(SiteDialogTest, IPv6LiteralsInTheHostFields) {
+    std::string name = Name("six");
+    SiteDlgRules rules("", Fresh());
+    SiteForm f;
+    rules.Fill(f);
+    f.name = name.c_str();
+    f.host = "[2001:db8::1]";
+    f.ftpHost = "[2001:db8::1]:2121";
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    Site loaded;
+    loaded.Load(name.c_str());
+    EXPECT_STREQ("[2001:db8::1]", loaded.host);
+    EXPECT_STREQ("[2001:db8::1]:2121", loaded.ftpHost);
+
+    // A bare literal that the FTP host follows: stored empty, the same host.
+    std::string bare = Name("six bare");
+    SiteDlgRules second("", Fresh());
+    second.Fill(f);
+    f.name = bare.c_str();
+    f.host = "fe80::1%2";
+    f.ftpHost = f.host;
+    ASSERT_EQ(DialogVerdict::Close, Ok(second, f).kind);
+    loaded.Load(bare.c_str());
+    EXPECT_STREQ("fe80::1%2", loaded.host);
+    EXPECT_STREQ("", loaded.ftpHost);
+
+    // URLs: the literal without its brackets in the host field, with them
+    // where a port follows it in the FTP host.
+    SiteDlgRules url("", Fresh());
+    url.Fill(f);
+    f.name = name.c_str();
+    f.host = "telnet://guest@[2001:db8::1]:2323";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(url, f).kind);
+    url.Fill(f);
+    EXPECT_STREQ("2001:db8::1", f.host);
+    EXPECT_STREQ("guest", f.login);
+    EXPECT_STREQ("2323", f.port);
+    f.host = "ftp://[::1]:2121/pub";
+    ASSERT_EQ(DialogVerdict::Refill, Ok(url, f).kind);
+    url.Fill(f);
+    EXPECT_STREQ("::1", f.host);
+    EXPECT_STREQ("[::1]:2121", f.ftpHost);
+    for (const char* badUrl : {"telnet://[::1", "telnet://[::1]x", "ftp://[files.example.org]/", "telnet://::1"}) {
+        SiteDlgRules r("", Fresh());
+        r.Fill(f);
+        f.host = badUrl;
+        DialogVerdict v = Ok(r, f);
+        EXPECT_EQ(DialogVerdict::Refuse, v.kind) << badUrl;
+        EXPECT_STREQ("Bad URL syntax, correct it please.", v.message) << badUrl;
+    }
+    // The new-connection dialog: the name keeps the brackets.
+    Site s;
+    s.Init();
+    NewConnForm n;
+    n.url = "ftp://user@[::1]:2121/dir";
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(0, n, s).kind);
+    EXPECT_STREQ("ftp://user@[::1]:2121/dir", s.name);
+    EXPECT_STREQ("::1", s.host);
+    EXPECT_STREQ("[::1]:2121", s.ftpHost);
+}
+
 TEST_F(SiteDialogTest, RequiredFieldsAndPort) {
     SiteDlgRules rules("", Fresh());
     SiteForm f;

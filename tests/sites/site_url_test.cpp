@@ -53,6 +53,23 @@ const UrlCase urlCases[] = {
     {"", 0, U, U, "=", "=", "=", U, "="},
     {"telnet:H", 0, U, U, "=", "=", "=", U, "="},
     {"http://H", 0, U, U, "=", "=", "=", U, "="},
+    // IPv6 literals in brackets; the host is kept without them, and the FTP
+    // host that carries a port puts them back.
+    {"telnet://[2001:db8::1]:2323", 1, 1, 0, "=", "2001:db8::1", "=", 2323, "="},
+    {"telnet://U@[::1]", 1, 1, 0, "U", "::1", "=", U, "="},
+    {"telnet://[fe80::1%2]:23", 1, 1, 0, "=", "fe80::1%2", "=", 23, "="},
+    {"telnet://[fe80::1%eth0]", 1, 1, 0, "=", "fe80::1%eth0", "=", U, "="},
+    {"ftp://user@[::1]:2121/dir", 1, 0, 1, "user", "::1", "[::1]:2121", 2121, "dir"},
+    {"ftp://[::1]/pub", 1, 0, 1, "anonymous", "::1", "", U, "pub"},
+    {"ftp://[::1]:21/", 1, 0, 1, "anonymous", "::1", "", 21, ""},
+    {"telnet://[::1", 0, 1, 0, "=", "=", "=", U, "="},           // no closing bracket
+    {"telnet://[]:23", 0, 1, 0, "=", "=", "=", U, "="},
+    {"telnet://[host.example.org]", 0, 1, 0, "=", "=", "=", U, "="},  // brackets hold an IPv6 address only
+    {"telnet://[1.2.3.4]", 0, 1, 0, "=", "=", "=", U, "="},
+    {"telnet://[::1]x", 0, 1, 0, "=", "::1", "=", U, "="},       // nothing but ":" or "/" after "]"
+    {"telnet://[::1]:23x", 0, 1, 0, "=", "::1", "=", U, "="},
+    {"telnet://U@[::g]", 0, 1, 0, "U", "=", "=", U, "="},
+    {"telnet://::1", 0, 1, 0, "=", "=", "=", U, "="},            // a bare literal is not URL syntax
 };
 
 std::string Field(const char* expected, const char* original) {
@@ -100,6 +117,8 @@ TEST(SiteUrl, UserAndPassword) {
         {"telnet://U:P@H:2323", "U", "P", "H", "orig ftp", "orig dir", "telnet://U@H:2323"},
         // An "@" after the path is part of the path, not a password.
         {"ftp://H:21/a:b@c", "anonymous", "", "H", "", "a:b@c", "ftp://H:21/a:b@c"},
+        // The name keeps the brackets of an IPv6 literal.
+        {"ftp://bob:pw@[::1]:2121/dir", "bob", "pw", "::1", "[::1]:2121", "dir", "ftp://bob@[::1]:2121/dir"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,7 +135,8 @@ TEST(SiteUrl, UserAndPassword) {
         EXPECT_STREQ(c.name, SiteUrlName(c.text));
     }
     // Texts without a password keep their name as typed.
-    for (const char* text : {"ftp://H/pub", "telnet://a@b@c", "host.example", "ftp://H:21/x@y", ""})
+    for (const char* text : {"ftp://H/pub", "telnet://a@b@c", "host.example", "ftp://H:21/x@y", "",
+                             "telnet://[2001:db8::1]:2323", "ftp://user@[::1]:2121/dir", "[::1]"})
         EXPECT_STREQ(text, SiteUrlName(text)) << text;
 }
 
@@ -131,6 +151,9 @@ TEST(SiteUrl, PortsOutOfRangeAreRefusedAsPorts) {
         {"telnet://H:", SiteUrlBadPort},
         {"ftp://U@H:65536/pub", SiteUrlBadPort},
         {"telnet://H:23x", SiteUrlBadSyntax},
+        {"telnet://[::1]:70000", SiteUrlBadPort},
+        {"ftp://[::1]:/", SiteUrlBadPort},
+        {"telnet://[::1", SiteUrlBadSyntax},
         {"telnet://:23", SiteUrlBadSyntax},
         {"http://H", SiteUrlBadSyntax},
     };

@@ -11,6 +11,16 @@
 
 namespace {
 
+std::vector<NetAddress> Addresses(std::initializer_list<const char*> texts) {
+    std::vector<NetAddress> out;
+    for (const char* t : texts) {
+        NetAddress a;
+        ParseNetAddress(t, &a);
+        out.push_back(a);
+    }
+    return out;
+}
+
 // Answers the session's requests as the test scripted them and keeps what
 // was sent.
 class ScriptedTransport : public TelnetTransport {
@@ -19,9 +29,10 @@ public:
         resolved.push_back(host);
         return resolveAnswer;
     }
-    unsigned long HostAddress() override { return 0x0100007f; }
-    bool ConnectTo(unsigned long address, int port) override {
+    std::vector<NetAddress> HostAddresses() override { return addresses; }
+    bool ConnectTo(const std::vector<NetAddress>& to, int port) override {
         ports.push_back(port);
+        connectedTo.push_back(to);
         return connectAnswer;
     }
     int SendBytes(const void* bytes, int n) override {
@@ -34,6 +45,8 @@ public:
     bool connectAnswer = true;
     std::vector<std::string> resolved;
     std::vector<int> ports;
+    std::vector<NetAddress> addresses = Addresses({"127.0.0.1"});
+    std::vector<std::vector<NetAddress>> connectedTo;
     std::string sent;
     int disconnects = 0;
 };
@@ -116,7 +129,12 @@ struct SessionFixture : ::testing::Test {
 TEST_F(SessionFixture, StatesAndLampsFromStartToLogin) {
     Make(TestSite());
     EXPECT_EQ(TelnetSession::Idle, session->State());
+    // A host with an IPv6 and an IPv4 address: the socket gets both, in
+    // the resolver's order, to try one after the other.
+    net.addresses = Addresses({"::1", "127.0.0.1"});
     session->Start();
+    ASSERT_EQ(1u, net.connectedTo.size());
+    EXPECT_TRUE(net.connectedTo[0] == net.addresses);
     session->Connected();
     Receive("Debian login: ");
     Receive("Password: ");

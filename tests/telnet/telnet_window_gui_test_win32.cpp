@@ -217,6 +217,31 @@ TEST_F(TelnetWindowTest, SessionFromLoginToClose) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
 }
 
+// Over IPv6: the site's host is the literal in brackets, the telnetd listens
+// on ::1 only; the window logs in by itself and runs a command, and the
+// trace names the address reached.
+TEST_F(TelnetWindowTest, LogsInOverIPv6) {
+    const char* p6 = getenv("ZV_TELNET_PORT6");
+    int port6 = p6 ? atoi(p6) : 0;
+    if (!port6) GTEST_SKIP() << "no telnetd on ::1 here";
+    std::string trace = dir.File("trace.log");
+    Winsock.OpenLog(trace.c_str());
+    Site site = AccountSite("[::1]");
+    site.port = port6;
+    Telnet* t = Open(site);
+    ASSERT_TRUE(t);
+    Terminal& term = t->Session().terminal;
+    ASSERT_TRUE(PumpUntil([&] { return LoggedIn(*t); }, 30000)) << ScreenText(term);
+    Type(*t, "echo six$((3+3))\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "six6") && PromptShown(term); })) << ScreenText(term);
+    EXPECT_EQ(t->peer.Text(), "::1");
+    Winsock.CloseLog();
+    std::string log = ReadWholeFile(trace);
+    EXPECT_NE(std::string::npos, log.find("connected to [::1]:" + std::to_string(port6))) << log;
+    t->Command(IDM_DISCONNECT);
+    EXPECT_TRUE(PumpUntil([&] { return t->Session().State() == TelnetSession::Idle; }));
+}
+
 TEST_F(TelnetWindowTest, UnknownHostIsReported) {
     DialogDriver box;
     box.Then("Zavirev", [](HWND b) { Press(b, IDOK); }).Start();

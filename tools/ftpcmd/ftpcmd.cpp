@@ -3,6 +3,8 @@
 //
 //   ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT] COMMAND [ARGS]
 //
+// HOST may be an IPv6 address, bare or in brackets ("[::1]:2121").
+//
 // Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
 // put LOCAL REMOTE, mkdir DIR, rmdir DIR, rm FILE, mv OLD NEW. Exits 0 on
 // success; otherwise prints "error N" (and the server's reply for 12003).
@@ -13,6 +15,7 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp/ftp_listing.h"
+#include "lib/base/net_address.h"
 
 using namespace zinet;
 
@@ -20,7 +23,7 @@ namespace {
 
 int Usage() {
     fprintf(stderr,
-            "usage: ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT] COMMAND [ARGS]\n"
+            "usage: ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
     return 2;
@@ -80,13 +83,10 @@ int main(int argc, char** argv) {
     }
     if (argc - i < 2) return Usage();
     std::string host = argv[i++];
-    unsigned long port = INTERNET_DEFAULT_FTP_PORT;
-    size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(':') == colon) {
-        port = strtoul(host.c_str() + colon + 1, nullptr, 10);
-        host.resize(colon);
-        if (port == 0 || port > 65535) return Usage();
-    }
+    // HOST, HOST:PORT, [ADDR]:PORT or a bare IPv6 address.
+    unsigned short port = INTERNET_DEFAULT_FTP_PORT;
+    std::string given = host;
+    if (!SplitHostPort(given.c_str(), &host, &port) || host.empty()) return Usage();
     std::string cmd = argv[i++];
     std::vector<const char*> args(argv + i, argv + argc);
     struct Arity {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
     HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return Failed();
-    HINTERNET conn = InternetConnect(session, host.c_str(), static_cast<unsigned short>(port), user.c_str(),
+    HINTERNET conn = InternetConnect(session, host.c_str(), port, user.c_str(),
                                      password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
     if (!conn) return Failed();
     DWORD type = ascii ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY;
