@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include <functional>
+#include <vector>
 #include "app/ssh/ssh_session.h"
 
 class SshLoop : public SshTransport {
@@ -22,15 +23,18 @@ public:
     double longestReceive = 0;
 
     int ResolveHost(const char* host) override;
-    unsigned long HostAddress() override { return address; }
-    bool ConnectTo(unsigned long address, int port) override;
+    std::vector<NetAddress> HostAddresses() override { return addresses; }
+    bool ConnectTo(const std::vector<NetAddress>& addresses, int port) override;
     int SendBytes(const void* bytes, int n) override;
     void DisconnectNow() override;
 
 private:
     bool Flush();
+    // Starts connecting to the next address; false when none is left.
+    bool ConnectNext();
     SshSession* session = nullptr;
-    unsigned long address = 0;
+    std::vector<NetAddress> addresses, toTry;
+    int toTryPort = 0;
     intptr_t fd = -1;
     bool connectPending = false;
     SBuffer out;

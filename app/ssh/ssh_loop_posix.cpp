@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include "lib/base/net_sockaddr.h"
 
 namespace {
 
@@ -26,38 +27,48 @@ SshLoop::~SshLoop() {
 }
 
 int SshLoop::ResolveHost(const char* host) {
-    in_addr a;
-    if (inet_pton(AF_INET, host, &a) == 1) {
-        address = a.s_addr;
-        return 1;
-    }
+    addresses.clear();
     addrinfo hints = {};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
-    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    for (addrinfo* i = found; i; i = i->ai_next) {
+        NetAddress a;
+        if (FromSockaddr(i->ai_addr, &a)) addresses.push_back(a);
+    }
     freeaddrinfo(found);
-    return 1;
+    return addresses.empty() ? -1 : 1;
 }
 
-bool SshLoop::ConnectTo(unsigned long addr, int port) {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = in_addr_t(addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS) {
-        close(fd);
-        fd = -1;
-        return false;
+bool SshLoop::ConnectTo(const std::vector<NetAddress>& list, int port) {
+    toTry = list;
+    toTryPort = port;
+    return ConnectNext();
+}
+
+bool SshLoop::ConnectNext() {
+    while (!toTry.empty()) {
+        NetAddress a = toTry.front();
+        toTry.erase(toTry.begin());
+        a.SetPort((unsigned short)toTryPort);
+        sockaddr_storage to;
+        int length = ToSockaddr(a, &to);
+        if (!length) continue;
+        fd = socket(to.ss_family, SOCK_STREAM, 0);
+        if (fd < 0) continue;
+        fcntl(int(fd), F_SETFL, fcntl(int(fd), F_GETFL, 0) | O_NONBLOCK);
+        int one = 1;
+        setsockopt(int(fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (connect(int(fd), reinterpret_cast<sockaddr*>(&to), socklen_t(length)) != 0 && errno != EINPROGRESS) {
+            close(int(fd));
+            fd = -1;
+            continue;
+        }
+        connectPending = true;
+        return true;
     }
-    connectPending = true;
-    return true;
+    return false;
 }
 
 int SshLoop::SendBytes(const void* bytes, int n) {
@@ -102,7 +113,7 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
             connectPending = false;
             if (error) {
                 DisconnectNow();
-                session->Closed();
+                if (!ConnectNext()) session->Closed();
                 continue;
             }
             session->Connected();

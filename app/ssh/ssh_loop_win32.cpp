@@ -1,6 +1,7 @@
 #include "app/ssh/ssh_loop.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include "lib/base/net_sockaddr.h"
 
 namespace {
 
@@ -32,36 +33,51 @@ SshLoop::~SshLoop() {
 }
 
 int SshLoop::ResolveHost(const char* host) {
+    addresses.clear();
     if (!Started()) return -1;
     addrinfo hints = {};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
-    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    for (addrinfo* i = found; i; i = i->ai_next) {
+        NetAddress a;
+        if (FromSockaddr(i->ai_addr, &a)) addresses.push_back(a);
+    }
     freeaddrinfo(found);
-    return 1;
+    return addresses.empty() ? -1 : 1;
 }
 
-bool SshLoop::ConnectTo(unsigned long addr, int port) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s == INVALID_SOCKET) return false;
-    fd = intptr_t(s);
-    u_long on = 1;
-    ioctlsocket(s, FIONBIO, &on);
-    BOOL one = TRUE;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(u_short(port));
-    a.sin_addr.s_addr = u_long(addr);
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
-        closesocket(s);
-        fd = -1;
-        return false;
+bool SshLoop::ConnectTo(const std::vector<NetAddress>& list, int port) {
+    toTry = list;
+    toTryPort = port;
+    return ConnectNext();
+}
+
+bool SshLoop::ConnectNext() {
+    while (!toTry.empty()) {
+        NetAddress a = toTry.front();
+        toTry.erase(toTry.begin());
+        a.SetPort((unsigned short)toTryPort);
+        sockaddr_storage to;
+        int length = ToSockaddr(a, &to);
+        if (!length) continue;
+        SOCKET s = socket(to.ss_family, SOCK_STREAM, 0);
+        if (s == INVALID_SOCKET) continue;
+        fd = intptr_t(s);
+        u_long on = 1;
+        ioctlsocket(s, FIONBIO, &on);
+        BOOL one = TRUE;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+        if (connect(s, reinterpret_cast<sockaddr*>(&to), length) != 0 && WSAGetLastError() != WSAEWOULDBLOCK) {
+            closesocket(s);
+            fd = -1;
+            continue;
+        }
+        connectPending = true;
+        return true;
     }
-    connectPending = true;
-    return true;
+    return false;
 }
 
 int SshLoop::SendBytes(const void* bytes, int n) {
@@ -109,7 +125,7 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
             connectPending = false;
             if (FD_ISSET(Sock(fd), &failed)) {
                 DisconnectNow();
-                session->Closed();
+                if (!ConnectNext()) session->Closed();
                 continue;
             }
             session->Connected();

@@ -137,13 +137,13 @@ void SshSession::Start() {
     }
     failure.clear();
     SetState(Resolving);
-    int known = transport ? transport->ResolveHost(site.host) : -1;
+    int known = transport ? transport->ResolveHost(WithoutBrackets(site.host).c_str()) : -1;
     if (known != 0) Resolved(known > 0);
 }
 
 void SshSession::Resolved(bool success) {
     if (state != Resolving) return;
-    if (success && transport && transport->ConnectTo(transport->HostAddress(), site.port)) {
+    if (success && transport && transport->ConnectTo(transport->HostAddresses(), site.port)) {
         SetState(Connecting);
         return;
     }
@@ -410,7 +410,9 @@ bool SshSession::StepHostKey() {
         Fail("The host showed no host key");
         return false;
     }
-    std::string host = site.host.Text();
+    // known_hosts names an IPv6 literal without its brackets ("[::1]:2222"
+    // off port 22 has brackets of its own).
+    std::string host = WithoutBrackets(site.host);
     KnownHosts known(ssh);
     SshHostKeyQuestion q;
     q.host = host;

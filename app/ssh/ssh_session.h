@@ -15,6 +15,7 @@
 #include <vector>
 #include "app/site/site.h"
 #include "app/terminal/terminal.h"
+#include "lib/base/net_address.h"
 #include "lib/base/sbuffer.h"
 #include "lib/base/sstring.h"
 
@@ -27,11 +28,14 @@ class KnownHosts;
 // and Closed.
 class SshTransport {
 public:
-    // 1 when the address is known now, 0 when Resolved will tell, -1 when
-    // the name cannot be looked up at all.
+    // 1 when the addresses are known now, 0 when Resolved will tell, -1
+    // when the name cannot be looked up at all.
     virtual int ResolveHost(const char* host) = 0;
-    virtual unsigned long HostAddress() = 0;
-    virtual bool ConnectTo(unsigned long address, int port) = 0;
+    // Every address found, IPv4 and IPv6, in the order to try them.
+    virtual std::vector<NetAddress> HostAddresses() = 0;
+    // Starts connecting to the first of them that answers; false when no
+    // attempt could be started.
+    virtual bool ConnectTo(const std::vector<NetAddress>& addresses, int port) = 0;
     // Queues bytes for the host; returns the count queued.
     virtual int SendBytes(const void* bytes, int n) = 0;
     virtual void DisconnectNow() = 0;

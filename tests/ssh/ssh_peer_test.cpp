@@ -304,6 +304,20 @@ TEST_F(SshPeer, RefusedConnectionEndsIdle) {
     EXPECT_EQ(Screen(session->terminal).find("Connection closed"), std::string::npos);
 }
 
+// A host name is looked up, and its key is asked about under that name.
+// (Where "localhost" also has ::1, on which the server does not listen,
+// that address is refused and the next one tried.)
+TEST_F(SshPeer, HostNameIsLookedUp) {
+    site.host = "localhost";
+    site.password = Env("ZV_SSH_PASSWORD").c_str();
+    answers.hostKeyAnswer = SshFrontEnd::ConnectOnce;
+    MakeSession();
+    ASSERT_TRUE(RunShell()) << (answers.warnings.empty() ? "" : answers.warnings[0]);
+    ASSERT_EQ(answers.questions.size(), 1u);
+    EXPECT_EQ(answers.questions[0].host, "localhost");
+    session->Disconnect();
+}
+
 // sshcmd runs a command through the same session and gives its output and
 // its status; a host it does not know is refused.
 TEST_F(SshPeer, SshcmdRunsOneCommand) {
