@@ -123,6 +123,12 @@ bool KnownHosts::Load(const std::string& file) {
     while ((n = zfile::Read(h, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
     zfile::Close(h);
     if (n < 0) return false;
+    LoadText(text);
+    return true;
+}
+
+void KnownHosts::LoadText(const std::string& text) {
+    if (!hosts) return;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -138,7 +144,6 @@ bool KnownHosts::Load(const std::string& file) {
         }
         start = end + 1;
     }
-    return true;
 }
 
 KnownHosts::Result KnownHosts::Check(const std::string& host, int port, const void* key, size_t length,

@@ -37,6 +37,8 @@ public:
     // Reads the file; a missing file is an empty list (true). Lines the
     // library does not understand are passed over, as OpenSSH does.
     bool Load(const std::string& path);
+    // The same for the file's text (the file it is written to stays path).
+    void LoadText(const std::string& text);
     // Looks the host's key up. For Changed, storedFingerprint is the
     // fingerprint of the key on record.
     Result Check(const std::string& host, int port, const void* key, size_t length,

@@ -82,6 +82,27 @@ TEST(SshFingerprint, AsOpenSshShowsIt) {
     EXPECT_EQ(SshKeyTypeName("\0\0\1\0ab", 6), "");  // a length past the blob's end
 }
 
+// The open header of a passphrase-protected ECDSA key in OpenSSH's format
+// (the private part cut off); ssh-keygen -y gave the public key below.
+TEST(SshPrivateKeyFile, PublicKeyFromTheOpenHeader) {
+    const char* header =
+        "-----BEGIN OPENSSH PRIVATE KEY-----\n"
+        "b3BlbnNzaC1rZXktdjEAAAAACmFlczI1Ni1jdHIAAAAGYmNyeXB0AAAAGAAAABDRlZ2nd9\r\n"
+        "uz/GaJyNh1Z5Q4AAAAEAAAAAEAAABoAAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlz\n"
+        "dHAyNTYAAABBBCWwKzRsQejyzU1pzWaq4kLON6DITKqjfMs9TmLiSzj1Jv7jZzVlnvBESx\n"
+        "0Bb/mE1AV53Nnp8rwhYazG1vqKaGA=\n"
+        "-----END OPENSSH PRIVATE KEY-----\n";
+    EXPECT_EQ(SshPublicKeyOfPrivateKey(header),
+              "ecdsa-sha2-nistp256 AAAAE2VjZHNhLXNoYTItbmlzdHAyNTYAAAAIbmlzdHAyNTYAAABBBCWwKzRsQejyzU1pzWaq4kLON6DITKqjf"
+              "Ms9TmLiSzj1Jv7jZzVlnvBESx0Bb/mE1AV53Nnp8rwhYazG1vqKaGA=");
+    // Cut inside the public key, another format, nothing: no key.
+    std::string cut(header);
+    cut.erase(cut.find("dHAyNTYAAABB"), 90);
+    EXPECT_EQ(SshPublicKeyOfPrivateKey(cut), "");
+    EXPECT_EQ(SshPublicKeyOfPrivateKey("-----BEGIN RSA PRIVATE KEY-----\nMIIE\n-----END RSA PRIVATE KEY-----\n"), "");
+    EXPECT_EQ(SshPublicKeyOfPrivateKey(""), "");
+}
+
 TEST_F(KnownHostsTest, PlainHashedAndPortEntries) {
     std::string path = dir.File("known_hosts");
     WriteFile(path, std::string("# a comment\n\n") + "plain.example,10.0.0.1 ssh-ed25519 " + KeyA + " comment\r\n" +
