@@ -21,6 +21,8 @@ public:
     // The longest single Received call so far (seconds): how long a key
     // press could have waited behind the host's output.
     double longestReceive = 0;
+    // Every byte the session gave to the network.
+    long long bytesSent = 0;
 
     int ResolveHost(const char* host) override;
     std::vector<NetAddress> HostAddresses() override { return addresses; }

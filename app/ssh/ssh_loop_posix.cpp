@@ -74,6 +74,7 @@ bool SshLoop::ConnectNext() {
 int SshLoop::SendBytes(const void* bytes, int n) {
     if (fd < 0) return -1;
     out.Write(bytes, n);
+    bytesSent += n;
     return n;
 }
 

@@ -112,6 +112,8 @@ SshSession::SshSession(const Site& s, SshTransport* t, SshFrontEnd* f, TerminalV
     terminal.ResetTerminal();
     terminalType = terminal.vt100 ? "vt100" : "ansi";
     knownHostsPath = DefaultKnownHostsPath();
+    keyFile = site.keyFile.Text();
+    keepaliveSeconds = site.keepalive > 0 ? site.keepalive : 0;
 }
 
 SshSession::~SshSession() {

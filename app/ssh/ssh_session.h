@@ -93,9 +93,9 @@ public:
     SshSession(const SshSession&) = delete;
     SshSession& operator=(const SshSession&) = delete;
 
-    // Options of the session that the site does not hold yet: the private
-    // key file, the keepalive interval in seconds (0: none), the
-    // known_hosts file, and a command run instead of the shell (sshcmd).
+    // The private key file and the keepalive interval in seconds (0: none),
+    // from the site; the known_hosts file (the user's by default); a command
+    // run instead of the shell, without a pty (sshcmd).
     std::string keyFile;
     int keepaliveSeconds = DefaultKeepalive;
     std::string knownHostsPath;

@@ -289,6 +289,27 @@ TEST_F(SshPeer, FloodLeavesRoomForKeys) {
     session->Disconnect();
 }
 
+// An idle session sends its keepalives at the site's interval, and none
+// when the site has none.
+TEST_F(SshPeer, KeepalivesAtTheSitesInterval) {
+    TrustServer();
+    site.password = Env("ZV_SSH_PASSWORD").c_str();
+    for (int interval : {1, 0}) {
+        SCOPED_TRACE(interval);
+        site.keepalive = interval;
+        MakeSession();
+        ASSERT_TRUE(RunShell());
+        loop.RunFor(0.5);  // the shell's start settles
+        long long before = loop.bytesSent;
+        loop.RunFor(3.2);
+        if (interval)
+            EXPECT_GE(loop.bytesSent - before, 2 * 36);  // two packets at least (each 36 bytes or more)
+        else
+            EXPECT_EQ(loop.bytesSent, before);
+        session->Disconnect();
+    }
+}
+
 // A port nobody listens on (bound and closed again): the attempt ends
 // idle, with no question and no close message.
 TEST_F(SshPeer, RefusedConnectionEndsIdle) {
