@@ -11,7 +11,21 @@ class SshLoop : public SshTransport {
 public:
     SshLoop() = default;
     ~SshLoop();
-    void Attach(SshSession* s) { session = s; }
+    // Whom the socket's notices go to: a session, or anything that stands
+    // where one would (the SSH link under a Telnet session).
+    struct Listener {
+        std::function<void()> connected, closed, tick;
+        std::function<bool(SBuffer&)> received;
+        std::function<bool()> idle;
+    };
+    void Attach(SshSession* s) {
+        listener.connected = [s] { s->Connected(); };
+        listener.closed = [s] { s->Closed(); };
+        listener.tick = [s] { s->Tick(); };
+        listener.received = [s](SBuffer& b) { return s->Received(b); };
+        listener.idle = [s] { return s->State() == SshSession::Idle; };
+    }
+    void Attach(const Listener& l) { listener = l; }
     // Runs the session until done() holds, the session is idle again, or
     // the time (seconds) runs out; true when done() held.
     bool Run(const std::function<bool()>& done, double seconds);
@@ -34,7 +48,7 @@ private:
     bool Flush();
     // Starts connecting to the next address; false when none is left.
     bool ConnectNext();
-    SshSession* session = nullptr;
+    Listener listener;
     std::vector<NetAddress> addresses, toTry;
     int toTryPort = 0;
     intptr_t fd = -1;

@@ -97,11 +97,11 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
     double end = Now() + seconds, lastTick = Now();
     bool more = false;
     while (!done()) {
-        if (!session || (session->State() == SshSession::Idle && fd < 0)) return false;
+        if (!listener.idle || (listener.idle() && fd < 0)) return false;
         if (Now() > end) return false;
         if (Now() - lastTick >= 1) {
             lastTick = Now();
-            session->Tick();
+            listener.tick();
         }
         if (fd < 0) return done();
         pollfd p = {int(fd), short(POLLIN | (connectPending || !out.IsEmpty() ? POLLOUT : 0)), 0};
@@ -114,14 +114,14 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
             connectPending = false;
             if (error) {
                 DisconnectNow();
-                if (!ConnectNext()) session->Closed();
+                if (!ConnectNext()) listener.closed();
                 continue;
             }
-            session->Connected();
+            listener.connected();
         }
         if (fd >= 0 && !out.IsEmpty() && !Flush()) {
             DisconnectNow();
-            session->Closed();
+            listener.closed();
             continue;
         }
         bool closed = false;
@@ -133,13 +133,13 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
         }
         if (!in.IsEmpty() || more) {
             double t0 = Now();
-            more = session->Received(in);
+            more = listener.received(in);
             double spent = Now() - t0;
             if (spent > longestReceive) longestReceive = spent;
         }
         if (closed) {
             DisconnectNow();
-            session->Closed();
+            listener.closed();
         }
         if (fd >= 0 && !out.IsEmpty()) Flush();
     }

@@ -106,11 +106,11 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
     double end = Now() + seconds, lastTick = Now();
     bool more = false;
     while (!done()) {
-        if (!session || (session->State() == SshSession::Idle && fd < 0)) return false;
+        if (!listener.idle || (listener.idle() && fd < 0)) return false;
         if (Now() > end) return false;
         if (Now() - lastTick >= 1) {
             lastTick = Now();
-            session->Tick();
+            listener.tick();
         }
         if (fd < 0) return done();
         fd_set readable, writable, failed;
@@ -126,14 +126,14 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
             connectPending = false;
             if (FD_ISSET(Sock(fd), &failed)) {
                 DisconnectNow();
-                if (!ConnectNext()) session->Closed();
+                if (!ConnectNext()) listener.closed();
                 continue;
             }
-            session->Connected();
+            listener.connected();
         }
         if (fd >= 0 && !out.IsEmpty() && !Flush()) {
             DisconnectNow();
-            session->Closed();
+            listener.closed();
             continue;
         }
         bool closed = false;
@@ -145,13 +145,13 @@ bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
         }
         if (!in.IsEmpty() || more) {
             double t0 = Now();
-            more = session->Received(in);
+            more = listener.received(in);
             double spent = Now() - t0;
             if (spent > longestReceive) longestReceive = spent;
         }
         if (closed) {
             DisconnectNow();
-            session->Closed();
+            listener.closed();
         }
         if (fd >= 0 && !out.IsEmpty()) Flush();
     }

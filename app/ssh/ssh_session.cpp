@@ -154,7 +154,9 @@ void SshSession::Resolved(bool success) {
 }
 
 void SshSession::Connected() {
-    if (state != Connecting) return;
+    // Also when another session looked the host up and connected (the SSH
+    // link under a Telnet session's window).
+    if (ssh || (state != Connecting && state != Idle)) return;
     if (!LibraryReady() || !(ssh = libssh2_session_init_ex(nullptr, nullptr, nullptr, this))) {
         Fail("The SSH library could not start");
         return;
@@ -241,6 +243,10 @@ void SshSession::ResizeTerminal(int columns, int rows) {
 }
 
 void SshSession::Paste(const char* text) { terminal.SendText(text); }
+
+void SshSession::Send(const void* bytes, int n) {
+    if (n > 0 && ssh) channelStream.Write(bytes, n);
+}
 
 int SshSession::ChannelStream::Write(const void* bytes, int n) {
     session->outgoing.Write(bytes, n);

@@ -119,6 +119,9 @@ public:
     void ResizeTerminal(int columns, int rows);
     // Typed as if by the user.
     void Paste(const char* text);
+    // Bytes for the host's terminal, as they are (from a terminal above
+    // this session's own: the SSH link).
+    void Send(const void* bytes, int n);
 
     int State() const { return state; }
     int CurrentPhase() const { return phase; }

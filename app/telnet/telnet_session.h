@@ -114,6 +114,9 @@ public:
     // "Telnet " and the site name: the window title and its placement name.
     SString Title() const;
     const SString& TerminalType() const { return protocol.terminalType; }
+    // An SSH site: the transport carries the terminal's bytes as they are
+    // (no Telnet protocol, no automatic login; the SSH link logs in).
+    bool OverSsh() const { return overSsh; }
 
     static LampRgb LampColour(int state);
 
@@ -145,4 +148,5 @@ private:
     SBuffer slice;
     int state = Idle;
     bool wasConnected = false;
+    bool overSsh = false;
 };
