@@ -95,7 +95,7 @@ SString SiteUrlName(const char* text) {
 
 int ClassifyUrl(const char* text) {
     if (!text) return 0;
-    static const char* const site[] = {"telnet://", "ftp://", "telnet ", "ftp "};
+    static const char* const site[] = {"telnet://", "ssh://", "ftp://", "telnet ", "ftp "};
     static const char* const other[] = {"gopher://", "www://", "rlogin://", "news://", "mailto://", "nntp:/", "wais:/"};
     for (const char* p : site)
         if (StartsNoCase(text, p)) return 1;

@@ -174,7 +174,8 @@ TEST(SiteUrl, Classify) {
         const char* text;
         int kind;
     } cases[] = {
-        {"telnet://h", 1}, {"TELNET://h", 1}, {"ftp://h", 1}, {"Ftp://h", 1}, {"telnet h", 1}, {"ftp h", 1},
+        {"telnet://h", 1}, {"TELNET://h", 1}, {"ssh://h", 1}, {"SSH://u@h:22", 1}, {"ftp://h", 1}, {"Ftp://h", 1},
+        {"telnet h", 1}, {"ftp h", 1}, {"ssh:h", 0},
         {"gopher://h", -1}, {"www://h", -1}, {"rlogin://h", -1}, {"news://news.example.org", -1},
         {"NEWS://h", -1}, {"mailto://a@b", -1}, {"nntp:/x", -1}, {"wais:/x", -1}, {"WAIS:/", -1},
         {"host.example.org", 0}, {"ftp.example.org", 0}, {"http://h", 0}, {"https://h", 0},

@@ -3,7 +3,8 @@
 # test account with a password, host keys and the account's keys (one open,
 # one with a passphrase, both authorized) in a fresh directory, starts sshd
 # in the foreground on a free port with the default algorithms, runs the
-# program and stops the server. Passes on ZV_SSH_PORT, ZV_SSH_DIR,
+# program and stops the server; the account may write in $ZV_SSH_DIR/shared.
+# Passes on ZV_SSH_PORT, ZV_SSH_DIR,
 # ZV_SSH_USER, ZV_SSH_PASSWORD, ZV_SSH_PASSPHRASE. Exits 77 (skipped) when
 # not root or without sshd.
 set -euo pipefail
@@ -19,6 +20,9 @@ export ZV_SSH_USER=zvssh ZV_SSH_PASSWORD=Zv-ssh-test-1 ZV_SSH_PASSPHRASE=Zv-key-
 ) 9>/tmp/zavirev-telnet-user.lock
 dir=$(mktemp -d /tmp/zv-sshd.XXXXXX)
 chmod 755 "$dir"
+# Where the test account's shell may write what a test reads back.
+mkdir "$dir/shared"
+chmod 1777 "$dir/shared"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
@@ -32,6 +36,7 @@ for t in ed25519 ecdsa rsa; do
 done
 # A second set the tests present as "the key on record" for a changed key.
 ssh-keygen -q -t ecdsa -N '' -C "old host key" -f "$dir/other_ecdsa"
+ssh-keygen -lf "$dir/other_ecdsa.pub" | awk '{printf "%s", $2}' >"$dir/other_ecdsa.fp"
 ssh-keygen -q -t ed25519 -N '' -C "old host key" -f "$dir/other_ed25519"
 ssh-keygen -q -t ed25519 -N '' -C "zvssh open key" -f "$dir/user_key"
 ssh-keygen -q -t ecdsa -N "$ZV_SSH_PASSPHRASE" -C "zvssh protected key" -f "$dir/user_key_pp"
