@@ -432,7 +432,18 @@ void FtpCore::StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, void* i
     case INTERNET_STATUS_RESOLVING_NAME: text = "Resolving host ..."; break;
     case INTERNET_STATUS_NAME_RESOLVED: text = "Host resolved"; break;
     case INTERNET_STATUS_CONNECTING_TO_SERVER: text = "Connecting to server..."; break;
-    case INTERNET_STATUS_CONNECTED_TO_SERVER: text = "Connected to server"; break;
+    case INTERNET_STATUS_CONNECTED_TO_SERVER:
+        // The address reached, when the client names it ("[::1]:21"): a
+        // host with several addresses may have answered on any of them.
+        if (information && length > 1 && !core->closing) {
+            std::string reached("Connected to server (");
+            reached.append(static_cast<const char*>(information), strnlen(static_cast<const char*>(information), length));
+            reached += ")";
+            core->frontEnd->PostStatusCopy(reached);
+            return;
+        }
+        text = "Connected to server";
+        break;
     case INTERNET_STATUS_CLOSING_CONNECTION: text = "Closing connection"; break;
     case INTERNET_STATUS_CONNECTION_CLOSED: text = "Connection closed"; break;
     case INTERNET_STATUS_REQUEST_COMPLETE: text = "Request complete"; break;

@@ -2,6 +2,7 @@
 // operations that the workers call. The Win32 window implements it with
 // messages, the status bar and dialogs; tests implement it with scripts.
 #pragma once
+#include <string>
 #include <stdint.h>
 #include <functional>
 #include "app/ftp_panels/ftp_entry.h"
@@ -24,6 +25,9 @@ public:
     // Posted by the status callback: a constant text, and "progress moved"
     // (the window then shows the core's progress counters).
     virtual void PostStatus(const char* constantText) = 0;
+    // The same for a text made at the time (the address reached): the
+    // front end keeps its own copy until the text is shown.
+    virtual void PostStatusCopy(const std::string& text) = 0;
     virtual void PostProgress() = 0;
     // The selection or the panels changed: commands and summary again.
     virtual void PostUpdate() = 0;

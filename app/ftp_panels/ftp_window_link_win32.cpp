@@ -1,6 +1,7 @@
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include <commdlg.h>
 #include <objbase.h>
+#include <new>
 #include <shlobj.h>
 #include <string.h>
 #include "app/ftp_panels/ftp_dialogs_win32.h"
@@ -63,6 +64,8 @@ bool FtpWindowLink::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         return true;
     case WM_FTP_STATUS:
         status.SetStatusText(reinterpret_cast<const char*>(lParam));
+        // wParam 1: a copy made for this message, freed once shown.
+        if (wParam == 1) delete[] reinterpret_cast<char*>(lParam);
         return true;
     case WM_FTP_PROGRESS:
         core->ProgressShown();
@@ -129,6 +132,14 @@ void FtpWindowLink::SetProgress(int64_t done, int64_t total) {
 
 void FtpWindowLink::PostStatus(const char* constantText) {
     if (window) PostMessageA(window, WM_FTP_STATUS, 0, LPARAM(constantText));
+}
+
+void FtpWindowLink::PostStatusCopy(const std::string& text) {
+    if (!window) return;
+    char* copy = new (std::nothrow) char[text.size() + 1];
+    if (!copy) return;
+    memcpy(copy, text.c_str(), text.size() + 1);
+    if (!PostMessageA(window, WM_FTP_STATUS, 1, LPARAM(copy))) delete[] copy;
 }
 
 void FtpWindowLink::PostProgress() {

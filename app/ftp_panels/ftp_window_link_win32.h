@@ -50,6 +50,7 @@ public:
     void SetSummary(int files, int64_t bytes, const char* prefix) override;
     void SetProgress(int64_t done, int64_t total) override;
     void PostStatus(const char* constantText) override;
+    void PostStatusCopy(const std::string& text) override;
     void PostProgress() override;
     void PostUpdate() override;
     void SetWaitCursor(bool on) override;

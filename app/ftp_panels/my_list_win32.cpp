@@ -5,6 +5,8 @@
 
 namespace {
 
+const int NameColumnWidth = 120;
+
 void CopyText(char* to, int capacity, const char* text) {
     if (capacity <= 0) return;
     size_t n = strlen(text);
@@ -36,11 +38,33 @@ bool MyList::Create(AreaWindow window) {
     // highlight is asked for as each row is drawn.
     SendMessageA(listView, LVM_SETCALLBACKMASK, LVIS_DROPHILITED, 0);
     LoadSmallImages("FTP");
-    InsertColumn(0, "Name", 120, LVCFMT_LEFT);
+    InsertColumn(0, "Name", NameColumnWidth, LVCFMT_LEFT);
     InsertColumn(1, "Size", 80, LVCFMT_RIGHT);
     InsertColumn(2, "Date", 100, LVCFMT_LEFT);
     ListView_SetItemCountEx(listView, model->Count(), 0);
+    if (nameFills) FitNameColumn();
     return true;
+}
+
+void MyList::Place(AreaDC dc, const Rect& r) {
+    ControlArea<ListView>::Place(dc, r);
+    if (nameFills) FitNameColumn();
+}
+
+void MyList::SetNameFillsPanel(bool on) {
+    nameFills = on;
+    if (!listView) return;
+    if (on) FitNameColumn();
+    else ListView_SetColumnWidth(listView, 0, NameColumnWidth);
+}
+
+void MyList::FitNameColumn() {
+    if (!listView) return;
+    RECT client;
+    GetClientRect(listView, &client);
+    int others = ListView_GetColumnWidth(listView, 1) + ListView_GetColumnWidth(listView, 2);
+    int width = int(client.right) - others;
+    ListView_SetColumnWidth(listView, 0, width > NameColumnWidth ? width : NameColumnWidth);
 }
 
 Extent MyList::Size(AreaDC dc, int mode) {

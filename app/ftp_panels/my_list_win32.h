@@ -20,6 +20,10 @@ public:
     // Takes whatever its table cell gives: nothing as minimum and
     // preference, the screen as maximum.
     Extent Size(AreaDC dc, int mode) override;
+    void Place(AreaDC dc, const Rect& rect) override;
+    // The name column takes the panel's width beside the size and date
+    // columns (single-panel mode), or goes back to its usual width.
+    void SetNameFillsPanel(bool on);
 
     // The parent's WM_NOTIFY for this control; true when handled.
     bool HandleNotify(NMHDR* header, LRESULT* result);
@@ -45,4 +49,6 @@ public:
 private:
     PanelModel* model;
     int dropTarget = -1;
+    bool nameFills = false;
+    void FitNameColumn();
 };

@@ -2,8 +2,15 @@
 // window procedure and the ways windows are opened. Commands, the panels'
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
+#include <objbase.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
 #include <string.h>
+#include <string>
+#include <vector>
 #include "app/ftp_panels/ftp_paths.h"
+#include "app/ftp_window/folder_completion.h"
 #include "app/ftp_window/ftp_commands.h"
 #include "app/ftp_window/ftp_window_form.h"
 #include "app/ftp_window/ftp_window_jobs_win32.h"
@@ -234,6 +241,8 @@ void FTPWindow::SetSinglePanel(bool on) {
     singlePanel = on;
     SetActiveSide(SIDE_REMOTE);
     BuildNormalLayout();
+    // Long names show whole in the wider panel.
+    link.RemotePanel().SetNameFillsPanel(on);
     RequestLayout(LayoutPlace);
     if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -276,6 +285,108 @@ bool FTPWindow::CreateFtpWindow(int show) {
     return true;
 }
 
+namespace {
+
+// The local path box completes folder names as they are typed: the shell's
+// autocomplete object, fed by our own list of the typed folder's subfolders
+// (it names the folder to list through IACList::Expand). The object lives
+// as long as the box, in the window thread's COM apartment, which is
+// entered once and kept.
+std::string Utf8Of(const wchar_t* text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return std::string();
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(size_t(n) - 1);
+    return out;
+}
+
+std::wstring WideOf(const std::string& text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    if (n <= 1) return std::wstring();
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
+    out.resize(size_t(n) - 1);
+    return out;
+}
+
+class FolderList : public IEnumString, public IACList {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumString)) *out = static_cast<IEnumString*>(this);
+        else if (IsEqualIID(iid, IID_IACList)) *out = static_cast<IACList*>(this);
+        else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&refs)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        LONG n = InterlockedDecrement(&refs);
+        if (!n) delete this;
+        return ULONG(n);
+    }
+    STDMETHODIMP Next(ULONG count, LPOLESTR* out, ULONG* fetched) override {
+        ULONG given = 0;
+        for (; given < count && next < items.size(); given++, next++) {
+            const std::wstring& item = items[next];
+            size_t bytes = (item.size() + 1) * sizeof(wchar_t);
+            out[given] = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+            if (!out[given]) break;
+            memcpy(out[given], item.c_str(), bytes);
+        }
+        if (fetched) *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG count) override {
+        next += count;
+        return next <= items.size() ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Reset() override {
+        next = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(IEnumString** out) override {
+        *out = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Expand(PCWSTR root) override {
+        // The folder the user has typed, up to its last separator.
+        std::string folder = Utf8Of(root ? root : L"");
+        if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+        items.clear();
+        for (const std::string& path : FolderCompletions(folder)) items.push_back(WideOf(path));
+        next = 0;
+        return S_OK;
+    }
+
+private:
+    virtual ~FolderList() = default;
+    LONG refs = 1;
+    std::vector<std::wstring> items;
+    size_t next = 0;
+};
+
+void CompleteFolderNames(HWND box) {
+    if (!box) return;
+    static thread_local bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    if (!com) return;
+    IAutoComplete2* complete = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AutoComplete, nullptr, CLSCTX_INPROC_SERVER, IID_IAutoComplete2,
+                                reinterpret_cast<void**>(&complete))) ||
+        !complete)
+        return;
+    FolderList* list = new FolderList;
+    if (SUCCEEDED(complete->Init(box, static_cast<IEnumString*>(list), nullptr, nullptr)))
+        complete->SetOptions(ACO_AUTOSUGGEST | ACO_AUTOAPPEND);
+    list->Release();
+    complete->Release();
+}
+
+}  // namespace
+
 void FTPWindow::OnCreate() {
     link.Attach(hwnd);
     if (mode == MODE_NORMAL) drag.Attach(hwnd);  // the reduced forms show no panels
@@ -283,6 +394,7 @@ void FTPWindow::OnCreate() {
     link.localPathBox = localPath.Handle();
     for (HWND h : {remotePath.Handle(), localPath.Handle(), textRadio.Handle(), binaryRadio.Handle()})
         if (h) SendMessageA(h, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    CompleteFolderNames(localPath.Handle());
     SetWindowTextA(textRadio.Handle(), "Text");
     SetWindowTextA(binaryRadio.Handle(), "Binary");
     SetTransferMode(Core().TextMode());

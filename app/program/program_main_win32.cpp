@@ -3,6 +3,8 @@
 // has closed it; then stops the socket library.
 #include <windows.h>
 #include <string.h>
+#include "app/program/copy_handover.h"
+#include "app/program/single_copy_win32.h"
 #include "app/program/startup.h"
 #include "app/site/site_port.h"
 #include "app/sites/site_dialogs_win32.h"
@@ -16,6 +18,7 @@
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 #include "lib/win/message_loop.h"
+#include "lib/win/shell_links_win32.h"
 #include "lib/win/win_main.h"
 
 namespace {
@@ -103,11 +106,56 @@ void OpenFirstWindow(const StartupArgs& args) {
     }
 }
 
+// A later start's command line, handed over while this copy runs: the same
+// windows as a first start opens, within the running message loop.
+void OpenLaterStart(const StartupArgs& args) {
+    switch (ChooseStart(args)) {
+    case StartNewConnection: NewConnection(nullptr, nullptr); return;
+    case StartHostOrUrl: {
+        if (const char* refusal = HostArgumentRefusal(args)) {
+            Warn(refusal);
+            return;
+        }
+        Site site = SiteForArgument(args.hostOrUrl, args.port);
+        switch (WindowForArgumentSite(site)) {
+        case OpenTelnet: Telnet::OpenSession(site, nullptr, nullptr); return;
+        case OpenFtp:
+            if (SiteSessions.ftp) SiteSessions.ftp(site);
+            return;
+        case OpenBadPort: Warn(BadPortMessage); return;
+        default: return;
+        }
+    }
+    case StartFtpSite: {
+        Site site;
+        site.Load(args.ftpSite);
+        if (WindowForNamedSite(site, true) == OpenFtp && SiteSessions.ftp) SiteSessions.ftp(site);
+        else Warn("Unknown Site");
+        return;
+    }
+    case StartTelnetSite: {
+        Site site;
+        site.Load(args.telnetSite);
+        switch (WindowForNamedSite(site, false)) {
+        case OpenTelnet: Telnet::OpenSession(site, nullptr, nullptr); break;
+        case OpenBadPort: Warn(StoredPortMessage(site)); break;
+        default: Warn("Unknown Site"); break;
+        }
+        return;
+    }
+    case StartSitesWindow: ShowSitesWindow(); return;
+    case StartPlayback: return;  // never handed over
+    }
+}
+
 }  // namespace
 
 int ApplicationMain(int count, char** pieces) {
     SetSettingsReportHook(ReportSetting);
     StartupArgs args = ReadStartupArgs(count, pieces);
+    // A copy already running for this user opens what this start names.
+    bool separate = SeparateCopies();
+    if (HandsOver(args, separate) && HandToRunningCopy(count, pieces)) return 0;
     Winsock.Start();
     if (!Winsock.started &&
         MessageBoxA(nullptr, "Can't initialize WinSock Interface.\nExit now ?", "Zavirev",
@@ -120,9 +168,13 @@ int ApplicationMain(int count, char** pieces) {
     }
     if (versionOption.value < 256) Site::MigrateSites();
     ForgetUnstoredSitePlacements();
+    // New sites put their files in the user's Downloads folder.
+    Site::SetNewSiteLocalDir(DownloadsFolderPath());
     LinkSitesWithTelnet();
     LinkSitesWithFtp();
+    if (!separate) ListenForLaterStarts(OpenLaterStart);
     OpenFirstWindow(args);
+    StopListening();
     SetTelnetTrace(nullptr);
     Winsock.Cleanup();
     return 0;

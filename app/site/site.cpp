@@ -68,11 +68,27 @@ SString SiteSection(const char* siteName) {
     return s;
 }
 
+namespace {
+
+SString& NewSiteFolder() {
+    static SString folder("C:\\");
+    return folder;
+}
+
+}  // namespace
+
+void Site::SetNewSiteLocalDir(const char* folder) {
+    if (folder && *folder) NewSiteFolder() = folder;
+}
+
+SString Site::NewSiteLocalDir() { return NewSiteFolder(); }
+
 void Site::Init() {
     for (const SiteField& f : siteFields) {
         int value = f.initialOption ? f.initialOption->value : f.fixed;
         if (f.text) {
-            if (f.initialText) this->*f.text = f.initialText;
+            if (f.text == &Site::localDir) this->*f.text = NewSiteFolder();
+            else if (f.initialText) this->*f.text = f.initialText;
         } else if (f.number) {
             this->*f.number = value;
         } else {

@@ -96,6 +96,10 @@ struct Site {
     static int ListSites(SArray<SString>& names);
     // Moves every site of the older layout into its "Sites\" section, once.
     static void MigrateSites();
+    // The local folder Init gives new sites ("C:\\" until the program sets
+    // the user's Downloads folder at start); stored sites keep theirs.
+    static void SetNewSiteLocalDir(const char* folder);
+    static SString NewSiteLocalDir();
 };
 
 // The section that holds a site: "Sites\" and the name.

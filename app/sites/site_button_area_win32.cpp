@@ -112,6 +112,14 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
         ExtTextOutA(dc, n.left + 4, top + int(i) * lineHeight, 0, nullptr, lines[i], UINT(lines[i].Length()), nullptr);
     RestoreDC(dc, -1);
     DeleteObject(clip);
+    // The keyboard's button, while the window has the focus.
+    SitesWindow* owner = Owner();
+    if (owner && owner->FocusedButton() == this && GetFocus() == WindowHandle()) {
+        RECT mark{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &mark);
+    }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldText);

@@ -108,11 +108,68 @@ bool SiteButtonState::Offers(int part) const {
     return part == SitePartName || part == SiteActionEdit;
 }
 
+int CompareSiteNames(const char* a, const char* b) {
+    int c = CompareNoCase(a, b);
+    return c ? c : strcmp(a, b);
+}
+
 void SortSiteNames(SArray<SString>& names) {
-    names.Sort([](const SString& a, const SString& b) {
-        int c = CompareNoCase(a, b);
-        return c ? c : strcmp(a, b);
-    });
+    names.Sort([](const SString& a, const SString& b) { return CompareSiteNames(a, b); });
+}
+
+int SiteInsertIndex(const SiteButtons& buttons, const char* name, int skip) {
+    int index = 0;
+    for (int i = 0; i < int(buttons.size()); i++) {
+        if (i == skip) continue;
+        if (CompareSiteNames(buttons[size_t(i)]->site.name, name) > 0) return index;
+        index++;
+    }
+    return index;
+}
+
+int SiteFocusAfterKey(int current, int count, int key, int page) {
+    if (count <= 0) return -1;
+    if (page < 1) page = 1;
+    int next = current;
+    if (current < 0 || current >= count) next = key == SiteKeyEnd || key == SiteKeyUp ? count - 1 : 0;
+    else if (key == SiteKeyUp) next = current - 1;
+    else if (key == SiteKeyDown) next = current + 1;
+    else if (key == SiteKeyHome) next = 0;
+    else if (key == SiteKeyEnd) next = count - 1;
+    else if (key == SiteKeyPageUp) next = current - page;
+    else if (key == SiteKeyPageDown) next = current + page;
+    return next < 0 ? 0 : next >= count ? count - 1 : next;
+}
+
+static bool StartsWithNoCase(const char* name, const char* prefix, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (!name[i] || Lower((unsigned char)name[i]) != Lower((unsigned char)prefix[i])) return false;
+    return true;
+}
+
+int SiteTypeAhead(const SiteButtons& buttons, int current, const char* typed) {
+    int count = int(buttons.size());
+    size_t n = typed ? strlen(typed) : 0;
+    if (!count || !n) return -1;
+    // "aaa" steps through the names starting with "a", as one "a" pressed
+    // three times would.
+    bool repeated = true;
+    for (size_t i = 1; i < n; i++)
+        if (typed[i] != typed[0]) repeated = false;
+    if (current < 0 || current >= count) current = 0;
+    size_t match = n;
+    int first = current;
+    if (repeated && n > 1) {
+        match = 1;
+        first = current + 1;
+    } else if (n == 1) {
+        first = current + 1;
+    }
+    for (int k = 0; k < count; k++) {
+        int i = (first + k) % count;
+        if (StartsWithNoCase(buttons[size_t(i)]->site.name, typed, match)) return i;
+    }
+    return -1;
 }
 
 int ListSortedSites(SArray<SString>& names) {

@@ -54,6 +54,22 @@ typedef std::vector<SiteButtonState*> SiteButtons;
 void SortSiteNames(SArray<SString>& names);
 // The stored site names, sorted.
 int ListSortedSites(SArray<SString>& names);
+// The order of SortSiteNames: negative when a comes first.
+int CompareSiteNames(const char* a, const char* b);
+// Where a button for name goes among buttons kept in that order (skipping
+// the button at index skip, the one being moved; -1 none): the index of the
+// first button that sorts after it.
+int SiteInsertIndex(const SiteButtons& buttons, const char* name, int skip = -1);
+
+// The keys of the focused site button. The button a key moves the focus to
+// (index among count buttons; Up/Down one, Home/End the ends, PageUp/PageDown
+// by page buttons), or current when it does not move it.
+enum SiteKey { SiteKeyUp, SiteKeyDown, SiteKeyHome, SiteKeyEnd, SiteKeyPageUp, SiteKeyPageDown };
+int SiteFocusAfterKey(int current, int count, int key, int page);
+// Type-ahead: the button whose name starts with typed (without regard to
+// case), searching from current; a repeated single letter steps to the next
+// name with that letter. -1 when none matches.
+int SiteTypeAhead(const SiteButtons& buttons, int current, const char* typed);
 
 // Takes a WM_SITE_COUNT: every button whose site name equals name exactly
 // counts a report, or, without the report bit, is handed back in recount.

@@ -11,7 +11,9 @@
 #include "app/site/url_shortcut_win32.h"
 #include "lib/layout/display_areas_win32.h"
 #include "lib/layout/info_window_win32.h"
+#include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
+#include "lib/win/font_object.h"
 #include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
@@ -118,11 +120,25 @@ int AskOverwrite(void* context, const char* question, int withCancel) {
 
 }  // namespace
 
+const char* const SitesWindow::EmptyText = "No sites yet. New Site stores one; New Connection connects without storing.";
+
+namespace {
+
+// Set once the user sizes the sites window by its frame: from then on it
+// keeps that size instead of following its rows.
+const char* const UserSizedOption = "SitesWindowSized";
+
+}  // namespace
+
 SitesWindow::SitesWindow() : ApplicationWindow("Sites"), current(nullptr) {
     rowSpacing = 2;
     horzMargin = 2;
     vertMargin = 2;
+    userSized = GetIntOption("Options", UserSizedOption, 0) != 0;
     Build();
+    // A window that follows its rows opens fitted to them, at its stored
+    // position.
+    if (!userSized) RequestLayout(LayoutWindowForce);
 }
 
 void SitesWindow::Build() {
@@ -149,10 +165,86 @@ HWND SitesWindow::Open() {
     return w;
 }
 
+namespace {
+
+// The rectangle the empty window's text is drawn in, for a client width;
+// its height is measured.
+RECT EmptyTextRect(AreaDC dc, int top, int width) {
+    RECT r{10, top + 10, width - 10, top + 10};
+    HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
+    DrawTextA(dc, SitesWindow::EmptyText, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    r.right = width - 10;
+    return r;
+}
+
+// The height of everything but the client of a window of that style.
+int FrameHeight(HWND w) {
+    DWORD style = w ? DWORD(GetWindowLongA(w, GWL_STYLE)) : WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+    DWORD exStyle = w ? DWORD(GetWindowLongA(w, GWL_EXSTYLE)) : WS_EX_WINDOWEDGE;
+    RECT r{0, 0, 100, 100};
+    AdjustWindowRectEx(&r, style, TRUE, exStyle);
+    return int(r.bottom - r.top) - 100;
+}
+
+}  // namespace
+
 Extent SitesWindow::Size(AreaDC dc, int mode) {
     Extent e = ApplicationWindow::Size(dc, mode);
     if (e.width < 350) e.width = 350;
+    if (ButtonCount() == 0) {
+        // Room for the empty window's text.
+        RECT text = EmptyTextRect(dc, e.height, e.width);
+        int height = int(text.bottom) + 10;
+        if (mode != SizeMaximum || e.height < height) e.height = height;
+    }
+    if (mode == SizePreferred) {
+        // Up to three quarters of the work area; the rest scrolls.
+        RECT work{0, 0, ScreenWidth, ScreenHeight};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        int limit = int(work.bottom - work.top) * 3 / 4 - FrameHeight(hwnd);
+        if (e.height > limit && limit > 0) e.height = limit;
+    }
     return e;
+}
+
+void SitesWindow::Place(AreaDC dc, const Rect& area) {
+    // The rows keep their own height in a taller window (the toolbar of an
+    // empty window, a maximised one); the rest stays below the last row.
+    Extent rows = TableGroup::Size(dc, SizePreferred);
+    Rect r = area;
+    if (r.Height() > rows.height) r.bottom = r.top + rows.height;
+    ApplicationWindow::Place(dc, r);
+}
+
+void SitesWindow::Paint(AreaDC dc, const Rect& update) {
+    if (!hwnd) {
+        ApplicationWindow::Paint(dc, update);
+        return;
+    }
+    // What no area covers (the margins and everything below the last row)
+    // is filled in the button face by the paint itself, so nothing stale of
+    // another window remains there even where no erase came first.
+    RECT client;
+    GetClientRect(hwnd, &client);
+    SaveDC(dc);
+    ClipOpaque(dc);
+    FillRect(dc, &client, FaceBrush.Handle());
+    RestoreDC(dc, -1);
+    ApplicationWindow::Paint(dc, update);
+    const Cell* last = CellAt(0, Rows() - 1);
+    int bottom = last && last->area ? last->area->Bounds().bottom : 0;
+    if (ButtonCount() == 0) {
+        RECT text = EmptyTextRect(dc, bottom, int(client.right));
+        text.bottom = client.bottom;
+        HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
+        int mode = SetBkMode(dc, TRANSPARENT);
+        COLORREF colour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextA(dc, EmptyText, -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        SetTextColor(dc, colour);
+        SetBkMode(dc, mode);
+        SelectObject(dc, old);
+    }
 }
 
 int SitesWindow::BackgroundColor(Area*) { return int(GetSysColor(COLOR_BTNFACE)); }
@@ -170,14 +262,117 @@ SiteButtonArea* SitesWindow::ButtonAtCell(int cell) {
     return c ? dynamic_cast<SiteButtonArea*>(c->area) : nullptr;
 }
 
-void SitesWindow::Append(SiteButtonArea* button) {
+SiteButtonArea* SitesWindow::ButtonNamed(const char* name) {
+    for (int row = 1; row < Rows(); row++)
+        if (SiteButtonArea* b = ButtonAtCell(row))
+            if (strcmp(b->state.site.name, name) == 0) return b;
+    return nullptr;
+}
+
+void SitesWindow::Insert(SiteButtonArea* button) {
     button->ownedByParent = 1;
     int row = Rows();
     SetSize(1, row + 1);
     SetCell(0, row, button);
     if (hwnd) button->Create(hwnd);
-    RequestLayout(LayoutPlace);
+    PlaceSorted(button);
+    Fit();
+}
+
+void SitesWindow::PlaceSorted(SiteButtonArea* button) {
+    int column, row;
+    if (!FindCell(button, &column, &row) || row < 1) return;
+    int index = SiteInsertIndex(Buttons(), button->state.site.name, row - 1);
+    MoveRow(row, index + 1);
     InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SitesWindow::Fit() {
+    if (hwnd && !userSized && !IsZoomed(hwnd) && !IsIconic(hwnd)) RequestLayout(LayoutWindowForce);
+    else RequestLayout(LayoutPlace);
+    if (hwnd) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SitesWindow::FocusButton(SiteButtonArea* button) {
+    SiteButtonArea* old = focused;
+    focused = button;
+    if (old && old != button) old->Repaint();
+    if (!button || !hwnd) return;
+    // Into sight: the table scrolls with the window's scroll bar.
+    RECT client;
+    GetClientRect(hwnd, &client);
+    Rect b = button->Bounds();
+    int to = -1;
+    if (b.top < 0) to = scrollY + b.top;
+    else if (b.bottom > client.bottom) to = scrollY + b.bottom - int(client.bottom);
+    if (to >= 0) SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, to), 0);
+    button->Repaint();
+}
+
+int SitesWindow::KeyDown(WPARAM key) {
+    bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+    int which = -1;
+    switch (key) {
+    case VK_UP: which = SiteKeyUp; break;
+    case VK_DOWN: which = SiteKeyDown; break;
+    case VK_HOME: which = SiteKeyHome; break;
+    case VK_END: which = SiteKeyEnd; break;
+    case VK_PRIOR: which = SiteKeyPageUp; break;
+    case VK_NEXT: which = SiteKeyPageDown; break;
+    case VK_RETURN:
+        // Enter opens (or brings forward) the site's terminal session,
+        // Shift+Enter or Ctrl+Enter its FTP window.
+        if (focused) Perform(focused, shift || control ? SitePartFtp : SitePartTelnet);
+        return 1;
+    case VK_F10:
+        if (!shift) return 0;
+        KeyboardMenu();
+        return 1;
+    case VK_APPS:
+        KeyboardMenu();
+        return 1;
+    default:
+        return 0;
+    }
+    SiteButtons buttons = Buttons();
+    int at = -1;
+    for (size_t i = 0; i < buttons.size(); i++)
+        if (focused && buttons[i] == &focused->state) at = int(i);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int height = focused ? focused->Bounds().Height() + rowSpacing : 24;
+    int next = SiteFocusAfterKey(at, int(buttons.size()), which, int(client.bottom) / (height > 0 ? height : 1) - 1);
+    if (next >= 0) FocusButton(ButtonAtCell(next + 1));
+    return 1;
+}
+
+void SitesWindow::TypeAhead(char c) {
+    // Letters typed within a second of each other make one prefix.
+    DWORD now = GetTickCount();
+    if (now - typedAt > 1000) typed = SString();
+    typedAt = now;
+    char one[2] = {c, 0};
+    typed += one;
+    SiteButtons buttons = Buttons();
+    int at = 0;
+    for (size_t i = 0; i < buttons.size(); i++)
+        if (focused && buttons[i] == &focused->state) at = int(i);
+    if (!focused && typed.Length() == 1) at = int(buttons.size()) - 1;  // the search starts at the first
+    int found = SiteTypeAhead(buttons, at, typed);
+    if (found >= 0) FocusButton(ButtonAtCell(found + 1));
+    else MessageBeep(0);
+}
+
+void SitesWindow::KeyboardMenu() {
+    if (!focused) return;
+    current = focused;
+    MenuObject menu("Site_Menu");
+    if (!menu.Handle()) return;
+    focused->PrepareMenu(&menu);
+    Rect b = focused->Bounds();
+    POINT at{b.left + 2 * SitePartWidth + 4, b.bottom};
+    ClientToScreen(hwnd, &at);
+    menu.PopupAt(hwnd, at.x, at.y, TPM_RIGHTBUTTON);
 }
 
 void SitesWindow::Recount(SiteButtonArea* button, int ftp) {
@@ -245,6 +440,9 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
                 MessageBoxA(hwnd, RenamedShortcutMessage(link, dialog.rules.site.name), "Zavirev",
                             MB_OK | MB_ICONINFORMATION);
         button->RequestLayout(LayoutPlace);
+        // A renamed site moves to its place in the order.
+        PlaceSorted(button);
+        Fit();
         break;
     }
     default:
@@ -260,9 +458,13 @@ void SitesWindow::DeleteSite(SiteButtonArea* button) {
     int column, row;
     if (!FindCell(button, &column, &row)) return;
     if (current == button) current = nullptr;
+    if (focused == button) {
+        // The focus stays in the list, on the button that takes its place.
+        SiteButtonArea* next = ButtonAtCell(row + 1) ? ButtonAtCell(row + 1) : ButtonAtCell(row - 1);
+        focused = next;
+    }
     DeleteRow(row);
-    RequestLayout(LayoutPlace);
-    InvalidateRect(hwnd, nullptr, TRUE);
+    Fit();
 }
 
 void SitesWindow::NewSite() {
@@ -270,7 +472,9 @@ void SitesWindow::NewSite() {
     fresh.Load("");
     SiteDlg dialog("", fresh);
     if (dialog.DoModal(hwnd, dialog.rules.FirstPage()) != IDOK) return;
-    Append(new SiteButtonArea(dialog.rules.site.name.Text()));
+    SiteButtonArea* button = new SiteButtonArea(dialog.rules.site.name.Text());
+    Insert(button);
+    FocusButton(button);
 }
 
 void SitesWindow::DropFiles(HDROP drop) {
@@ -288,8 +492,17 @@ void SitesWindow::DropFiles(HDROP drop) {
         else if (r == SiteDropNoName) Message(MB_OK | MB_ICONWARNING, "%s", NoSiteNameMessage);
         else if (r == SiteDropTooLong) Message(MB_OK | MB_ICONWARNING, "%s", problem);
         else if (r == SiteDropUnsafeName) Message(MB_OK | MB_ICONWARNING, "%s", UnsafeSiteNameMessage);
-        else if (r == SiteDropAdded) Append(new SiteButtonArea(stored));
-        else if (r == SiteDropCancelled) break;
+        else if (r == SiteDropAdded) Insert(new SiteButtonArea(stored));
+        else if (r == SiteDropOverwritten) {
+            // The button shows the stored record at once: its tooltip and
+            // colours follow.
+            if (SiteButtonArea* b = ButtonNamed(stored.name)) {
+                b->state.SetSite(stored);
+                b->RequestLayout(LayoutPlace);
+                b->Repaint();
+            }
+        } else if (r == SiteDropCancelled)
+            break;
     }
     DragFinish(drop);
     RequestLayout(LayoutPlace);
@@ -372,11 +585,13 @@ LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         for (int ftp = 0; ftp <= 1; ftp++)
             for (int row = 1; row < Rows(); row++)
                 if (SiteButtonArea* b = ButtonAtCell(row)) Recount(b, ftp);
+        focused = ButtonAtCell(1);
         return r;
     }
     case WM_DESTROY:
         SitesWindowHandle = nullptr;
         current = nullptr;
+        focused = nullptr;
         HideTip();
         // The last window of the program: the start-up loop ends.
         if (LiveWindowCount <= 1) SitesQuit = 1;
@@ -388,6 +603,34 @@ LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES:
         DropFiles(HDROP(wParam));
         return 0;
+    case WM_SIZING:
+        // Only the user's dragging of the frame sends this.
+        if (!userSized) {
+            userSized = 1;
+            SetIntOption("Options", UserSizedOption, 1);
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (focused) focused->Repaint();
+        break;
+    case WM_KEYDOWN:
+        if (KeyDown(wParam)) return 0;
+        break;
+    case WM_CHAR:
+        if (wParam > ' ' && wParam < 256 && GetKeyState(VK_CONTROL) >= 0) {
+            TypeAhead(char(wParam));
+            return 0;
+        }
+        if (wParam == ' ') return 0;
+        break;
+    case WM_CONTEXTMENU:
+        // The context-menu key (the pointer's right button has its own menu).
+        if (lParam == -1) {
+            KeyboardMenu();
+            return 0;
+        }
+        break;
     case SiteCountMessage:
         SiteCount(unsigned(wParam), reinterpret_cast<const char*>(lParam));
         return 0;

@@ -50,52 +50,102 @@ void TelnetProtocol::SendTerminalType() {
     output->Write(tail, 2);
 }
 
-void TelnetProtocol::Negotiate(int command, int option) {
-    bool& r = hostDoesNotEcho;
-    if (option == OptionEcho) {
-        switch (command) {
-        case WILL:
-            if (r) {
-                r = false;
-                SendOption(DO, OptionEcho);
+void TelnetProtocol::Connected() {
+    for (Side& o : options) o = Side();
+    hostDoesNotEcho = true;
+    echoAsked = false;
+    subnegotiationSearched = 0;
+    droppingSubnegotiation = false;
+}
+
+void TelnetProtocol::Received(unsigned char& state, bool& queued, bool enable, bool accept, int agree,
+                              int refuse, int option) {
+    // agree/refuse: the commands that switch this side on and off (DO and
+    // DONT for the host's side, WILL and WONT for ours).
+    if (enable) {
+        switch (state) {
+        case No:
+            if (accept) {
+                state = Yes;
+                SendOption(agree, option);
+            } else {
+                SendOption(refuse, option);
             }
             break;
-        case WONT:
-            if (!r) {
-                r = true;
-                SendOption(DONT, OptionEcho);
+        case Yes: break;  // already on: no answer
+        case WantNo:
+            // Our "off" was answered with "on": the peer is in error; take
+            // it as off, or as on when we had queued the opposite.
+            state = queued ? Yes : No;
+            queued = false;
+            break;
+        case WantYes:
+            if (queued) {
+                state = WantNo;
+                queued = false;
+                SendOption(refuse, option);
+            } else {
+                state = Yes;
             }
             break;
-        case DO:
-            SendOption(WONT, OptionEcho);
-            SendOption(DO, OptionEcho);
-            r = false;
-            break;
-        case DONT:
-            SendOption(WONT, OptionEcho);
-            r = false;
-            break;
         }
-    } else if (option == OptionSuppressGoAhead) {
-        if (command == WILL && r) {
-            SendOption(DO, OptionSuppressGoAhead);
-            SendOption(DO, OptionEcho);
-        } else if (command == WONT && !r) {
-            r = true;
-            SendOption(DONT, OptionSuppressGoAhead);
-        }
-    } else if (option == OptionTerminalType) {
-        if (command == DO) SendOption(WILL, OptionTerminalType);
     } else {
-        switch (command) {
-        case WILL: SendOption(DONT, option); break;
-        case DO:
-            SendOption(WONT, option);
-            SendOption(DONT, option);
+        switch (state) {
+        case No: break;  // already off: no answer
+        case Yes:
+            state = No;
+            SendOption(refuse, option);
             break;
-        case DONT: SendOption(WONT, option); break;
+        case WantNo:
+            if (queued) {
+                state = WantYes;
+                queued = false;
+                SendOption(agree, option);
+            } else {
+                state = No;
+            }
+            break;
+        case WantYes:
+            state = No;
+            queued = false;
+            break;
         }
     }
+}
+
+void TelnetProtocol::AskHost(int option) {
+    // Once a connection: a host that refuses is not asked again, and two
+    // peers that both ask and refuse cannot keep each other going.
+    if (echoAsked) return;
+    echoAsked = true;
+    Side& o = options[option];
+    switch (o.him) {
+    case No:
+        o.him = WantYes;
+        SendOption(DO, option);
+        break;
+    case WantNo: o.himQueued = true; break;
+    case WantYes: o.himQueued = false; break;
+    default: break;
+    }
+}
+
+void TelnetProtocol::Negotiate(int command, int option) {
+    // The host may echo and suppress go-ahead; we send our terminal type
+    // and never send go-ahead; everything else is refused on both sides.
+    Side& o = options[option];
+    bool hostMay = option == OptionEcho || option == OptionSuppressGoAhead;
+    bool weMay = option == OptionTerminalType || option == OptionSuppressGoAhead;
+    if (command == WILL || command == WONT)
+        Received(o.him, o.himQueued, command == WILL, hostMay, DO, DONT, option);
+    else
+        Received(o.us, o.usQueued, command == DO, weMay, WILL, WONT, option);
+    // A host that suppresses go-ahead, or asks us to echo (which we do not),
+    // is asked to echo itself, as a character-at-a-time session wants.
+    bool askEcho = (command == WILL && option == OptionSuppressGoAhead && o.him == Yes) ||
+                   (command == DO && option == OptionEcho);
+    if (askEcho) AskHost(OptionEcho);
+    hostDoesNotEcho = options[OptionEcho].him != Yes;
 }
 
 namespace {

@@ -41,12 +41,9 @@ public:
     // arrives, up to its IAC SE.
     enum { MaxSubnegotiation = 4096 };
 
-    // A new connection: the host is taken not to echo.
-    void Connected() {
-        hostDoesNotEcho = true;
-        subnegotiationSearched = 0;
-        droppingSubnegotiation = false;
-    }
+    // A new connection: every option is off on both sides, so the host is
+    // taken not to echo.
+    void Connected();
     // Handles every complete unit at the front of the buffer and removes
     // it; an incomplete one stays for the next call (a subnegotiation only
     // up to MaxSubnegotiation bytes).
@@ -54,11 +51,33 @@ public:
     void SendOption(int command, int option);
     void SendTerminalType();
 
+    // The host has not agreed to echo (it follows the ECHO option's state).
     bool hostDoesNotEcho = true;
     SString terminalType = "vt100";
 
+    // The state of one side of an option (RFC 1143): on, off, or waiting for
+    // the answer to our own request to switch it off or on.
+    enum OptionState : unsigned char { No, Yes, WantNo, WantYes };
+    // The host's side (what it does: WILL/WONT) and ours (DO/DONT asked of us).
+    int HostOption(int option) const { return options[option & 255].him; }
+    int OwnOption(int option) const { return options[option & 255].us; }
+
 private:
+    // One side of one option: its state and whether the opposite request
+    // waits until the answer to ours has come.
+    struct Side {
+        unsigned char him = No, us = No;
+        bool himQueued = false, usQueued = false;
+    };
     void Negotiate(int command, int option);
+    // A request or an answer for one side of an option: the state moves as
+    // RFC 1143 says and only a change is answered, so two peers never loop.
+    void Received(unsigned char& state, bool& queued, bool enable, bool accept, int agree, int refuse,
+                  int option);
+    // Asks the host to switch an option of its side on (DO), once a
+    // connection (only echo is asked for).
+    void AskHost(int option);
+    bool echoAsked = false;
     // Drops the rest of an overlong subnegotiation; false while its end
     // has not arrived.
     bool DropSubnegotiation(SBuffer& in);
@@ -71,6 +90,7 @@ private:
     SOStream* output;
     SOStream* terminal;
     TelnetDataWatcher* watcher;
+    Side options[256];
 };
 
 // The terminal's output stream over a session's socket: data bytes, with

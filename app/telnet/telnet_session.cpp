@@ -1,5 +1,4 @@
 #include "app/telnet/telnet_session.h"
-#include "lib/base/sfile.h"
 
 namespace {
 
@@ -28,7 +27,11 @@ TelnetSession::TelnetSession(const Site& s, TelnetTransport* t, TelnetFrontEnd* 
     ApplyTerminalSettings();
 }
 
-TelnetSession::~TelnetSession() { terminal.SetLogFile(nullptr); }
+TelnetSession::~TelnetSession() {
+    terminal.SetLogFile(nullptr);
+    // A window closed while it plays a recording lets go of the file.
+    playback.Close();
+}
 
 int TelnetSession::TransportStream::Write(const void* bytes, int n) {
     return transport ? transport->SendBytes(bytes, n) : n;
@@ -113,6 +116,16 @@ void TelnetSession::Connected() {
 }
 
 bool TelnetSession::Received(SBuffer& buffer) {
+    if (transport && transport->PendingOutput() >= OutputLimit) {
+        // The host sends and does not read our answers: what it sends waits
+        // (and the network holds it back) until the answers have gone.
+        if (!held) {
+            held = true;
+            stallStart = 0;
+        }
+        return false;
+    }
+    held = false;
     int n = buffer.Length();
     if (overSsh) {
         // The channel's bytes are the host's output as it is.
@@ -139,6 +152,34 @@ bool TelnetSession::Received(SBuffer& buffer) {
     return !buffer.IsEmpty();
 }
 
+bool TelnetSession::Tick(unsigned long now) {
+    if (!held) return false;
+    if (!transport || transport->PendingOutput() < OutputLimit) {
+        held = false;
+        return true;
+    }
+    long taken = transport->OutputTaken();
+    if (!stallStart || taken != takenAtStall) {
+        stallStart = now ? now : 1;
+        takenAtStall = taken;
+        return false;
+    }
+    if (now - stallStart < stallMs) return false;
+    // Nothing of a full queue was taken for the whole time: the host is not
+    // reading. The session ends; the connection's own message follows.
+    held = false;
+    stallStart = 0;
+    terminal.Write("\r\n", 2);
+    terminal.SetCurrentAttribute(0x4E);
+    static const char text[] = " The host does not read what is sent ";
+    terminal.Write(text, int(sizeof text - 1));
+    // What the host sent meanwhile is not shown: answering it would only
+    // queue more for a connection that is gone.
+    stalled = true;
+    if (transport) transport->DisconnectNow();
+    return false;
+}
+
 void TelnetSession::DataReceived(const char* data, int n) {
     if (state != WaitingForLogin && state != WaitingForPassword) return;
     int next = login.Offer(state, data, n);
@@ -146,6 +187,9 @@ void TelnetSession::DataReceived(const char* data, int n) {
 }
 
 void TelnetSession::Closed(SBuffer* unhandled) {
+    held = false;
+    if (unhandled && stalled) unhandled->Reset();
+    stalled = false;
     if (unhandled)
         while (Received(*unhandled)) {
         }
@@ -171,16 +215,33 @@ void TelnetSession::Play(const void* bytes, int n) {
     if (n > 0) terminal.Write(bytes, n);
 }
 
-bool TelnetSession::PlayFile(const char* path) {
-    SFile file;
-    if (!path || !*path || !file.Open(path, SFile::OpenRead)) return false;
-    // The parser keeps its state between writes, so pieces give the same
+bool TelnetSession::StartPlayback(const char* path) {
+    playback.Close();
+    playbackFailed = false;
+    return path && *path && playback.Open(path, SFile::OpenRead);
+}
+
+bool TelnetSession::PlaySlice() {
+    if (!playback.IsOpen()) return false;
+    // The parser keeps its state between writes, so slices give the same
     // screen as single bytes.
     char buffer[4096];
-    int n;
-    while ((n = file.Read(buffer, sizeof buffer)) > 0) Play(buffer, n);
-    file.Close();
-    return n == 0;
+    int total = 0, n = 0;
+    while (total < ReceiveSlice && (n = playback.Read(buffer, sizeof buffer)) > 0) {
+        Play(buffer, n);
+        total += n;
+    }
+    if (n > 0) return true;
+    playbackFailed = n < 0;
+    playback.Close();
+    return false;
+}
+
+bool TelnetSession::PlayFile(const char* path) {
+    if (!StartPlayback(path)) return false;
+    while (PlaySlice()) {
+    }
+    return !playbackFailed;
 }
 
 TelnetSession::SaveResult TelnetSession::SaveSession(const char* path) {

@@ -11,6 +11,7 @@
 #include <vector>
 #include "lib/base/net_address.h"
 #include "lib/base/sbuffer.h"
+#include "lib/base/sfile.h"
 #include "lib/base/sstring.h"
 
 // What the session asks of the network. The answers come back through the
@@ -29,6 +30,11 @@ public:
     virtual int SendBytes(const void* bytes, int n) = 0;
     // Closes now; Closed follows.
     virtual void DisconnectNow() = 0;
+    // Bytes queued and not yet taken by the network, and how many it has
+    // taken since the connection began (a transport without a queue of its
+    // own has neither).
+    virtual long PendingOutput() { return 0; }
+    virtual long OutputTaken() { return 0; }
 
 protected:
     ~TelnetTransport() {}
@@ -65,6 +71,9 @@ public:
     };
     enum SaveResult { Saved, CantCreate, WriteError };
     enum { ControlId = 100, ReceiveSlice = 32768 };
+    // While this much waits to be sent (a host that sends without reading
+    // what it is answered), nothing more is taken from the host.
+    enum { OutputLimit = 1 << 20 };
 
     // view: the terminal's window (null: none, as in tests and tools).
     TelnetSession(const Site& site, TelnetTransport* transport, TelnetFrontEnd* frontEnd,
@@ -86,7 +95,15 @@ public:
     // Handles a slice of what the socket received and removes it from the
     // buffer; true when more is waiting. A flood of output is handled a
     // slice at a time, so that it never keeps the window from its messages.
+    // While OutputLimit bytes wait to be sent nothing is handled (false):
+    // the window holds the host back until Tick says to go on.
     bool Received(SBuffer& readBuffer);
+    bool OutputHeld() const { return held; }
+    // Every tick of the application timer (milliseconds): true when a held
+    // session may receive again. A held session whose host has taken
+    // nothing for stallMs is closed with a message.
+    bool Tick(unsigned long now);
+    unsigned long stallMs = 30000;
     // The connection ended; what was received and not handled yet (unhandled,
     // when given) is shown first.
     void Closed(SBuffer* unhandled = nullptr);
@@ -96,6 +113,12 @@ public:
     // Plays a recorded session into the terminal as if it had been
     // received; false when the file cannot be read.
     bool PlayFile(const char* path);
+    // The same a slice at a time, as received data is handled: StartPlayback
+    // opens the file (false when it cannot), each PlaySlice plays the next
+    // ReceiveSlice bytes and says whether more remains.
+    bool StartPlayback(const char* path);
+    bool PlaySlice();
+    bool Playing() const { return playback.IsOpen(); }
     void Play(const void* bytes, int n);
     // Writes history and screen as text to a new file at path.
     SaveResult SaveSession(const char* path);
@@ -146,7 +169,16 @@ private:
     AutoLogin login;
     // The slice of received bytes handed to the protocol.
     SBuffer slice;
+    // The recording being played back.
+    SFile playback;
+    bool playbackFailed = false;
     int state = Idle;
     bool wasConnected = false;
     bool overSsh = false;
+    // Holding the host back for the output, since when nothing was taken,
+    // and how much had been taken then.
+    bool held = false;
+    bool stalled = false;  // closing a host that does not read
+    unsigned long stallStart = 0;
+    long takenAtStall = 0;
 };

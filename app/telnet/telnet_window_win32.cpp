@@ -83,6 +83,8 @@ Telnet::Telnet(const Site& site)
     keepPlacement = Site::Exists(site.name);
     // A few slices of output wait at most; the network holds back the rest.
     readLimit = 8 * TelnetSession::ReceiveSlice;
+    // The scroll-back keeps at most this many rows (at least a screenful).
+    session.terminal.historyLimit = historyRowsOption.value > 100 ? historyRowsOption.value : 100;
     view.SetTerminal(&session.terminal);
     view.SetFont(TerminalFont().Description());
     view.horzWeight = view.vertWeight = 254;
@@ -119,7 +121,12 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
             return nullptr;
         }
     }
-    if (file && *file) t->Session().PlayFile(file);
+    if (file && *file) {
+        // Played a slice per message like received data, so the window
+        // answers while a long recording plays.
+        if (t->Session().StartPlayback(file)) t->PostContinueReceiving();
+        else t->Warning((SString("Can't open file ") + file).Text());
+    }
     return t;
 }
 
@@ -358,7 +365,7 @@ void Telnet::Command(int id, LPARAM lParam) {
         if (telnetLinks.showSites) telnetLinks.showSites();
         return;
     case IDM_CLEAR_HISTORY: session.terminal.ClearHistory(); return;
-    case IDM_HELP: ShowHelp(hwnd, HelpContents); return;
+    case IDM_HELP: ShowHelp(hwnd, HelpTelnetWindow); return;
     default:
         if (UnixBarCommand(hwnd, id, lParam, *this, DefaultUnixBarStore()) == UnixBarRebuild) RebuildUnixbar();
         return;
@@ -415,21 +422,22 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         Command(LOWORD(wParam), lParam);
         return 0;
+    case ContinueReceivingMessage:
+        continuePosted = false;
+        ContinueReceiving();
+        return 0;
     case WM_TIMER:
+        if (wParam == ContinueReceivingTimer) {
+            KillTimer(hwnd, ContinueReceivingTimer);
+            continueTimed = false;
+            ContinueReceiving();
+            return 0;
+        }
         if (wParam == SshTimerId && sshLink) {
             sshLink->Tick();
             return 0;
         }
         break;
-    case ContinueReceivingMessage: {
-        continuePosted = false;
-        bool held = readBuffer.Length() >= readLimit;
-        bool more = sshLink ? sshLink->Received(readBuffer) : session.Received(readBuffer);
-        // The socket stopped reading at its limit: it may go on.
-        if (held && readBuffer.Length() < readLimit) ResumeReading();
-        if (more) PostContinueReceiving();
-        return 0;
-    }
     default:
         if (message == WM_SHOW_SITE && message != 0) {
             ShowSite(wParam);
@@ -454,17 +462,54 @@ void Telnet::Connected() {
 
 void Telnet::Received(int) { PostContinueReceiving(); }
 
+void Telnet::ContinueReceiving() {
+    bool more = session.Playing() && session.PlaySlice();
+    if (readBuffer.IsEmpty() && !sshLink) {
+        if (more) PostContinueReceiving();
+        return;
+    }
+    if (sshLink) {
+        // The link may still hold the host's output after the socket's
+        // buffer is empty: it is asked every time.
+        bool held = readBuffer.Length() >= readLimit;
+        more = sshLink->Received(readBuffer) || more;
+        if (held && readBuffer.Length() < readLimit) ResumeReading();
+        if (more) PostContinueReceiving();
+        return;
+    }
+    bool held = readBuffer.Length() >= readLimit;
+    more = session.Received(readBuffer) || more;
+    // The socket stopped reading at its limit: it may go on.
+    if (held && readBuffer.Length() < readLimit) ResumeReading();
+    if (more) PostContinueReceiving();
+}
+
 void Telnet::PostContinueReceiving() {
-    // What came is handled a slice per message, each after whatever else (a
-    // key press) is waiting, and one such message at a time: the socket's
-    // own events only fill its buffer.
-    if (continuePosted || !hwnd) return;
+    // What came is handled a slice per message, one such message at a time:
+    // the socket's own events only fill its buffer. The system hands out
+    // posted messages before keys and clicks, so a posted slice after every
+    // slice would keep the user's input waiting for as long as the host
+    // sends. While input waits, the next slice comes from a timer instead,
+    // whose message comes only after the input (and the painting).
+    if (continuePosted || continueTimed || !hwnd) return;
+    // GetInputState looks for keys and mouse buttons without marking them
+    // as seen (GetQueueStatus would, and a loop that waits for new input,
+    // as a menu's does, would then sleep on them).
+    if (GetInputState()) {
+        continueTimed = SetTimer(hwnd, ContinueReceivingTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+        if (continueTimed) return;
+    }
     continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
 }
 
 void Telnet::Closed() {
     if (sshLink) sshLink->Closed(&readBuffer);
     else session.Closed(&readBuffer);
+}
+
+void Telnet::Tick(DWORD now) {
+    Socket::Tick(now);
+    if (session.Tick(now)) PostContinueReceiving();
 }
 
 int Telnet::ResolveHost(const char* host) { return SetName(host); }

@@ -78,6 +78,9 @@ public:
     void Connected() override;
     void Received(int count) override;
     void Closed() override;
+    // The socket's tick, then the session's watch over a host held back
+    // for its unread answers.
+    void Tick(DWORD now) override;
 
     // TelnetTransport
     int ResolveHost(const char* host) override;
@@ -85,6 +88,8 @@ public:
     bool ConnectTo(const std::vector<NetAddress>& addresses, int port) override;
     int SendBytes(const void* bytes, int n) override;
     void DisconnectNow() override;
+    long PendingOutput() override { return writeBuffer.Length(); }
+    long OutputTaken() override { return bytesWritten; }
 
     // TelnetFrontEnd
     void StateChanged(int state) override;
@@ -138,7 +143,9 @@ private:
     int unixbarPosition = 1;
     bool unixbarFilled = false;
     bool continuePosted = false;
-    enum { ContinueReceivingMessage = WM_APP + 20, SshTimerId = 30 };
+    bool continueTimed = false;
+    enum { ContinueReceivingMessage = WM_APP + 20, ContinueReceivingTimer = 20, SshTimerId = 30 };
+    void ContinueReceiving();
     TelnetCommandInputs shownStates;
     bool statesShown = false;
 };

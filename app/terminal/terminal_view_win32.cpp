@@ -1,4 +1,5 @@
 #include "app/terminal/terminal_view_win32.h"
+#include "app/terminal/terminal_font_choice.h"
 #include <windowsx.h>
 #include <commdlg.h>
 #include <string.h>
@@ -56,8 +57,28 @@ HBRUSH PaletteBrush(int index) {
 
 }  // namespace
 
+namespace {
+
+int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FaceInstalled(void*, const char* face) {
+    LOGFONTA wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(wanted.lfFaceName, face, LF_FACESIZE);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExA(screen, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+}  // namespace
+
 FontObject& TerminalFont() {
-    static FontObject font("Terminal Font", "-12 Terminal");
+    static FontObject font("Terminal Font", DefaultTerminalFont(FaceInstalled, nullptr));
     return font;
 }
 

@@ -39,16 +39,22 @@ const int MaxRecordSize = 2 * (3 + 2 * 256);
 
 TerminalWindow::TerminalWindow(int controlId, TerminalView* view)
     : view(view ? view : &nullView), controlId(controlId) {
-    char path[300];
-    if (!historyFile.OpenTemp("scr", path, sizeof path)) Fatal("Can't create temp file: check disk space.");
-    historyPath = path;
+    OpenHistoryFile(historyFile);
     blankAttribute = 7;
+}
+
+void TerminalWindow::OpenHistoryFile(SFile& file) {
+    // The system removes the file when it is closed or the process ends,
+    // even by a crash or a kill.
+    char path[300];
+    if (!file.OpenTemp("scr", path, sizeof path, true)) Fatal("Can't create temp file: check disk space.");
+    historyPath = path;
 }
 
 TerminalWindow::~TerminalWindow() {
     view->ModelGone();
     historyFile.Close();
-    RemoveFile(historyPath);
+    oldHistoryFile.Close();
     SFree(characters);
     SFree(attributes);
 }
@@ -74,6 +80,9 @@ void TerminalWindow::Resize(int w, int h) {
     historyWritten = 0;
     historyFlushAt = HistoryFlushSize;
     historyOffsets.Clear();
+    oldHistoryFile.Close();
+    oldOffsets.Clear();
+    oldDropped = 0;
     view->InvalidateCells(TermRect{0, 0, w, h});
     view->HistoryChanged(0);
 }
@@ -271,8 +280,57 @@ static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
     return n + 3;
 }
 
+// Decodes a record (its characters, then its attributes) of got bytes into
+// rows of w cells; false when it is cut short.
+static bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a, int w) {
+    int at = 0;
+    for (int part = 0; part < 2; part++) {
+        if (at >= got) return false;
+        int n = record[at++];
+        if (n == 0) {
+            if (at + 2 > got) return false;
+            n = record[at] | (record[at + 1] << 8);
+            at += 2;
+        }
+        if (n > got - at) return false;
+        DecodeHistoryRun(record + at, n, part == 0 ? c : a, w);
+        at += n;
+    }
+    return true;
+}
+
+void TerminalWindow::DropOldestRow() {
+    if (OldRows() > 0 && ++oldDropped < oldOffsets.Count()) return;
+    // The old generation is gone entirely.
+    oldHistoryFile.Close();
+    oldOffsets.Clear();
+    oldDropped = 0;
+}
+
+bool TerminalWindow::StartHistoryGeneration() {
+    // The current rows become the old generation: their file complete, the
+    // new current file empty.
+    if (!FlushHistory()) return false;
+    SFile fresh;
+    OpenHistoryFile(fresh);
+    oldHistoryFile.Close();
+    oldHistoryFile.handle = historyFile.handle;
+    historyFile.handle = fresh.handle;
+    fresh.handle = -1;
+    // Once a generation: a copy of limit offsets for limit rows saved.
+    oldOffsets = historyOffsets;
+    historyOffsets.Clear();
+    oldDropped = 0;
+    historyWritten = 0;
+    historyFlushAt = HistoryFlushSize;
+    return true;
+}
+
 void TerminalWindow::SaveRowToHistory(int row) {
     if (row < 0 || row >= height) return;
+    if (historyLimit < 1) historyLimit = 1;
+    if (historyOffsets.Count() >= historyLimit && !StartHistoryGeneration()) return;
+    while (HistoryLength() >= historyLimit) DropOldestRow();
     // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
     if (historyWritten > INT_MAX - MaxRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
@@ -320,9 +378,18 @@ bool TerminalWindow::FetchRow(int row) {
     }
     memset(c, 0, size_t(width));
     memset(a, 0, size_t(width));
-    int offset = historyOffsets[HistoryLength() + row];
+    int index = HistoryLength() + row;
     unsigned char record[MaxRecordSize];
     int got;
+    if (index < OldRows()) {
+        // The old generation's file holds all of its records.
+        int offset = oldOffsets[oldDropped + index];
+        if (oldHistoryFile.Seek(offset, 0) != offset) return false;
+        got = oldHistoryFile.Read(record, MaxRecordSize);
+        if (got < 0) return false;
+        return DecodeRecord(record, got, c, a, width);
+    }
+    int offset = historyOffsets[index - OldRows()];
     if (offset >= historyWritten) {
         // Still in memory.
         got = historyPending.Length() - (offset - historyWritten);
@@ -342,20 +409,7 @@ bool TerminalWindow::FetchRow(int row) {
             got += more;
         }
     }
-    int at = 0;
-    for (int part = 0; part < 2; part++) {
-        if (at >= got) return false;
-        int n = record[at++];
-        if (n == 0) {
-            if (at + 2 > got) return false;
-            n = record[at] | (record[at + 1] << 8);
-            at += 2;
-        }
-        if (n > got - at) return false;
-        DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
-        at += n;
-    }
-    return true;
+    return DecodeRecord(record, got, c, a, width);
 }
 
 void TerminalWindow::SetCursor(int column, int row) {

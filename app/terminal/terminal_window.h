@@ -52,7 +52,7 @@ public:
     // trailing spaces and ended by CR LF; false on a short write.
     bool SaveAsText(SOStream& file);
     SString GetSelectionText();
-    int HistoryLength() const { return historyOffsets.Count(); }
+    int HistoryLength() const { return OldRows() + historyOffsets.Count(); }
 
     // Cell access for the view, the tools and the tests.
     const unsigned char* CharRow(int row) const { return characters + row * width; }
@@ -77,6 +77,14 @@ public:
     SFile historyFile;
     HistoryOffsets historyOffsets;
     unsigned char blankAttribute = 7;
+    // The most history rows kept; past it the oldest row goes for each new
+    // one. The rows are kept in two generations of files: the current one
+    // takes new rows; when it holds historyLimit rows it becomes the old one
+    // (whose rows are all gone by then) and a new current one begins, so
+    // the disk holds at most twice the limit and the memory eight bytes a
+    // row of it.
+    enum { DefaultHistoryLimit = 1000000 };
+    int historyLimit = DefaultHistoryLimit;
 
     // Writes the buffered history records to the file; false on failure.
     // Reading never needs it: FetchRow also reads records still buffered.
@@ -93,6 +101,15 @@ protected:
     SBuffer historyPending;
     int historyWritten = 0;
     int historyFlushAt = 1 << 18;  // the backlog that makes SaveRowToHistory write
+    // The old generation: its file (all written), the offsets of its rows
+    // and how many of them, from the front, are gone.
+    SFile oldHistoryFile;
+    HistoryOffsets oldOffsets;
+    int oldDropped = 0;
+    int OldRows() const { return oldOffsets.Count() - oldDropped; }
+    void DropOldestRow();
+    bool StartHistoryGeneration();
+    void OpenHistoryFile(SFile& file);
 };
 
 // Run-length coding of one row for the history file. Encode returns the

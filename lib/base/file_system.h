@@ -199,7 +199,11 @@ std::string TemporaryBeside(const std::string& path);
 // Creates a new, empty file with a unique name that starts with prefix in
 // directory (the system's temporary directory when empty), open for reading
 // and writing, hidden and temporary on Windows; its full name goes to *path.
-Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path);
+// deleteOnClose: the system removes the file when its handle is closed or
+// the process ends in any way (Windows: delete-on-close; POSIX: the name is
+// unlinked at once, so *path names nothing any more).
+Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path,
+                       bool deleteOnClose = false);
 
 // Text in the system's code page as UTF-8 (the same bytes elsewhere).
 std::string SystemToUtf8(const char* text);

@@ -365,7 +365,8 @@ bool FreeSpace(const Path& path, uint64_t* available, uint64_t* total) {
 
 std::vector<std::string> Drives() { return {"/"}; }
 
-Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path) {
+Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path,
+                       bool deleteOnClose) {
     std::string dir = directory;
     if (dir.empty()) {
         const char* t = getenv("TMPDIR");
@@ -380,6 +381,9 @@ Handle CreateTemporary(const std::string& directory, const std::string& prefix, 
         return kNoHandle;
     }
     *path = name;
+    // The open handle keeps the file; without a name nothing is left behind
+    // however the process ends.
+    if (deleteOnClose) unlink(name.c_str());
     Done();
     return fd;
 }

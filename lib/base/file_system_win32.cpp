@@ -402,7 +402,8 @@ std::vector<std::string> Drives() {
     return out;
 }
 
-Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path) {
+Handle CreateTemporary(const std::string& directory, const std::string& prefix, std::string* path,
+                       bool deleteOnClose) {
     path->clear();
     std::wstring dir;
     if (directory.empty()) {
@@ -424,8 +425,14 @@ Handle CreateTemporary(const std::string& directory, const std::string& prefix, 
         wchar_t tail[40];
         wsprintfW(tail, L"%lx-%lx.tmp", GetCurrentProcessId(), InterlockedIncrement(&counter) ^ GetTickCount());
         std::wstring name = dir + pre + tail;
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        // Delete-on-close: the system removes the file with its last handle,
+        // also when the process is killed.
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | (deleteOnClose ? FILE_SHARE_DELETE : 0), nullptr,
+                               CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                                   (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0),
+                               nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             *path = Narrow(name.c_str(), false);
             Done();

@@ -21,14 +21,14 @@ int SFile::Open(const char* path, Mode mode) {
     return handle != -1;
 }
 
-int SFile::OpenTemp(const char* prefix, char* path, int size) {
+int SFile::OpenTemp(const char* prefix, char* path, int size, bool deleteOnClose) {
     if (handle != -1 || !prefix || !path || size <= 0) return 0;
     std::string name;
-    zfile::Handle h = zfile::CreateTemporary("", prefix, &name);
+    zfile::Handle h = zfile::CreateTemporary("", prefix, &name, deleteOnClose);
     if (h == zfile::kNoHandle || name.size() >= size_t(size)) {
         if (h != zfile::kNoHandle) {
             zfile::Close(h);
-            zfile::Remove(name);
+            if (!deleteOnClose) zfile::Remove(name);
         }
         path[0] = 0;
         return 0;

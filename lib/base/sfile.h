@@ -24,8 +24,9 @@ public:
     // Creates a new empty file with a unique name beginning with prefix in
     // the temporary directory, open for reading and writing, and stores its
     // full name in path (size bytes); nonzero on success. The owner removes
-    // the file when done with it.
-    int OpenTemp(const char* prefix, char* path, int size);
+    // the file when done with it, unless deleteOnClose asks the system to
+    // (at Close or however the process ends).
+    int OpenTemp(const char* prefix, char* path, int size, bool deleteOnClose = false);
     bool IsOpen() const { return handle != -1; }
 
     int Read(void* buffer, int count) override;

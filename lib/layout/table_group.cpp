@@ -1,4 +1,5 @@
 #include "lib/layout/table_group.h"
+#include <vector>
 #include <string.h>
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
@@ -126,6 +127,16 @@ void TableGroup::DeleteRow(int row) {
         for (int c = 0; c < columns; c++) cells[r * columns + c] = cells[(r + 1) * columns + c];
     for (int c = 0; c < columns; c++) cells[(rows - 1) * columns + c] = Cell{nullptr, 0, 0, 0, -1};
     SetSize(columns, rows - 1);
+}
+
+void TableGroup::MoveRow(int from, int to) {
+    if (from < 0 || to < 0 || from >= rows || to >= rows || from == to) return;
+    std::vector<Cell> moved(cells + from * columns, cells + (from + 1) * columns);
+    int step = to > from ? 1 : -1;
+    for (int r = from; r != to; r += step)
+        for (int c = 0; c < columns; c++) cells[r * columns + c] = cells[(r + step) * columns + c];
+    for (int c = 0; c < columns; c++) cells[to * columns + c] = moved[size_t(c)];
+    RequestLayout(LayoutPlace);
 }
 
 void TableGroup::SetCellColor(int column, int row, int colour) {

@@ -35,6 +35,9 @@ public:
     // (column, row) of the cell holding the area, or false with (-1, -1).
     bool FindCell(Area* area, int* column, int* row);
     void DeleteRow(int row);
+    // Moves a row's cells to another row, the rows between shifting by one;
+    // the areas stay in the table.
+    void MoveRow(int from, int to);
     void SetCellColor(int column, int row, int colour);
     void SetCellFrame(int column, int row, int style);
     void ComputeWeights();

@@ -10,4 +10,5 @@ IntOption localEchoOption("Local Echo", 0);
 IntOption emulationOption("Emulation", 1);
 IntOption versionOption("Version", 0);
 IntOption toolbarOption("Toolbar", 1);
+IntOption historyRowsOption("History Rows", 1000000);
 IntOption unixbarOption("Unixbar", 1);

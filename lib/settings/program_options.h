@@ -13,3 +13,4 @@ extern IntOption emulationOption;     // "Emulation", new-site default: 1 VT100,
 extern IntOption versionOption;       // "Version", 256 once sites use the current layout
 extern IntOption toolbarOption;       // "Toolbar", Telnet window toolbar shown
 extern IntOption unixbarOption;       // "Unixbar", UnixBar placement of the Telnet window
+extern IntOption historyRowsOption;   // "History Rows", the most scroll-back rows a Telnet window keeps

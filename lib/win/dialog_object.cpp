@@ -1,4 +1,5 @@
 #include "lib/win/dialog_object.h"
+#include "lib/win/edit_keys_win32.h"
 #include "lib/base/text.h"
 #include "lib/base/list_walk.h"
 #include "lib/win/tabbed_dialog.h"
@@ -105,10 +106,39 @@ DialogObject::~DialogObject() {
     }
 }
 
+namespace {
+
+// Keys in a modal dialog's loop: the editing keys of one-line fields, and
+// F1, which gives the dialog holding the focus WM_HELP and goes no further
+// (so no second WM_HELP follows where the system makes one of its own).
+LRESULT CALLBACK DialogKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+    MSG* m = reinterpret_cast<MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && m && HandleEditKeys(*m)) return 1;
+    if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
+        HWND dialog = m->hwnd;
+        while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
+        if (dialog && DialogObject::FromWindow(dialog)) {
+            HELPINFO info = {};
+            info.cbSize = sizeof info;
+            info.iContextType = HELPINFO_WINDOW;
+            info.hItemHandle = m->hwnd;
+            info.iCtrlId = GetDlgCtrlID(m->hwnd);
+            SendMessageA(dialog, WM_HELP, 0, LPARAM(&info));
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 int DialogObject::DoModal(HWND parent, LPARAM value) {
     modal = 1;
     InitRecord record = {this, value};
-    return (int)DialogBoxParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record);
+    HHOOK filter = SetWindowsHookExA(WH_MSGFILTER, DialogKeyFilter, nullptr, GetCurrentThreadId());
+    int result = (int)DialogBoxParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record);
+    if (filter) UnhookWindowsHookEx(filter);
+    return result;
 }
 
 bool DialogObject::Create(HWND parent, LPARAM value) {
@@ -181,6 +211,13 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         return result;
     }
     if (result) return result;
+    if (message == WM_HELP) {
+        // F1 does what the dialog's Help button does (every dialog's Help
+        // button has the same identifier); a dialog without one has no page.
+        HWND help = GetDlgItem(dialog, DialogHelpButton);
+        if (help && IsWindowEnabled(help)) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(DialogHelpButton, BN_CLICKED), LPARAM(help));
+        return TRUE;
+    }
     return HandlePageMessage(dialog, message, wParam, lParam);
 }
 

@@ -52,6 +52,9 @@ protected:
     HWND hwnd;
 };
 
+// The identifier of every dialog's "Help" button; F1 in a dialog presses it.
+enum { DialogHelpButton = 199 };
+
 class DialogObject : public Dialog, public SClassList<DialogObject> {
 public:
     explicit DialogObject(const char* templateName);

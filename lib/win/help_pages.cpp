@@ -14,6 +14,7 @@ const HelpEntry pages[] = {
     {HelpSiteDialog, "site_dialog.html"},
     {HelpNewConnection, "new_connection.html"},
     {HelpTelnetPreferences, "preferences.html"},
+    {HelpTelnetWindow, "telnet_window.html"},
     {HelpUnixCommand, "unix_command.html"},
     {HelpUnixbarConfig, "unixbar_config.html"},
     {HelpFtpWindow, "ftp_window.html"},

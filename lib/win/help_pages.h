@@ -10,6 +10,7 @@ enum HelpContext {
     HelpSiteDialog = 104,         // "Add Site" / "Edit Site"
     HelpNewConnection = 105,      // "New Connection"
     HelpTelnetPreferences = 106,  // the Telnet window's "Preferences"
+    HelpTelnetWindow = 107,       // the Telnet session window
     HelpUnixbarConfig = 108,      // "Configure UnixBar"
     HelpUnixCommand = 109,        // "Unix Command"
     HelpFtpWindow = 110,          // the FTP window

@@ -1,4 +1,5 @@
 #include "lib/win/message_loop.h"
+#include "lib/win/edit_keys_win32.h"
 #include "lib/win/dialog_object.h"
 #include "lib/base/list_walk.h"
 #include "lib/win/win_framework.h"
@@ -17,6 +18,7 @@ void CALLBACK TimerProc(HWND window, UINT message, UINT_PTR id, DWORD time) {
 }
 
 void ProcessMessage(MSG& message) {
+    if (HandleEditKeys(message)) return;
     {
         ListWalk<MessageTranslator> walk;
         while (MessageTranslator* t = walk.Take())

@@ -47,6 +47,26 @@ SString DesktopFolderPath() {
     return result;
 }
 
+SString DownloadsFolderPath() {
+    SString result;
+    // {374DE290-123F-4565-9164-39C4925E467B}; looked up by name, so the
+    // program still starts on systems without known folders.
+    static const GUID downloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
+    typedef HRESULT(WINAPI * KnownFolderPath)(const GUID&, DWORD, HANDLE, PWSTR*);
+    HMODULE shell = GetModuleHandleA("shell32.dll");
+    KnownFolderPath get =
+        shell ? reinterpret_cast<KnownFolderPath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")))
+              : nullptr;
+    PWSTR path = nullptr;
+    if (!get || FAILED(get(downloads, 0, nullptr, &path)) || !path) return result;
+    char text[MAX_PATH * 2];
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, text, sizeof text, nullptr, &lossy);
+    CoTaskMemFree(path);
+    if (n > 0 && !lossy) result = text;
+    return result;
+}
+
 SString CachedDesktopPath() {
     // Filled once under the lock; afterwards every thread only reads it.
     // Each caller gets a text of its own: an SString copy would share the

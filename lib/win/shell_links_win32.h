@@ -7,6 +7,10 @@
 // The file-system path of the desktop folder, asked afresh; empty when the
 // shell cannot say.
 SString DesktopFolderPath();
+// The user's Downloads folder (the shell's known folder), in the system code
+// page; empty where the shell has no known folders (before Windows Vista) or
+// the path cannot be written in that code page.
+SString DownloadsFolderPath();
 // The same, asked once per process and kept (safe to call from any thread).
 SString CachedDesktopPath();
 

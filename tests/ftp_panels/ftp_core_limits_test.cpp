@@ -60,7 +60,7 @@ TEST(FtpCoreLimits, ListingPastTheCapIsSaidAndTheConnectionStays) {
     ASSERT_EQ(w.fe.asked.size(), 1u);
     EXPECT_EQ(w.fe.asked[0], "Can't list remote directory\rThe server's listing is too large (over 64 MB).");
     EXPECT_EQ(w.core->remotePanel.Count(), 0);
-    EXPECT_EQ(w.LastPosted(), "Connected to server");  // and so it is
+    EXPECT_EQ(w.LastPosted().rfind("Connected to server (127.0.0.1:", 0), 0u) << w.LastPosted();  // and so it is
     // Again on the same connection: the same words, no reconnect question.
     ASSERT_TRUE(w.core->StartRemoteJob(JOB_REFRESH));
     ASSERT_TRUE(w.fe.WaitIdle());

@@ -745,7 +745,9 @@ TEST(FtpCoreLogin, PasswordDialogAndStages) {
         EXPECT_EQ(w.fe.passwordAsked, 2);
         EXPECT_TRUE(w.Has(w.core->remotePanel, "readme.txt"));
         EXPECT_FALSE(w.fe.closePosted);
-        for (const char* stage : {"Resolving host ...", "Host resolved", "Connecting to server...", "Connected to server"})
+        // The last stage names the address that answered.
+        std::string reached = "Connected to server (127.0.0.1:" + std::to_string(server->port) + ")";
+        for (std::string stage : {"Resolving host ...", "Host resolved", "Connecting to server...", reached.c_str()})
             EXPECT_NE(std::find(w.fe.postedStatus.begin(), w.fe.postedStatus.end(), stage), w.fe.postedStatus.end())
                 << stage;
     }

@@ -52,6 +52,11 @@ void ScriptedFrontEnd::PostStatus(const char* text) {
     postedStatus.push_back(text);
 }
 
+void ScriptedFrontEnd::PostStatusCopy(const std::string& text) {
+    std::lock_guard<std::mutex> lock(recordLock);
+    postedStatus.push_back(text);
+}
+
 void ScriptedFrontEnd::PostProgress() {
     std::lock_guard<std::mutex> lock(recordLock);
     progressPosts++;

@@ -58,6 +58,7 @@ public:
 
     void RunOnWindowThread(const std::function<void()>& fn) override;
     void SetStatusText(const char* text) override;
+    void PostStatusCopy(const std::string& text) override;
     void SetSummary(int files, int64_t bytes, const char* prefix) override;
     void SetProgress(int64_t done, int64_t total) override;
     void PostStatus(const char* text) override;

@@ -17,6 +17,7 @@
 #include <vector>
 #include "app/ftp_window/ftp_commands.h"
 #include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/win_main.h"
@@ -414,9 +415,12 @@ TEST(FtpWindowGui, RenameMkdirAndDeleteInPlace) {
         EXPECT_FALSE(fs::exists(JoinLocal(work, remoteTree)));
         EXPECT_EQ(RowNamed(remote, remoteTree), -1);
     }
-    ASSERT_EQ(asked.size(), 4u);
+    // A tree that goes to the Recycle Bin goes whole: no "not empty"
+    // question. Wine has a bin only where the user's trash folder exists.
+    const size_t localQuestions = zfile::HasRecycleBin(local.Path().c_str()) ? 1 : 2;
+    ASSERT_EQ(asked.size(), localQuestions + 2);
     EXPECT_NE(asked[0].find("tree"), std::string::npos) << asked[0];
-    EXPECT_NE(asked[2].find(remoteTree), std::string::npos) << asked[2];
+    EXPECT_NE(asked[localQuestions].find(remoteTree), std::string::npos) << asked[localQuestions];
     EXPECT_TRUE(w.Close());
     fs::remove_all(JoinLocal(work, made));
     fs::remove(JoinLocal(work, after));
@@ -434,6 +438,24 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     ASSERT_TRUE(w.WaitIdle());
     HWND localList = w.List(SIDE_LOCAL), localBox = w->PathBox(SIDE_LOCAL);
     int rows = Count(localList);
+    {
+        // The local path box completes folder names as they are typed.
+        ASSERT_TRUE(zfile::MakeDirectory(zfile::Utf8Path(local.File("Reports")), false));
+        SetFocus(localBox);
+        std::string typed = local.Path() + "\\Re";
+        SetWindowTextA(localBox, "");
+        for (char c : typed) {
+            SendMessageA(localBox, WM_KEYDOWN, WPARAM(VkKeyScanA(c) & 0xFF), 0);
+            SendMessageA(localBox, WM_CHAR, WPARAM((unsigned char)c), 0);
+            SendMessageA(localBox, WM_KEYUP, WPARAM(VkKeyScanA(c) & 0xFF), 0);
+        }
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(local.File("Reports"), WindowText(localBox));
+        Picture(w.Handle(), "ftp_window_path_completion");
+        SendMessageA(localBox, WM_KEYDOWN, VK_ESCAPE, 0);
+        SetWindowTextA(localBox, local.Path().c_str());
+        zfile::RemoveEmptyDirectory(zfile::Utf8Path(local.File("Reports")));
+    }
     EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
     w.Click(CMD_PANELS);
     PumpUntil([] { return false; }, 300);
@@ -449,6 +471,12 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     GetWindowRect(w.List(SIDE_REMOTE), &panel);
     GetClientRect(w.Handle(), &client);
     EXPECT_GT(panel.right - panel.left, client.right * 2 / 3);
+    // Its name column takes the width beside size and date.
+    RECT inside;
+    GetClientRect(w.List(SIDE_REMOTE), &inside);
+    HWND remoteList = w.List(SIDE_REMOTE);
+    EXPECT_EQ(inside.right - ListView_GetColumnWidth(remoteList, 1) - ListView_GetColumnWidth(remoteList, 2),
+              ListView_GetColumnWidth(remoteList, 0));
     // Tab in the remote panel leads to its path box.
     PressKey(w.List(SIDE_REMOTE), VK_TAB);
     EXPECT_EQ(GetFocus(), w->PathBox(SIDE_REMOTE));
@@ -460,6 +488,7 @@ TEST(FtpWindowGui, SinglePanelModeKeepsTheLocalSide) {
     w.Click(CMD_PANELS);
     PumpUntil([] { return false; }, 300);
     EXPECT_FALSE(w->SinglePanel());
+    EXPECT_EQ(120, ListView_GetColumnWidth(w.List(SIDE_REMOTE), 0));
     EXPECT_EQ(Label(*w, CMD_PANELS), "1 panel");
     EXPECT_TRUE(IsWindowVisible(localList));
     EXPECT_TRUE(IsWindowVisible(localBox));

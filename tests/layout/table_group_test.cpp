@@ -285,6 +285,19 @@ TEST(TableGroupCells, OwnershipAndDetaching) {
         EXPECT_EQ(t.ChildAt(2), owned3);
         EXPECT_FALSE(d2);
 
+        // Moving a row keeps its areas (owned ones are not destroyed) and
+        // shifts the rows between; a move outside the table does nothing.
+        t.MoveRow(1, 0);
+        EXPECT_EQ(t.ChildAt(0), owned3);
+        EXPECT_EQ(t.ChildAt(3), owned2);
+        EXPECT_EQ(owned3->Parent(), &t);
+        t.MoveRow(0, 1);
+        t.MoveRow(0, 5);
+        EXPECT_EQ(t.ChildAt(1), owned2);
+        EXPECT_EQ(t.ChildAt(2), owned3);
+        EXPECT_FALSE(d2);
+        EXPECT_FALSE(d3);
+
         // Destroying an attached non-owned area detaches it from the cell.
         auto* loose = new FixedArea(1, 1);
         t.SetCell(1, 1, loose);

@@ -85,6 +85,17 @@ TEST(ShellLinks, DesktopFolder) {
     EXPECT_NE(static_cast<const void*>(first.Text()), static_cast<const void*>(second.Text()));
 }
 
+// New sites' local folder: the user's Downloads folder, which exists.
+TEST(ShellLinks, DownloadsFolder) {
+    SString downloads = DownloadsFolderPath();
+    ASSERT_FALSE(downloads.IsEmpty());
+    std::string path = downloads.Text();
+    EXPECT_EQ("Downloads", path.substr(path.size() - 9)) << path;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, attributes) << path;
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << path;
+}
+
 TEST(ShellLinks, CreatedShortcutResolvesToItsTarget) {
     std::string name = Unique("ZvTest link");
     std::string file = std::string(DesktopFolderPath().Text()) + "\\" + name + ".lnk";

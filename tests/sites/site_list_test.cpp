@@ -320,3 +320,45 @@ TEST_F(SiteDropTest, OverLongValuesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// New and renamed sites take their place in the sorted list; the keys move
+// the focus within it and type-ahead finds names by their first letters.
+TEST(SiteList, InsertPlaceFocusKeysAndTypeAhead) {
+    std::vector<SiteButtonState> states;
+    for (const char* n : {"alpha", "Beta", "bravo", "delta", "Delta2"}) states.push_back(Button(n, 1, 1));
+    SiteButtons buttons;
+    for (SiteButtonState& s : states) buttons.push_back(&s);
+    struct {
+        const char* name;
+        int skip, index;
+    } places[] = {
+        {"_first", -1, 0}, {"Alpha", -1, 0}, {"alpha1", -1, 1}, {"bz", -1, 3},     {"zulu", -1, 5},
+        {"zulu", 0, 4},    {"Beta", 1, 1},   {"aaa", 3, 0},     {"delta1", 3, 3},  {"charlie", 4, 3},
+    };
+    for (const auto& p : places) EXPECT_EQ(p.index, SiteInsertIndex(buttons, p.name, p.skip)) << p.name << p.skip;
+
+    struct {
+        int current, key, page, next;
+    } moves[] = {
+        {0, SiteKeyUp, 1, 0},       {0, SiteKeyDown, 1, 1},     {4, SiteKeyDown, 1, 4},   {2, SiteKeyHome, 1, 0},
+        {2, SiteKeyEnd, 1, 4},      {1, SiteKeyPageDown, 3, 4}, {3, SiteKeyPageUp, 2, 1}, {4, SiteKeyPageUp, 9, 0},
+        {-1, SiteKeyDown, 1, 0},    {-1, SiteKeyUp, 1, 4},
+    };
+    for (const auto& m : moves)
+        EXPECT_EQ(m.next, SiteFocusAfterKey(m.current, 5, m.key, m.page)) << m.current << " " << m.key;
+    EXPECT_EQ(-1, SiteFocusAfterKey(0, 0, SiteKeyDown, 1));
+
+    struct {
+        int current;
+        const char* typed;
+        int found;
+    } typed[] = {
+        {0, "b", 1},   {1, "b", 2},  {2, "b", 1},     {0, "br", 2},    {2, "BR", 2},    {0, "del", 3},
+        {0, "delta2", 4}, {1, "bb", 2}, {3, "ddd", 4}, {0, "x", -1},   {0, "bx", -1},   {3, "a", 0},
+    };
+    for (const auto& t : typed) EXPECT_EQ(t.found, SiteTypeAhead(buttons, t.current, t.typed)) << t.typed;
+}
+
+}  // namespace

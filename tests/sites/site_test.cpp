@@ -193,6 +193,18 @@ TEST_F(SiteTest, NewSiteValues) {
     EXPECT_EQ(100, s.width);
     EXPECT_EQ(30, s.height);
     EXPECT_EQ(7, s.emulation);
+
+    // The folder the program sets at start (the user's Downloads) is what
+    // new sites get; an empty one changes nothing; stored sites keep theirs.
+    Site::SetNewSiteLocalDir("C:\\Users\\me\\Downloads");
+    Site::SetNewSiteLocalDir("");
+    Site fresh;
+    fresh.Init();
+    EXPECT_STREQ("C:\\Users\\me\\Downloads", fresh.localDir);
+    Site stored;
+    stored.Load(Name("never stored").c_str());
+    EXPECT_STREQ("", stored.localDir);
+    Site::SetNewSiteLocalDir("C:\\");
 }
 
 TEST_F(SiteTest, ListExistsAndRemove) {

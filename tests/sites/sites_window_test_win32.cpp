@@ -162,6 +162,7 @@ protected:
     void SetUp() override {
         // Each test's window opens at its preferred size, as for a new user.
         DeleteOption("Windows", "Sites");
+        DeleteOption("Options", "SitesWindowSized");
         for (const char* n : kept) Site::RemoveSite(n);
         Store("Build server", "build.example.org", "builder", 1, 1, 0x07);
         Store("archive", "files.example.org", "", 0, 1, 0x1E);
@@ -428,7 +429,9 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_EQ("box.example.org", mirrored);
     EXPECT_EQ(std::vector<std::string>{"Press OK first to store the site."}, addTexts);
     ASSERT_EQ(rows + 1, w->Rows());
-    EXPECT_STREQ("new box", w->ButtonAtCell(rows)->state.site.name);  // appended as the last row
+    // In its place in the order at once, and the keyboard's button.
+    EXPECT_EQ((std::vector<std::string>{"archive", "Build server", "mail", "new box", "Router"}), Names(w));
+    EXPECT_STREQ("new box", w->FocusedButton()->state.site.name);
     Site stored;
     stored.Load("new box");
     EXPECT_STREQ("box.example.org", stored.host);
@@ -504,6 +507,7 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_FALSE(Site::Exists("mail"));
     EXPECT_TRUE(Site::Exists("Mail renamed"));
     EXPECT_STREQ("Mail renamed", w->ButtonAtCell(mailCell)->state.site.name);
+    EXPECT_EQ((std::vector<std::string>{"archive", "Build server", "Mail renamed", "new box", "Router"}), Names(w));
 
     // Delete after the question; the other buttons keep their order.
     {
@@ -514,7 +518,7 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     }
     EXPECT_FALSE(Site::Exists("Build server"));
     EXPECT_EQ(rows, w->Rows());
-    EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "Router", "new box"}), Names(w));
+    EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "new box", "Router"}), Names(w));
 }
 
 TEST_F(SitesWindowTest, PasswordAndDirectoriesAreStoredAsTyped) {
@@ -579,6 +583,16 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
     }
     int rows = w->Rows();
 
+    // Yes overwrites: the button shows the stored record at once.
+    {
+        BoxAnswers boxes({IDYES});
+        SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({files[1]})), 0);
+        PumpFor(100);
+        EXPECT_EQ(std::vector<std::string>{"Site 'Router' already exists, overwrite ?."}, boxes.Texts());
+    }
+    EXPECT_STREQ("changed", w->ButtonNamed("Router")->TipText(0, 0));
+    EXPECT_EQ(rows, w->Rows());
+
     // A new name becomes a button; a bad URL, a port out of range and a
     // file name that gives no site name get their messages.
     std::string fresh = dir.File("Dropped site.url"), bad = dir.File("bad.url"), port = dir.File("port.url"),
@@ -598,6 +612,7 @@ TEST_F(SitesWindowTest, DroppedShortcuts) {
     }
     EXPECT_FALSE(Site::Exists("port"));
     EXPECT_EQ(rows + 1, w->Rows());
+    EXPECT_EQ((std::vector<std::string>{"archive", "Build server", "Dropped site", "mail", "Router"}), Names(w));
     Site s;
     s.Load("Dropped site");
     EXPECT_STREQ("dropped.example.org", s.host);
@@ -673,6 +688,189 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
     EXPECT_FALSE(Site::Exists("one.example.org"));  // nothing stored
 }
 
+// The window follows its rows: fitted when it opens and when sites come and
+// go (at most three quarters of the work area, scrolling beyond), until the
+// user sizes it; the empty window says what to do, and below the last
+// button the window is painted in the button face.
+TEST_F(SitesWindowTest, FitsItsRowsUntilTheUserSizesIt) {
+    SArray<SString> stored;
+    Site::ListSites(stored);
+    for (const SString& n : stored) Site::RemoveSite(n);
+    auto height = [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        return int(r.bottom - r.top);
+    };
+    auto lastFits = [&](SitesWindow* w) {
+        RECT client;
+        GetClientRect(window, &client);
+        SiteButtonArea* last = w->ButtonAtCell(w->Rows() - 1);
+        return last && last->Bounds().bottom <= client.bottom && last->Bounds().top >= 0;
+    };
+    // Stale pixels under the last row (the margin under the last button,
+    // the empty window's area) are painted over by the paint alone, without
+    // an erase.
+    auto PaintsBelowTheLastRow = [&](SitesWindow* w) {
+        HDC dc = GetDC(window);
+        RECT all;
+        GetClientRect(window, &all);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        const TableGroup::Cell* last = w->CellAt(0, w->Rows() - 1);
+        COLORREF face = GetSysColor(COLOR_BTNFACE);
+        bool painted = true;
+        for (int y = last->area->Bounds().bottom; y < all.bottom; y++)
+            for (int x : {1, int(all.right) / 2, int(all.right) - 2})
+                if (GetPixel(dc, x, y) == RGB(255, 0, 0)) painted = false;
+        painted = painted && GetPixel(dc, 1, all.bottom - 1) == face;
+        ReleaseDC(window, dc);
+        return painted;
+    };
+    SitesWindow* w = Open();
+    EXPECT_EQ(0, w->ButtonCount());
+    int empty = height();
+    EXPECT_TRUE(PaintsBelowTheLastRow(w));
+    RECT client;
+    GetClientRect(window, &client);
+    Picture(window, "sites_window_empty");
+    // The text is drawn under the toolbar.
+    RECT below{10, 40, client.right - 10, client.bottom - 4};
+    EXPECT_EQ("", CheckScreenshotShows("sites_window_empty", window, window, below));
+
+    // The first site from New Site: the window grows to show its button.
+    extra.push_back("first box");
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Add Site");
+                 ASSERT_TRUE(d);
+                 Type(d, IDC_SITE_NAME, "first box");
+                 Type(d, IDC_SITE_HOST, "first.example.org");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    PumpFor(200);
+    ASSERT_EQ(1, w->ButtonCount());
+    EXPECT_TRUE(lastFits(w));
+    Picture(window, "sites_window_one_site");
+
+    EXPECT_TRUE(PaintsBelowTheLastRow(w));
+
+    // Deleting it: the window takes the empty height again.
+    {
+        BoxAnswers boxes({IDYES});
+        SendMessageA(window, WM_COMMAND, 600 + 1, 0);
+        PumpFor(200);
+    }
+    EXPECT_EQ(0, w->ButtonCount());
+    EXPECT_EQ(empty, height());
+    DestroyWindow(window);
+    PumpFor(50);
+
+    // Forty sites: three quarters of the work area at most, the last rows
+    // scrolled to.
+    for (int i = 1; i <= 40; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "Site %02d", i);
+        extra.push_back(name);
+        Store(name, "host.example.org", i % 3 ? "user" : "", 1, i % 2, i % 2 ? 0x1F : 0x70);
+    }
+    w = Open();
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(height(), (work.bottom - work.top) * 3 / 4);
+    EXPECT_GT(height(), empty * 3);
+    EXPECT_LT(0, GetScrollPos(window, SB_VERT) + 1);
+    Picture(window, "sites_window_many_sites");
+    SetFocus(window);
+    SendMessageA(window, WM_KEYDOWN, VK_END, 0);
+    PumpFor(100);
+    EXPECT_STREQ("Site 40", w->FocusedButton()->state.site.name);
+    EXPECT_TRUE(lastFits(w)) << "the focused button is scrolled into sight";
+    EXPECT_GT(GetScrollPos(window, SB_VERT), 0);
+
+    // Sized by the user: it keeps that size when sites come and go, also
+    // when opened again.
+    SendMessageA(window, WM_SIZING, WMSZ_BOTTOM, 0);
+    SetWindowPos(window, nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(100);
+    TempDir dir;
+    std::string file = dir.File("Another.url");
+    extra.push_back("Another");
+    std::ofstream(file, std::ios::binary) << "[InternetShortcut]\r\nURL=telnet://another.example.org\r\n";
+    SendMessageA(window, WM_DROPFILES, WPARAM(MakeDrop({file})), 0);
+    PumpFor(200);
+    EXPECT_STREQ("Another", w->ButtonAtCell(1)->state.site.name);
+    EXPECT_EQ(300, height());
+    DestroyWindow(window);
+    PumpFor(50);
+    Open();
+    EXPECT_EQ(300, height());
+}
+
+HWND OpenFakeFtp(const Site& site) {
+    HWND w = OpenFakeTelnet(site, nullptr);
+    SetWindowTextA(w, "FTP");
+    return w;
+}
+
+// The keyboard: arrows move between the buttons, letters find a name,
+// Enter opens the terminal session, Shift+Enter the FTP window, and the
+// context-menu key opens the site's menu under the button.
+TEST_F(SitesWindowTest, KeysOnTheSiteButtons) {
+    SitesWindow* w = Open();
+    SiteSessions.ftp = OpenFakeFtp;
+    SetForegroundWindow(window);
+    SetFocus(window);
+    ASSERT_TRUE(w->FocusedButton());
+    EXPECT_STREQ("archive", w->FocusedButton()->state.site.name);
+    auto key = [&](WPARAM k) {
+        SendMessageA(window, WM_KEYDOWN, k, 0);
+        PumpFor(30);
+    };
+    auto focused = [&] { return std::string(w->FocusedButton()->state.site.name.Text()); };
+    key(VK_DOWN);
+    EXPECT_EQ("Build server", focused());
+    key(VK_UP);
+    key(VK_UP);
+    EXPECT_EQ("archive", focused());
+    SendMessageA(window, WM_CHAR, 'r', 0);
+    EXPECT_EQ("Router", focused());
+    Picture(window, "sites_window_keyboard");
+    key(VK_RETURN);
+    ASSERT_EQ(1, opened);
+    EXPECT_EQ("Router", fakes[0]->name);
+    Sleep(1100);  // a new prefix
+    SendMessageA(window, WM_CHAR, 'm', 0);
+    SendMessageA(window, WM_CHAR, 'A', 0);
+    EXPECT_EQ("mail", focused());
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    key(VK_RETURN);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    ASSERT_EQ(2, opened);
+    EXPECT_STREQ("FTP", [&] {
+        static char t[16];
+        GetWindowTextA(fakes[1]->hwnd, t, sizeof t);
+        return t;
+    }());
+
+    bool menuShown = false;
+    WithUser([&] { SendMessageA(window, WM_CONTEXTMENU, WPARAM(window), -1); },
+             [&] {
+                 menuShown = WaitForWindow("#32768", "", 3000) != nullptr;
+                 PostMessageA(window, WM_CANCELMODE, 0, 0);
+             });
+    EXPECT_TRUE(menuShown);
+    EXPECT_EQ(w->FocusedButton(), w->current);
+    SiteSessions.ftp = nullptr;
+}
+
 std::vector<std::string> launched;
 bool RecordLaunch(HWND, const char* url) {
     launched.push_back(url);
@@ -694,13 +892,26 @@ TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
                  HWND d = WaitForWindow("#32770", "Add Site");
                  ASSERT_TRUE(d);
                  SendMessageA(d, WM_COMMAND, IDC_DIALOG_HELP, 0);
+                 // F1 in a field opens the same page.
+                 PostMessageA(GetDlgItem(d, IDC_SITE_HOST), WM_KEYDOWN, VK_F1, 0);
+                 Sleep(300);
+                 PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "New Connection");
+                 ASSERT_TRUE(d);
+                 PostMessageA(GetDlgItem(d, IDC_NEW_URL), WM_KEYDOWN, VK_F1, 0);
+                 Sleep(300);
                  PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
     std::string base = "file:///" + folder;
     for (char& c : base)
         if (c == '\\') c = '/';
-    EXPECT_EQ((std::vector<std::string>{base + "/sites_window.html", base + "/index.html", base + "/site_dialog.html"}),
+    EXPECT_EQ((std::vector<std::string>{base + "/sites_window.html", base + "/index.html", base + "/site_dialog.html",
+                                        base + "/site_dialog.html", base + "/new_connection.html"}),
               launched);
 
     // A help folder without the page: a warning, nothing launched.
@@ -713,7 +924,7 @@ TEST_F(SitesWindowTest, HelpOpensThePageOfItsContext) {
         ASSERT_EQ(1u, boxes.Texts().size());
         EXPECT_NE(std::string::npos, boxes.Texts()[0].find("sites_window.html is missing"));
     }
-    EXPECT_EQ(3u, launched.size());
+    EXPECT_EQ(5u, launched.size());
     SetHelpLauncher(previous);
     SetEnvironmentVariableA("ZV_HELP_DIR", nullptr);
 }

@@ -49,22 +49,29 @@ const Case cases[] = {
     {"\xff\xfb\x01"s, "\xff\xfd\x01"s, ""},                          // WILL ECHO
     {"\xff\xfb\x01\xff\xfb\x01"s, "\xff\xfd\x01"s, ""},              // the same again: no reply
     {"\xff\xfb\x03"s, "\xff\xfd\x03\xff\xfd\x01"s, ""},              // WILL SUPPRESS GO AHEAD
-    {"\xff\xfb\x01\xff\xfb\x03"s, "\xff\xfd\x01"s, ""},              // SGA after ECHO: already agreed
+    {"\xff\xfb\x01\xff\xfb\x03"s, "\xff\xfd\x01\xff\xfd\x03"s, ""},  // SGA after ECHO: echo asked no more
+    {"\xff\xfb\x03\xff\xfb\x01"s, "\xff\xfd\x03\xff\xfd\x01"s, ""},  // WILL ECHO answers our DO: no reply
+    {"\xff\xfb\x03\xff\xfb\x03"s, "\xff\xfd\x03\xff\xfd\x01"s, ""},  // SGA again: nothing
+    {"\xff\xfb\x03\xff\xfc\x01"s, "\xff\xfd\x03\xff\xfd\x01"s, ""},  // our DO ECHO refused: no reply
     {"\xff\xfc\x01"s, ""s, ""},                                      // WONT ECHO while not echoing
     {"\xff\xfb\x01\xff\xfc\x01"s, "\xff\xfd\x01\xff\xfe\x01"s, ""},  // echo on, then off
     {"\xff\xfd\x01"s, "\xff\xfc\x01\xff\xfd\x01"s, ""},              // DO ECHO
-    {"\xff\xfe\x01"s, "\xff\xfc\x01"s, ""},                          // DONT ECHO
-    {"\xff\xfb\x01\xff\xfc\x03"s, "\xff\xfd\x01\xff\xfe\x03"s, ""},  // WONT SGA while echoing
+    {"\xff\xfd\x01\xff\xfd\x01"s, "\xff\xfc\x01\xff\xfd\x01\xff\xfc\x01"s, ""},  // refused again, asked once
+    {"\xff\xfe\x01"s, ""s, ""},                                      // DONT ECHO: we do not echo anyway
+    {"\xff\xfb\x01\xff\xfc\x03"s, "\xff\xfd\x01"s, ""},              // WONT SGA while it is off
+    {"\xff\xfb\x03\xff\xfc\x03"s, "\xff\xfd\x03\xff\xfd\x01\xff\xfe\x03"s, ""},  // SGA on, then off
     {"\xff\xfc\x03"s, ""s, ""},
-    {"\xff\xfd\x03\xff\xfe\x03"s, ""s, ""},
+    {"\xff\xfd\x03\xff\xfe\x03"s, "\xff\xfb\x03\xff\xfc\x03"s, ""},  // we never send go-ahead
     {"\xff\xfd\x18"s, "\xff\xfb\x18"s, ""},                          // DO TERMINAL TYPE
-    {"\xff\xfb\x18\xff\xfc\x18\xff\xfe\x18"s, ""s, ""},
+    {"\xff\xfd\x18\xff\xfd\x18"s, "\xff\xfb\x18"s, ""},              // again: already on
+    {"\xff\xfd\x18\xff\xfe\x18"s, "\xff\xfb\x18\xff\xfc\x18"s, ""},  // on, then off
+    {"\xff\xfb\x18\xff\xfc\x18\xff\xfe\x18"s, "\xff\xfe\x18"s, ""},  // the host's side is refused
     {"\xff\xfa\x18\x01\xff\xf0"s, "\xff\xfa\x18\x00vt100\xff\xf0"s, ""},
     {"\xff\xfa\x18\x00xyz\xff\xf0"s, ""s, ""},                       // not SEND: unanswered
     {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ok"s, ""s, "ok"},          // other subnegotiation
-    {"\xff\xfd\x1f"s, "\xff\xfc\x1f\xff\xfe\x1f"s, ""},              // DO NAWS
+    {"\xff\xfd\x1f"s, "\xff\xfc\x1f"s, ""},                          // DO NAWS
     {"\xff\xfb\x22"s, "\xff\xfe\x22"s, ""},                          // WILL LINEMODE
-    {"\xff\xfe\x22"s, "\xff\xfc\x22"s, ""},
+    {"\xff\xfe\x22"s, ""s, ""},                                      // DONT of an option that is off
     {"\xff\xfc\x22"s, ""s, ""},
     {"\xff\xfb\xc8"s, "\xff\xfe\xc8"s, ""},                          // an option without a name
     {"ab\xff\xff" "cd"s, ""s, "ab\xff" "cd"s},
@@ -91,6 +98,42 @@ TEST(TelnetReceive, CasesWholeAndSplitAnywhere) {
             EXPECT_EQ(c.data, split.terminal.text) << "cut at " << cut;
         }
     }
+}
+
+TEST(TelnetReceive, RequestsThatChangeNothingAreNotAnswered) {
+    // A host that repeats WONT and DONT for every option gets no answer at
+    // all; a repeated WILL or DO of a refused option gets its refusal only.
+    Session s;
+    std::string round;
+    for (int option = 0; option < 256; option++)
+        for (unsigned char verb : {telnet::WONT, telnet::DONT}) round += "\xff"s + char(verb) + char(option);
+    for (int i = 0; i < 20; i++) s.Receive(round);
+    EXPECT_EQ("", s.socket.text);
+
+    Session t;
+    t.Receive("\xff\xfb\x22\xff\xfd\x22\xff\xfb\x22\xff\xfd\x22"s);
+    EXPECT_EQ("\xff\xfe\x22\xff\xfc\x22\xff\xfe\x22\xff\xfc\x22"s, t.socket.text);
+}
+
+TEST(TelnetReceive, TwoSessionsBackToBackFallQuiet) {
+    // Each side's answers are the other's input: whatever request starts
+    // it, the exchange ends after a few answers instead of looping.
+    for (int option : {0, 1, 3, 24, 31, 200})
+        for (unsigned char verb : {telnet::WILL, telnet::WONT, telnet::DO, telnet::DONT}) {
+            SCOPED_TRACE(testing::Message() << int(verb) << " " << option);
+            Session a, b;
+            a.Receive("\xff"s + char(verb) + char(option));
+            int exchanges = 0;
+            while ((!a.socket.text.empty() || !b.socket.text.empty()) && exchanges < 50) {
+                std::string toB = a.socket.text, toA = b.socket.text;
+                a.socket.text.clear();
+                b.socket.text.clear();
+                b.Receive(toB);
+                a.Receive(toA);
+                exchanges++;
+            }
+            EXPECT_LT(exchanges, 5);
+        }
 }
 
 TEST(TelnetReceive, IncompleteUnitsWait) {
@@ -161,7 +204,6 @@ TEST(TelnetReceive, TraceLinesOnlyWhileALogIsOpen) {
     std::vector<std::string> expected = {
         "Telnet option: NAWS -> DO\r\n",
         "Telnet send option: NAWS -> WONT\r\n",
-        "Telnet send option: NAWS -> DONT\r\n",
         "Telnet option: TERMINAL TYPE -> SB\r\n",
         "Telnet option: 200 -> WILL\r\n",
         "Telnet send option: 200 -> DONT\r\n",

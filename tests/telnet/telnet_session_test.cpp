@@ -40,7 +40,10 @@ public:
         return n;
     }
     void DisconnectNow() override { disconnects++; }
+    long PendingOutput() override { return pending; }
+    long OutputTaken() override { return taken; }
 
+    long pending = 0, taken = 0;
     int resolveAnswer = 1;
     bool connectAnswer = true;
     std::vector<std::string> resolved;
@@ -340,6 +343,32 @@ TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {
                   Screen(session->terminal));
     }
     EXPECT_FALSE(session->PlayFile(SourcePath("tests/terminal/recordings/none.rec").c_str()));
+    EXPECT_FALSE(session->StartPlayback(SourcePath("tests/terminal/recordings/none.rec").c_str()));
+    EXPECT_FALSE(session->Playing());
+
+    // A slice at a time: the same screen as the whole file, over several
+    // slices (the recordings one after the other, a few times).
+    TempDir dir;
+    std::string all;
+    while (all.size() < 3 * TelnetSession::ReceiveSlice)
+        for (const char* name : {"vim", "less", "top"})
+            all += ReadFile(SourcePath(std::string("tests/terminal/recordings/") + name + ".rec"));
+    std::string path = dir.File("long.rec");
+    {
+        SFile f;
+        ASSERT_TRUE(f.Open(path.c_str(), SFile::CreateWrite));
+        ASSERT_EQ(int(all.size()), f.Write(all.data(), int(all.size())));
+        f.Close();
+    }
+    ASSERT_TRUE(session->PlayFile(path.c_str()));
+    std::string whole = Screen(session->terminal);
+    session->terminal.ResetTerminal();
+    ASSERT_TRUE(session->StartPlayback(path.c_str()));
+    int slices = 1;
+    while (session->PlaySlice()) slices++;
+    EXPECT_FALSE(session->Playing());
+    EXPECT_GE(slices, 3);
+    EXPECT_EQ(whole, Screen(session->terminal));
 }
 
 TEST_F(SessionFixture, AFloodIsHandledInSlicesWithTheSameResult) {
@@ -408,4 +437,48 @@ TEST_F(SessionFixture, WhatCameBeforeTheCloseIsShownBeforeTheMessage) {
     int r = session->terminal.cursorRow;
     EXPECT_EQ(" Connection closed", Row(session->terminal, r));
     EXPECT_EQ("last words", Row(session->terminal, r - 1));
+}
+
+TEST_F(SessionFixture, AHostThatDoesNotReadIsHeldBackThenClosed) {
+    Make(TestSite("", ""));
+    session->Start();
+    session->Connected();
+    SBuffer b;
+    b.Write("ab", 2);
+    // A megabyte of answers waits: nothing more is taken from the host.
+    net.pending = TelnetSession::OutputLimit;
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_EQ(2, b.Length());
+    EXPECT_TRUE(session->OutputHeld());
+    // The host takes some: the watch starts again; below the limit the
+    // session goes on.
+    EXPECT_FALSE(session->Tick(1000));
+    net.taken = 100;
+    EXPECT_FALSE(session->Tick(1000 + session->stallMs));
+    EXPECT_FALSE(session->Tick(1000 + 2 * session->stallMs - 1));
+    net.pending = TelnetSession::OutputLimit - 1;
+    EXPECT_TRUE(session->Tick(1000 + 2 * session->stallMs));
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ(0, net.disconnects);
+
+    // Nothing taken for the whole time: closed, with the reason before the
+    // connection's message, and what came meanwhile is not answered.
+    net.pending = TelnetSession::OutputLimit;
+    b.Write("\xff\xfd\x1f", 3);
+    EXPECT_FALSE(session->Received(b));
+    EXPECT_FALSE(session->Tick(5000));
+    EXPECT_FALSE(session->Tick(5000 + session->stallMs - 1));
+    EXPECT_EQ(0, net.disconnects);
+    net.sent.clear();
+    EXPECT_FALSE(session->Tick(5000 + session->stallMs));
+    EXPECT_EQ(1, net.disconnects);
+    net.pending = 0;
+    session->Closed(&b);
+    EXPECT_TRUE(b.IsEmpty());
+    EXPECT_EQ("", net.sent);
+    int r = session->terminal.cursorRow;
+    EXPECT_EQ(" Connection closed", Row(session->terminal, r));
+    EXPECT_EQ(" The host does not read what is sent", Row(session->terminal, r - 1));
+    EXPECT_EQ(TelnetSession::Idle, session->State());
 }

@@ -3,6 +3,9 @@
 // selected part of rows, word bounds, history menu texts; and the selection
 // operations on a real terminal.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "app/terminal/terminal_font_choice.h"
 #include <string.h>
 #include <string>
 #include <vector>
@@ -355,6 +358,34 @@ TEST(ViewSelection, SelectAllTakesTheScreen) {
     t.Feed("one\r\ntwo\r\nthree");
     SelectAll(t.term);
     EXPECT_EQ(std::string(t.term.GetSelectionText()), "one\r\ntwo\r\nthree");
+}
+
+}  // namespace
+
+namespace {
+
+// The default terminal font: the first installed of Consolas and Lucida
+// Console, in the OEM character set, else the Terminal font.
+TEST(TerminalFontChoice, FirstInstalledModernFaceElseTerminal) {
+    struct Case {
+        std::vector<std::string> installed;
+        const char* font;
+    } cases[] = {
+        {{"Consolas", "Lucida Console", "Terminal"}, "-10 (255)Consolas"},
+        {{"Lucida Console", "Courier New"}, "-10 (255)Lucida Console"},
+        {{"Courier New", "consolas2"}, "-12 Terminal"},
+        {{}, "-12 Terminal"},
+    };
+    for (Case& c : cases) {
+        auto has = [](void* context, const char* face) {
+            auto* names = static_cast<std::vector<std::string>*>(context);
+            for (const std::string& n : *names)
+                if (n == face) return true;
+            return false;
+        };
+        EXPECT_STREQ(c.font, DefaultTerminalFont(has, &c.installed));
+    }
+    EXPECT_STREQ("-12 Terminal", DefaultTerminalFont(nullptr, nullptr));
 }
 
 }  // namespace

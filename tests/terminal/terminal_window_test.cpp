@@ -22,14 +22,15 @@ std::vector<unsigned char> Encode(const std::vector<unsigned char>& row) {
     return out;
 }
 
+// The history file's bytes, read through the model's own handle (the file
+// has no name of its own once created: the system deletes it on close).
 std::vector<unsigned char> FileBytes(TerminalWindow& t) {
     std::vector<unsigned char> bytes;
-    SFile f;
-    if (!f.Open(t.historyPath, SFile::OpenRead)) return bytes;
+    SFile& f = t.historyFile;
+    if (f.Seek(0, 0) != 0) return bytes;
     unsigned char buf[4096];
     int n;
     while ((n = f.Read(buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    f.Close();
     return bytes;
 }
 
@@ -189,7 +190,9 @@ TEST(ScreenModel, ManyRowsAcrossFlushesAllReadBack) {
 TEST(ScreenModel, HistoryOnAFullDiskKeepsABoundedBacklog) {
     TerminalWindow t(1);
     t.Resize(80, 2);
-    t.historyFile.Close();
+    SFile kept;
+    kept.handle = t.historyFile.handle;
+    t.historyFile.handle = -1;
     if (!t.historyFile.Open("/dev/full", SFile::OpenReadWrite)) GTEST_SKIP() << "no /dev/full here";
     char line[96];
     auto save = [&](int i) {
@@ -204,21 +207,22 @@ TEST(ScreenModel, HistoryOnAFullDiskKeepsABoundedBacklog) {
         largest = std::max(largest, t.PendingHistoryBytes());
     }
     EXPECT_LE(largest, 1 << 20);
-    int kept = t.HistoryLength();
-    EXPECT_GT(kept, 1000);
-    EXPECT_LT(kept, 100000);
-    ASSERT_TRUE(t.FetchRow(-kept));
+    int rows = t.HistoryLength();
+    EXPECT_GT(rows, 1000);
+    EXPECT_LT(rows, 100000);
+    ASSERT_TRUE(t.FetchRow(-rows));
     EXPECT_EQ(0, memcmp(t.FetchedChars(), "row 0 ", 6));
 
     // The disk has room again.
     t.historyFile.Close();
-    ASSERT_TRUE(t.historyFile.Open(t.historyPath, SFile::OpenReadWrite));
+    t.historyFile.handle = kept.handle;
+    kept.handle = -1;
     save(100000);
-    EXPECT_EQ(kept + 1, t.HistoryLength());
+    EXPECT_EQ(rows + 1, t.HistoryLength());
     EXPECT_LE(t.PendingHistoryBytes(), 1 << 18);
     ASSERT_TRUE(t.FetchRow(-1));
     EXPECT_EQ(0, memcmp(t.FetchedChars() + 100000 % 30, "row 100000 ", 11));
-    ASSERT_TRUE(t.FetchRow(-kept - 1));
+    ASSERT_TRUE(t.FetchRow(-rows - 1));
     EXPECT_EQ(0, memcmp(t.FetchedChars(), "row 0 ", 6));
     EXPECT_TRUE(t.FlushHistory());
     EXPECT_GT(FileBytes(t).size(), size_t(1 << 19));
@@ -344,17 +348,57 @@ TEST(ScreenModel, SelectionText) {
     EXPECT_EQ("first row\r\nfirst row\r\nsec", std::string(t.GetSelectionText()));
 }
 
-TEST(ScreenModel, HistoryFileIsATempFileRemovedWithTheWindow) {
+// The history file is a temporary file named "scr..." with no name that
+// outlives it: the system removes it with its handle, however the process
+// ends, and nobody else can open it meanwhile.
+TEST(ScreenModel, HistoryFileIsATempFileThatLeavesNothingBehind) {
     std::string path;
     {
         TerminalWindow t(1);
+        t.Resize(10, 2);
         path = t.historyPath.Text();
         std::string base = path.substr(path.find_last_of("/\\") + 1);
         EXPECT_EQ(0u, base.find("scr"));
+        t.SaveRowToHistory(0);
+        EXPECT_TRUE(t.FlushHistory());
         SFile probe;
-        EXPECT_TRUE(probe.Open(path.c_str(), SFile::OpenRead));
-        probe.Close();
+        EXPECT_FALSE(probe.Open(path.c_str(), SFile::OpenRead)) << "the history file has a name others can open";
     }
     SFile gone;
     EXPECT_FALSE(gone.Open(path.c_str(), SFile::OpenRead));
+}
+
+// A capped history: past the cap the oldest rows go as new ones come, the
+// newest stay readable, and the disk and the offsets stay within twice it.
+TEST(ScreenModel, HistoryIsCappedOldestFirst) {
+    TerminalWindow t(1);
+    t.Resize(40, 3);
+    t.historyLimit = 100;
+    char line[40];
+    for (int i = 0; i < 1000; i++) {
+        int n = snprintf(line, sizeof line, "row %d", i);
+        t.ClearRect(TermRect{0, 0, 40, 1}, 7);
+        t.PutText(0, 0, line, n, 7);
+        t.SaveRowToHistory(0);
+        ASSERT_LE(t.HistoryLength(), 100);
+        if (i >= 99) ASSERT_EQ(100, t.HistoryLength()) << i;
+        // The oldest kept row is always the one a hundred rows back.
+        if (i % 37 == 0 && i >= 100) {
+            ASSERT_TRUE(t.FetchRow(-100));
+            n = snprintf(line, sizeof line, "row %d ", i - 99);
+            EXPECT_EQ(0, memcmp(t.FetchedChars(), line, size_t(n))) << i;
+        }
+    }
+    for (int back = 1; back <= 100; back++) {
+        ASSERT_TRUE(t.FetchRow(-back));
+        int n = snprintf(line, sizeof line, "row %d ", 1000 - back);
+        EXPECT_EQ(0, memcmp(t.FetchedChars(), line, size_t(n))) << back;
+    }
+    EXPECT_FALSE(t.FetchRow(-101));
+    // The file of the current rows holds at most the cap's records.
+    ASSERT_TRUE(t.FlushHistory());
+    EXPECT_LE(FileBytes(t).size(), size_t(100 * 16));
+    StringStream text;
+    ASSERT_TRUE(t.SaveAsText(text));
+    EXPECT_EQ(0u, text.text.find("row 900\r\n"));
 }

@@ -2,6 +2,7 @@
 // and the dialog that keeps its first size as its minimum.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 #include "tests/support/fatal_catcher.h"
@@ -45,6 +46,48 @@ TEST(DialogObject, DoModalReturnsWhatTheDialogEndedWith) {
     EXPECT_EQ(d.initValue, 9);
     EXPECT_EQ(d.Handle(), nullptr);
     EXPECT_EQ(LiveDialogCount, 0);
+}
+
+// Ctrl+Backspace deletes the word before the caret and Ctrl+A selects all
+// in a one-line field, inside a modal dialog's own loop.
+TEST(DialogObject, EditKeysInOneLineFields) {
+    struct Keys : FieldsDialog {
+        std::vector<std::string> texts;
+        DWORD selStart = 9, selEnd = 9;
+        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+            HWND edit = hwnd ? GetDlgItem(hwnd, 201) : nullptr;
+            if (message == WM_INITDIALOG) {
+                SetWindowTextA(edit, "C:\\Users\\me\\Docu");
+                SetFocus(edit);
+                SendMessageA(edit, EM_SETSEL, 17, 17);
+                PostMessageA(edit, WM_KEYDOWN, VK_BACK, 0);
+                PostMessageA(hwnd, WM_APP + 1, 0, 0);
+                PostMessageA(edit, WM_KEYDOWN, VK_BACK, 0);
+                PostMessageA(hwnd, WM_APP + 1, 0, 0);
+                PostMessageA(edit, WM_KEYDOWN, 'A', 0);
+                PostMessageA(hwnd, WM_APP, 1, 0);
+                FieldsDialog::HandleMessage(message, wParam, lParam);
+                return 0;
+            }
+            if (message == WM_APP + 1 || message == WM_APP) {
+                char text[64] = "";
+                GetWindowTextA(edit, text, sizeof text);
+                texts.push_back(text);
+                SendMessageA(edit, EM_GETSEL, WPARAM(&selStart), LPARAM(&selEnd));
+            }
+            return FieldsDialog::HandleMessage(message, wParam, lParam);
+        }
+    } d;
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    EXPECT_EQ(d.DoModal(nullptr), 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ((std::vector<std::string>{"C:\\Users\\me\\", "C:\\Users\\", "C:\\Users\\"}), d.texts);
+    EXPECT_EQ(0u, d.selStart);
+    EXPECT_EQ(9u, d.selEnd);
 }
 
 TEST(DialogObject, AMissingTemplateFailsWithoutCallingTheHandler) {

@@ -6,6 +6,7 @@
 #include <vector>
 #include "lib/win/command_line.h"
 #include "lib/win/font_description.h"
+#include "lib/win/edit_keys.h"
 #include "lib/win/help_pages.h"
 
 namespace {
@@ -131,10 +132,27 @@ TEST(FontDescription, ScalesLikeMulDiv) {
 
 }  // namespace
 
+TEST(EditKeys, CtrlBackspaceDeletesBackToTheWordStart) {
+    struct {
+        const char16_t* text;
+        size_t caret, start;
+    } cases[] = {
+        {u"C:\\Users\\me\\Docu", 16, 12}, {u"C:\\Users\\me\\", 12, 9}, {u"C:\\", 3, 0},
+        {u"two words  ", 11, 4},           {u"two words", 3, 0},         {u"ftp://host.example", 18, 11},
+        {u"host.example", 5, 0},           {u"", 0, 0},                  {u"caf\u00e9 ol\u00e9", 7, 5},
+        {u"abc", 9, 0},
+    };
+    for (auto& c : cases) {
+        size_t n = 0;
+        while (c.text[n]) n++;
+        EXPECT_EQ(c.start, EditWordStart(c.text, n, c.caret)) << c.caret;
+    }
+}
+
 TEST(HelpPages, ContextsOpenTheirPages) {
     struct { int context; const char* page; } cases[] = {
         {0, "index.html"}, {103, "sites_window.html"}, {104, "site_dialog.html"}, {105, "new_connection.html"},
-        {106, "preferences.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"}, {110, "ftp_window.html"},
+        {106, "preferences.html"}, {107, "telnet_window.html"}, {108, "unixbar_config.html"}, {109, "unix_command.html"}, {110, "ftp_window.html"},
         {777, "index.html"}};
     for (auto& c : cases) EXPECT_STREQ(c.page, HelpPage(c.context)) << c.context;
 }
