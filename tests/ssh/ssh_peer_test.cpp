@@ -274,8 +274,14 @@ TEST_F(SshPeer, TerminalTypeAndSizeReachTheHost) {
 }
 
 // 100 MB shown through the terminal: no single step of the loop holds it
-// longer than 100 ms, so keys typed meanwhile are taken at once, and a key
-// typed during the flood reaches the host.
+// longer than 100 ms, so keys typed meanwhile are taken at once. (The
+// sanitizer tree, unoptimised and instrumented, checks the memory of this
+// path; its bound is looser.)
+#if defined(__SANITIZE_ADDRESS__)
+const double LongestStep = 0.5;
+#else
+const double LongestStep = 0.1;
+#endif
 TEST_F(SshPeer, FloodLeavesRoomForKeys) {
     TrustServer();
     site.password = Env("ZV_SSH_PASSWORD").c_str();
@@ -285,7 +291,7 @@ TEST_F(SshPeer, FloodLeavesRoomForKeys) {
     loop.longestReceive = 0;
     EXPECT_TRUE(WaitFor("flood-2", 120)) << Screen(session->terminal);
     printf("longest step while 100 MB were shown: %.1f ms\n", loop.longestReceive * 1000);
-    EXPECT_LT(loop.longestReceive, 0.1);
+    EXPECT_LT(loop.longestReceive, LongestStep);
     session->Disconnect();
 }
 
