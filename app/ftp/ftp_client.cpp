@@ -14,6 +14,7 @@ namespace zinet {
 namespace {
 
 const int kQuitTimeoutMs = 2000;
+const unsigned short kImplicitTlsPort = 990;
 
 std::mutex registryMutex;
 std::set<Handle*>& Registry() {
@@ -33,6 +34,31 @@ bool Fail(DWORD code) {
 LastResponse& ThreadResponse() {
     thread_local LastResponse last;
     return last;
+}
+
+FtpCertificate& ThreadCertificate() {
+    thread_local FtpCertificate last;
+    return last;
+}
+
+bool& ThreadCertificatePresent() {
+    thread_local bool present = false;
+    return present;
+}
+
+BOOL FtpLastCertificate(FtpCertificate* out) {
+    if (!out) return Fail(ERROR_INVALID_PARAMETER);
+    if (!ThreadCertificatePresent()) return FALSE;
+    *out = ThreadCertificate();
+    return TRUE;
+}
+
+BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProtected) {
+    Ref<Connection> c(connection, kConnection);
+    if (!c) return FALSE;
+    if (protocol) *protocol = c->tlsVersion;
+    if (dataProtected) *dataProtected = c->protectData;
+    return TRUE;
 }
 
 HINTERNET Register(Handle* h) {
@@ -181,7 +207,7 @@ BOOL InternetGetLastResponseInfo(DWORD* error, char* buffer, DWORD* length) {
 namespace {
 
 HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, const char* user,
-                  const char* password, DWORD service, DWORD_PTR context) {
+                  const char* password, DWORD service, DWORD_PTR context, const FtpTlsOptions& tls) {
     Ref<Session> s(session, kSession);
     if (!s) return nullptr;
     if (service != INTERNET_SERVICE_FTP) {
@@ -200,6 +226,9 @@ HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, co
         c->callback = s->callback;
     }
     c->context = context;
+    c->tlsOptions = tls;
+    c->host = server;
+    ThreadCertificatePresent() = false;
     struct Pending {
         Session* s;
         Connection* c;
@@ -212,8 +241,11 @@ HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, co
             s->connecting.erase(c);
         }
     } pending(s.p, c.get());
-    if (port == 0) port = INTERNET_DEFAULT_FTP_PORT;
-    if (!c->ConnectControl(server, port) || !c->Login(user, password)) return nullptr;
+    bool implicit = tls.mode == FTP_TLS_IMPLICIT;
+    if (port == 0) port = implicit ? kImplicitTlsPort : static_cast<unsigned short>(INTERNET_DEFAULT_FTP_PORT);
+    if (!c->ConnectControl(server, port)) return nullptr;
+    if (implicit && !c->StartControlTls()) return nullptr;
+    if (!c->Login(user, password)) return nullptr;
     SetError(0);
     return Register(c.release());
 }
@@ -258,7 +290,20 @@ BOOL CloseAnyHandle(HINTERNET handle) {
 
 HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
                           const char* password, DWORD service, DWORD flags, DWORD_PTR context) {
-    return Guarded<HINTERNET>(nullptr, [&] { return Connect(session, server, port, user, password, service, context); });
+    FtpTlsOptions plain;
+    return Guarded<HINTERNET>(nullptr,
+                              [&] { return Connect(session, server, port, user, password, service, context, plain); });
+}
+
+HINTERNET FtpConnectTls(HINTERNET session, const char* server, unsigned short port, const char* user,
+                        const char* password, DWORD flags, DWORD_PTR context, const FtpTlsOptions& options) {
+    if (options.mode > FTP_TLS_AUTO) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Guarded<HINTERNET>(nullptr, [&] {
+        return Connect(session, server, port, user, password, INTERNET_SERVICE_FTP, context, options);
+    });
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {

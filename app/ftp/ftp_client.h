@@ -10,6 +10,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
+#include <vector>
 #include "app/ftp/ftp_types.h"
 
 namespace zinet {
@@ -73,6 +74,55 @@ enum : DWORD {
     // the connection up with the second.
     FTP_ERROR_LISTING_TOO_LARGE = 0x20000001,
     FTP_ERROR_LINE_TOO_LONG = 0x20000002,
+
+    // TLS (FtpConnectTls). The certificate failed its checks (the reasons
+    // in FtpLastCertificate) and is not the one the caller trusts; the
+    // same, but the caller trusted another certificate for this server
+    // (it changed); the server refused AUTH TLS where encryption is
+    // required, or where it is wanted and going on in clear was not
+    // allowed (nothing of the login was sent); the TLS handshake or a TLS
+    // record failed.
+    ERROR_INTERNET_SEC_CERT_ERRORS = 12055,
+    FTP_ERROR_CERT_CHANGED = 0x20000003,
+    FTP_ERROR_TLS_REFUSED = 0x20000004,
+    ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157,
+};
+
+// How a connection is encrypted.
+enum FtpTlsMode : DWORD {
+    FTP_TLS_NONE = 0,      // plain FTP
+    FTP_TLS_EXPLICIT = 1,  // AUTH TLS on the control connection, required
+    FTP_TLS_IMPLICIT = 2,  // TLS from the first byte (port 990 by default)
+    FTP_TLS_AUTO = 3,      // AUTH TLS when the server has it
+};
+
+struct FtpTlsOptions {
+    DWORD mode = FTP_TLS_NONE;
+    // The SHA-256 fingerprint (hex, colons allowed) of a certificate the
+    // user accepted for this server although it fails the checks; empty
+    // for none. Only that certificate is taken.
+    std::string trusted;
+    // FTP_TLS_AUTO: go on in clear when the server refuses AUTH TLS;
+    // otherwise the connect fails with FTP_ERROR_TLS_REFUSED before USER.
+    bool allowPlain = false;
+};
+
+// The certificate of the calling thread's last TLS connect, for the
+// trust dialog. problems: bits of FTP_CERT_*.
+enum : unsigned {
+    FTP_CERT_UNTRUSTED = 1,
+    FTP_CERT_EXPIRED = 2,
+    FTP_CERT_NOT_YET_VALID = 4,
+    FTP_CERT_WRONG_NAME = 8,
+    FTP_CERT_INVALID = 16,
+};
+struct FtpCertificate {
+    std::string subject, issuer;
+    int64_t notBefore = 0, notAfter = 0;  // seconds since 1970, UTC
+    std::vector<std::string> names;
+    std::string sha256;  // 64 upper-case hex digits
+    unsigned problems = 0;
+    std::string trusted;  // the fingerprint the caller trusted, when it differed
 };
 
 HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, const char* proxyBypass,
@@ -81,6 +131,17 @@ HINTERNET InternetOpen(const char* agent, DWORD accessType, const char* proxy, c
 // Empty user and password log in as "anonymous".
 HINTERNET InternetConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
                           const char* password, DWORD service, DWORD flags, DWORD_PTR context);
+// InternetConnect with TLS as options says. A certificate that fails its
+// checks (system trust store, host name, validity) and is not
+// options.trusted fails the connect before anything of the login is sent;
+// FtpLastCertificate tells what it was.
+HINTERNET FtpConnectTls(HINTERNET session, const char* server, unsigned short port, const char* user,
+                        const char* password, DWORD flags, DWORD_PTR context, const FtpTlsOptions& options);
+// false when the thread's last connect saw no certificate.
+BOOL FtpLastCertificate(FtpCertificate* out);
+// How the connection is protected: "TLS 1.3" and the like, or empty for
+// plain FTP. *dataProtected: file data and listings are encrypted too.
+BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProtected);
 // Returns the previous callback. Set on a session, it is inherited by the
 // connections made from it afterwards.
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);

@@ -16,6 +16,7 @@
 #include "app/ftp/ftp_listing.h"
 #include "app/ftp/ftp_reply.h"
 #include "app/ftp/ftp_socket.h"
+#include "app/ftp/ftp_tls.h"
 
 namespace zinet {
 
@@ -72,6 +73,14 @@ struct Connection : Handle {
     std::string cwd;
     bool cwdKnown = false;
     ListingCache cache;
+    // TLS: what was asked for, the host name the certificate must carry,
+    // and once running the protocol, whether the data is protected (PROT
+    // P) and the session data connections resume.
+    FtpTlsOptions tlsOptions;
+    std::string host;
+    std::string tlsVersion;  // empty while the control connection is plain
+    std::string certificate;  // the control connection's certificate fingerprint
+    bool protectData = false;
     // While greeting and login run: the moment by which they must be done.
     bool haveDeadline = false;
     std::chrono::steady_clock::time_point deadline;
@@ -116,6 +125,11 @@ struct Connection : Handle {
     // within the connection time-out in total.
     bool Login(const char* user, const char* password);
     bool Greet(const char* user, const char* password);
+    // TLS on the control connection, and the certificate decision: a
+    // certificate that fails its checks is taken only when it is the one
+    // the caller trusts.
+    bool StartControlTls();
+    bool Accept(const net::Certificate& cert);
 
     // Data channel (ftp_data.cpp).
     // A passive data connection: EPSV, or PASV where the server has no EPSV.
@@ -134,6 +148,14 @@ struct Connection : Handle {
     // said; a time-out or an abort ends the connection as on the control
     // channel.
     bool DataFailed(net::Result r);
+    // Under PROT P: the data connection's TLS handshake after the command
+    // that starts the transfer, resuming the control connection's
+    // session. A server may answer the command on the control connection
+    // before, after or instead of the handshake; *replied and *reply hold
+    // the reply when it came first.
+    bool SecureData(bool* replied, FtpReply* reply);
+    // The end of an upload: close_notify under TLS, then the socket closed.
+    void EndData();
 
     // Listings (ftp_listings.cpp).
     // Reads a listing over the data channel and parses it as it arrives.

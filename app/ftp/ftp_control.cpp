@@ -215,6 +215,16 @@ bool Connection::Greet(const char* user, const char* password) {
         if (!ReadReply(&reply)) return false;
     } while (reply.code >= 100 && reply.code < 200);
     if (reply.code != 220) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    DWORD mode = tlsOptions.mode;
+    if (mode == FTP_TLS_EXPLICIT || mode == FTP_TLS_AUTO) {
+        if (!Command("AUTH TLS", &reply)) return false;
+        if (reply.code == 234) {
+            if (!StartControlTls()) return false;
+        } else if (mode == FTP_TLS_EXPLICIT || !tlsOptions.allowPlain) {
+            // Nothing of the login goes out in clear unless the caller said so.
+            return Fail(FTP_ERROR_TLS_REFUSED);
+        }
+    }
     bool anonymous = (!user || !*user) && (!password || !*password);
     std::string u = anonymous ? "anonymous" : (user ? user : "");
     std::string p = anonymous ? "zavirev@" : (password ? password : "");
@@ -227,6 +237,12 @@ bool Connection::Greet(const char* user, const char* password) {
         return Fail(ERROR_INTERNET_INCORRECT_USER_NAME);
     }
     if (reply.code < 200 || reply.code >= 300) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    if (!tlsVersion.empty()) {
+        // Listings and files go over TLS too.
+        if (!Command("PBSZ 0", &reply)) return false;
+        if (!Simple("PROT P")) return false;
+        protectData = true;
+    }
     // The features decide the listing command; a server without FEAT has
     // none of them.
     if (!Command("FEAT", &reply)) return false;
@@ -246,6 +262,43 @@ bool Connection::Greet(const char* user, const char* password) {
         }
     }
     return true;
+}
+
+bool Connection::StartControlTls() {
+    bool resumed = false;
+    int limit = WaitLimit(timeouts.connect);
+    if (limit == 0) return SocketFail(net::TimedOut);
+    if (inputPos < input.size()) return GiveUp(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);  // bytes before the handshake
+    net::Result r = ctrl.StartTls(host, nullptr, limit, &resumed);
+    if (r == net::Aborted || abort) return SocketFail(r);
+    if (r == net::TimedOut) return SocketFail(r);
+    if (r != net::Ok) return GiveUp(ERROR_INTERNET_SECURITY_CHANNEL_ERROR);
+    if (!Accept(ctrl.TlsLayer()->PeerCertificate())) return false;
+    tlsVersion = ctrl.TlsLayer()->Version();
+    return true;
+}
+
+bool Connection::Accept(const net::Certificate& cert) {
+    FtpCertificate& out = ThreadCertificate();
+    out = FtpCertificate();
+    ThreadCertificatePresent() = cert.present;
+    if (!cert.present) return GiveUp(ERROR_INTERNET_SEC_CERT_ERRORS);
+    out.subject = cert.subject;
+    out.issuer = cert.issuer;
+    out.notBefore = cert.notBefore;
+    out.notAfter = cert.notAfter;
+    out.names = cert.names;
+    out.sha256 = cert.sha256;
+    out.problems = cert.problems;
+    certificate = cert.sha256;
+    if (cert.problems == 0) return true;
+    std::string trusted = net::NormalizeFingerprint(tlsOptions.trusted);
+    if (!trusted.empty() && trusted == cert.sha256) return true;
+    if (!trusted.empty()) {
+        out.trusted = trusted;
+        return GiveUp(FTP_ERROR_CERT_CHANGED);
+    }
+    return GiveUp(ERROR_INTERNET_SEC_CERT_ERRORS);
 }
 
 namespace {

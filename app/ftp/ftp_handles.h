@@ -51,6 +51,9 @@ struct LastResponse {
     DWORD code = 0;
 };
 LastResponse& ThreadResponse();
+// The certificate of the calling thread's last TLS connect.
+FtpCertificate& ThreadCertificate();
+bool& ThreadCertificatePresent();
 
 const int kDefaultTimeoutMs = 60000;
 

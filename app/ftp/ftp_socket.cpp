@@ -2,6 +2,7 @@
 #include <string.h>
 #include <chrono>
 #include "app/ftp/ftp_socket_sys.h"
+#include "app/ftp/ftp_tls.h"
 
 namespace zinet {
 namespace net {
@@ -10,6 +11,8 @@ namespace {
 
 // How long one wait lasts before the abort flag is looked at again.
 const int kSliceMs = 200;
+// The same while another socket is watched.
+const int kWatchSliceMs = 20;
 
 bool SystemResolve(const char* host, std::vector<Address>* out) { return sys::Resolve(host, out); }
 
@@ -29,8 +32,56 @@ Result Resolve(const char* host, unsigned short port, std::vector<Address>* out)
     return out->empty() ? Unresolved : Ok;
 }
 
+// The socket's own calls, as the TLS layer runs over them.
+struct Socket::Raw : TlsTransport {
+    explicit Raw(Socket* s) : socket(s) {}
+    Result RawSend(const void* data, size_t count, int timeoutMs) override {
+        return socket->RawSend(data, count, timeoutMs);
+    }
+    Result RawReceive(void* data, size_t count, size_t* got, int timeoutMs) override {
+        return socket->RawReceive(data, count, got, timeoutMs);
+    }
+    Socket* socket;
+};
+
 Socket::Socket() : handle(-1) { sys::Start(); }
 Socket::~Socket() { Close(); }
+
+Result Socket::StartTls(const std::string& host, std::shared_ptr<TlsResumption> resume, int timeoutMs,
+                        bool* resumed) {
+    *resumed = false;
+    if (handle.load() < 0) return Closed;
+    if (!raw) raw.reset(new Raw(this));
+    tls = Tls::Create();
+    Result r = tls->Handshake(raw.get(), host, resume, timeoutMs, resumed);
+    if (r != Ok && r != Watched) tls.reset();
+    return r;
+}
+
+Result Socket::ContinueTls(int timeoutMs, bool* resumed) {
+    *resumed = false;
+    if (!tls) return Failed;
+    Result r = tls->Continue(timeoutMs, resumed);
+    if (r != Ok && r != Watched) tls.reset();
+    return r;
+}
+
+Result Socket::EndTls(int timeoutMs) {
+    if (!tls) return Ok;
+    Result r = tls->Bye(timeoutMs);
+    tls.reset();
+    return r;
+}
+
+Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
+    if (tls) return tls->Send(data, count, timeoutMs);
+    return RawSend(data, count, timeoutMs);
+}
+
+Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
+    if (tls) return tls->Receive(data, count, got, timeoutMs);
+    return RawReceive(data, count, got, timeoutMs);
+}
 
 Result Socket::Wait(bool forWrite, int timeoutMs) {
     long long h = handle.load();
@@ -39,6 +90,11 @@ Result Socket::Wait(bool forWrite, int timeoutMs) {
     for (;;) {
         if (abort && abort->load()) return Aborted;
         int slice = left < kSliceMs ? left : kSliceMs;
+        if (watch && !forWrite) {
+            long long w = watch->handle.load();
+            if (w >= 0 && sys::Poll(w, false, 0) > 0) return Watched;
+            if (slice > kWatchSliceMs) slice = kWatchSliceMs;
+        }
         int n = sys::Poll(h, forWrite, slice);
         if (n > 0) return Ok;
         if (n < 0) return Failed;
@@ -175,7 +231,7 @@ Result Socket::Accept(Socket* client, int timeoutMs) {
     return Ok;
 }
 
-Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
+Result Socket::RawSend(const void* data, size_t count, int timeoutMs) {
     const char* p = static_cast<const char*>(data);
     while (count > 0) {
         if (abort && abort->load()) return Aborted;
@@ -198,7 +254,7 @@ Result Socket::SendAll(const void* data, size_t count, int timeoutMs) {
     return Ok;
 }
 
-Result Socket::Receive(void* data, size_t count, size_t* got, int timeoutMs) {
+Result Socket::RawReceive(void* data, size_t count, size_t* got, int timeoutMs) {
     *got = 0;
     for (;;) {
         if (abort && abort->load()) return Aborted;
@@ -236,11 +292,13 @@ void Socket::Shutdown() {
 }
 
 void Socket::Close() {
+    tls.reset();
     long long h = handle.exchange(-1);
     if (h >= 0) sys::Close(h);
 }
 
 void Socket::CloseWithReset() {
+    tls.reset();
     long long h = handle.exchange(-1);
     if (h < 0) return;
     sys::SetResetOnClose(h);

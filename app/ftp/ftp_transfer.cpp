@@ -257,7 +257,7 @@ BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteF
         }
         c->StatusCount(INTERNET_STATUS_REQUEST_SENT, static_cast<size_t>(n), context);
     }
-    c->CloseData();
+    c->EndData();
     if (!c->FinishTransfer()) return FALSE;
     SetError(0);
     return TRUE;

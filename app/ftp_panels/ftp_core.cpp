@@ -13,6 +13,7 @@
 #include "app/ftp_panels/ftp_paths.h"
 #include "lib/base/file_system.h"
 #include "lib/base/text.h"
+#include "lib/settings/settings.h"
 
 using namespace zinet;
 
@@ -337,6 +338,30 @@ void FtpCore::JobConnect() {
     }
 }
 
+FtpTlsOptions TlsOptionsOf(const Site& site) {
+    FtpTlsOptions o;
+    switch (site.encryption) {
+    case kSiteEncryptionIfAvailable: o.mode = FTP_TLS_AUTO; break;
+    case kSiteEncryptionExplicit: o.mode = FTP_TLS_EXPLICIT; break;
+    case kSiteEncryptionImplicit: o.mode = FTP_TLS_IMPLICIT; break;
+    default: o.mode = FTP_TLS_NONE; break;
+    }
+    o.trusted = site.certificate.Text();
+    o.allowPlain = site.plainLoginOk != 0;
+    return o;
+}
+
+void FtpCore::StoreSiteValue(const char* valueName, const char* value) {
+    // Only a stored site keeps it; a one-off connection's answer lasts as
+    // long as the window.
+    if (site.name.IsEmpty() || !Site::Exists(site.name)) return;
+    SString section = SiteSection(site.name);
+    if (!strcmp(valueName, "plain login ok"))
+        SetIntOption(section, valueName, atoi(value));
+    else
+        SetOption(section, valueName, value);
+}
+
 void FtpCore::JobClose() {
     CloseConnection();
     frontEnd->PostClose();
@@ -348,14 +373,21 @@ bool FtpCore::ConnectFtp(bool reconnect) {
     std::string host;
     unsigned short port;
     SplitServer(serverName, &host, &port);
+    FtpTlsOptions tls = TlsOptionsOf(site);
+    // Implicit TLS has a port of its own.
+    {
+        std::string h;
+        unsigned short given = 0;
+        if (tls.mode == FTP_TLS_IMPLICIT && SplitHostPort(serverName.c_str(), &h, &given) && given == 0) port = 0;
+    }
     for (;;) {
         if (closing) return false;
         frontEnd->SetStatusText("connecting server ...");
         bool anonymous = EqualNoCase(site.login, "anonymous");
         std::string user = anonymous ? "" : site.login.Text();
         std::string password = anonymous ? "" : site.password.Text();
-        HINTERNET c = InternetConnect(Session(), host.c_str(), port, user.c_str(), password.c_str(),
-                                      INTERNET_SERVICE_FTP, 0, DWORD_PTR(this));
+        HINTERNET c = FtpConnectTls(Session(), host.c_str(), port, user.c_str(), password.c_str(), 0, DWORD_PTR(this),
+                                    tls);
         DWORD error = LastError();
         frontEnd->SetStatusText("");
         if (c) {
@@ -365,7 +397,33 @@ bool FtpCore::ConnectFtp(bool reconnect) {
                 return false;
             }
             connection = c;
+            std::string protocol;
+            FtpGetSecurity(c, &protocol, nullptr);
+            frontEnd->ShowSecurity(protocol.c_str());
             break;
+        }
+        FtpCertificate cert;
+        if ((error == ERROR_INTERNET_SEC_CERT_ERRORS || error == FTP_ERROR_CERT_CHANGED) && FtpLastCertificate(&cert) &&
+            !cert.sha256.empty()) {
+            // The user decides, seeing the certificate; nothing else does.
+            int answer = closing ? kCertCancel : frontEnd->AskCertificate(cert, error == FTP_ERROR_CERT_CHANGED);
+            if (answer == kCertCancel) return false;
+            tls.trusted = cert.sha256;
+            if (answer == kCertTrustSite) {
+                site.certificate = SString(cert.sha256.c_str());
+                StoreSiteValue("certificate", cert.sha256.c_str());
+            }
+            continue;
+        }
+        if (error == FTP_ERROR_TLS_REFUSED && tls.mode == FTP_TLS_AUTO && !tls.allowPlain) {
+            bool dontAskAgain = false;
+            if (closing || !frontEnd->AskPlainLogin(&dontAskAgain)) return false;
+            tls.allowPlain = true;
+            if (dontAskAgain) {
+                site.plainLoginOk = 1;
+                StoreSiteValue("plain login ok", "1");
+            }
+            continue;
         }
         if (error == ERROR_INTERNET_INCORRECT_PASSWORD || error == ERROR_INTERNET_INCORRECT_USER_NAME) {
             if (closing || !frontEnd->AskPassword(&site.login, &site.password)) return false;

@@ -34,6 +34,10 @@ struct ConnReset {
     uint32_t error = zinet::ERROR_INTERNET_CONNECTION_RESET;
 };
 
+// The client's TLS options for a site's "Encryption", trusted certificate
+// and clear-login answer.
+zinet::FtpTlsOptions TlsOptionsOf(const Site& site);
+
 class FtpCore;
 
 // One worker slot: a job runs on a fresh thread; the slot refuses a new job
@@ -94,6 +98,9 @@ public:
     // reconnect: after a reset, the panel keeps its selection so that the
     // job that runs again finds the rows it was given.
     bool ConnectFtp(bool reconnect = false);
+    // Writes one value of the window's site to its stored section (a trusted
+    // certificate, the clear login allowed), when the site is a stored one.
+    void StoreSiteValue(const char* valueName, const char* value);
     int ReportError(unsigned style, const char* format, ...);
     void CheckBinaryType(const char* name);
     void SetTransferMode(int text);

@@ -1,6 +1,8 @@
 #include "app/ftp_panels/ftp_dialogs_win32.h"
 #include <stdio.h>
 #include "app/ftp_panels/file_time_text.h"
+#include "app/ftp_panels/ftp_certificate_text.h"
+#include "app/ftp_panels/ftp_front_end.h"
 #include "app/ftp_panels/ftp_ids.h"
 #include "app/ftp_panels/ftp_jobs.h"
 
@@ -26,6 +28,55 @@ LRESULT PasswordDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         }
         if (LOWORD(wParam) == IDCANCEL) {
             End(0);
+            return TRUE;
+        }
+        break;
+    }
+    return DialogObject::HandleMessage(message, wParam, lParam);
+}
+
+CertificateDialog::CertificateDialog(const zinet::FtpCertificate& c, bool ch)
+    : DialogObject("Certificate_Dlg"), cert(c), changed(ch) {}
+
+LRESULT CertificateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        // A change is an error, not a question: another icon, another title.
+        SendDlgItemMessageA(hwnd, IDC_CERT_ICON, STM_SETICON,
+                            WPARAM(LoadIcon(nullptr, changed ? IDI_HAND : IDI_WARNING)), 0);
+        if (changed) SetWindowTextA(hwnd, "Zavirev - CERTIFICATE CHANGED");
+        SetDlgItemTextA(hwnd, IDC_CERT_HEADING, CertificateHeading(changed).c_str());
+        // Bounded: the texts come from the server.
+        std::string text = DescribeCertificate(cert, changed);
+        if (text.size() > 8000) text.resize(8000);
+        SetDlgItemTextA(hwnd, IDC_CERT_TEXT, text.c_str());
+        SetFocus(Item(IDCANCEL));
+        return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_CERT_TRUST: End(kCertTrustSite); return TRUE;
+        case IDC_CERT_ONCE: End(kCertConnectOnce); return TRUE;
+        case IDCANCEL: End(kCertCancel); return TRUE;
+        }
+        break;
+    }
+    return DialogObject::HandleMessage(message, wParam, lParam);
+}
+
+PlainLoginDialog::PlainLoginDialog(bool* d) : DialogObject("Plain_Login_Dlg"), dontAsk(d) {}
+
+LRESULT PlainLoginDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemTextA(hwnd, IDC_PLAIN_QUESTION, kPlainLoginQuestion);
+        SetDlgItemTextA(hwnd, IDC_PLAIN_DONT_ASK, kPlainLoginDontAsk);
+        SetFocus(Item(IDNO));
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDYES || LOWORD(wParam) == IDNO || LOWORD(wParam) == IDCANCEL) {
+            *dontAsk = IsDlgButtonChecked(hwnd, IDC_PLAIN_DONT_ASK) == BST_CHECKED;
+            End(LOWORD(wParam) == IDYES ? 1 : 0);
             return TRUE;
         }
         break;

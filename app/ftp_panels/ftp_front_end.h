@@ -9,6 +9,12 @@
 #include "app/ftp_panels/ftp_notify.h"
 
 struct Site;
+namespace zinet {
+struct FtpCertificate;
+}
+
+// The answers of the certificate dialog.
+enum { kCertCancel = 0, kCertTrustSite = 1, kCertConnectOnce = 2 };
 
 class FtpFrontEnd {
 public:
@@ -40,6 +46,17 @@ public:
     virtual int Ask(const char* text, unsigned style) = 0;
     // The password dialog on the window's site copy; false on Cancel.
     virtual bool AskPassword(SString* login, SString* password) = 0;
+    // The certificate dialog for a certificate that failed its checks
+    // (changed: the site trusts another one): kCert...; Cancel is the
+    // default, and what a front end without the dialog answers, so nothing
+    // is trusted unseen.
+    virtual int AskCertificate(const zinet::FtpCertificate& cert, bool changed) { return kCertCancel; }
+    // "This server does not support encryption: the password would be sent
+    // in clear. Continue?" with "don't ask again for this site"; false: no.
+    virtual bool AskPlainLogin(bool* dontAskAgain) { return false; }
+    // The connection is up: protocol is "TLS 1.3" and the like, or empty
+    // for plain FTP (the window shows which).
+    virtual void ShowSecurity(const char* protocol) {}
     // The overwrite dialog: kOverwrite..., with a rename the new name in
     // existing->name.
     virtual int AskOverwrite(Entry* existing, const Entry& incoming) = 0;

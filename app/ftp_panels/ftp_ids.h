@@ -20,3 +20,14 @@
 #define IDC_OVERWRITE_ALL 105
 #define IDC_OVERWRITE_SKIP_ALL 106
 #define IDC_OVERWRITE_NEWER 107
+
+// "Certificate_Dlg": ends with IDCANCEL, IDC_CERT_TRUST or IDC_CERT_ONCE.
+#define IDC_CERT_ICON 101
+#define IDC_CERT_HEADING 102
+#define IDC_CERT_TEXT 103
+#define IDC_CERT_TRUST 104
+#define IDC_CERT_ONCE 105
+
+// "Plain_Login_Dlg": ends with IDYES or IDNO.
+#define IDC_PLAIN_QUESTION 101
+#define IDC_PLAIN_DONT_ASK 102

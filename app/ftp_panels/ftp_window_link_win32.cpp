@@ -189,6 +189,37 @@ bool FtpWindowLink::AskPassword(SString* login, SString* password) {
     return answer == 1;
 }
 
+int FtpWindowLink::AskCertificate(const zinet::FtpCertificate& cert, bool changed) {
+    int answer = kCertCancel;
+    RunOnWindowThread([&] {
+        zinet::FtpCertificate copy = cert;
+        CertificateDialog dialog(copy, changed);
+        answer = dialog.DoModal(window);
+        if (answer != kCertTrustSite && answer != kCertConnectOnce) answer = kCertCancel;
+    });
+    return answer;
+}
+
+bool FtpWindowLink::AskPlainLogin(bool* dontAskAgain) {
+    int answer = 0;
+    bool dontAsk = false;
+    RunOnWindowThread([&] {
+        PlainLoginDialog dialog(&dontAsk);
+        answer = dialog.DoModal(window);
+    });
+    *dontAskAgain = answer == 1 && dontAsk;
+    return answer == 1;
+}
+
+void FtpWindowLink::ShowSecurity(const char* protocol) {
+    std::string p = protocol ? protocol : "";
+    RunOnWindowThread([&] {
+        std::string text = p.empty() ? "Connected: not encrypted" : "Connected: encrypted (" + p + ")";
+        status.SetStatusText(text.c_str());
+        if (onSecurity) onSecurity(p.c_str());
+    });
+}
+
 int FtpWindowLink::AskOverwrite(Entry* existing, const Entry& incoming) {
     int answer = kOverwriteCancel;
     RunOnWindowThread([&] {

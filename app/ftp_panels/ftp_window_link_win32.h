@@ -56,6 +56,12 @@ public:
     void SetWaitCursor(bool on) override;
     int Ask(const char* text, unsigned style) override;
     bool AskPassword(SString* login, SString* password) override;
+    int AskCertificate(const zinet::FtpCertificate& cert, bool changed) override;
+    bool AskPlainLogin(bool* dontAskAgain) override;
+    // The status line says how the connection is protected; the window's
+    // own handler (onSecurity) marks a plain connection in its title.
+    void ShowSecurity(const char* protocol) override;
+    std::function<void(const char* protocol)> onSecurity;
     int AskOverwrite(Entry* existing, const Entry& incoming) override;
     bool AskSaveAs(const char* name, const char* folder, SString* chosen) override;
     void SendNotify(const Notify& notice) override;

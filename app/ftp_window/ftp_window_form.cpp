@@ -7,6 +7,15 @@ SString FtpWindowTitle(const char* siteName) {
     return out;
 }
 
+SString FtpWindowTitle(const char* siteName, const char* protocol) {
+    SString out;
+    if (!protocol || !*protocol)
+        out.AppendFormat("%s (not encrypted) - Zavirev", siteName);
+    else
+        out.AppendFormat("%s (%s) - Zavirev", siteName, protocol);
+    return out;
+}
+
 SString FtpPlacementName(const char* siteName, int mode) {
     SString out;
     out.AppendFormat("FTP %s", siteName);

@@ -9,6 +9,9 @@
 
 // "<site> - Zavirev" in every mode.
 SString FtpWindowTitle(const char* siteName);
+// Once connected: the protocol that protects the connection ("TLS 1.3"),
+// or "not encrypted" for plain FTP, so a clear connection shows.
+SString FtpWindowTitle(const char* siteName, const char* protocol);
 // The key of the saved placement: "FTP <site>", " Bg" for a background
 // window, " Dl" once it became a single download window.
 SString FtpPlacementName(const char* siteName, int mode);

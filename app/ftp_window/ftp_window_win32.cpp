@@ -115,6 +115,9 @@ FTPWindow::FTPWindow(const Site& s, int m)
                nullptr;
     };
     link.onModeChanged = [this](int, const char* source, const char* target) { EnterDownloadForm(source, target); };
+    link.onSecurity = [this](const char* protocol) {
+        if (hwnd) SetTitle("%.1000s", FtpWindowTitle(site.name, protocol).Text());
+    };
 
     remotePath.height = localPath.height = 18;
     remotePath.horzWeight = localPath.horzWeight = 1;

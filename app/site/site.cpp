@@ -5,6 +5,8 @@
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 
+const int kNewSiteEncryption = kSiteEncryptionPlain;
+
 namespace {
 
 // Every stored field of a site, in the order Save writes them: its value
@@ -43,6 +45,11 @@ const SiteField siteFields[] = {
     {"height", nullptr, &Site::height, nullptr, nullptr, &screenHeightOption, &screenHeightOption, 0},
     // A stored site without the value is ANSI, whatever new sites get.
     {"emulation", nullptr, &Site::emulation, nullptr, nullptr, &emulationOption, nullptr, 0},
+    // A stored site without the value keeps plain FTP; Init gives new sites
+    // kNewSiteEncryption.
+    {"encryption", nullptr, &Site::encryption, nullptr, nullptr, nullptr, nullptr, kSiteEncryptionPlain},
+    {"certificate", &Site::certificate, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"plain login ok", nullptr, &Site::plainLoginOk, nullptr, nullptr, nullptr, nullptr, 0},
     // A stored site without a protocol is a Telnet site.
     {"protocol", nullptr, &Site::protocol, nullptr, nullptr, nullptr, nullptr, SiteTelnet},
     {"key file", &Site::keyFile, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
@@ -95,6 +102,7 @@ void Site::Init() {
             this->*f.colour = (unsigned char)value;
         }
     }
+    encryption = kNewSiteEncryption;
 }
 
 void Site::Load(const char* siteName, int oldLayout) {

@@ -47,6 +47,16 @@ const char* SiteFieldProblem(const Site& site, SiteFieldId* field = nullptr);
 // The same for the host alone (the hosts of a one-off connection).
 const char* SiteHostProblem(const Site& site, SiteFieldId* field = nullptr);
 
+// The site's "Encryption" on the FTP page.
+enum SiteEncryption {
+    kSiteEncryptionPlain = 0,     // "Plain FTP (insecure)"
+    kSiteEncryptionIfAvailable,   // "Use explicit TLS if available"
+    kSiteEncryptionExplicit,      // "Require explicit TLS"
+    kSiteEncryptionImplicit,      // "Require implicit TLS"
+};
+// What a new site gets.
+extern const int kNewSiteEncryption;
+
 struct Site {
     SString name;       // unique among the sites; names the site's section
     SString host;       // Telnet host, and the FTP host when ftpHost is empty
@@ -67,6 +77,11 @@ struct Site {
     int width = 0;       // terminal columns
     int height = 0;      // terminal rows
     int emulation = 0;   // 1 VT100, 0 ANSI
+    // FTP over TLS: kSiteEncryption...; a site stored before the setting
+    // existed is plain FTP.
+    int encryption = 0;
+    SString certificate;   // SHA-256 of the certificate the user trusts for this site
+    int plainLoginOk = 0;  // "if available": the clear login was allowed for good
     int protocol = 0;    // the terminal connection: SiteTelnet or SiteSsh
     SString keyFile;     // SSH: the private key file (OpenSSH's format); empty: none
     int keepalive = SiteDefaultKeepalive;  // SSH: seconds between keepalives, 0 none

@@ -79,7 +79,7 @@ SString SiteUrlName(const char* text) {
     SString name;
     if (!text) return name;
     const char* p = text;
-    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "ftp://", "ftp "};
+    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "ftp://", "ftpes://", "ftps://", "ftp "};
     for (const char* s : schemes)
         if (StartsNoCase(text, s)) {
             p = text + strlen(s);
@@ -95,7 +95,7 @@ SString SiteUrlName(const char* text) {
 
 int ClassifyUrl(const char* text) {
     if (!text) return 0;
-    static const char* const site[] = {"telnet://", "ssh://", "ftp://", "telnet ", "ftp "};
+    static const char* const site[] = {"telnet://", "ssh://", "ftp://", "ftpes://", "ftps://", "telnet ", "ftp "};
     static const char* const other[] = {"gopher://", "www://", "rlogin://", "news://", "mailto://", "nntp:/", "wais:/"};
     for (const char* p : site)
         if (StartsNoCase(text, p)) return 1;
@@ -113,7 +113,20 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     if (!text) return 0;
     const char* p = text;
     bool isFtp, isSsh = false;
-    if (StartsNoCase(p, "ssh://")) {
+    // FTP over TLS: "ftpes://" requires explicit TLS, "ftps://" is TLS from
+    // the first byte (port 990 unless the URL names one).
+    int encryption = -1;
+    unsigned short ftpPort = 21;
+    if (StartsNoCase(p, "ftpes://")) {
+        p += 8;
+        isFtp = true;
+        encryption = kSiteEncryptionExplicit;
+    } else if (StartsNoCase(p, "ftps://")) {
+        p += 7;
+        isFtp = true;
+        encryption = kSiteEncryptionImplicit;
+        ftpPort = 990;
+    } else if (StartsNoCase(p, "ssh://")) {
         p += 6;
         isFtp = false;
         isSsh = true;
@@ -142,6 +155,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         site.protocol = isSsh ? SiteSsh : SiteTelnet;
         if (isSsh) site.port = SiteSshPort;
     }
+    if (encryption >= 0) site.encryption = encryption;
 
     // An IPv6 literal in brackets ("[2001:db8::1]") starts the host at once:
     // its colons are neither a password nor a port.
@@ -192,7 +206,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         site.port = int(port);
         // The FTP connection takes its port from the FTP host ("host:port");
         // the site's port is the Telnet port.
-        if (isFtp && port != 21) site.ftpHost = JoinHostPort(site.host.Text(), (unsigned short)port).c_str();
+        if (isFtp && port != ftpPort) site.ftpHost = JoinHostPort(site.host.Text(), (unsigned short)port).c_str();
     }
     if (*p == '/') site.remoteDir = p + 1;
     return 1;

@@ -1,11 +1,13 @@
 // Sites typed as URLs: "telnet://user@host:port", "ssh://user@host:port"
-// (port 22 unless given), "ftp://host/path", the
+// (port 22 unless given), "ftp://host/path", "ftpes://" (explicit TLS
+// required) and "ftps://" (implicit TLS), the
 // forms "telnet host" and "ftp host", and plain host names beginning with
 // "ftp".
 #pragma once
 #include "app/site/site.h"
 
-// 1: a site URL ("telnet://", "ftp://", "telnet ", "ftp "); -1: a URL of a
+// 1: a site URL ("telnet://", "ssh://", "ftp://", "ftpes://", "ftps://",
+// "telnet ", "ftp "); -1: a URL of a
 // kind the program does not open; 0: anything else (a plain host name).
 int ClassifyUrl(const char* text);
 
@@ -19,8 +21,9 @@ enum SiteUrlFault {
 // not a site URL, its syntax is bad or its port is not a number from 1 to
 // 65535 (fields set before the fault stay set; fault, when given, says
 // which). "user:password@host" gives the password too ("%XX" escapes
-// decoded); an FTP URL's port other than 21 also goes into the FTP host as
-// "host:port", where the FTP connection looks for it.
+// decoded); an FTP URL's port other than its scheme's (21, 990 for
+// "ftps://") also goes into the FTP host as "host:port", where the FTP
+// connection looks for it. "ftpes://" and "ftps://" set the encryption.
 int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault = nullptr);
 // The message for a URL refused with the fault: syntax (the text given)
 // or the port rule.

@@ -16,6 +16,21 @@ int PortFromText(const char* text) {
     return port ? port : 23;
 }
 
+const char* const kEncryptionChoices[4] = {"Use explicit TLS if available", "Require explicit TLS",
+                                           "Require implicit TLS", "Plain FTP (insecure)"};
+
+int EncryptionOfChoice(int index) {
+    static const int values[4] = {kSiteEncryptionIfAvailable, kSiteEncryptionExplicit, kSiteEncryptionImplicit,
+                                  kSiteEncryptionPlain};
+    return index >= 0 && index < 4 ? values[index] : kSiteEncryptionPlain;
+}
+
+int ChoiceOfEncryption(int encryption) {
+    for (int i = 0; i < 4; i++)
+        if (EncryptionOfChoice(i) == encryption) return i;
+    return 3;
+}
+
 void EmulationSize(int emulation, int* width, int* height) {
     *width = 80;
     *height = emulation == 1 ? 24 : 25;
@@ -47,6 +62,7 @@ void SiteDlgRules::Fill(SiteForm& f) {
     f.mapCrToNl = site.mapCrToNl != 0;
     f.mapBsToDel = site.mapBsToDel != 0;
     f.emulation = site.emulation;
+    f.encryption = site.encryption;
     f.normalColor = site.normalColor;
     f.reverseColor = site.reverseColor;
     mirrorFtpHost = site.ftpHost.IsEmpty();
@@ -148,6 +164,7 @@ DialogVerdict SiteDlgRules::Ok(const SiteForm& f, YesNoQuestion ask, void* conte
     site.width = ReadDecimal(f.width);
     site.height = ReadDecimal(f.height);
     site.emulation = f.emulation;
+    site.encryption = f.encryption;
     site.normalColor = (unsigned char)f.normalColor;
     site.reverseColor = (unsigned char)f.reverseColor;
     if (site.width < 1 || site.width > 256) return Refuse(SiteItemWidth, "Incorrect screen width", 1);

@@ -39,7 +39,14 @@ struct SiteForm {
     SString name, host, login, password, port, width, height, ftpHost, localDir, remoteDir;
     int telnet = 0, ftp = 0, localEcho = 0, mapCrToNl = 0, mapBsToDel = 0;
     int emulation = 0, normalColor = 0, reverseColor = 0;
+    int encryption = 0;  // kSiteEncryption...
 };
+
+// The "Encryption" list of the FTP page, in its order, and the site's
+// value of each entry.
+extern const char* const kEncryptionChoices[4];
+int EncryptionOfChoice(int index);
+int ChoiceOfEncryption(int encryption);
 
 // What OK came to.
 struct DialogVerdict {

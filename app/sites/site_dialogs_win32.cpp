@@ -107,6 +107,7 @@ void SiteDlg::Show(const SiteForm& f) {
     CheckDlgButton(hwnd, IDC_SITE_MAP_CR, f.mapCrToNl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_BS, f.mapBsToDel ? BST_CHECKED : BST_UNCHECKED);
     SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation == 1 ? 1 : 0, 0);
+    SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
     SendDlgItemMessageA(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
     SendDlgItemMessageA(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
     SendMessageA(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
@@ -132,6 +133,7 @@ SiteForm SiteDlg::Read() {
     f.mapCrToNl = IsDlgButtonChecked(hwnd, IDC_SITE_MAP_CR) == BST_CHECKED;
     f.mapBsToDel = IsDlgButtonChecked(hwnd, IDC_SITE_MAP_BS) == BST_CHECKED;
     f.emulation = Selection(Item(IDC_SITE_EMULATION));
+    f.encryption = EncryptionOfChoice(Selection(Item(IDC_SITE_ENCRYPTION)));
     f.normalColor = Selection(Item(IDC_SITE_NORMAL));
     f.reverseColor = Selection(Item(IDC_SITE_REVERSE));
     return f;
@@ -185,6 +187,8 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FillColourList(Item(IDC_SITE_NORMAL), rules.site.normalColor);
         FillColourList(Item(IDC_SITE_REVERSE), rules.site.reverseColor);
         FillEmulationList(Item(IDC_SITE_EMULATION), rules.site.emulation);
+        for (const char* choice : kEncryptionChoices)
+            SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_ADDSTRING, 0, LPARAM(choice));
         SiteForm f;
         rules.Fill(f);
         Show(f);

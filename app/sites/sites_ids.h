@@ -35,6 +35,7 @@
 #define IDC_SITE_FTP_HOST 119
 #define IDC_SITE_MAP_BS 120
 #define IDC_SITE_DESKTOP 121
+#define IDC_SITE_ENCRYPTION 122
 #define IDC_DIALOG_HELP 199
 
 // "NewConnect_Dlg"

@@ -21,6 +21,10 @@ public:
     void Bell() override { bells++; }
     int Modifiers() override { return modifiers; }
     SString ChooseHistory(const SArray<SString>& history, bool dropDown) override;
+    void TitleChanged(const char* text) override {
+        title = text;
+        titles++;
+    }
 
     // Forgets everything recorded (the settings below stay).
     void Clear();
@@ -39,6 +43,8 @@ public:
     int bells = 0;
     int historyChoices = 0;   // ChooseHistory calls
     bool lastDropDown = false;
+    SString title;
+    int titles = 0;
 
     // Settings a test makes: keys held down, and the history dialog's answer
     // (the entry with that index, or nothing when out of range).

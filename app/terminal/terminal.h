@@ -3,7 +3,12 @@
 // characters given to OnKeyDown and OnChar become the bytes of the active
 // emulation on the output stream. It answers nothing on its own.
 #pragma once
+#include <memory>
+#include "app/terminal/terminal_charset.h"
 #include "app/terminal/terminal_parser.h"
+#include "app/terminal/terminal_xterm_parser.h"
+#include "app/terminal/terminal_colors.h"
+#include <vector>
 #include "app/terminal/terminal_window.h"
 #include "lib/base/sstream.h"
 
@@ -11,7 +16,32 @@ struct TermPoint {
     int column, row;
 };
 
-class Terminal : public TerminalWindow, public SOStream, private TerminalActions {
+// The xterm emulation's state beside the screen model.
+struct XtermModes {
+    TermAttr attr;              // what is written next
+    bool pendingWrap = false;   // the last column was written: the next character wraps first
+    bool autoWrap = true, originMode = false, insertMode = false, newLineMode = false;
+    bool cursorVisible = true, reverseScreen = false;
+    int cursorShape = 0;        // DECSCUSR's number
+    bool bracketedPaste = false, focusEvents = false, sgrMouse = false;
+    int mouseMode = 0;          // 0, 9, 1000, 1002 or 1003
+    bool altScreen = false;
+    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK
+    int shift = 0;              // the set in GL: 0 (SI) or 1 (SO)
+    bool tabs[256] = {};
+    char32_t lastChar = 0;      // for REP
+};
+
+struct XtermSavedCursor {
+    bool valid = false;
+    int column = 0, row = 0;
+    TermAttr attr;
+    bool pendingWrap = false, originMode = false;
+    int sets[4] = {0, 0, 0, 0};
+    int shift = 0;
+};
+
+class Terminal : public TerminalWindow, public SOStream, private TerminalActions, private XtermActions {
 public:
     enum { MaxParameters = TerminalParser::MaxParameters, TypedLineSize = 256, MaxSavedCursors = 256 };
 
@@ -31,6 +61,14 @@ public:
     void SetLogFile(const char* path);
     bool IsLogging() const { return logFile.IsOpen(); }
     void ResizeTerminal(int w, int h);
+    // The session's character set by its stored name ("UTF-8", "OEM",
+    // "ANSI", a code page number); false, the set unchanged, for a name
+    // unknown or a code page the system lacks. OEM is the byte grid alone,
+    // as it always was; any other set decodes the host's bytes into the
+    // Unicode grid (TerminalWindow::EnableCells) and encodes what is typed
+    // and pasted in the set.
+    bool SetCharset(const char* name);
+    const TerminalCharset* Charset() const { return charset.get(); }
     void SendText(const char* text);
     void ClearHistory();
     const SArray<SString>& CommandHistory() const { return commandHistory; }
@@ -50,6 +88,19 @@ public:
     bool KeypadApplication() const { return keypadApplication; }
     int SavedCursorCount() const { return savedCursors.Count(); }
 
+    // The xterm emulation (xterm set before ResetTerminal): its modes, the
+    // title the host gave (UTF-8), the 256-colour palette in xterm's order.
+    const XtermModes& Xterm() const { return xt; }
+    const std::string& Title() const { return title; }
+    const TerminalRGB& PaletteColour(int xtermIndex) const { return palette[xtermIndex & 0xFF]; }
+    // Mouse and focus reports while the host asked for them: button 0-2
+    // (left, middle, right), 3 for a move with none held, 4 and 5 the wheel;
+    // false when nothing was sent (the window then selects as usual).
+    bool OnMouse(int button, bool press, bool motion, int column, int row, int modifiers);
+    void OnFocus(bool gained);
+    // Pasted text (UTF-8), bracketed while the host asked for it.
+    void Paste(const char* text);
+
     // Settings of the session, read at every use. The size and the cursor
     // are the model's own (width, height, cursorColumn, cursorRow of
     // TerminalWindow).
@@ -60,6 +111,10 @@ public:
     bool mapCRtoNL = true;
     bool mapBStoDel = false;
     bool vt100 = false;
+    // The xterm emulation; vt100 is not looked at while it is set.
+    bool xterm = false;
+    // Alt with a character sends ESC before it (xterm's metaSendsEscape).
+    bool altIsMeta = false;
 
 private:
     // What the parser recognised.
@@ -69,10 +124,40 @@ private:
     void Sequence(unsigned char marker, const int* parameters, int count, unsigned char final) override;
     void Designate(int set, unsigned char c) override;
 
+    // The xterm emulation (terminal_xterm.cpp).
+    void XtermText(const unsigned char* p, int n) override;
+    void XtermControl(unsigned char c) override;
+    void XtermEscape(const unsigned char* intermediates, int n, unsigned char final) override;
+    void XtermSequence(const XtermCsi& s) override;
+    void XtermCommand(const std::string& text, bool st) override;
+    void XtermCancelled() override;
+    void XtermReset(bool hard);
+    void XtermPrint(const char32_t* codes, int n);
+    void XtermIndex();
+    void XtermReverseIndex();
+    void XtermPlace(int column, int row);
+    void XtermMode(int mode, bool set, bool isPrivate);
+    int XtermModeState(int mode, bool isPrivate) const;
+    void XtermGraphics(const XtermCsi& s);
+    void XtermSaveCursor(XtermSavedCursor& to);
+    void XtermRestoreCursor(const XtermSavedCursor& from);
+    void XtermSwitchScreen(bool alt, bool clear);
+    void XtermErase(int left, int top, int right, int bottom);
+    void XtermScroll(int top, int bottom, int n);
+    void XtermBlank();
+    unsigned char XtermByte() const;
+    void Answer(const std::string& text);
+    bool XtermKey(int key, bool alt, int repeat);
+    void ResetPalette();
+
     void SetCharsetMode(int mode);
     void Place(int column, int row);
     void Move(int column, int row);
     void PutChar(unsigned char c);
+    void DecodedText(const unsigned char* p, int n);
+    void PutCodePoints(const char32_t* codes, int n);
+    // A character cut short by a control or a sequence shows as U+FFFD.
+    void EndCharacter();
     void PrivateMode(int mode, bool set);
     void ColourSetting(int n, unsigned char final);
     void SelectGraphics(const int* parameters, int count);
@@ -82,6 +167,9 @@ private:
     bool ChooseFromHistory(bool dropDown);
 
     TerminalParser parser;
+    std::unique_ptr<TerminalCharset> charset;
+    // Where the last character went, for the combining marks after it.
+    int lastColumn = -1, lastRow = -1;
     unsigned char currentAttribute = 7;
     int charsetMode = 0;
     int g0Mode = 0, g1Mode = 3;
@@ -96,4 +184,17 @@ private:
     bool keypadApplication = false;
     bool regionEnabled = true;
     SArray<SString> commandHistory;
+
+    XtermParser xtermParser{*this};
+    XtermModes xt;
+    // DECSC's cursor of each screen (the main one's is also 1049's), as xterm keeps them.
+    XtermSavedCursor xtSaved[2];
+    std::vector<TermCell> otherCells;
+    std::vector<unsigned char> otherChars, otherAttributes;
+    std::string title, iconName;
+    TerminalRGB palette[256];
+    TerminalRGB defaultForeground = {0xC0, 0xC0, 0xC0}, defaultBackground = {0, 0, 0};
+    int mouseButtonsDown = 0;
+    // The cells of a run of text being put (kept here: made once).
+    TermCell printRun[256];
 };

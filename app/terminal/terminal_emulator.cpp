@@ -2,6 +2,7 @@
 // the byte stream from the host.
 #include "app/terminal/terminal.h"
 #include <string.h>
+#include "app/terminal/terminal_unicode.h"
 
 namespace {
 
@@ -37,9 +38,19 @@ void Terminal::SelectionChanged() {
 }
 
 void Terminal::ResizeTerminal(int w, int h) {
+    if (xterm && xt.altScreen) XtermSwitchScreen(false, false);
     Resize(w, h);
     regionTop = requestedTop = 0;
     regionBottom = requestedBottom = h - 1;
+    if (xterm) {
+        // New grids: the other screen and a pending wrap are gone.
+        otherCells.clear();
+        otherChars.clear();
+        otherAttributes.clear();
+        xt.pendingWrap = false;
+        lastColumn = lastRow = -1;
+        SetCursor(Clamp(cursorColumn, 0, w - 1), Clamp(cursorRow, 0, h - 1));
+    }
 }
 
 void Terminal::SetLogFile(const char* path) {
@@ -50,6 +61,19 @@ void Terminal::SetLogFile(const char* path) {
 }
 
 void Terminal::ResetTerminal() {
+    if (xterm) {
+        EnableCells(true);
+        keyboardLocked = false;
+        anchorColumn = anchorRow = endColumn = endRow = 0;
+        selectionDirection = 0;
+        savedCursors.Clear();
+        XtermReset(true);
+        return;
+    }
+    // Back from the xterm emulation the Unicode grid is only kept for a set
+    // other than OEM, so VT100 and ANSI over OEM bytes are as they were.
+    cellBlanks = false;
+    EnableCells(charset && charset->CharsetKind() != TerminalCharset::Oem);
     parser.Reset();
     SetCharsetMode(0);
     g0Mode = 0;
@@ -92,10 +116,12 @@ void Terminal::Move(int column, int row) {
     TermRect region{0, top, width, bottom + 1};
     if (row < top && y >= top) {
         ScrollRows(region, row - top, currentAttribute);
+        if (lastRow >= top && lastRow <= bottom) lastRow = lastRow - (row - top) <= bottom ? lastRow - (row - top) : -1;
         SetCursor(column, top);
     } else if (row > bottom && y <= bottom) {
         if (top == 0) SaveRowToHistory(0);
         ScrollRows(region, row - bottom, currentAttribute);
+        if (lastRow >= top && lastRow <= bottom) lastRow = lastRow - (row - bottom) >= top ? lastRow - (row - bottom) : -1;
         SetCursor(column, bottom);
     } else {
         // Outside the region the cursor still stays on the screen, so text
@@ -115,7 +141,109 @@ void Terminal::SetCharsetMode(int mode) {
     parser.ShowControls(mode == 1);
 }
 
+bool Terminal::SetCharset(const char* name) {
+    TerminalCharset* set = TerminalCharset::Open(name);
+    if (!set) return false;
+    charset.reset(set);
+    EnableCells(set->CharsetKind() != TerminalCharset::Oem);
+    lastColumn = lastRow = -1;
+    return true;
+}
+
+void Terminal::EndCharacter() {
+    lastColumn = lastRow = -1;
+    if (!charset || !charset->Pending()) return;
+    char32_t c;
+    if (charset->Flush(&c)) {
+        if (xterm) XtermPrint(&c, 1);
+        else PutCodePoints(&c, 1);
+    }
+    lastColumn = lastRow = -1;
+}
+
+void Terminal::DecodedText(const unsigned char* p, int n) {
+    char32_t decoded[257];
+    while (n > 0) {
+        int k = n < 256 ? n : 256;
+        int got = charset->Decode(p, k, decoded);
+        PutCodePoints(decoded, got);
+        p += k;
+        n -= k;
+    }
+}
+
+void Terminal::PutCodePoints(const char32_t* codes, int n) {
+    TermAttr attr = AttrOfByte(currentAttribute);
+    TermCell* run = printRun;
+    int i = 0;
+    while (i < n) {
+        char32_t c = codes[i];
+        // The designated sets act on the ASCII characters, as on bytes.
+        if (c < 0x80) {
+            unsigned char b = static_cast<unsigned char>(c);
+            if (charsetMode == 2) b |= 0x80;
+            else if (charsetMode == 3 && b >= 0x60) b = LineDrawing[b - 0x60];
+            c = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+        }
+        CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
+        if (cls == CharNoCell) {
+            i++;
+            continue;
+        }
+        if (cls == CharCombining) {
+            if (lastRow >= 0) AddMark(lastColumn, lastRow, c);
+            i++;
+            continue;
+        }
+        if (cls == CharWide && width >= 2) {
+            if (cursorColumn >= width - 1) {
+                // No room for both halves: the next row (or, without
+                // wrapping, the last two columns).
+                if (noWrap) Place(width - 2, cursorRow);
+                else Move(cursorColumn + 1, cursorRow);
+            }
+            TermCell pair[2] = {BlankCell(attr), BlankCell(attr)};
+            pair[0].code = c;
+            pair[0].flags |= CellWide;
+            pair[1].code = 0;
+            PutCells(cursorColumn, cursorRow, pair, 2);
+            lastColumn = cursorColumn;
+            lastRow = cursorRow;
+            Move(cursorColumn + 2, cursorRow);
+            i++;
+            continue;
+        }
+        // A run of narrow characters up to the row's end, put at once.
+        int room = width - cursorColumn;
+        if (room < 1) room = 1;
+        int k = 0;
+        while (k < room && i < n) {
+            char32_t d = codes[i];
+            if (d < 0x80) {
+                unsigned char b = static_cast<unsigned char>(d);
+                if (charsetMode == 2) b |= 0x80;
+                else if (charsetMode == 3 && b >= 0x60) b = LineDrawing[b - 0x60];
+                d = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+            } else if (k > 0 && d >= 0x300 && ClassOfChar(d) != CharNarrow) {
+                break;  // (on a screen one column wide a wide character takes one)
+            }
+            run[k] = BlankCell(attr);
+            run[k].code = d;
+            k++;
+            i++;
+        }
+        PutCells(cursorColumn, cursorRow, run, k);
+        lastColumn = cursorColumn + k - 1;
+        lastRow = cursorRow;
+        Move(cursorColumn + k, cursorRow);
+    }
+}
+
 void Terminal::Text(const unsigned char* p, int n) {
+    if (HasCells() && charset) {
+        DecodedText(p, n);
+        return;
+    }
     while (n > 0) {
         // One row's worth at a time: the cursor moves (and wraps) after each.
         int run = width - cursorColumn;
@@ -141,6 +269,7 @@ void Terminal::Text(const unsigned char* p, int n) {
 }
 
 void Terminal::Control(unsigned char c) {
+    if (HasCells()) EndCharacter();
     switch (c) {
     case 0x00: break;
     case 0x07: view->Bell(); break;
@@ -172,6 +301,7 @@ void Terminal::Control(unsigned char c) {
 }
 
 void Terminal::EscapeFinal(unsigned char c) {
+    if (HasCells()) EndCharacter();
     switch (c) {
     case '7':
         // A host that only saves must not grow the stack without end: the
@@ -205,6 +335,7 @@ void Terminal::Erase(int left, int top, int right, int bottom) {
 }
 
 void Terminal::Designate(int set, unsigned char c) {
+    if (HasCells()) EndCharacter();
     int mode = c == '0' ? 3 : (c == 'A' || c == 'B') ? 0 : -1;
     if (mode < 0) return;
     if (set == 0) g0Mode = mode; else g1Mode = mode;
@@ -261,6 +392,7 @@ void Terminal::ColourSetting(int n, unsigned char final) {
 }
 
 void Terminal::Sequence(unsigned char marker, const int* parameters, int count, unsigned char final) {
+    if (HasCells()) EndCharacter();
     if (marker == '?') {
         if (final == 'h' || final == 'l') PrivateMode(parameters[0], final == 'h');
         return;
@@ -335,7 +467,12 @@ int Terminal::Write(const void* bytes, int n) {
     anchorColumn = anchorRow = endColumn = endRow = 0;
     selectionDirection = 0;
     SelectionChanged();
-    parser.Parse(static_cast<const unsigned char*>(bytes), n);
+    if (xterm) {
+        if (!HasCells()) EnableCells(true);
+        xtermParser.Parse(static_cast<const unsigned char*>(bytes), n);
+    } else {
+        parser.Parse(static_cast<const unsigned char*>(bytes), n);
+    }
     view->Update();
     return n;
 }

@@ -29,8 +29,9 @@ bool Terminal::OnKeyDown(int key, bool alt, int repeat) {
     if (alt) {
         // The history dialog; with an empty history none opens.
         if (key == termkey::Down || key == termkey::Up) return ChooseFromHistory(key == termkey::Down);
-        if (key != termkey::F10) return false;
+        if (key != termkey::F10 && !xterm) return false;
     }
+    if (xterm) return XtermKey(key, alt, repeat);
     char seq[4] = {0x1B, 0, 0, 0};
     int n = 0;
     if (vt100) {
@@ -114,6 +115,29 @@ bool Terminal::ChooseFromHistory(bool dropDown) {
 bool Terminal::OnChar(int character, int repeat) {
     if (keyboardLocked) return true;
     if (repeat < 1) repeat = 1;
+    if (xterm) {
+        // Backspace is DEL (Shift+Backspace BS); Alt as Meta puts ESC first.
+        std::string bytes;
+        if (altIsMeta && (view->Modifiers() & termkey::AltDown)) bytes += '\x1b';
+        bool shift = (view->Modifiers() & termkey::ShiftDown) != 0;
+        if (character == 0x08) bytes += shift ? '\x08' : '\x7F';
+        else if (character == '\t' && shift) bytes += "\x1b[Z";
+        else if (character == '\r' && mapCRtoNL) bytes += "\r\n";
+        else if (character >= 0x80 && charset && HasCells() && charset->CharsetKind() != TerminalCharset::Oem) charset->Encode(char32_t(character), bytes);
+        else bytes += char(character);
+        for (int i = 0; i < repeat; i++) Send(bytes.data(), int(bytes.size()), 1);
+        unsigned char last = static_cast<unsigned char>(bytes.back());
+        KeepTyped(last == 0x7F ? 0x08 : bytes[0] == '\x1b' ? 0x1B : last, repeat);
+        return true;
+    }
+    if (HasCells() && charset && character >= 0x80) {
+        // A character of the Unicode grid's session, in its set.
+        std::string bytes;
+        charset->Encode(char32_t(character), bytes);
+        for (int i = 0; i < repeat; i++) Send(bytes.data(), int(bytes.size()), 1);
+        for (char b : bytes) KeepTyped(static_cast<unsigned char>(b), repeat);
+        return true;
+    }
     unsigned char c = static_cast<unsigned char>(character);
     bool shift = (view->Modifiers() & termkey::ShiftDown) != 0;
     if (c == '\t' && shift) {
@@ -164,6 +188,20 @@ void Terminal::SendText(const char* text) {
     if (!text) return;
     int n = int(strlen(text));
     if (n == 0) return;
+    std::string encoded;
+    if (HasCells() && charset && charset->CharsetKind() != TerminalCharset::Utf8) {
+        // UTF-8 text in the session's set.
+        Utf8Decoder decoder;
+        char32_t codes[257];
+        for (int at = 0; at < n; at += 256) {
+            int k = n - at < 256 ? n - at : 256;
+            int got = decoder.Decode(reinterpret_cast<const unsigned char*>(text) + at, k, codes);
+            for (int i = 0; i < got; i++) charset->Encode(codes[i], encoded);
+        }
+        if (decoder.Flush(codes)) charset->Encode(codes[0], encoded);
+        text = encoded.c_str();
+        n = int(encoded.size());
+    }
     Send(text, n, 1);
     if (typedLineLength + n < TypedLineSize - 1) {
         memcpy(typedLine + typedLineLength, text, size_t(n));

@@ -33,12 +33,14 @@ enum : int {
     F1 = 0x70,  // through F12 = 0x7B
     F10 = 0x79,
     F12 = 0x7B,
+    F20 = 0x83,
 };
 
 // Modifier state as TerminalView::Modifiers reports it.
 enum : int {
     ShiftDown = 1,
     ControlDown = 2,
+    AltDown = 4,
 };
 
 }  // namespace termkey

@@ -33,6 +33,9 @@ public:
     // Lets the user pick a line of the command history (most recent first);
     // an empty result when nothing was chosen or the history is empty.
     virtual SString ChooseHistory(const SArray<SString>& history, bool dropDown) = 0;
+    // The host set the window title (UTF-8, controls removed, at most 256
+    // characters).
+    virtual void TitleChanged(const char* title) {}
     // The model is being destroyed: the view must not touch it again.
     virtual void ModelGone() {}
 };

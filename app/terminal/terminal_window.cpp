@@ -1,8 +1,10 @@
 #include "app/terminal/terminal_window.h"
 #include <limits.h>
 #include <string.h>
+#include <algorithm>
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
+#include "app/terminal/terminal_unicode.h"
 
 namespace {
 
@@ -28,6 +30,35 @@ const int HistoryFlushSize = 1 << 18;
 const int HistoryBacklogLimit = 4 * HistoryFlushSize;
 // The longest record: two parts of a 3-byte header and 2 bytes per cell.
 const int MaxRecordSize = 2 * (3 + 2 * 256);
+// A row saved with its Unicode cells adds a count and, for each cell its
+// bytes do not describe, its column and the cell.
+const int CellEntrySize = 1 + int(sizeof(TermCell));
+const int MaxCellRecordSize = MaxRecordSize + 2 + 256 * CellEntrySize;
+// The high bit of the first part's long length marks a record with cells
+// after it; the next bit of the second part's, one whose attribute nibbles
+// 7 and 0 stand for the default colours.
+const int CellRecordFlag = 0x8000;
+const int DefaultColourFlag = 0x4000;
+
+// The 16-colour attribute byte nearest a cell's colours: palette colours as
+// they are, others as the normal light grey on black.
+inline unsigned char ByteOfAttr(const TermCell& c) {
+    int f = (c.foreground & ColorKindMask) == ColorIndexed && (c.foreground & 0xFF) < 16 ? int(c.foreground & 0x0F) : 7;
+    int b = (c.background & ColorKindMask) == ColorIndexed && (c.background & 0xFF) < 16 ? int(c.background & 0x0F) : 0;
+    return static_cast<unsigned char>(f | (b << 4));
+}
+
+// The cell a byte of the byte grid shows; with defaults, foreground 7 and
+// background 0 are the default colours.
+inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaults = false) {
+    TermCell c = BlankCell(AttrOfByte(attribute));
+    if (defaults) {
+        if ((attribute & 0x0F) == 7) c.foreground = ColorDefault;
+        if ((attribute >> 4) == 0) c.background = ColorDefault;
+    }
+    c.code = b ? OemGlyphs[b] : ' ';
+    return c;
+}
 
 }  // namespace
 
@@ -57,6 +88,8 @@ TerminalWindow::~TerminalWindow() {
     oldHistoryFile.Close();
     SFree(characters);
     SFree(attributes);
+    delete[] cells;
+    delete[] cellRows;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -80,11 +113,128 @@ void TerminalWindow::Resize(int w, int h) {
     historyWritten = 0;
     historyFlushAt = HistoryFlushSize;
     historyOffsets.Clear();
+    if (this->cells) {
+        EnableCells(false);
+        EnableCells(true);
+    }
     oldHistoryFile.Close();
     oldOffsets.Clear();
     oldDropped = 0;
     view->InvalidateCells(TermRect{0, 0, w, h});
     view->HistoryChanged(0);
+}
+
+void TerminalWindow::EnableCells(bool on) {
+    if (!on) {
+        delete[] cells;
+        delete[] cellRows;
+        cells = nullptr;
+        cellRows = nullptr;
+        return;
+    }
+    if (cells || !characters) return;
+    size_t n = size_t(width) * size_t(height + 4);
+    cells = new TermCell[n];
+    CellsFromBytes(characters, attributes, cells, int(n));
+    // The screen's rows as a ring of pointers: a scroll moves pointers.
+    cellRows = new TermCell*[size_t(height)];
+    for (int y = 0; y < height; y++) cellRows[y] = cells + y * width;
+}
+
+TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
+    if (!cellBlanks) return CellOfByte(' ', attribute);
+    TermCell c;
+    c.foreground = cellBlankAttr.foreground;
+    c.background = cellBlankAttr.background;
+    return c;
+}
+
+void TerminalWindow::CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const {
+    for (int i = 0; i < n; i++) out[i] = CellOfByte(chars[i], attrs[i]);
+}
+
+const TermCell* TerminalWindow::FetchedCells() {
+    if (cells) return cells + width * height;
+    CellsFromBytes(FetchedChars(), FetchedAttributes(), fetchedCells, width);
+    return fetchedCells;
+}
+
+void TerminalWindow::BreakWideEdges(int row, int left, int right) {
+    if (!cells || left >= right) return;
+    TermCell* c = cellRows[row];
+    unsigned char* b = characters + row * width;
+    // Both halves become blanks of their own attributes.
+    if (c[left].IsContinuation()) {
+        c[left].code = ' ';
+        b[left] = ' ';
+        if (left > 0 && c[left - 1].IsWide()) {
+            c[left - 1].code = ' ';
+            c[left - 1].flags &= uint16_t(~CellWide);
+            b[left - 1] = ' ';
+            view->InvalidateCells(TermRect{left - 1, row, left, row + 1});
+        }
+    }
+    if (c[right - 1].IsWide()) {
+        c[right - 1].code = ' ';
+        c[right - 1].flags &= uint16_t(~CellWide);
+        b[right - 1] = ' ';
+        if (right < width && c[right].IsContinuation()) {
+            c[right].code = ' ';
+            b[right] = ' ';
+            view->InvalidateCells(TermRect{right, row, right + 1, row + 1});
+        }
+    }
+}
+
+void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) {
+    if (!cells || !from || n <= 0 || row < 0 || row >= height || column >= width) return;
+    if (column < 0) {
+        if (-column >= n) return;
+        from -= column;
+        n += column;
+        column = 0;
+    }
+    if (n > width - column) n = width - column;
+    BreakWideEdges(row, column, column + n);
+    int at = row * width + column;
+    TermCell* c = cellRows[row] + column;
+    unsigned char* b = characters + at;
+    unsigned char* a = attributes + at;
+    unsigned char attribute = ByteOfAttr(from[0]);
+    for (int i = 0; i < n; i++) {
+        const TermCell& f = from[i];
+        c[i] = f;
+        char32_t code = f.code;
+        b[i] = code >= 0x20 && code < 0x7F ? static_cast<unsigned char>(code) : f.IsContinuation() ? ' ' : OemByteFor(code);
+        // A run mostly shares its colours.
+        if (i > 0 && (f.foreground != from[i - 1].foreground || f.background != from[i - 1].background)) attribute = ByteOfAttr(f);
+        a[i] = attribute;
+    }
+    // A wide character's halves stay together: one cut by the range or the
+    // row's end is blanked.
+    if (c[0].IsContinuation()) {
+        c[0].code = ' ';
+    }
+    if (c[n - 1].IsWide()) {
+        c[n - 1].code = ' ';
+        c[n - 1].flags &= uint16_t(~CellWide);
+        b[n - 1] = ' ';
+    }
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
+bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
+    if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
+    TermCell& c = cellRows[row][column];
+    if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
+    for (char32_t& m : c.marks) {
+        if (m == 0) {
+            m = mark;
+            view->InvalidateCells(TermRect{column, row, column + (c.IsWide() ? 2 : 1), row + 1});
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TerminalWindow::Clip(const TermRect& rect, TermRect& out) const {
@@ -107,6 +257,10 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
     int at = row * width + column;
     memcpy(characters + at, bytes, size_t(n));
     memset(attributes + at, attribute, size_t(n));
+    if (cells) {
+        BreakWideEdges(row, column, column + n);
+        CellsFromBytes(characters + at, attributes + at, cellRows[row] + column, n);
+    }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
@@ -121,6 +275,14 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         for (int y = r.top; y < r.bottom; y++) {
             memset(characters + y * width + r.left, ' ', size_t(n));
             memset(attributes + y * width + r.left, attribute, size_t(n));
+        }
+    }
+    if (cells) {
+        TermCell blank = BlankOf(attribute);
+        for (int y = r.top; y < r.bottom; y++) {
+            BreakWideEdges(y, r.left, r.right);
+            TermCell* c = cellRows[y];
+            for (int x = r.left; x < r.right; x++) c[x] = blank;
         }
     }
     view->InvalidateCells(r);
@@ -139,6 +301,19 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     int moved = rows - (n > 0 ? n : -n);
     int from = n > 0 ? r.top + n : r.top;
     int to = n > 0 ? r.top : r.top - n;
+    if (cells && span == width) {
+        // Whole rows: the uncovered ones come round to be blanked.
+        if (n > 0) std::rotate(cellRows + r.top, cellRows + r.top + n, cellRows + r.bottom);
+        else std::rotate(cellRows + r.top, cellRows + r.bottom + n, cellRows + r.bottom);
+    } else if (cells) {
+        if (n > 0) {
+            for (int i = 0; i < moved; i++)
+                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
+        } else {
+            for (int i = moved - 1; i >= 0; i--)
+                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
+        }
+    }
     if (span == width) {
         // Whole rows are one contiguous block.
         memmove(characters + to * width, characters + from * width, size_t(moved) * size_t(width));
@@ -159,6 +334,10 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     for (int y = blank.top; y < blank.bottom; y++) {
         memset(characters + y * width + r.left, ' ', size_t(span));
         memset(attributes + y * width + r.left, attribute, size_t(span));
+        if (cells) {
+            TermCell b = BlankOf(attribute);
+            for (int x = r.left; x < r.right; x++) cellRows[y][x] = b;
+        }
     }
     view->ScrollCells(r, 0, -n);
 }
@@ -170,6 +349,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     int k = n > 0 ? n : -n;
     if (k > span) k = span;
     for (int y = r.top; y < r.bottom; y++) {
+        BreakWideEdges(y, r.left, r.right);
         unsigned char* c = characters + y * width + r.left;
         unsigned char* a = attributes + y * width + r.left;
         if (n > 0) {
@@ -182,6 +362,23 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memmove(a + k, a, size_t(span - k));
             memset(c, ' ', size_t(k));
             memset(a, attribute, size_t(k));
+        }
+        if (cells) {
+            TermCell* t = cellRows[y] + r.left;
+            TermCell blank = BlankOf(attribute);
+            if (n > 0) {
+                memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
+                for (int i = span - k; i < span; i++) t[i] = blank;
+            } else {
+                memmove(t + k, t, sizeof(TermCell) * size_t(span - k));
+                for (int i = 0; i < k; i++) t[i] = blank;
+            }
+            // Halves parted by the shift become blanks.
+            if (t[0].IsContinuation()) t[0] = blank;
+            if (t[span - 1].IsWide()) {
+                t[span - 1] = blank;
+                characters[y * width + r.right - 1] = ' ';
+            }
         }
     }
     view->ScrollCells(r, -n, 0);
@@ -280,10 +477,68 @@ static int EncodePart(const unsigned char* row, int w, unsigned char* out) {
     return n + 3;
 }
 
-// Decodes a record (its characters, then its attributes) of got bytes into
-// rows of w cells; false when it is cut short.
-static bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a, int w) {
+// A record of a row with cells: both parts with the long length form when
+// a flag is needed (CellRecordFlag on the first: the cells its bytes do not
+// describe follow the parts, a two-byte count, then each one's column and
+// the cell; DefaultColourFlag on the second: attribute nibbles 7 and 0 stand
+// for the default colours). A row whose bytes describe all its cells keeps
+// the plain record. Returns the record's length.
+static int WritePartHeader(unsigned char* out, int n, int flag) {
+    if (flag == 0 && n <= 255) {
+        out[0] = static_cast<unsigned char>(n);
+        return 1;
+    }
+    out[0] = 0;
+    out[1] = static_cast<unsigned char>(n & 0xFF);
+    out[2] = static_cast<unsigned char>((n >> 8) | (flag >> 8));
+    return 3;
+}
+
+int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
+    const TermCell* c = cellRows[row];
+    const unsigned char* b = characters + row * width;
+    const unsigned char* a = attributes + row * width;
+    bool defaults = cellBlanks;
+    unsigned char entries[256 * CellEntrySize];
+    int count = 0;
+    for (int x = 0; x < width; x++) {
+        // What the bytes say, compared field by field (the common case is
+        // ASCII in the colours of its attribute byte).
+        const TermCell& k = c[x];
+        unsigned char by = b[x], at = a[x];
+        char32_t glyph = by >= 0x20 && by < 0x7F ? char32_t(by) : by ? char32_t(OemGlyphs[by]) : char32_t(' ');
+        TermColor fg = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
+        TermColor bg = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
+        if (k.code == glyph && (k.marks[0] | k.marks[1] | k.flags) == 0 && k.foreground == fg && k.background == bg) continue;
+        entries[count * CellEntrySize] = static_cast<unsigned char>(x);
+        memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
+        count++;
+    }
+    unsigned char code[2 * 256];
     int at = 0;
+    int n = EncodeHistoryRun(b, width, code);
+    at += WritePartHeader(record + at, n, count ? CellRecordFlag : 0);
+    memcpy(record + at, code, size_t(n));
+    at += n;
+    n = EncodeHistoryRun(a, width, code);
+    at += WritePartHeader(record + at, n, defaults ? DefaultColourFlag : 0);
+    memcpy(record + at, code, size_t(n));
+    at += n;
+    if (count) {
+        record[at++] = static_cast<unsigned char>(count & 0xFF);
+        record[at++] = static_cast<unsigned char>(count >> 8);
+        memcpy(record + at, entries, size_t(count * CellEntrySize));
+        at += count * CellEntrySize;
+    }
+    return at;
+}
+
+// Decodes a record (its characters, then its attributes, then the cells
+// its bytes do not describe) of got bytes into the fetched rows; false when
+// it is cut short.
+bool TerminalWindow::DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a) {
+    int at = 0;
+    bool withCells = false, defaults = false;
     for (int part = 0; part < 2; part++) {
         if (at >= got) return false;
         int n = record[at++];
@@ -291,10 +546,27 @@ static bool DecodeRecord(const unsigned char* record, int got, unsigned char* c,
             if (at + 2 > got) return false;
             n = record[at] | (record[at + 1] << 8);
             at += 2;
+            if (part == 0 && (n & CellRecordFlag)) withCells = true;
+            if (part == 1 && (n & DefaultColourFlag)) defaults = true;
+            n &= ~(CellRecordFlag | DefaultColourFlag);
         }
         if (n > got - at) return false;
-        DecodeHistoryRun(record + at, n, part == 0 ? c : a, w);
+        DecodeHistoryRun(record + at, n, part == 0 ? c : a, width);
         at += n;
+    }
+    if (cells) {
+        TermCell* fetched = cells + height * width;
+        for (int x = 0; x < width; x++) fetched[x] = CellOfByte(c[x], a[x], defaults);
+        if (withCells) {
+            if (at + 2 > got) return false;
+            int count = record[at] | (record[at + 1] << 8);
+            at += 2;
+            if (count > (got - at) / CellEntrySize) return false;
+            for (int i = 0; i < count; i++, at += CellEntrySize) {
+                int x = record[at];
+                if (x < width) memcpy(&fetched[x], record + at + 1, sizeof(TermCell));
+            }
+        }
     }
     return true;
 }
@@ -332,13 +604,18 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (historyOffsets.Count() >= historyLimit && !StartHistoryGeneration()) return;
     while (HistoryLength() >= historyLimit) DropOldestRow();
     // Rows past what a 32-bit offset can reach (2 GB of history) are dropped.
-    if (historyWritten > INT_MAX - MaxRecordSize - historyPending.Length()) return;
+    if (historyWritten > INT_MAX - MaxCellRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
-    if (historyPending.Length() >= HistoryBacklogLimit - MaxRecordSize && !FlushHistory()) return;
+    if (historyPending.Length() >= HistoryBacklogLimit - MaxCellRecordSize && !FlushHistory()) return;
     int offset = historyWritten + historyPending.Length();
-    unsigned char record[MaxRecordSize];
-    int n = EncodePart(characters + row * width, width, record);
-    n += EncodePart(attributes + row * width, width, record + n);
+    unsigned char record[MaxCellRecordSize];
+    int n;
+    if (cells) {
+        n = EncodeCellRecord(row, record);
+    } else {
+        n = EncodePart(characters + row * width, width, record);
+        n += EncodePart(attributes + row * width, width, record + n);
+    }
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
     // After a failed write the next try waits for another flush's worth,
@@ -374,42 +651,45 @@ bool TerminalWindow::FetchRow(int row) {
     if (row >= 0) {
         memcpy(c, characters + row * width, size_t(width));
         memcpy(a, attributes + row * width, size_t(width));
+        if (cells) memcpy(cells + height * width, cellRows[row], sizeof(TermCell) * size_t(width));
         return true;
     }
     memset(c, 0, size_t(width));
     memset(a, 0, size_t(width));
     int index = HistoryLength() + row;
-    unsigned char record[MaxRecordSize];
+    // Records with cells are only written while the grid is on.
+    const int maxRecord = cells ? MaxCellRecordSize : MaxRecordSize;
+    unsigned char record[MaxCellRecordSize];
     int got;
     if (index < OldRows()) {
         // The old generation's file holds all of its records.
         int offset = oldOffsets[oldDropped + index];
         if (oldHistoryFile.Seek(offset, 0) != offset) return false;
-        got = oldHistoryFile.Read(record, MaxRecordSize);
+        got = oldHistoryFile.Read(record, maxRecord);
         if (got < 0) return false;
-        return DecodeRecord(record, got, c, a, width);
+        return DecodeRecord(record, got, c, a);
     }
     int offset = historyOffsets[index - OldRows()];
     if (offset >= historyWritten) {
         // Still in memory.
         got = historyPending.Length() - (offset - historyWritten);
-        if (got > MaxRecordSize) got = MaxRecordSize;
+        if (got > maxRecord) got = maxRecord;
         memcpy(record, historyPending.Data() + (offset - historyWritten), size_t(got));
     } else {
         if (historyFile.Seek(offset, 0) != offset) return false;
         int inFile = historyWritten - offset;
-        int want = inFile < MaxRecordSize ? inFile : MaxRecordSize;
+        int want = inFile < maxRecord ? inFile : maxRecord;
         got = historyFile.Read(record, want);
         if (got < 0) return false;
-        if (got == inFile && got < MaxRecordSize) {
+        if (got == inFile && got < maxRecord) {
             // The record runs on into what is still buffered.
             int more = historyPending.Length();
-            if (more > MaxRecordSize - got) more = MaxRecordSize - got;
+            if (more > maxRecord - got) more = maxRecord - got;
             memcpy(record + got, historyPending.Data(), size_t(more));
             got += more;
         }
     }
-    return DecodeRecord(record, got, c, a, width);
+    return DecodeRecord(record, got, c, a);
 }
 
 void TerminalWindow::SetCursor(int column, int row) {
@@ -462,4 +742,58 @@ SString TerminalWindow::GetSelectionText() {
         }
     }
     return SString(text.Data(), text.Length());
+}
+
+// Appends the text of the cells from .. to - 1 without trailing blanks.
+static void AppendCellText(std::string& out, const TermCell* c, int from, int to) {
+    while (to > from && c[to - 1].code == ' ' && c[to - 1].marks[0] == 0) to--;
+    // A continuation of a blank wide character is not text either.
+    for (int x = from; x < to; x++) {
+        if (c[x].IsContinuation()) continue;
+        AppendUtf8(out, c[x].code);
+        for (char32_t m : c[x].marks)
+            if (m) AppendUtf8(out, m);
+    }
+}
+
+std::string TerminalWindow::RowText(int row, int from, int to) {
+    std::string out;
+    if (!FetchRow(row)) return out;
+    if (from < 0) from = 0;
+    if (to > width) to = width;
+    if (to > from) AppendCellText(out, FetchedCells(), from, to);
+    return out;
+}
+
+std::u16string TerminalWindow::RowTextUtf16(int row, int from, int to) {
+    return Utf16FromUtf8(RowText(row, from, to));
+}
+
+std::string TerminalWindow::SelectionTextUtf8() {
+    std::string text;
+    if (selectionDirection == 0) return text;
+    int c1 = anchorColumn, r1 = anchorRow, c2 = endColumn, r2 = endRow;
+    if (selectionDirection < 0) {
+        c1 = endColumn; r1 = endRow; c2 = anchorColumn; r2 = anchorRow;
+    }
+    bool first = true;
+    for (int row = r1; row <= r2; row++) {
+        if (!FetchRow(row)) continue;
+        int from = row == r1 ? c1 : 0;
+        int to = row == r2 ? c2 : width;
+        if (from < 0) from = 0;
+        if (to > width) to = width;
+        const TermCell* c = FetchedCells();
+        // A selection edge inside a wide character takes all of it.
+        if (from > 0 && from < width && c[from].IsContinuation()) from--;
+        if (to > 0 && to < width && c[to].IsContinuation()) to++;
+        if (!first) text += "\r\n";
+        first = false;
+        if (to > from) AppendCellText(text, c, from, to);
+    }
+    return text;
+}
+
+std::u16string TerminalWindow::SelectionTextUtf16() {
+    return Utf16FromUtf8(SelectionTextUtf8());
 }

@@ -7,6 +7,8 @@
 // construction; the model itself needs no window.
 #pragma once
 #include <stdint.h>
+#include <string>
+#include "app/terminal/terminal_cell.h"
 #include "app/terminal/terminal_view.h"
 #include "lib/base/sarray.h"
 #include "lib/base/sfile.h"
@@ -54,6 +56,31 @@ public:
     SString GetSelectionText();
     int HistoryLength() const { return OldRows() + historyOffsets.Count(); }
 
+    // The Unicode grid, kept beside the byte grids once turned on (it starts
+    // as the glyphs the bytes show). While it is on, every change to the
+    // byte grids also changes it, and the bytes of a cell written by
+    // PutCells are its OEM glyph or '?'. History rows saved while it is on
+    // keep their cells.
+    void EnableCells(bool on);
+    bool HasCells() const { return cells != nullptr; }
+    const TermCell* CellRow(int row) const { return cellRows[row]; }
+    // The cells of the row FetchRow made available (derived from the bytes
+    // when the grid is off or the row was saved without cells).
+    const TermCell* FetchedCells();
+    // Writes n cells from the column on, clipped to the row; a wide
+    // character cut by the row's end or the range's edges becomes blanks.
+    void PutCells(int column, int row, const TermCell* from, int n);
+    // Adds a combining mark to the cell (false when it has no room left).
+    bool AddMark(int column, int row, char32_t mark);
+    // The text of the columns from .. to - 1 of a row (-HistoryLength() ..
+    // H - 1) as UTF-8 without trailing spaces: a wide character once, its
+    // continuation left out, combining marks after their base.
+    std::string RowText(int row, int from = 0, int to = 256);
+    std::u16string RowTextUtf16(int row, int from = 0, int to = 256);
+    // The selection as UTF-8 and UTF-16, rows ended by CR LF.
+    std::string SelectionTextUtf8();
+    std::u16string SelectionTextUtf16();
+
     // Cell access for the view, the tools and the tests.
     const unsigned char* CharRow(int row) const { return characters + row * width; }
     const unsigned char* AttributeRow(int row) const { return attributes + row * width; }
@@ -94,6 +121,23 @@ public:
 
 protected:
     bool Clip(const TermRect& rect, TermRect& out) const;
+    // Blanks the other half of a wide character the cells left .. right - 1
+    // of the row cut through.
+    void BreakWideEdges(int row, int left, int right);
+    int EncodeCellRecord(int row, unsigned char* record);
+    bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a);
+    void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const;
+
+    // The blank a cleared or uncovered cell becomes: of the attribute byte,
+    // or, while cellBlanks is set, of cellBlankAttr (the xterm emulation's
+    // background colour erase).
+    TermCell BlankOf(unsigned char attribute) const;
+    bool cellBlanks = false;
+    TermAttr cellBlankAttr;
+
+    TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    TermCell** cellRows = nullptr;  // where each screen row's cells are (they move in scrolls)
+    TermCell fetchedCells[256];
 
     TerminalView* view;
     int controlId;

@@ -2,7 +2,12 @@
 // through our client and through curl in the same run, and a listing of a
 // 100 000-entry directory. Prints the rates and our/curl ratios.
 //
-//   ftp_transfer_bench [--mib N] [--ours-only]
+//   ftp_transfer_bench [--mib N] [--ours-only] [--tls]
+//
+// --tls: FTP over TLS against the vsftpd of tests/ftp/ftps_servers.sh (its
+// state file in ZV_FTPS_SERVERS): explicit TLS with protected data, our
+// client trusting the test certificate's fingerprint, curl with
+// --ssl-reqd and the certificate as its CA file; no listing.
 //
 // The servers come from ZV_FTP_SERVERS (bench/ftp/run_bench.sh starts them),
 // or are started by the program itself in the native build. --ours-only
@@ -27,7 +32,20 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The TLS server: port, root, certificate file and fingerprint.
+struct TlsTarget {
+    bool on = false;
+    std::string pem, sha256, user, password;
+};
+TlsTarget tls;
+
 HINTERNET Connect(HINTERNET session, const FtpTestServer& s) {
+    if (tls.on) {
+        FtpTlsOptions o;
+        o.mode = FTP_TLS_EXPLICIT;
+        o.trusted = tls.sha256;
+        return FtpConnectTls(session, "127.0.0.1", s.port, tls.user.c_str(), tls.password.c_str(), 0, 0, o);
+    }
     return InternetConnect(session, "127.0.0.1", s.port, FtpLogin().user.c_str(), FtpLogin().password.c_str(),
                            INTERNET_SERVICE_FTP, 0, 0);
 }
@@ -53,7 +71,7 @@ double OursPut(HINTERNET conn, const std::string& local, const std::string& remo
 
 double Curl(const std::string& args) {
     auto t = std::chrono::steady_clock::now();
-    std::string cmd = "curl -s -S " + args;
+    std::string cmd = "curl -s -S " + (tls.on ? "--ssl-reqd --cacert '" + tls.pem + "' " : std::string()) + args;
     if (system(cmd.c_str()) != 0) {
         fprintf(stderr, "curl failed: %s\n", cmd.c_str());
         exit(1);
@@ -69,9 +87,29 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--mib") && i + 1 < argc) mib = atol(argv[++i]);
         else if (!strcmp(argv[i], "--ours-only")) oursOnly = true;
+        else if (!strcmp(argv[i], "--tls")) tls.on = true;
     }
     std::string message;
-    const FtpTestServer* s = FindFtpServer("vsftpd", &message);
+    FtpTestServer tlsServer;
+    const FtpTestServer* s = nullptr;
+    if (tls.on) {
+        const char* state = getenv("ZV_FTPS_SERVERS");
+        std::ifstream in(state ? state : "");
+        std::string name;
+        while (in >> name) {
+            if (name == "login") {
+                in >> tls.user >> tls.password;
+            } else if (name == "vsftpd") {
+                in >> tlsServer.port >> tlsServer.root >> tls.pem >> tls.sha256;
+                tlsServer.present = true;
+                s = &tlsServer;
+            }
+            std::getline(in, name);
+        }
+        message = "no vsftpd line in ZV_FTPS_SERVERS";
+    } else {
+        s = FindFtpServer("vsftpd", &message);
+    }
     if (!s || !s->present) {
         fprintf(stderr, "no vsftpd: %s\n", s ? "not installed" : message.c_str());
         return 1;
@@ -92,7 +130,10 @@ int main(int argc, char** argv) {
     std::string netrc = (localDir / "netrc").string();
     {
         std::ofstream n(netrc);
-        n << "machine 127.0.0.1 login " << FtpLogin().user << " password " << FtpLogin().password << "\n";
+        if (tls.on)
+            n << "machine 127.0.0.1 login " << tls.user << " password " << tls.password << "\n";
+        else
+            n << "machine 127.0.0.1 login " << FtpLogin().user << " password " << FtpLogin().password << "\n";
     }
     std::string url = "ftp://127.0.0.1:" + std::to_string(s->port) + "/";
 
@@ -121,6 +162,16 @@ int main(int argc, char** argv) {
     printf("\nPUT  ours %8.1f MiB/s", m / ourPut);
     if (!oursOnly) printf("   curl %8.1f MiB/s   ratio %.2f", m / curlPut, curlPut / ourPut);
     printf("\n");
+    if (tls.on) {
+        InternetCloseHandle(conn);
+        InternetCloseHandle(session);
+        fs::remove(local);
+        fs::remove(curlLocal);
+        fs::remove(served);
+        fs::remove(fs::path(s->root) / "work/bench-put.bin");
+        fs::remove(fs::path(s->root) / "work/bench-put-curl.bin");
+        return 0;
+    }
 
     // A directory of 100 000 entries, listed through the server.
     fs::path many = fs::path(s->root) / "many";

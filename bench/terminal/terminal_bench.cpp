@@ -3,6 +3,9 @@
 // 80x25, 4 KiB writes:
 //   (a) plain text scrolling off the top, every line going to the history;
 //   (b) cursor-addressed colour redraws of a full screen, as top sends;
+//   (c) UTF-8 text with wide characters and combining marks;
+// each through the VT100 emulation over OEM bytes (a and b), the xterm
+// emulation in UTF-8 (all three) and the VT100 emulation in UTF-8 (c);
 // and the Telnet receive loop on (a) in Telnet framing with doubled 255.
 // After the runs it prints the ratios and the memory that 1,000,000
 // scrolled lines cost.
@@ -53,9 +56,26 @@ std::string TopLike() {
     return s;
 }
 
+// (c) UTF-8 text scrolling: accented letters, CJK (two cells each), box
+// drawing and combining marks among the words.
+std::string Utf8Text() {
+    std::string s;
+    static const char* words[] = {"caf\xC3\xA9", "na\xC3\xAFve", "\xE4\xB8\xAD\xE6\x96\x87", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                  "\xED\x95\x9C\xEA\xB5\xAD", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", "e\xCC\x81", "lorem",
+                                  "ipsum", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "-rw-r--r--", "root"};
+    unsigned seed = 1;
+    for (int line = 0; int(s.size()) < StreamSize; line++) {
+        std::string l = std::to_string(line) + ":";
+        int cells = 20 + int((seed = seed * 1103515245u + 12345u) >> 16) % 50;
+        while (int(l.size()) < cells) l += std::string(" ") + words[((seed = seed * 1103515245u + 12345u) >> 16) % 12];
+        s += l + "\r\n";
+    }
+    return s;
+}
+
 const std::string& Stream(int which) {
-    static std::string a = PlainText(), b = TopLike();
-    return which == 0 ? a : b;
+    static std::string a = PlainText(), b = TopLike(), c = Utf8Text();
+    return which == 0 ? a : which == 1 ? b : c;
 }
 
 class Sink : public SOStream {
@@ -63,13 +83,18 @@ public:
     int Write(const void*, int n) override { return n; }
 };
 
+// range(1): 0 the VT100 emulation over OEM bytes (a session's default),
+// 1 the xterm emulation in UTF-8, 2 the VT100 emulation in UTF-8.
 void Ours(benchmark::State& state) {
     const std::string& s = Stream(int(state.range(0)));
+    int config = int(state.range(1));
     HeadlessTerminalView view;
     Terminal term(nullptr, 100, 80, 25, &view);
-    term.vt100 = true;
-    term.noWrap = true;
+    term.vt100 = config != 1;
+    term.noWrap = config != 1;
+    term.xterm = config == 1;
     term.ResetTerminal();
+    if (config != 0) term.SetCharset("UTF-8");
     for (auto _ : state) {
         for (size_t at = 0; at < s.size(); at += WriteSize)
             term.Write(s.data() + at, int(std::min(s.size() - at, size_t(WriteSize))));
@@ -81,7 +106,7 @@ void Ours(benchmark::State& state) {
 void Libvterm(benchmark::State& state) {
     const std::string& s = Stream(int(state.range(0)));
     VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 0);
+    vterm_set_utf8(vt, state.range(0) == 2 ? 1 : 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
     for (auto _ : state) {
@@ -128,8 +153,10 @@ void TelnetReceive(benchmark::State& state) {
 // other work on the machine does not fall on one side only.
 void RegisterRounds(int rounds) {
     for (int i = 0; i < rounds; i++) {
-        for (int stream = 0; stream < 2; stream++) {
-            benchmark::RegisterBenchmark("Ours", Ours)->Arg(stream)->Unit(benchmark::kMillisecond);
+        for (int stream = 0; stream < 3; stream++) {
+            if (stream < 2) benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 0})->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 1})->Unit(benchmark::kMillisecond);
+            if (stream == 2) benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 2})->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("Libvterm", Libvterm)->Arg(stream)->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("TelnetReceive", TelnetReceive)->Unit(benchmark::kMillisecond);
@@ -192,16 +219,21 @@ void MillionLines() {
 int main(int argc, char** argv) {
     Stream(0);
     Stream(1);
+    Stream(2);
     RegisterRounds(5);
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto rate = [&](const char* name) { return reporter.rates.count(name) ? reporter.rates[name] : 0.0; };
-    double oa = rate("Ours/0"), ob = rate("Ours/1"), va = rate("Libvterm/0"), vb = rate("Libvterm/1");
+    double oa = rate("Ours/0/0"), ob = rate("Ours/1/0"), va = rate("Libvterm/0"), vb = rate("Libvterm/1");
+    double xa = rate("Ours/0/1"), xb = rate("Ours/1/1"), xc = rate("Ours/2/1"), uc = rate("Ours/2/2"), vc = rate("Libvterm/2");
     double tr = rate("TelnetReceive");
     printf("\nbest of 5 alternating rounds, 80x25, 4 KiB writes:\n");
     if (va > 0) printf("(a) plain text scrolling: %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", oa / 1e6, va / 1e6, oa / va);
     if (vb > 0) printf("(b) colour redraws:       %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", ob / 1e6, vb / 1e6, ob / vb);
+    if (va > 0) printf("xterm emulation, UTF-8: (a) %.1f MB/s, ratio %.2f; (b) %.1f MB/s, ratio %.2f\n", xa / 1e6, xa / va, xb / 1e6, vb > 0 ? xb / vb : 0);
+    if (vc > 0) printf("(c) UTF-8 text with wide characters: xterm %.1f MB/s, VT100 %.1f MB/s vs libvterm (UTF-8) %.1f MB/s, ratios %.2f and %.2f\n",
+                       xc / 1e6, uc / 1e6, vc / 1e6, xc / vc, uc / vc);
     if (tr > 0) printf("Telnet receive loop on (a) framed: %.1f MB/s (%.2f of Terminal::Write alone)\n", tr / 1e6, oa > 0 ? tr / oa : 0);
     MillionLines();
     return 0;

@@ -2,11 +2,13 @@
 """A pyftpdlib server for the FTP tests: binds 127.0.0.1 on a free port,
 writes the port to a file and serves until killed.
 
-  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos] [--ipv6]
+  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos] [--ipv6] [--tls PEM]
 
 USER may read and write, READUSER only read; anonymous logins read ROOT.
 --dos lists in the DOS/IIS form and offers no MLSD, like an IIS server.
 --ipv6 binds ::1 instead of 127.0.0.1.
+--tls serves FTP over TLS (AUTH TLS) with the key and certificate in PEM
+and requires it on the control and the data connections.
 """
 import os
 import sys
@@ -40,13 +42,25 @@ class DosFS(AbstractedFS):
 def main():
     root, port_file, user, password, read_user = sys.argv[1:6]
     dos = "--dos" in sys.argv[6:]
+    tls = sys.argv[sys.argv.index("--tls") + 1] if "--tls" in sys.argv[6:] else None
     auth = DummyAuthorizer()
     auth.add_user(user, password, root, perm="elradfmwMT")
     auth.add_user(read_user, password, root, perm="elr")
     auth.add_anonymous(root)
 
-    class Handler(FTPHandler):
+    base = FTPHandler
+    if tls:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base = TLS_FTPHandler
+
+    class Handler(base):
         pass
+
+    if tls:
+        Handler.certfile = tls
+        Handler.keyfile = tls
+        Handler.tls_control_required = True
+        Handler.tls_data_required = True
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0

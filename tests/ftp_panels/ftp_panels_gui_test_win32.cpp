@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -601,4 +602,92 @@ TEST(FtpPanelsGui, BackgroundCopyWindow) {
     EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")),
               ReadWholeFile(JoinLocal(JoinLocal(server->root, "docs"), "a.txt")));
     EXPECT_NE(RowNamed(w.link.LocalPanel().ListHandle(), "old.txt"), -1);  // its notices reached this window
+}
+
+namespace {
+
+// The TLS servers' state file (tests/ftp/ftps_servers.sh): the port, root
+// and certificate fingerprint of one.
+bool TlsServer(const char* name, unsigned short* port, std::string* root, std::string* sha256) {
+    const char* env = getenv("ZV_FTPS_SERVERS");
+    if (!env) return false;
+    std::string path = std::string("Z:") + env;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string n, pem;
+        words >> n;
+        if (n != name) continue;
+        words >> *port >> *root >> pem >> *sha256;
+        *root = "Z:" + *root;
+        std::replace(root->begin(), root->end(), '/', '\\');
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// FTP over TLS through SChannel against vsftpd (without its resumption
+// requirement: Wine's SChannel does not resume): the test certificate
+// brings up the certificate dialog, Cancel focused; "Connect once" goes
+// on, and a tree is copied down and up again over protected data.
+TEST(FtpPanelsGui, TlsCertificateDialogAndTreesBothWays) {
+    unsigned short port = 0;
+    std::string root, sha256;
+    if (!TlsServer("vsftpd-noreuse", &port, &root, &sha256)) GTEST_SKIP() << "no TLS vsftpd (ZV_FTPS_SERVERS)";
+    TempDir local;
+    Site site = MakeSite(port, FtpLogin().user, FtpLogin().password, "/", local.Path());
+    site.encryption = kSiteEncryptionExplicit;
+    PanelsTestWindow w(site, "TLS");
+    ShowWindow(w.Handle(), SW_SHOW);
+    std::string heading, text, title;
+    bool cancelFocused = false;
+    DWORD ui = GetCurrentThreadId();
+    DialogWatcher answer(
+        ui, [](HWND h) { return GetDlgItem(h, IDC_CERT_TEXT) != nullptr; },
+        [&](HWND h) {
+            title = WindowText(h);
+            heading = WindowText(GetDlgItem(h, IDC_CERT_HEADING));
+            text = WindowText(GetDlgItem(h, IDC_CERT_TEXT));
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            GetGUIThreadInfo(ui, &info);
+            cancelFocused = info.hwndFocus == GetDlgItem(h, IDCANCEL);
+            EXPECT_TRUE(SaveScreenshot(h, "ftp_certificate_dialog"));
+            EXPECT_EQ(CheckScreenshot("ftp_certificate_dialog", h), "");
+            SendMessageA(GetDlgItem(h, IDC_CERT_ONCE), BM_CLICK, 0, 0);
+        });
+    ASSERT_TRUE(Connect(w));
+    EXPECT_EQ(answer.seen, 1);
+    EXPECT_EQ(title, "Zavirev - server certificate");
+    EXPECT_NE(heading.find("could not be verified"), std::string::npos) << heading;
+    std::string shown;
+    for (size_t i = 0; i < sha256.size(); i += 2) shown += (i ? ":" : "") + sha256.substr(i, 2);
+    EXPECT_NE(text.find("SHA-256: " + shown), std::string::npos) << text;
+    EXPECT_NE(text.find("Names: 127.0.0.1"), std::string::npos) << text;
+    EXPECT_NE(text.find("its issuer is not trusted"), std::string::npos) << text;
+    EXPECT_TRUE(cancelFocused);
+
+    HWND remote = w.link.RemotePanel().ListHandle();
+    ASSERT_NE(RowNamed(remote, "docs"), -1);
+    ListView_SetItemState(remote, -1, 0, LVIS_SELECTED);
+    Select(remote, "docs");
+    ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_DOWNLOAD));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(ReadWholeFile(JoinLocal(JoinLocal(local.Path(), "docs"), "a.txt")), "inside docs\n");
+
+    // Up again under another name.
+    fs::rename(JoinLocal(local.Path(), "docs"), JoinLocal(local.Path(), "tls-up"));
+    ASSERT_TRUE(w.link.Core().StartLocalJob(JOB_REFRESH));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    HWND localList = w.link.LocalPanel().ListHandle();
+    ListView_SetItemState(localList, -1, 0, LVIS_SELECTED);
+    Select(localList, "tls-up");
+    ASSERT_TRUE(w.link.Core().StartRemoteJob(JOB_UPLOAD));
+    ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
+    EXPECT_EQ(ReadWholeFile(root + "\\tls-up\\a.txt"), "inside docs\n");
+    EXPECT_EQ(answer.seen, 1);  // asked once: the answer held for the connection
 }

@@ -15,6 +15,8 @@ Entry Row(const char* name) {
 
 TEST(FtpWindowForm, TitleAndPlacementNames) {
     EXPECT_EQ(std::string(FtpWindowTitle("Work")), "Work - Zavirev");
+    EXPECT_EQ(std::string(FtpWindowTitle("Work", "TLS 1.3")), "Work (TLS 1.3) - Zavirev");
+    EXPECT_EQ(std::string(FtpWindowTitle("Work", "")), "Work (not encrypted) - Zavirev");
     EXPECT_EQ(std::string(FtpPlacementName("Work", MODE_NORMAL)), "FTP Work");
     EXPECT_EQ(std::string(FtpPlacementName("Work", MODE_BG_UPLOAD)), "FTP Work Bg");
     EXPECT_EQ(std::string(FtpPlacementName("Work", MODE_BG_DOWNLOAD)), "FTP Work Bg");

@@ -90,7 +90,8 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     ASSERT_TRUE(w.Open());
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(ClassOf(w.Handle()), "FTPWindow");
-    EXPECT_EQ(WindowText(w.Handle()), "gui - Zavirev");
+    // Connected in clear (the site is plain FTP): the title says so.
+    EXPECT_EQ(WindowText(w.Handle()), "gui (not encrypted) - Zavirev");
     EXPECT_TRUE(GetMenu(w.Handle()) != nullptr);
     HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
     EXPECT_NE(RowNamed(remote, "docs"), -1);

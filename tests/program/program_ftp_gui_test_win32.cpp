@@ -48,7 +48,9 @@ void StoreSite(const FtpTestServer* s) {
     Site::AddToList(SiteName);
 }
 
-std::string Title(const std::string& site) { return site + " - Zavirev"; }
+// The title of a window once it is connected (to these plain servers, in
+// clear: the title says so).
+std::string Title(const std::string& site) { return site + " (not encrypted) - Zavirev"; }
 
 bool Contains(const std::vector<std::string>& rows, const char* name) {
     return std::find(rows.begin(), rows.end(), name) != rows.end();

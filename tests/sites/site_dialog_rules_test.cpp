@@ -564,3 +564,35 @@ TEST(NewConnDialog, EachPage) {
 }
 
 }  // namespace
+
+// The FTP page's "Encryption": its four entries in order, each the site's
+// value, shown and taken back; an unknown stored value shows as plain FTP.
+TEST_F(SiteDialogTest, EncryptionChoice) {
+    const struct {
+        const char* text;
+        int value;
+    } choices[] = {{"Use explicit TLS if available", kSiteEncryptionIfAvailable},
+                   {"Require explicit TLS", kSiteEncryptionExplicit},
+                   {"Require implicit TLS", kSiteEncryptionImplicit},
+                   {"Plain FTP (insecure)", kSiteEncryptionPlain}};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_STREQ(choices[i].text, kEncryptionChoices[i]);
+        EXPECT_EQ(choices[i].value, EncryptionOfChoice(i));
+        EXPECT_EQ(i, ChoiceOfEncryption(choices[i].value));
+    }
+    EXPECT_EQ(3, ChoiceOfEncryption(17));
+
+    Site s = Fresh();
+    s.name = Name("tls").c_str();
+    s.host = "files.example.org";
+    s.encryption = kSiteEncryptionImplicit;
+    SiteDlgRules rules("", s);
+    SiteForm f;
+    rules.Fill(f);
+    EXPECT_EQ(kSiteEncryptionImplicit, f.encryption);
+    f.encryption = kSiteEncryptionExplicit;
+    ASSERT_EQ(DialogVerdict::Close, Ok(rules, f).kind);
+    Site stored;
+    stored.Load(Name("tls").c_str());
+    EXPECT_EQ(kSiteEncryptionExplicit, stored.encryption);
+}

@@ -31,6 +31,7 @@ TEST_F(SiteLayout, SaveWritesTheValuesInOrder) {
     EXPECT_EQ((std::vector<std::string>{"ftp", "telnet", "host", "ftphost", "login", "local dir", "remote dir",
                                         "password", "charset", "port", "local echo", "map cr to nl",
                                         "map bs to del", "normal color", "reverse color", "width", "height",
-                                        "emulation", "protocol", "key file", "keepalive"}),
+                                        "emulation", "encryption", "certificate", "plain login ok", "protocol",
+                                        "key file", "keepalive"}),
               names);
 }

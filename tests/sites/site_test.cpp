@@ -89,6 +89,9 @@ Site EveryFieldSet(const std::string& name) {
     s.width = 132;
     s.height = 43;
     s.emulation = 1;
+    s.encryption = kSiteEncryptionImplicit;
+    s.certificate = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+    s.plainLoginOk = 1;
     s.protocol = SiteSsh;
     s.keyFile = "C:\\Users\\guest\\.ssh\\id_ecdsa";
     s.keepalive = 15;
@@ -115,6 +118,9 @@ void ExpectSameSite(const Site& a, const Site& b) {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.emulation, b.emulation);
+    EXPECT_EQ(a.encryption, b.encryption);
+    EXPECT_STREQ(a.certificate, b.certificate);
+    EXPECT_EQ(a.plainLoginOk, b.plainLoginOk);
     EXPECT_EQ(a.protocol, b.protocol);
     EXPECT_STREQ(a.keyFile, b.keyFile);
     EXPECT_EQ(a.keepalive, b.keepalive);
@@ -168,6 +174,11 @@ TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
     EXPECT_EQ(100, s.width);
     EXPECT_EQ(30, s.height);
     EXPECT_EQ(0, s.emulation);  // a stored site without emulation is ANSI
+    // A site stored before encryption existed keeps plain FTP, and trusts
+    // no certificate.
+    EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
+    EXPECT_STREQ("", s.certificate);
+    EXPECT_EQ(0, s.plainLoginOk);
     EXPECT_EQ(SiteTelnet, s.protocol);  // sites stored before SSH stay Telnet sites
     EXPECT_STREQ("", s.keyFile);
     EXPECT_EQ(60, s.keepalive);

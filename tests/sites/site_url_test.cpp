@@ -169,13 +169,42 @@ TEST(SiteUrl, PortsOutOfRangeAreRefusedAsPorts) {
     EXPECT_STREQ("syntax", SiteUrlFaultMessage(SiteUrlBadSyntax, "syntax"));
 }
 
+// "ftpes://" requires explicit TLS, "ftps://" is implicit TLS on port 990
+// unless the URL names another; "ftp://" leaves the site's setting alone.
+TEST(SiteUrl, EncryptionSchemes) {
+    struct {
+        const char* url;
+        int encryption;
+        const char* ftpHost;
+        const char* remoteDir;
+    } cases[] = {
+        {"ftpes://bob@h.example/pub", kSiteEncryptionExplicit, "", "pub"},
+        {"ftpes://h.example:2121", kSiteEncryptionExplicit, "h.example:2121", ""},
+        {"ftps://h.example/", kSiteEncryptionImplicit, "", ""},
+        {"FTPS://h.example:990/", kSiteEncryptionImplicit, "", ""},
+        {"ftps://h.example:21/", kSiteEncryptionImplicit, "h.example:21", ""},
+        {"ftp://h.example/", kSiteEncryptionIfAvailable, "", ""},  // as it was
+    };
+    for (auto& c : cases) {
+        Site site;
+        site.encryption = kSiteEncryptionIfAvailable;
+        ASSERT_EQ(1, ParseSiteUrl(c.url, site)) << c.url;
+        EXPECT_EQ(c.encryption, site.encryption) << c.url;
+        EXPECT_STREQ("h.example", site.host) << c.url;
+        EXPECT_STREQ(c.ftpHost, site.ftpHost) << c.url;
+        EXPECT_STREQ(c.remoteDir, site.remoteDir) << c.url;
+        EXPECT_EQ(1, site.ftp) << c.url;
+    }
+    EXPECT_STREQ("ftps://bob@h", SiteUrlName("ftps://bob:secret@h"));
+}
+
 TEST(SiteUrl, Classify) {
     struct {
         const char* text;
         int kind;
     } cases[] = {
         {"telnet://h", 1}, {"TELNET://h", 1}, {"ssh://h", 1}, {"SSH://u@h:22", 1}, {"ftp://h", 1}, {"Ftp://h", 1},
-        {"telnet h", 1}, {"ftp h", 1}, {"ssh:h", 0},
+        {"telnet h", 1}, {"ftp h", 1}, {"ssh:h", 0}, {"ftpes://h", 1}, {"FTPS://h", 1},
         {"gopher://h", -1}, {"www://h", -1}, {"rlogin://h", -1}, {"news://news.example.org", -1},
         {"NEWS://h", -1}, {"mailto://a@b", -1}, {"nntp:/x", -1}, {"wais:/x", -1}, {"WAIS:/", -1},
         {"host.example.org", 0}, {"ftp.example.org", 0}, {"http://h", 0}, {"https://h", 0},

@@ -360,3 +360,175 @@ TEST(TelnetHostile, HistoryStaysCappedDuringAStream) {
     DestroyWindow(window);
     PumpFor(50);
 }
+
+namespace {
+
+// When the menu opens: the menu's own loop calls the message filter hook
+// with every message it takes, so the hook sees the popup appear while the
+// test's loop waits under the menu. The hook then goes, so that it costs
+// the menu's loop nothing while the data rate is measured, and a thread
+// closes the menu half a second later with the keyboard.
+struct MenuWatch {
+    Telnet* window = nullptr;
+    double asked = 0;                // when the input that opens it was sent
+    std::atomic<double> opened{0};   // when a popup of this thread showed
+    long openedBytes = 0;            // bytes read by then
+    double closedAt = 0;             // when the test's loop had it back
+    long closedBytes = 0;
+    bool cancelled = false;          // its keys left it open: cancelled
+    double Opening() const { return opened ? opened - asked : 99; }
+    double Rate() const { return closedAt > opened ? (closedBytes - openedBytes) / (closedAt - opened) : 0; }
+};
+MenuWatch* menuWatch;
+HHOOK menuHook;
+
+BOOL CALLBACK FindPopup(HWND w, LPARAM found) {
+    char name[16] = "";
+    GetClassNameA(w, name, sizeof name);
+    if (!strcmp(name, "#32768") && IsWindowVisible(w)) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The thread is in a menu's loop (a popup shown or the menu bar selected).
+bool InMenu(DWORD thread) {
+    GUITHREADINFO g = {};
+    g.cbSize = sizeof g;
+    return GetGUIThreadInfo(thread, &g) && (g.flags & GUI_INMENUMODE);
+}
+
+bool PopupShown() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), FindPopup, LPARAM(&found));
+    return found;
+}
+
+LRESULT CALLBACK MenuFilter(int code, WPARAM wParam, LPARAM lParam) {
+    LRESULT r = CallNextHookEx(menuHook, code, wParam, lParam);
+    if (code == MSGF_MENU && menuWatch && !menuWatch->opened && PopupShown()) {
+        menuWatch->openedBytes = menuWatch->window->bytesRead;
+        menuWatch->opened = Seconds();
+        UnhookWindowsHookEx(menuHook);
+        menuHook = nullptr;
+    }
+    return r;
+}
+
+// Opens a menu with the input given, closes it with the keys given half a
+// second after it showed (or after 5 s if it never did) and waits until the
+// test's loop has the window back. A menu that its keys leave open is
+// cancelled after 3 s (the window told to leave its modes, as the system
+// does when another window takes over), and noted: the test's loop waits
+// under a menu's loop for as long as it lasts. False when the menu never
+// ended.
+bool RunMenu(MenuWatch& m, Telnet* t, const std::function<void()>& open, std::vector<WORD> closeKeys) {
+    m.window = t;
+    menuWatch = &m;
+    menuHook = SetWindowsHookExA(WH_MSGFILTER, MenuFilter, nullptr, GetCurrentThreadId());
+    m.asked = Seconds();
+    std::atomic<bool> pressed{false};
+    DWORD thread = GetCurrentThreadId();
+    std::thread closer([&] {
+        while (!m.opened && Seconds() - m.asked < 5) Sleep(5);
+        while (m.opened && Seconds() - m.opened < 0.5) Sleep(5);
+        for (WORD k : closeKeys) Press({k});
+        double at = Seconds();
+        while (InMenu(thread) && Seconds() - at < 3) Sleep(5);
+        if (InMenu(thread)) {
+            m.cancelled = true;
+            PostMessageA(t->Handle(), WM_CANCELMODE, 0, 0);
+        }
+        pressed = true;
+    });
+    open();
+    bool back = Serve([&] { return pressed && !InMenu(thread); }, 15);
+    m.closedAt = Seconds();
+    m.closedBytes = t->bytesRead;
+    closer.join();
+    if (menuHook) UnhookWindowsHookEx(menuHook);
+    menuHook = nullptr;
+    menuWatch = nullptr;
+    return back;
+}
+
+}  // namespace
+
+TEST(TelnetHostile, MenusAnsweredDuringATextFlood) {
+    // The menus during a text flood, with real input: a menu's loop runs
+    // inside the window's default handling and takes the slices' messages
+    // as they come, so the menu must open, take its keys and close while
+    // the data goes on. The rates count bytes read from the socket, which
+    // stays within the window's read limit (8 slices) of what was handled.
+    // Note for menu tests: Escape in a menu opened from the bar only closes
+    // the popup and leaves the bar selected (the menu's loop goes on); a
+    // second Escape leaves the menu.
+    TextFlood host(14);
+    Telnet* t = Telnet::OpenSession(HostileSite(host.peer.Port()));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    ASSERT_TRUE(Serve([&] { return t->bytesRead > 1 << 20; }, 10));
+    double start = Seconds();
+    long from = t->bytesRead;
+    Serve([] { return false; }, 1);
+    double quietRate = (t->bytesRead - from) / (Seconds() - start);
+    SetForegroundWindow(window);
+    SetFocus(t->View().Handle());
+    Serve([] { return false; }, 0.1);
+    ASSERT_EQ(window, GetForegroundWindow());
+
+    // A click on "View" in the menu bar; "Toolbar" chosen from it with its
+    // letter (the toolbar goes).
+    RECT r;
+    ASSERT_TRUE(GetMenuItemRect(window, GetMenu(window), 2, &r));
+    bool toolbar = t->ToolbarShown();
+    MenuWatch clicked;
+    bool clickBack = RunMenu(clicked, t, [&] {
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, in, sizeof(INPUT));
+    }, {'T'});
+    Serve([] { return false; }, 0.1);
+    bool chosen = t->ToolbarShown() != toolbar;
+    if (chosen) SendMessageA(window, WM_COMMAND, IDM_TOOLBAR, 0);
+
+    // Alt then F opens "File"; Escape twice leaves it and the menu bar.
+    MenuWatch keyed;
+    bool keyBack = RunMenu(keyed, t, [] {
+        Press({VK_MENU});
+        Press({'F'});
+    }, {VK_ESCAPE, VK_ESCAPE});
+
+    // The window still takes keys.
+    Serve([] { return false; }, 0.1);
+    double at = Seconds();
+    Press({'G'});
+    double arrived = 0;
+    Serve([&] { return (arrived = host.Arrival('g', at)) != 0; }, 2);
+    bool floodOn = !host.finished;
+    host.stop = true;
+    printf("menus in a text flood: %.1f MB/s with no menu; a click on View opened it after %.1f ms, %.1f MB/s "
+           "while open; Alt then F opened File after %.1f ms, %.1f MB/s while open; a key after them reached the "
+           "host after %.1f ms\n",
+           quietRate / 1048576, clicked.Opening() * 1000, clicked.Rate() / 1048576, keyed.Opening() * 1000,
+           keyed.Rate() / 1048576, arrived ? (arrived - at) * 1000 : -1);
+    EXPECT_TRUE(floodOn) << "the flood ended before the test did";
+    EXPECT_TRUE(clickBack) << "the menu opened by a click never closed";
+    EXPECT_TRUE(keyBack) << "the menu opened by the keyboard never closed";
+    EXPECT_FALSE(clicked.cancelled) << "choosing an item left the menu open";
+    EXPECT_FALSE(keyed.cancelled) << "Escape twice left the menu open";
+    EXPECT_LT(clicked.Opening(), 0.1) << "a click on the menu bar";
+    EXPECT_LT(keyed.Opening(), 0.1) << "Alt then F";
+    EXPECT_TRUE(chosen) << "Toolbar chosen from the menu did nothing";
+    // Received data goes on at full speed while a menu is open.
+    EXPECT_GT(clicked.Rate(), quietRate / 2);
+    EXPECT_GT(keyed.Rate(), quietRate / 2);
+    EXPECT_TRUE(arrived) << "no key reached the host after the menus";
+    EXPECT_LT(arrived - at, 0.25);
+    if (IsWindow(window)) DestroyWindow(window);
+    PumpFor(50);
+}

@@ -109,3 +109,22 @@ TEST(Recordings, LongLinesDoNotWrapInTheVt100Emulation) {
     // The end of the screen (the last lines less drew) is the same text.
     EXPECT_EQ(tmuxStarts.back(), ourStarts.back());
 }
+
+TEST(Recordings, Utf8TextAgreesWithTmuxWholeAndInChunks) {
+    std::string bytes = ReadFile(DataPath("less-utf8.rec"));
+    std::string tmux = ReadFile(DataPath("less-utf8.tmux.txt"));
+    ASSERT_FALSE(bytes.empty());
+    std::vector<std::string> expected = Lines(tmux, 24);
+    for (bool vt100 : {true, false}) {
+        for (int chunk : {int(bytes.size()), 1, 5, 4096}) {
+            SCOPED_TRACE(chunk);
+            TestTerminal t(80, 24, vt100);
+            ASSERT_TRUE(t.term.SetCharset("UTF-8"));
+            for (size_t at = 0; at < bytes.size(); at += size_t(chunk))
+                t.term.Write(bytes.data() + at, int(std::min(bytes.size() - at, size_t(chunk))));
+            std::vector<std::string> rows;
+            for (int r = 0; r < 24; r++) rows.push_back(t.term.RowText(r));
+            EXPECT_EQ(expected, rows);
+        }
+    }
+}

@@ -1,7 +1,15 @@
 // ftpcmd: one FTP operation from the command line, through the program's
 // FTP client, for tests and debugging.
 //
-//   ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT] COMMAND [ARGS]
+//   ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]
+//          [--trust SHA256] [--plain-ok] HOST[:PORT] COMMAND [ARGS]
+//
+// --tls: FTP over TLS (AUTH TLS required, TLS from the first byte, or AUTH
+// TLS when the server has it); --trust takes a certificate that fails its
+// checks when it has that SHA-256 fingerprint; --plain-ok lets "auto" go on
+// in clear when the server refuses AUTH. A refused certificate prints
+// "certificate" lines (subject, issuer, validity, names, fingerprint,
+// problems). After the connect the protection is printed to stderr.
 //
 // HOST may be an IPv6 address, bare or in brackets ("[::1]:2121").
 //
@@ -23,15 +31,32 @@ namespace {
 
 int Usage() {
     fprintf(stderr,
-            "usage: ftpcmd [--user U] [--password P] [--ascii] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
+            "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
+            "              [--trust SHA256] [--plain-ok] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
     return 2;
 }
 
+void PrintCertificate() {
+    FtpCertificate cert;
+    if (!FtpLastCertificate(&cert)) return;
+    printf("certificate subject %s\n", cert.subject.c_str());
+    printf("certificate issuer %s\n", cert.issuer.c_str());
+    printf("certificate valid %lld %lld\n", static_cast<long long>(cert.notBefore),
+           static_cast<long long>(cert.notAfter));
+    for (const std::string& n : cert.names) printf("certificate name %s\n", n.c_str());
+    printf("certificate sha256 %s\n", cert.sha256.c_str());
+    printf("certificate problems%s%s%s%s%s\n", cert.problems & FTP_CERT_UNTRUSTED ? " untrusted" : "",
+           cert.problems & FTP_CERT_EXPIRED ? " expired" : "", cert.problems & FTP_CERT_NOT_YET_VALID ? " not-yet-valid" : "",
+           cert.problems & FTP_CERT_WRONG_NAME ? " wrong-name" : "", cert.problems & FTP_CERT_INVALID ? " invalid" : "");
+    if (!cert.trusted.empty()) printf("certificate trusted-was %s\n", cert.trusted.c_str());
+}
+
 int Failed() {
     DWORD e = LastError();
     printf("error %u\n", static_cast<unsigned>(e));
+    if (e == ERROR_INTERNET_SEC_CERT_ERRORS || e == FTP_ERROR_CERT_CHANGED) PrintCertificate();
     if (e == ERROR_INTERNET_EXTENDED_ERROR) {
         char text[4096];
         DWORD code = 0, len = sizeof text;
@@ -74,17 +99,27 @@ int List(HINTERNET conn, const char* dir) {
 int main(int argc, char** argv) {
     std::string user, password;
     bool ascii = false;
+    FtpTlsOptions tls;
     int i = 1;
     for (; i < argc && strncmp(argv[i], "--", 2) == 0; i++) {
         if (!strcmp(argv[i], "--user") && i + 1 < argc) user = argv[++i];
         else if (!strcmp(argv[i], "--password") && i + 1 < argc) password = argv[++i];
         else if (!strcmp(argv[i], "--ascii")) ascii = true;
+        else if (!strcmp(argv[i], "--tls") && i + 1 < argc) {
+            std::string m = argv[++i];
+            if (m == "explicit") tls.mode = FTP_TLS_EXPLICIT;
+            else if (m == "implicit") tls.mode = FTP_TLS_IMPLICIT;
+            else if (m == "auto") tls.mode = FTP_TLS_AUTO;
+            else return Usage();
+        } else if (!strcmp(argv[i], "--trust") && i + 1 < argc) tls.trusted = argv[++i];
+        else if (!strcmp(argv[i], "--plain-ok")) tls.allowPlain = true;
         else return Usage();
     }
     if (argc - i < 2) return Usage();
     std::string host = argv[i++];
-    // HOST, HOST:PORT, [ADDR]:PORT or a bare IPv6 address.
-    unsigned short port = INTERNET_DEFAULT_FTP_PORT;
+    // HOST, HOST:PORT, [ADDR]:PORT or a bare IPv6 address; no port: the
+    // protocol's own (990 for implicit TLS).
+    unsigned short port = 0;
     std::string given = host;
     if (!SplitHostPort(given.c_str(), &host, &port) || host.empty()) return Usage();
     std::string cmd = argv[i++];
@@ -104,9 +139,13 @@ int main(int argc, char** argv) {
 
     HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return Failed();
-    HINTERNET conn = InternetConnect(session, host.c_str(), port, user.c_str(),
-                                     password.c_str(), INTERNET_SERVICE_FTP, 0, 0);
+    HINTERNET conn = FtpConnectTls(session, host.c_str(), port, user.c_str(), password.c_str(), 0, 0, tls);
     if (!conn) return Failed();
+    std::string protocol;
+    bool dataProtected = false;
+    if (FtpGetSecurity(conn, &protocol, &dataProtected))
+        fprintf(stderr, "security: %s%s\n", protocol.empty() ? "none" : protocol.c_str(),
+                dataProtected ? ", data protected" : "");
     DWORD type = ascii ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY;
     int rc = 0;
     if (cmd == "ls") rc = List(conn, args.empty() ? "" : args[0]);

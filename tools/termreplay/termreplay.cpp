@@ -1,11 +1,13 @@
 // Replays a byte file into the terminal emulator the way a session does
 // after applying a site, and prints the final screen.
 //
-//   termreplay [--size WxH] [--emulation vt100|ansi] [--chunk N]
-//              [--attributes] [--cursor] [--history] FILE
+//   termreplay [--size WxH] [--emulation vt100|ansi|xterm] [--charset NAME]
+//              [--chunk N] [--attributes] [--cursor] [--history] FILE
 //
 // Prints the H screen rows as the raw bytes of the grid without trailing
-// spaces, one per line; with --history the history rows first, oldest
+// spaces, one per line (with --charset, a set's name as a site stores it:
+// "UTF-8", "OEM", "ANSI" or a code page number, the rows as UTF-8: a wide
+// character once, combining marks after their base); with --history the history rows first, oldest
 // first; with --attributes one line per row of two hex digits per cell
 // after the rows; with --cursor a last line "cursor COLUMN ROW".
 #include <stdio.h>
@@ -18,7 +20,7 @@
 
 static int Usage() {
     fprintf(stderr,
-            "usage: termreplay [--size WxH] [--emulation vt100|ansi] [--chunk N] "
+            "usage: termreplay [--size WxH] [--emulation vt100|ansi|xterm] [--charset NAME] [--chunk N] "
             "[--attributes] [--cursor] [--history] FILE\n");
     return 2;
 }
@@ -31,8 +33,9 @@ static void PrintRow(const unsigned char* row, int w) {
 
 int main(int argc, char** argv) {
     int w = 80, h = 25, chunk = 0;
-    bool vt100 = true, attributes = false, cursor = false, history = false;
+    bool vt100 = true, xterm = false, attributes = false, cursor = false, history = false;
     const char* path = nullptr;
+    const char* charset = nullptr;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--size" && i + 1 < argc) {
@@ -41,7 +44,10 @@ int main(int argc, char** argv) {
             std::string e = argv[++i];
             if (e == "vt100") vt100 = true;
             else if (e == "ansi") vt100 = false;
+            else if (e == "xterm") xterm = true;
             else return Usage();
+        } else if (a == "--charset" && i + 1 < argc) {
+            charset = argv[++i];
         } else if (a == "--chunk" && i + 1 < argc) {
             chunk = atoi(argv[++i]);
             if (chunk < 1) return Usage();
@@ -78,7 +84,12 @@ int main(int argc, char** argv) {
     term.reverseColour = 0x70;
     term.vt100 = vt100;
     term.noWrap = vt100;
+    term.xterm = xterm;
     term.ResetTerminal();
+    if (charset && !term.SetCharset(charset)) {
+        fprintf(stderr, "termreplay: unknown character set %s\n", charset);
+        return 2;
+    }
 
     int n = int(data.size());
     int step = chunk > 0 ? chunk : (n > 0 ? n : 1);
@@ -86,11 +97,15 @@ int main(int argc, char** argv) {
 
     if (history) {
         for (int r = -term.HistoryLength(); r < 0; r++) {
-            if (term.FetchRow(r)) PrintRow(term.FetchedChars(), term.width);
+            if (charset) printf("%s\n", term.RowText(r).c_str());
+            else if (term.FetchRow(r)) PrintRow(term.FetchedChars(), term.width);
             else fputc('\n', stdout);
         }
     }
-    for (int r = 0; r < term.height; r++) PrintRow(term.CharRow(r), term.width);
+    for (int r = 0; r < term.height; r++) {
+        if (charset) printf("%s\n", term.RowText(r).c_str());
+        else PrintRow(term.CharRow(r), term.width);
+    }
     if (attributes) {
         for (int r = 0; r < term.height; r++) {
             const unsigned char* a = term.AttributeRow(r);

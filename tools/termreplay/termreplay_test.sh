@@ -22,6 +22,26 @@ cmp "$tmp/out" "$tmp/want"
 printf 'threeR\n\ncursor 0 1\n' > "$tmp/want"
 cmp "$tmp/out" "$tmp/want"
 
+# With a character set the rows are UTF-8, as tmux prints them.
+"$T" --size 80x24 --charset UTF-8 --chunk 3 "$R/less-utf8.rec" > "$tmp/utf8"
+cmp "$tmp/utf8" "$R/less-utf8.tmux.txt"
+printf '\302\251\344\270\255e\314\201\351' > "$tmp/in8"
+"$T" --size 8x1 --charset UTF-8 --cursor "$tmp/in8" > "$tmp/out"
+# (the last byte starts a character the next write would complete)
+printf '\302\251\344\270\255e\314\201\ncursor 4 0\n' > "$tmp/want"
+cmp "$tmp/out" "$tmp/want"
+"$T" --size 12x1 --charset 1251 "$tmp/in8" > "$tmp/out"
+printf '\320\222\302\251\320\264\321\221\302\255e\320\234\320\203\320\271\n' > "$tmp/want"
+cmp "$tmp/out" "$tmp/want"
+# xterm: the wrap waits for the next character, so CR LF after a full row
+# adds no empty row.
+printf 'abcdefghij\r\nx\033[c' > "$tmp/inx"
+"$T" --size 10x2 --emulation xterm --charset UTF-8 --cursor "$tmp/inx" > "$tmp/out"
+printf 'abcdefghij\nx\ncursor 1 1\n' > "$tmp/want"
+cmp "$tmp/out" "$tmp/want"
+"$T" --size 10x2 --emulation xterm --chunk 1 "$tmp/in" > /dev/null
+if "$T" --charset nosuchset "$tmp/in" 2>/dev/null; then exit 1; fi
+
 if "$T" --size 0x3 "$tmp/in" 2>/dev/null; then exit 1; fi
 if "$T" "$tmp/missing" 2>/dev/null; then exit 1; fi
 echo ok

@@ -1,11 +1,17 @@
 #!/bin/sh
 # Plays a recording into an 80x24 tmux pane and prints the pane's text
 # (tmux capture-pane), the independent reference for the replay tests.
+# With ZV_CAPTURE_UTF8=1 tmux reads and prints UTF-8.
 #   capture_tmux.sh FILE.rec > FILE.tmux.txt
 set -e
 rec=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 sock=zvcap$$
-tmux -L $sock -f /dev/null new-session -d -x 80 -y 24 "stty raw -echo; cat '$rec'; sleep 30"
+u=
+if [ -n "$ZV_CAPTURE_UTF8" ]; then
+  u=-u
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
+fi
+tmux $u -L $sock -f /dev/null new-session -d -x 80 -y 24 "stty raw -echo; cat '$rec'; sleep 30"
 sleep 2
-tmux -L $sock capture-pane -p -t 0
+tmux $u -L $sock capture-pane -p -t 0
 tmux -L $sock kill-server

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Records what a full-screen program writes to an 80x24 pseudo-terminal
-with TERM=vt100, while a script of keys is typed into it.
+with TERM=vt100, while a script of keys is typed into it. The locale is C,
+or ZV_RECORD_LANG when set (C.UTF-8 for the UTF-8 recordings).
 
     record.py OUT.rec DELAY KEYS... -- PROGRAM ARGS...
 
@@ -20,8 +21,8 @@ def main():
     pid, fd = pty.fork()
     if pid == 0:
         os.environ['TERM'] = 'vt100'
-        os.environ['LANG'] = 'C'
-        os.environ['LC_ALL'] = 'C'
+        os.environ['LANG'] = os.environ.get('ZV_RECORD_LANG', 'C')
+        os.environ['LC_ALL'] = os.environ.get('ZV_RECORD_LANG', 'C')
         os.execvp(argv[0], argv)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', 24, 80, 0, 0))
     os.kill(pid, signal.SIGWINCH)

@@ -1,0 +1,212 @@
+#include "app/terminal/terminal_unicode.h"
+
+namespace {
+
+struct CharRange {
+    char32_t first, last;
+    unsigned char cls;
+};
+
+const CharRange CharRanges[] = {
+#include "char_width_table.inc"
+};
+
+}  // namespace
+
+namespace {
+
+// The classes of the Basic Multilingual Plane, two bits each, made from the
+// ranges once.
+struct BmpClasses {
+    unsigned char bits[0x10000 / 4] = {};
+    BmpClasses() {
+        for (int c = 0; c < 0x10000; c++) bits[c >> 2] |= static_cast<unsigned char>(CharNarrow << ((c & 3) * 2));
+        for (const CharRange& r : CharRanges) {
+            for (char32_t c = r.first; c <= r.last && c < 0x10000; c++) {
+                unsigned char& b = bits[c >> 2];
+                b = static_cast<unsigned char>((b & ~(3 << ((c & 3) * 2))) | (r.cls << ((c & 3) * 2)));
+            }
+        }
+    }
+};
+
+}  // namespace
+
+CharClass ClassOfChar(char32_t c) {
+    if (c < 0x300) return CharNarrow;
+    if (c < 0x10000) {
+        static const BmpClasses bmp;
+        return CharClass((bmp.bits[c >> 2] >> ((c & 3) * 2)) & 3);
+    }
+    int lo = 0, hi = int(sizeof CharRanges / sizeof CharRanges[0]) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (c < CharRanges[mid].first) hi = mid - 1;
+        else if (c > CharRanges[mid].last) lo = mid + 1;
+        else return CharClass(CharRanges[mid].cls);
+    }
+    return CharNarrow;
+}
+
+const char16_t OemGlyphs[256] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+namespace {
+
+// Every glyph of the set is below this code point.
+const char32_t OemGlyphLimit = 0x2670;
+
+// The OEM byte of each code point from U+00A0 below the limit that one shows.
+struct OemReverse {
+    unsigned char bytes[OemGlyphLimit - 0xA0] = {};
+    OemReverse() {
+        for (int b = 255; b >= 1; b--) {
+            char32_t g = OemGlyphs[b];
+            if (g >= 0xA0 && g < OemGlyphLimit) bytes[g - 0xA0] = static_cast<unsigned char>(b);
+        }
+    }
+};
+
+}  // namespace
+
+unsigned char OemByteFor(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);
+    static const OemReverse reverse;
+    if (c >= 0xA0 && c < OemGlyphLimit) return reverse.bytes[c - 0xA0] ? reverse.bytes[c - 0xA0] : '?';
+    return '?';
+}
+
+int Utf8Decoder::Decode(const unsigned char* p, int n, char32_t* out) {
+    int o = 0;
+    int i = 0;
+    while (i < n) {
+        unsigned char b = p[i];
+        if (need == 0) {
+            if (b < 0x80) {
+                out[o++] = b;
+                i++;
+                // The common case: a run of ASCII.
+                while (i < n && p[i] < 0x80) out[o++] = p[i++];
+                continue;
+            }
+            i++;
+            low = 0x80;
+            high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                need = 1;
+                code = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                need = 2;
+                code = b & 0x0F;
+                if (b == 0xE0) low = 0xA0;
+                else if (b == 0xED) high = 0x9F;  // no surrogates
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                need = 3;
+                code = b & 0x07;
+                if (b == 0xF0) low = 0x90;
+                else if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+            } else {
+                out[o++] = ReplacementChar;
+            }
+            continue;
+        }
+        if (b < low || b > high) {
+            // The sequence ends here; the byte starts afresh.
+            out[o++] = ReplacementChar;
+            need = 0;
+            continue;
+        }
+        i++;
+        code = (code << 6) | (b & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+        if (--need == 0) out[o++] = code;
+    }
+    return o;
+}
+
+int Utf8Decoder::Flush(char32_t* out) {
+    if (need == 0) return 0;
+    need = 0;
+    out[0] = ReplacementChar;
+    return 1;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = ReplacementChar;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = ReplacementChar;
+    if (c < 0x10000) {
+        out += char16_t(c);
+    } else {
+        c -= 0x10000;
+        out += char16_t(0xD800 | (c >> 10));
+        out += char16_t(0xDC00 | (c & 0x3FF));
+    }
+}
+
+std::u16string Utf16FromUtf8(const std::string& text) {
+    Utf8Decoder decoder;
+    std::u16string out;
+    char32_t buffer[257];
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    int left = int(text.size());
+    while (left > 0) {
+        int n = left < 256 ? left : 256;
+        int got = decoder.Decode(p, n, buffer);
+        for (int i = 0; i < got; i++) AppendUtf16(out, buffer[i]);
+        p += n;
+        left -= n;
+    }
+    if (decoder.Flush(buffer)) AppendUtf16(out, buffer[0]);
+    return out;
+}

@@ -1,0 +1,952 @@
+// The xterm emulation of Terminal: what xterm's control-sequence
+// documentation gives each sequence, on the Unicode grid. Deferred
+// auto-wrap, origin and insert modes, margins, tab stops, the alternate
+// screen, SGR with 256 and 24-bit colours, the reports xterm answers, OSC
+// titles and palette, mouse and focus reports, bracketed paste.
+#include <stdio.h>
+#include <string.h>
+#include "app/terminal/terminal.h"
+#include "app/terminal/terminal_keys.h"
+#include "app/terminal/terminal_unicode.h"
+
+namespace {
+
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The DEC special graphics set for 0x5F .. 0x7E.
+const char16_t DecGraphics[32] = {
+    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B,
+    0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
+    0x2524, 0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
+
+// xterm's colours 0-15 (ANSI order) as the palette's indexes (PC order):
+// the cells' indexed colours 0-15 are the 16-colour palette.
+const unsigned char AnsiToPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+TermColor XtermIndexed(int n) { return IndexedColor(n < 16 ? AnsiToPc[n] : n); }
+
+const char* const VersionText = "Zavirev terminal";
+
+}  // namespace
+
+unsigned char Terminal::XtermByte() const {
+    // The 16-colour attribute nearest the current one, for the byte grid.
+    auto pc = [](TermColor c, int otherwise) {
+        return (c & ColorKindMask) == ColorIndexed && (c & 0xFF) < 16 ? int(c & 0x0F) : otherwise;
+    };
+    int f = pc(xt.attr.foreground, 7), b = pc(xt.attr.background, 0);
+    return static_cast<unsigned char>(f | (b << 4));
+}
+
+void Terminal::XtermBlank() {
+    // Erased cells take the current background (xterm's colour erase).
+    cellBlanks = true;
+    cellBlankAttr = TermAttr();
+    cellBlankAttr.background = xt.attr.background;
+}
+
+void Terminal::ResetPalette() {
+    for (int i = 0; i < 16; i++) palette[i] = TerminalPalette[AnsiToPc[i]];
+    static const unsigned char steps[6] = {0, 95, 135, 175, 215, 255};
+    for (int i = 16; i < 232; i++) {
+        int n = i - 16;
+        palette[i] = TerminalRGB{steps[n / 36], steps[(n / 6) % 6], steps[n % 6]};
+    }
+    for (int i = 232; i < 256; i++) {
+        unsigned char v = static_cast<unsigned char>(8 + 10 * (i - 232));
+        palette[i] = TerminalRGB{v, v, v};
+    }
+    defaultForeground = TerminalPalette[7];
+    defaultBackground = TerminalPalette[0];
+}
+
+void Terminal::XtermReset(bool hard) {
+    xtermParser.Reset();
+    bool alt = xt.altScreen;
+    XtermModes fresh;
+    if (!hard) {
+        // DECSTR keeps the screen, tab stops and the mouse and paste modes.
+        memcpy(fresh.tabs, xt.tabs, sizeof fresh.tabs);
+        fresh.altScreen = xt.altScreen;
+        fresh.bracketedPaste = xt.bracketedPaste;
+        fresh.mouseMode = xt.mouseMode;
+        fresh.sgrMouse = xt.sgrMouse;
+        fresh.focusEvents = xt.focusEvents;
+        fresh.cursorShape = xt.cursorShape;
+        fresh.reverseScreen = xt.reverseScreen;
+    } else {
+        for (int x = 8; x < 256; x += 8) fresh.tabs[x] = true;
+    }
+    xt = fresh;
+    xtSaved[0] = xtSaved[1] = XtermSavedCursor();
+    cursorKeysApplication = false;
+    keypadApplication = false;
+    regionTop = requestedTop = 0;
+    regionBottom = requestedBottom = height - 1;
+    currentAttribute = XtermByte();
+    XtermBlank();
+    if (hard) {
+        if (alt) XtermSwitchScreen(false, false);
+        otherCells.clear();
+        otherChars.clear();
+        otherAttributes.clear();
+        ResetPalette();
+        ClearRect(TermRect{0, 0, width, height}, currentAttribute);
+        SetCursor(0, 0);
+    }
+}
+
+void Terminal::Answer(const std::string& text) {
+    if (output) output->Write(text.data(), int(text.size()));
+}
+
+void Terminal::XtermText(const unsigned char* p, int n) {
+    char32_t decoded[257];
+    while (n > 0) {
+        int k = n < 256 ? n : 256;
+        int got;
+        if (charset && charset->CharsetKind() != TerminalCharset::Oem) {
+            got = charset->Decode(p, k, decoded);
+        } else {
+            for (int i = 0; i < k; i++) decoded[i] = p[i] < 0x80 ? char32_t(p[i]) : char32_t(OemGlyphs[p[i]]);
+            got = k;
+        }
+        XtermPrint(decoded, got);
+        p += k;
+        n -= k;
+    }
+}
+
+void Terminal::XtermIndex() {
+    int top = regionTop, bottom = regionBottom;
+    if (cursorRow == bottom) {
+        XtermScroll(top, bottom, 1);
+    } else if (cursorRow < height - 1) {
+        SetCursor(cursorColumn, cursorRow + 1);
+    }
+}
+
+void Terminal::XtermReverseIndex() {
+    if (cursorRow == regionTop) XtermScroll(regionTop, regionBottom, -1);
+    else if (cursorRow > 0) SetCursor(cursorColumn, cursorRow - 1);
+}
+
+void Terminal::XtermScroll(int top, int bottom, int n) {
+    // Rows leaving the top of the whole main screen go to the history.
+    XtermBlank();
+    if (n > 0 && top == 0 && !xt.altScreen) {
+        int rows = n < bottom - top + 1 ? n : bottom - top + 1;
+        for (int i = 0; i < rows; i++) SaveRowToHistory(i);
+    }
+    ScrollRows(TermRect{0, top, width, bottom + 1}, n, XtermByte());
+    if (lastRow >= top && lastRow <= bottom) {
+        lastRow -= n;
+        if (lastRow < top || lastRow > bottom) lastRow = -1;
+    }
+}
+
+void Terminal::XtermPrint(const char32_t* codes, int n) {
+    TermCell* run = printRun;
+    for (int i = 0; i < n;) {
+        char32_t c = codes[i];
+        int set = xt.sets[xt.shift];
+        if (c < 0x80 && set != 0) {
+            if (set == 1 && c >= 0x5F && c <= 0x7E) c = DecGraphics[c - 0x5F];
+            else if (set == 2 && c == '#') c = 0x00A3;
+        }
+        if (c < 0x20) c = ' ';
+        CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
+        if (cls == CharNoCell) {
+            i++;
+            continue;
+        }
+        if (cls == CharCombining) {
+            if (lastRow >= 0) AddMark(lastColumn, lastRow, c);
+            i++;
+            continue;
+        }
+        int w = cls == CharWide && width >= 2 ? 2 : 1;
+        if (xt.pendingWrap && xt.autoWrap) {
+            XtermIndex();
+            SetCursor(0, cursorRow);
+        }
+        xt.pendingWrap = false;
+        if (w == 2 && cursorColumn == width - 1) {
+            if (xt.autoWrap) {
+                XtermIndex();
+                SetCursor(0, cursorRow);
+            } else {
+                SetCursor(width - 2, cursorRow);
+            }
+        }
+        TermCell cell;
+        cell.foreground = xt.attr.foreground;
+        cell.background = xt.attr.background;
+        cell.flags = xt.attr.flags;
+        int k = 0;
+        if (w == 2) {
+            run[0] = cell;
+            run[0].code = c;
+            run[0].flags |= CellWide;
+            run[1] = cell;
+            run[1].code = 0;
+            k = 2;
+            xt.lastChar = c;
+            i++;
+        } else {
+            // Narrow characters up to the row's end, put at once.
+            int room = width - cursorColumn;
+            while (k < room && i < n) {
+                char32_t d = codes[i];
+                if (k > 0) {
+                    if (d < 0x80 && set != 0) {
+                        if (set == 1 && d >= 0x5F && d <= 0x7E) d = DecGraphics[d - 0x5F];
+                        else if (set == 2 && d == '#') d = 0x00A3;
+                    }
+                    if (d < 0x20) d = ' ';
+                    if (d >= 0x300 && ClassOfChar(d) != CharNarrow) break;
+                } else {
+                    d = c;
+                }
+                run[k] = cell;
+                run[k].code = d;
+                xt.lastChar = d;
+                k++;
+                i++;
+            }
+        }
+        currentAttribute = XtermByte();
+        XtermBlank();
+        if (xt.insertMode) ShiftCells(TermRect{cursorColumn, cursorRow, width, cursorRow + 1}, -k, currentAttribute);
+        PutCells(cursorColumn, cursorRow, run, k);
+        lastColumn = cursorColumn + k - (w == 2 ? 2 : 1);
+        lastRow = cursorRow;
+        if (cursorColumn + k >= width) {
+            SetCursor(width - 1, cursorRow);
+            xt.pendingWrap = xt.autoWrap;
+        } else {
+            SetCursor(cursorColumn + k, cursorRow);
+        }
+    }
+}
+
+void Terminal::XtermControl(unsigned char c) {
+    EndCharacter();
+    switch (c) {
+    case 0x07: view->Bell(); break;
+    case 0x08:
+        if (cursorColumn > 0) SetCursor(cursorColumn - 1, cursorRow);
+        xt.pendingWrap = false;
+        break;
+    case 0x09: {
+        int x = cursorColumn + 1;
+        while (x < width - 1 && !xt.tabs[x]) x++;
+        SetCursor(x < width ? x : width - 1, cursorRow);
+        break;
+    }
+    case 0x0A: case 0x0B: case 0x0C:
+        xt.pendingWrap = false;
+        XtermIndex();
+        if (xt.newLineMode) SetCursor(0, cursorRow);
+        view->Update();
+        break;
+    case 0x0D:
+        xt.pendingWrap = false;
+        SetCursor(0, cursorRow);
+        break;
+    case 0x0E: xt.shift = 1; break;
+    case 0x0F: xt.shift = 0; break;
+    default: break;
+    }
+}
+
+void Terminal::XtermCancelled() { EndCharacter(); }
+
+void Terminal::XtermPlace(int column, int row) {
+    // Rows count from the top margin in origin mode and stay inside it.
+    xt.pendingWrap = false;
+    if (xt.originMode) row = Clamp(row + regionTop, regionTop, regionBottom);
+    SetCursor(Clamp(column, 0, width - 1), Clamp(row, 0, height - 1));
+}
+
+void Terminal::XtermSaveCursor(XtermSavedCursor& to) {
+    to.valid = true;
+    to.column = cursorColumn;
+    to.row = cursorRow;
+    to.attr = xt.attr;
+    to.pendingWrap = xt.pendingWrap;
+    to.originMode = xt.originMode;
+    memcpy(to.sets, xt.sets, sizeof to.sets);
+    to.shift = xt.shift;
+}
+
+void Terminal::XtermRestoreCursor(const XtermSavedCursor& from) {
+    if (!from.valid) {
+        // Nothing saved: home, default attributes and sets.
+        xt.attr = TermAttr();
+        xt.originMode = false;
+        memset(xt.sets, 0, sizeof xt.sets);
+        xt.shift = 0;
+        xt.pendingWrap = false;
+        SetCursor(0, 0);
+        return;
+    }
+    xt.attr = from.attr;
+    xt.originMode = from.originMode;
+    memcpy(xt.sets, from.sets, sizeof xt.sets);
+    xt.shift = from.shift;
+    SetCursor(Clamp(from.column, 0, width - 1), Clamp(from.row, 0, height - 1));
+    xt.pendingWrap = from.pendingWrap && cursorColumn == width - 1;
+}
+
+void Terminal::XtermSwitchScreen(bool alt, bool clear) {
+    if (alt == xt.altScreen) {
+        if (alt && clear) ClearRect(TermRect{0, 0, width, height}, currentAttribute);
+        return;
+    }
+    size_t n = size_t(width) * size_t(height);
+    if (otherCells.size() != n) {
+        // The other screen starts blank.
+        otherCells.assign(n, TermCell());
+        otherChars.assign(n, ' ');
+        otherAttributes.assign(n, 7);
+        for (TermCell& c : otherCells) {
+            c.foreground = ColorDefault;
+            c.background = ColorDefault;
+        }
+    }
+    for (size_t i = 0; i < n; i++) {
+        TermCell& cell = cellRows[i / size_t(width)][i % size_t(width)];
+        TermCell t = cell;
+        cell = otherCells[i];
+        otherCells[i] = t;
+        unsigned char b = characters[i];
+        characters[i] = otherChars[i];
+        otherChars[i] = b;
+        b = attributes[i];
+        attributes[i] = otherAttributes[i];
+        otherAttributes[i] = b;
+    }
+    xt.altScreen = alt;
+    lastColumn = lastRow = -1;
+    if (alt && clear) {
+        XtermBlank();
+        ClearRect(TermRect{0, 0, width, height}, XtermByte());
+    }
+    view->InvalidateCells(TermRect{0, 0, width, height});
+}
+
+void Terminal::XtermErase(int left, int top, int right, int bottom) {
+    XtermBlank();
+    ClearRect(TermRect{left, top, right, bottom}, XtermByte());
+}
+
+void Terminal::XtermEscape(const unsigned char* intermediates, int n, unsigned char final) {
+    EndCharacter();
+    if (n == 1 && (intermediates[0] == '(' || intermediates[0] == ')' || intermediates[0] == '*' || intermediates[0] == '+')) {
+        int g = intermediates[0] == '(' ? 0 : intermediates[0] == ')' ? 1 : intermediates[0] == '*' ? 2 : 3;
+        xt.sets[g] = final == '0' ? 1 : final == 'A' ? 2 : 0;
+        return;
+    }
+    if (n == 1 && intermediates[0] == '#' && final == '8') {
+        // DECALN: the screen full of E, margins reset, cursor home.
+        TermCell e;
+        e.code = 'E';
+        e.foreground = e.background = ColorDefault;
+        std::vector<TermCell> row(size_t(width), e);
+        for (int y = 0; y < height; y++) PutCells(0, y, row.data(), width);
+        regionTop = 0;
+        regionBottom = height - 1;
+        xt.pendingWrap = false;
+        SetCursor(0, 0);
+        return;
+    }
+    if (n > 0) return;
+    switch (final) {
+    case '7': XtermSaveCursor(xtSaved[xt.altScreen]); break;
+    case '8': XtermRestoreCursor(xtSaved[xt.altScreen]); break;
+    case 'D': xt.pendingWrap = false; XtermIndex(); break;
+    case 'E':
+        xt.pendingWrap = false;
+        XtermIndex();
+        SetCursor(0, cursorRow);
+        break;
+    case 'M': xt.pendingWrap = false; XtermReverseIndex(); break;
+    case 'H': xt.tabs[cursorColumn] = true; break;
+    case 'c': XtermReset(true); break;
+    case '=': keypadApplication = true; break;
+    case '>': keypadApplication = false; break;
+    default: break;
+    }
+}
+
+void Terminal::XtermGraphics(const XtermCsi& s) {
+    TermAttr& a = xt.attr;
+    for (int i = 0; i < s.count; i++) {
+        int v = s.values[i];
+        if (s.sub[i]) continue;  // sub-parameters belong to the one before
+        // The sub-parameters of this one, if any.
+        int subs = 0;
+        while (i + 1 + subs < s.count && s.sub[i + 1 + subs]) subs++;
+        switch (v) {
+        case 0: a = TermAttr(); break;
+        case 1: a.flags |= CellBold; break;
+        case 2: a.flags |= CellDim; break;
+        case 3: a.flags |= CellItalic; break;
+        case 4:
+            a.flags &= uint16_t(~(CellUnderline | CellDoubleUnderline));
+            if (subs == 0 || s.values[i + 1] == 1 || s.values[i + 1] >= 3) a.flags |= CellUnderline;
+            else if (s.values[i + 1] == 2) a.flags |= CellDoubleUnderline;
+            break;
+        case 5: case 6: a.flags |= CellBlink; break;
+        case 7: a.flags |= CellInverse; break;
+        case 8: a.flags |= CellInvisible; break;
+        case 9: a.flags |= CellStrike; break;
+        case 21: a.flags = uint16_t((a.flags & ~CellUnderline) | CellDoubleUnderline); break;
+        case 22: a.flags &= uint16_t(~(CellBold | CellDim)); break;
+        case 23: a.flags &= uint16_t(~CellItalic); break;
+        case 24: a.flags &= uint16_t(~(CellUnderline | CellDoubleUnderline)); break;
+        case 25: a.flags &= uint16_t(~CellBlink); break;
+        case 27: a.flags &= uint16_t(~CellInverse); break;
+        case 28: a.flags &= uint16_t(~CellInvisible); break;
+        case 29: a.flags &= uint16_t(~CellStrike); break;
+        case 39: a.foreground = ColorDefault; break;
+        case 49: a.background = ColorDefault; break;
+        case 38: case 48: {
+            TermColor colour = 0;
+            bool ok = false;
+            if (subs > 0) {
+                // 38:5:n, 38:2:r:g:b or 38:2:space:r:g:b
+                int kind = s.values[i + 1];
+                if (kind == 5 && subs >= 2) {
+                    colour = XtermIndexed(s.values[i + 2] & 0xFF);
+                    ok = s.values[i + 2] <= 255;
+                } else if (kind == 2 && subs >= 4) {
+                    int at = subs >= 5 ? i + 3 : i + 2;
+                    colour = RGBColor(s.values[at], s.values[at + 1], s.values[at + 2]);
+                    ok = s.values[at] <= 255 && s.values[at + 1] <= 255 && s.values[at + 2] <= 255;
+                }
+                i += subs;
+            } else if (i + 2 < s.count && s.values[i + 1] == 5) {
+                colour = XtermIndexed(s.values[i + 2] & 0xFF);
+                ok = s.values[i + 2] <= 255;
+                i += 2;
+            } else if (i + 4 < s.count && s.values[i + 1] == 2) {
+                colour = RGBColor(s.values[i + 2], s.values[i + 3], s.values[i + 4]);
+                ok = s.values[i + 2] <= 255 && s.values[i + 3] <= 255 && s.values[i + 4] <= 255;
+                i += 4;
+            } else {
+                i = s.count;  // a malformed colour ends the list, as in xterm
+            }
+            if (ok) (v == 38 ? a.foreground : a.background) = colour;
+            continue;
+        }
+        default:
+            if (v >= 30 && v <= 37) a.foreground = XtermIndexed(v - 30);
+            else if (v >= 40 && v <= 47) a.background = XtermIndexed(v - 40);
+            else if (v >= 90 && v <= 97) a.foreground = XtermIndexed(v - 90 + 8);
+            else if (v >= 100 && v <= 107) a.background = XtermIndexed(v - 100 + 8);
+            break;
+        }
+        i += subs;
+    }
+    currentAttribute = XtermByte();
+}
+
+int Terminal::XtermModeState(int mode, bool isPrivate) const {
+    // DECRQM: 1 set, 2 reset, 0 not recognised.
+    auto state = [](bool on) { return on ? 1 : 2; };
+    if (!isPrivate) {
+        if (mode == 4) return state(xt.insertMode);
+        if (mode == 20) return state(xt.newLineMode);
+        return 0;
+    }
+    switch (mode) {
+    case 1: return state(cursorKeysApplication);
+    case 5: return state(xt.reverseScreen);
+    case 6: return state(xt.originMode);
+    case 7: return state(xt.autoWrap);
+    case 25: return state(xt.cursorVisible);
+    case 9: case 1000: case 1002: case 1003: return state(xt.mouseMode == mode);
+    case 1004: return state(xt.focusEvents);
+    case 1006: return state(xt.sgrMouse);
+    case 47: case 1047: case 1049: return state(xt.altScreen);
+    case 2004: return state(xt.bracketedPaste);
+    default: return 0;
+    }
+}
+
+void Terminal::XtermMode(int mode, bool set, bool isPrivate) {
+    if (!isPrivate) {
+        if (mode == 4) xt.insertMode = set;
+        else if (mode == 20) xt.newLineMode = set;
+        return;
+    }
+    switch (mode) {
+    case 1: cursorKeysApplication = set; break;
+    case 5:
+        if (xt.reverseScreen != set) {
+            xt.reverseScreen = set;
+            view->InvalidateCells(TermRect{0, 0, width, height});
+        }
+        break;
+    case 6:
+        xt.originMode = set;
+        XtermPlace(0, 0);
+        break;
+    case 7:
+        xt.autoWrap = set;
+        if (!set) xt.pendingWrap = false;
+        break;
+    case 25: xt.cursorVisible = set; break;
+    case 9: case 1000: case 1002: case 1003: xt.mouseMode = set ? mode : 0; break;
+    case 1004: xt.focusEvents = set; break;
+    case 1006: xt.sgrMouse = set; break;
+    case 2004: xt.bracketedPaste = set; break;
+    case 47: XtermSwitchScreen(set, false); break;
+    case 1047:
+        if (!set && xt.altScreen) XtermErase(0, 0, width, height);
+        XtermSwitchScreen(set, false);
+        break;
+    case 1048:
+        if (set) XtermSaveCursor(xtSaved[xt.altScreen]); else XtermRestoreCursor(xtSaved[xt.altScreen]);
+        break;
+    case 1049:
+        if (set) {
+            if (!xt.altScreen) XtermSaveCursor(xtSaved[0]);
+            XtermSwitchScreen(true, true);
+        } else if (xt.altScreen) {
+            XtermSwitchScreen(false, false);
+            XtermRestoreCursor(xtSaved[0]);
+        }
+        break;
+    default: break;
+    }
+}
+
+void Terminal::XtermSequence(const XtermCsi& s) {
+    EndCharacter();
+    int p = s.values[0];
+    int n = p ? p : 1;
+    int x = cursorColumn, y = cursorRow;
+    int top = regionTop, bottom = regionBottom;
+    char buffer[96];
+    unsigned char inter = s.intermediateCount ? s.intermediates[0] : 0;
+    if (s.marker == '?') {
+        if (inter == '$' && s.final == 'p') {
+            snprintf(buffer, sizeof buffer, "\x1b[?%d;%d$y", p, XtermModeState(p, true));
+            Answer(buffer);
+            return;
+        }
+        if (inter) return;
+        if (s.final == 'h' || s.final == 'l') {
+            for (int i = 0; i < s.count; i++) XtermMode(s.values[i], s.final == 'h', true);
+        } else if (s.final == 'n' && p == 6) {
+            int row = xt.originMode ? y - top : y;
+            snprintf(buffer, sizeof buffer, "\x1b[?%d;%dR", row + 1, x + 1);
+            Answer(buffer);
+        }
+        return;
+    }
+    if (s.marker == '>') {
+        if (s.final == 'c' && p == 0) Answer("\x1b[>41;0;0c");
+        else if (s.final == 'q' && p == 0) Answer(std::string("\x1bP>|") + VersionText + "\x1b\\");
+        return;
+    }
+    if (s.marker) return;
+    if (inter == '$' && s.final == 'p') {
+        snprintf(buffer, sizeof buffer, "\x1b[%d;%d$y", p, XtermModeState(p, false));
+        Answer(buffer);
+        return;
+    }
+    if (inter == '!' && s.final == 'p') {
+        XtermReset(false);
+        return;
+    }
+    if (inter == ' ' && s.final == 'q') {
+        if (p <= 6) xt.cursorShape = p;
+        return;
+    }
+    if (inter) return;
+    switch (s.final) {
+    case '@':
+        xt.pendingWrap = false;
+        XtermBlank();
+        ShiftCells(TermRect{x, y, width, y + 1}, -n, XtermByte());
+        break;
+    case 'P':
+        xt.pendingWrap = false;
+        XtermBlank();
+        ShiftCells(TermRect{x, y, width, y + 1}, n, XtermByte());
+        break;
+    case 'X':
+        xt.pendingWrap = false;
+        XtermErase(x, y, x + n, y + 1);
+        break;
+    case 'A':
+        xt.pendingWrap = false;
+        SetCursor(x, Clamp(y - n, y >= top ? top : 0, height - 1));
+        break;
+    case 'B': case 'e':
+        xt.pendingWrap = false;
+        SetCursor(x, Clamp(y + n, 0, y <= bottom ? bottom : height - 1));
+        break;
+    case 'C': case 'a':
+        xt.pendingWrap = false;
+        SetCursor(Clamp(x + n, 0, width - 1), y);
+        break;
+    case 'D':
+        xt.pendingWrap = false;
+        SetCursor(Clamp(x - n, 0, width - 1), y);
+        break;
+    case 'E':
+        xt.pendingWrap = false;
+        SetCursor(0, Clamp(y + n, 0, y <= bottom ? bottom : height - 1));
+        break;
+    case 'F':
+        xt.pendingWrap = false;
+        SetCursor(0, Clamp(y - n, y >= top ? top : 0, height - 1));
+        break;
+    case 'G': case '`':
+        xt.pendingWrap = false;
+        SetCursor(Clamp(n - 1, 0, width - 1), y);
+        break;
+    case 'H': case 'f':
+        XtermPlace(s.Param(1, 1) - 1, n - 1);
+        break;
+    case 'd':
+        XtermPlace(x, n - 1);
+        break;
+    case 'I':
+        for (int i = 0; i < n; i++) XtermControl(0x09);
+        break;
+    case 'Z': {
+        xt.pendingWrap = false;
+        int c = x;
+        for (int i = 0; i < n && c > 0; i++) {
+            c--;
+            while (c > 0 && !xt.tabs[c]) c--;
+        }
+        SetCursor(c, y);
+        break;
+    }
+    case 'J':
+        xt.pendingWrap = false;
+        if (p == 0) {
+            XtermErase(x, y, width, y + 1);
+            XtermErase(0, y + 1, width, height);
+        } else if (p == 1) {
+            XtermErase(0, 0, width, y);
+            XtermErase(0, y, x + 1, y + 1);
+        } else if (p == 2) {
+            XtermErase(0, 0, width, height);
+        }
+        break;
+    case 'K':
+        xt.pendingWrap = false;
+        if (p == 0) XtermErase(x, y, width, y + 1);
+        else if (p == 1) XtermErase(0, y, x + 1, y + 1);
+        else if (p == 2) XtermErase(0, y, width, y + 1);
+        break;
+    case 'L':
+        if (y >= top && y <= bottom) {
+            XtermBlank();
+            ScrollRows(TermRect{0, y, width, bottom + 1}, -n, XtermByte());
+            xt.pendingWrap = false;
+            SetCursor(0, y);
+        }
+        break;
+    case 'M':
+        if (y >= top && y <= bottom) {
+            XtermBlank();
+            ScrollRows(TermRect{0, y, width, bottom + 1}, n, XtermByte());
+            xt.pendingWrap = false;
+            SetCursor(0, y);
+        }
+        break;
+    case 'S': XtermScroll(top, bottom, n < height ? n : height); break;
+    case 'T':
+        if (s.count <= 1) XtermScroll(top, bottom, -(n < height ? n : height));
+        break;
+    case 'b':
+        if (xt.lastChar) {
+            char32_t repeat[256];
+            int k = n < 65535 ? n : 65535;
+            while (k > 0) {
+                int m = k < 256 ? k : 256;
+                for (int i = 0; i < m; i++) repeat[i] = xt.lastChar;
+                // The set was applied when the character was first shown.
+                int keepSet = xt.sets[xt.shift];
+                xt.sets[xt.shift] = 0;
+                XtermPrint(repeat, m);
+                xt.sets[xt.shift] = keepSet;
+                k -= m;
+            }
+        }
+        break;
+    case 'c':
+        if (p == 0) Answer("\x1b[?62;22c");
+        break;
+    case 'g':
+        if (p == 0) xt.tabs[x] = false;
+        else if (p == 3) memset(xt.tabs, 0, sizeof xt.tabs);
+        break;
+    case 'h': case 'l':
+        for (int i = 0; i < s.count; i++) XtermMode(s.values[i], s.final == 'h', false);
+        break;
+    case 'm': XtermGraphics(s); break;
+    case 'n':
+        if (p == 5) {
+            Answer("\x1b[0n");
+        } else if (p == 6) {
+            int row = xt.originMode ? y - top : y;
+            snprintf(buffer, sizeof buffer, "\x1b[%d;%dR", row + 1, x + 1);
+            Answer(buffer);
+        }
+        break;
+    case 'r': {
+        int t = s.Param(0, 1) - 1, b = s.Param(1, height) - 1;
+        if (b > height - 1) b = height - 1;
+        if (t < b) {
+            regionTop = requestedTop = t;
+            regionBottom = requestedBottom = b;
+            XtermPlace(0, 0);
+        }
+        break;
+    }
+    case 's': XtermSaveCursor(xtSaved[xt.altScreen]); break;
+    case 'u': XtermRestoreCursor(xtSaved[xt.altScreen]); break;
+    default: break;  // everything else is consumed and ignored
+    }
+}
+
+namespace {
+
+// A colour as an X11 "rgb:rrrr/gggg/bbbb".
+std::string ColourText(const TerminalRGB& c) {
+    char text[32];
+    snprintf(text, sizeof text, "rgb:%02x%02x/%02x%02x/%02x%02x", c.red, c.red, c.green, c.green, c.blue, c.blue);
+    return text;
+}
+
+// "rgb:r/g/b" (1 to 4 hex digits each) or "#rrggbb"; false otherwise.
+bool ParseColour(const std::string& spec, TerminalRGB& out) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    if (spec.size() == 7 && spec[0] == '#') {
+        int v[6];
+        for (int i = 0; i < 6; i++)
+            if ((v[i] = hex(spec[size_t(i) + 1])) < 0) return false;
+        out = TerminalRGB{static_cast<unsigned char>(v[0] * 16 + v[1]), static_cast<unsigned char>(v[2] * 16 + v[3]),
+                          static_cast<unsigned char>(v[4] * 16 + v[5])};
+        return true;
+    }
+    if (spec.compare(0, 4, "rgb:") != 0) return false;
+    unsigned char parts[3];
+    size_t at = 4;
+    for (int p = 0; p < 3; p++) {
+        int digits = 0, value = 0;
+        while (at < spec.size() && spec[at] != '/') {
+            int h = hex(spec[at++]);
+            if (h < 0 || ++digits > 4) return false;
+            value = value * 16 + h;
+        }
+        if (digits == 0) return false;
+        // Scale to 8 bits whatever the number of digits.
+        int max = (1 << (4 * digits)) - 1;
+        parts[p] = static_cast<unsigned char>((value * 255 + max / 2) / max);
+        if (p < 2) {
+            if (at >= spec.size()) return false;
+            at++;
+        }
+    }
+    if (at != spec.size()) return false;
+    out = TerminalRGB{parts[0], parts[1], parts[2]};
+    return true;
+}
+
+}  // namespace
+
+void Terminal::XtermCommand(const std::string& text, bool st) {
+    EndCharacter();
+    size_t semicolon = text.find(';');
+    int number = 0;
+    for (size_t i = 0; i < text.size() && i < semicolon; i++) {
+        if (text[i] < '0' || text[i] > '9') return;
+        number = number * 10 + (text[i] - '0');
+        if (number > 1000) return;
+    }
+    std::string arg = semicolon == std::string::npos ? std::string() : text.substr(semicolon + 1);
+    const char* end = st ? "\x1b\\" : "\x07";
+    switch (number) {
+    case 0: case 1: case 2: {
+        // The bytes in the session's set, controls removed, 256 characters at most.
+        std::unique_ptr<TerminalCharset> set(TerminalCharset::Open(charset && charset->CharsetKind() == TerminalCharset::Utf8 ? "UTF-8" : ""));
+        std::u32string decoded(arg.size() + 1, U'\0');
+        int got = 0;
+        if (set && set->CharsetKind() == TerminalCharset::Utf8) {
+            got = set->Decode(reinterpret_cast<const unsigned char*>(arg.data()), int(arg.size()), &decoded[0]);
+            got += set->Flush(&decoded[size_t(got)]);
+        } else {
+            for (unsigned char b : arg) decoded[size_t(got++)] = b < 0x80 ? char32_t(b) : char32_t(OemGlyphs[b]);
+        }
+        std::string clean;
+        int kept = 0;
+        for (int i = 0; i < got && kept < 256; i++) {
+            char32_t c = decoded[size_t(i)];
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+            AppendUtf8(clean, c);
+            kept++;
+        }
+        if (number == 1) {
+            iconName = clean;
+        } else {
+            title = clean;
+            if (number == 0) iconName = clean;
+            view->TitleChanged(title.c_str());
+        }
+        break;
+    }
+    case 4: {
+        // Pairs of index and colour; "?" asks for it.
+        size_t at = 0;
+        while (at < arg.size()) {
+            size_t a = arg.find(';', at);
+            if (a == std::string::npos) break;
+            size_t b = arg.find(';', a + 1);
+            std::string index = arg.substr(at, a - at), spec = arg.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+            at = b == std::string::npos ? arg.size() : b + 1;
+            char* stop = nullptr;
+            long i = strtol(index.c_str(), &stop, 10);
+            if (index.empty() || *stop || i < 0 || i > 255) continue;
+            if (spec == "?") Answer("\x1b]4;" + index + ";" + ColourText(palette[i]) + end);
+            else ParseColour(spec, palette[i]);
+        }
+        view->InvalidateCells(TermRect{0, 0, width, height});
+        break;
+    }
+    case 10: case 11: {
+        TerminalRGB& c = number == 10 ? defaultForeground : defaultBackground;
+        std::string spec = arg.substr(0, arg.find(';'));
+        if (spec == "?") Answer("\x1b]" + std::to_string(number) + ";" + ColourText(c) + end);
+        else if (ParseColour(spec, c)) view->InvalidateCells(TermRect{0, 0, width, height});
+        break;
+    }
+    case 104: {
+        TerminalRGB keep[256];
+        memcpy(keep, palette, sizeof keep);
+        TerminalRGB fg = defaultForeground, bg = defaultBackground;
+        ResetPalette();
+        defaultForeground = fg;
+        defaultBackground = bg;
+        if (!arg.empty()) {
+            // Only the listed entries go back to their defaults.
+            TerminalRGB fresh[256];
+            memcpy(fresh, palette, sizeof fresh);
+            memcpy(palette, keep, sizeof keep);
+            size_t at = 0;
+            while (at <= arg.size()) {
+                size_t b = arg.find(';', at);
+                std::string index = arg.substr(at, b == std::string::npos ? std::string::npos : b - at);
+                char* stop = nullptr;
+                long i = strtol(index.c_str(), &stop, 10);
+                if (!index.empty() && !*stop && i >= 0 && i <= 255) palette[i] = fresh[i];
+                if (b == std::string::npos) break;
+                at = b + 1;
+            }
+        }
+        view->InvalidateCells(TermRect{0, 0, width, height});
+        break;
+    }
+    default: break;  // 52 (the clipboard) among them: a host gets nothing
+    }
+}
+
+// Keys -------------------------------------------------------------------
+
+bool Terminal::XtermKey(int key, bool alt, int repeat) {
+    int modifiers = view->Modifiers();
+    int m = 1 + ((modifiers & termkey::ShiftDown) ? 1 : 0) + (alt ? 2 : 0) + ((modifiers & termkey::ControlDown) ? 4 : 0);
+    char seq[32];
+    auto cursorKey = [&](char final) {
+        if (m > 1) snprintf(seq, sizeof seq, "\x1b[1;%d%c", m, final);
+        else snprintf(seq, sizeof seq, cursorKeysApplication ? "\x1bO%c" : "\x1b[%c", final);
+    };
+    auto tildeKey = [&](int number) {
+        if (m > 1) snprintf(seq, sizeof seq, "\x1b[%d;%d~", number, m);
+        else snprintf(seq, sizeof seq, "\x1b[%d~", number);
+    };
+    switch (key) {
+    case termkey::Up: cursorKey('A'); break;
+    case termkey::Down: cursorKey('B'); break;
+    case termkey::Right: cursorKey('C'); break;
+    case termkey::Left: cursorKey('D'); break;
+    case termkey::Home: cursorKey('H'); break;
+    case termkey::End: cursorKey('F'); break;
+    case termkey::Insert: tildeKey(2); break;
+    case termkey::Delete: tildeKey(3); break;
+    case termkey::Prior: tildeKey(5); break;
+    case termkey::Next: tildeKey(6); break;
+    default:
+        if (key >= termkey::F1 && key < termkey::F1 + 4) {
+            char final = char('P' + (key - termkey::F1));
+            if (m > 1) snprintf(seq, sizeof seq, "\x1b[1;%d%c", m, final);
+            else snprintf(seq, sizeof seq, "\x1bO%c", final);
+        } else if (key >= termkey::F1 + 4 && key <= termkey::F20) {
+            static const int numbers[16] = {15, 17, 18, 19, 20, 21, 23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+            tildeKey(numbers[key - termkey::F1 - 4]);
+        } else if (keypadApplication && ((key >= termkey::Numpad0 && key <= termkey::Numpad9) || (key >= termkey::Multiply && key <= termkey::Divide))) {
+            // The keypad in application mode: SS3 and xterm's final bytes.
+            static const char finals[] = "pqrstuvwxyjklmno";
+            char final = key <= termkey::Numpad9 ? finals[key - termkey::Numpad0] : finals[10 + (key - termkey::Multiply)];
+            snprintf(seq, sizeof seq, "\x1bO%c", final);
+        } else {
+            return false;
+        }
+    }
+    Send(seq, int(strlen(seq)), repeat < 1 ? 1 : repeat);
+    return true;
+}
+
+bool Terminal::OnMouse(int button, bool press, bool motion, int column, int row, int modifiers) {
+    if (!xterm || xt.mouseMode == 0) return false;
+    if (column < 0 || row < 0 || column >= width || row >= height) return false;
+    if (!motion && button <= 2) {
+        if (press) mouseButtonsDown |= 1 << button;
+        else mouseButtonsDown &= ~(1 << button);
+    }
+    if (xt.mouseMode == 9 && (!press || motion || button > 2)) return false;  // X10: presses only
+    if (motion && xt.mouseMode == 1000) return false;
+    if (motion && xt.mouseMode == 1002 && button == 3) return false;
+    int code = button <= 3 ? button : 64 + (button - 4);
+    if (!press && !xt.sgrMouse && button <= 2) code = 3;  // the old encoding's release
+    if (motion) code += 32;
+    if (xt.mouseMode != 9) {
+        if (modifiers & termkey::ShiftDown) code += 4;
+        if (modifiers & termkey::AltDown) code += 8;
+        if (modifiers & termkey::ControlDown) code += 16;
+    }
+    char seq[48];
+    int n;
+    if (xt.sgrMouse) {
+        n = snprintf(seq, sizeof seq, "\x1b[<%d;%d;%d%c", code, column + 1, row + 1, press || motion ? 'M' : 'm');
+    } else {
+        if (column + 33 > 255 || row + 33 > 255) return true;  // past what the old encoding holds
+        n = snprintf(seq, sizeof seq, "\x1b[M%c%c%c", char(32 + code), char(33 + column), char(33 + row));
+    }
+    Send(seq, n, 1);
+    return true;
+}
+
+void Terminal::OnFocus(bool gained) {
+    if (xterm && xt.focusEvents) Send(gained ? "\x1b[I" : "\x1b[O", 3, 1);
+}
+
+void Terminal::Paste(const char* text) {
+    bool bracketed = xterm && xt.bracketedPaste;
+    if (bracketed) Send("\x1b[200~", 6, 1);
+    SendText(text);
+    if (bracketed) Send("\x1b[201~", 6, 1);
+}

@@ -1,0 +1,159 @@
+#include "app/terminal/terminal_xterm_parser.h"
+
+void XtermParser::Clear() {
+    seq = XtermCsi();
+    seq.count = 1;
+}
+
+void XtermParser::Dispatch(unsigned char final) {
+    seq.final = final;
+    state = Ground;
+    actions.XtermSequence(seq);
+}
+
+void XtermParser::Parse(const unsigned char* p, int n) {
+    int i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (state == Ground) {
+            int run = i;
+            while (run < n && p[run] >= 0x20 && p[run] != 0x7F) run++;
+            if (run > i) {
+                actions.XtermText(p + i, run - i);
+                i = run;
+                continue;
+            }
+            if (c == 0x1B) {
+                Clear();
+                state = Escape;
+            } else if (c != 0x7F) {
+                actions.XtermControl(c);
+            }
+            i++;
+            continue;
+        }
+        i++;
+        // In strings only ESC (the start of ST), BEL, CAN and SUB matter.
+        if (state == Command || state == StringIgnore) {
+            if (c == 0x1B) {
+                state = state == Command ? CommandEscape : StringEscape;
+            } else if (c == 0x07 && state == Command) {
+                state = Ground;
+                actions.XtermCommand(command, false);
+            } else if (c == 0x18 || c == 0x1A) {
+                state = Ground;
+                actions.XtermCancelled();
+            } else if (state == Command && c >= 0x20 && command.size() < MaxCommandLength) {
+                command += char(c);
+            }
+            continue;
+        }
+        if (state == CommandEscape || state == StringEscape) {
+            bool wasCommand = state == CommandEscape;
+            state = Ground;
+            if (c == '\\') {
+                if (wasCommand) actions.XtermCommand(command, true);
+                continue;
+            }
+            // Any other escape ends the string unfinished and starts anew.
+            actions.XtermCancelled();
+            Clear();
+            state = Escape;
+            i--;
+            continue;
+        }
+        // Controls inside escape and control sequences.
+        if (c == 0x18 || c == 0x1A) {
+            state = Ground;
+            actions.XtermCancelled();
+            continue;
+        }
+        if (c == 0x1B) {
+            actions.XtermCancelled();
+            Clear();
+            state = Escape;
+            continue;
+        }
+        if (c < 0x20) {
+            actions.XtermControl(c);
+            continue;
+        }
+        if (c == 0x7F) continue;
+        switch (state) {
+        case Escape:
+            if (c >= 0x20 && c <= 0x2F) {
+                seq.intermediates[0] = c;
+                seq.intermediateCount = 1;
+                state = EscapeIntermediate;
+            } else if (c == '[') {
+                Clear();
+                state = CsiEntry;
+            } else if (c == ']') {
+                command.clear();
+                state = Command;
+            } else if (c == 'P' || c == 'X' || c == '^' || c == '_') {
+                state = StringIgnore;
+            } else {
+                state = Ground;
+                if (c < 0x80) actions.XtermEscape(nullptr, 0, c);
+            }
+            break;
+        case EscapeIntermediate:
+            if (c >= 0x20 && c <= 0x2F) {
+                if (seq.intermediateCount < 2) seq.intermediates[seq.intermediateCount++] = c;
+            } else {
+                state = Ground;
+                if (c < 0x80) actions.XtermEscape(seq.intermediates, seq.intermediateCount, c);
+            }
+            break;
+        case CsiEntry:
+            if (c >= 0x3C && c <= 0x3F) {
+                seq.marker = c;
+                state = CsiParam;
+                break;
+            }
+            state = CsiParam;
+            [[fallthrough]];
+        case CsiParam:
+            if (c >= '0' && c <= '9') {
+                int& v = seq.values[seq.count - 1];
+                v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : XtermCsi::ParameterLimit;
+                seq.given[seq.count - 1] = true;
+            } else if (c == ';' || c == ':') {
+                if (seq.count < XtermCsi::MaxParameters) {
+                    seq.count++;
+                    seq.sub[seq.count - 1] = c == ':';
+                } else {
+                    state = CsiIgnore;
+                }
+            } else if (c >= 0x3C && c <= 0x3F) {
+                state = CsiIgnore;
+            } else if (c >= 0x20 && c <= 0x2F) {
+                seq.intermediates[0] = c;
+                seq.intermediateCount = 1;
+                state = CsiIntermediate;
+            } else if (c >= 0x40 && c <= 0x7E) {
+                Dispatch(c);
+            } else {
+                state = CsiIgnore;
+            }
+            break;
+        case CsiIntermediate:
+            if (c >= 0x20 && c <= 0x2F) {
+                if (seq.intermediateCount < 2) seq.intermediates[seq.intermediateCount++] = c;
+                else state = CsiIgnore;
+            } else if (c >= 0x40 && c <= 0x7E) {
+                Dispatch(c);
+            } else {
+                state = CsiIgnore;
+            }
+            break;
+        case CsiIgnore:
+            if (c >= 0x40 && c <= 0x7E) state = Ground;
+            break;
+        default:
+            state = Ground;
+            break;
+        }
+    }
+}
