@@ -41,59 +41,54 @@ void ReportSetting(const char* message) {
     MessageBoxA(GetActiveWindow(), message, "Zavirev", MB_OK | MB_ICONWARNING);
 }
 
-void RunTelnet(const Site& site, const char* playFile) {
-    if (Telnet::OpenSession(site, nullptr, playFile)) RunMessageLoop(LoopInterval);
-}
-
-// Through the same opener as the sites window's (LinkSitesWithFtp).
-void RunFtp(const Site& site) {
-    if (SiteSessions.ftp && SiteSessions.ftp(site)) RunMessageLoop(LoopInterval);
-}
-
-void OpenFirstWindow(const StartupArgs& args) {
-    const char* play = args.playFile.IsEmpty() ? nullptr : args.playFile.Text();
+// Opens the window a start names (play: the recording of a playback, or
+// null); true when one was opened.
+bool OpenStartWindow(const StartupArgs& args, const char* play) {
     switch (ChooseStart(args)) {
-    case StartNewConnection:
-        if (NewConnection(nullptr, nullptr)) RunMessageLoop(LoopInterval);
-        return;
+    case StartNewConnection: return NewConnection(nullptr, nullptr) != nullptr;
     case StartHostOrUrl: {
         // A port out of range would connect to some other port.
         if (const char* refusal = HostArgumentRefusal(args)) {
             Warn(refusal);
-            return;
+            return false;
         }
         Site site = SiteForArgument(args.hostOrUrl, args.port);
         switch (WindowForArgumentSite(site)) {
-        case OpenTelnet: RunTelnet(site, play); return;
-        case OpenFtp: RunFtp(site); return;
-        case OpenBadPort: Warn(BadPortMessage); return;
-        default: return;
+        case OpenTelnet: return Telnet::OpenSession(site, nullptr, play) != nullptr;
+        // Through the same opener as the sites window's (LinkSitesWithFtp).
+        case OpenFtp: return SiteSessions.ftp && SiteSessions.ftp(site);
+        case OpenBadPort: Warn(BadPortMessage); return false;
+        default: return false;
         }
     }
     case StartPlayback: {
         Site site;
         site.Init();
-        RunTelnet(site, play);
-        return;
+        return Telnet::OpenSession(site, nullptr, play) != nullptr;
     }
     case StartFtpSite: {
         Site site;
         site.Load(args.ftpSite);
-        if (WindowForNamedSite(site, true) == OpenFtp) RunFtp(site);
-        else Warn("Unknown Site");
-        return;
+        if (WindowForNamedSite(site, true) == OpenFtp) return SiteSessions.ftp && SiteSessions.ftp(site);
+        Warn("Unknown Site");
+        return false;
     }
     case StartTelnetSite: {
         Site site;
         site.Load(args.telnetSite);
         switch (WindowForNamedSite(site, false)) {
-        case OpenTelnet: RunTelnet(site, play); break;
-        case OpenBadPort: Warn(StoredPortMessage(site)); break;
-        default: Warn("Unknown Site"); break;
+        case OpenTelnet: return Telnet::OpenSession(site, nullptr, play) != nullptr;
+        case OpenBadPort: Warn(StoredPortMessage(site)); return false;
+        default: Warn("Unknown Site"); return false;
         }
-        return;
     }
-    case StartSitesWindow:
+    case StartSitesWindow: return ShowSitesWindow() != nullptr;
+    }
+    return false;
+}
+
+void OpenFirstWindow(const StartupArgs& args) {
+    if (ChooseStart(args) == StartSitesWindow) {
         // The sites window comes back whenever the loop ends after it was
         // closed before the last session window; closing it as the last
         // window sets the quit flag.
@@ -104,48 +99,15 @@ void OpenFirstWindow(const StartupArgs& args) {
         } while (!SitesQuit);
         return;
     }
+    const char* play = args.playFile.IsEmpty() ? nullptr : args.playFile.Text();
+    if (OpenStartWindow(args, play)) RunMessageLoop(LoopInterval);
 }
 
 // A later start's command line, handed over while this copy runs: the same
-// windows as a first start opens, within the running message loop.
+// windows as a first start opens, within the running message loop (a
+// playback is never handed over).
 void OpenLaterStart(const StartupArgs& args) {
-    switch (ChooseStart(args)) {
-    case StartNewConnection: NewConnection(nullptr, nullptr); return;
-    case StartHostOrUrl: {
-        if (const char* refusal = HostArgumentRefusal(args)) {
-            Warn(refusal);
-            return;
-        }
-        Site site = SiteForArgument(args.hostOrUrl, args.port);
-        switch (WindowForArgumentSite(site)) {
-        case OpenTelnet: Telnet::OpenSession(site, nullptr, nullptr); return;
-        case OpenFtp:
-            if (SiteSessions.ftp) SiteSessions.ftp(site);
-            return;
-        case OpenBadPort: Warn(BadPortMessage); return;
-        default: return;
-        }
-    }
-    case StartFtpSite: {
-        Site site;
-        site.Load(args.ftpSite);
-        if (WindowForNamedSite(site, true) == OpenFtp && SiteSessions.ftp) SiteSessions.ftp(site);
-        else Warn("Unknown Site");
-        return;
-    }
-    case StartTelnetSite: {
-        Site site;
-        site.Load(args.telnetSite);
-        switch (WindowForNamedSite(site, false)) {
-        case OpenTelnet: Telnet::OpenSession(site, nullptr, nullptr); break;
-        case OpenBadPort: Warn(StoredPortMessage(site)); break;
-        default: Warn("Unknown Site"); break;
-        }
-        return;
-    }
-    case StartSitesWindow: ShowSitesWindow(); return;
-    case StartPlayback: return;  // never handed over
-    }
+    if (ChooseStart(args) != StartPlayback) OpenStartWindow(args, nullptr);
 }
 
 }  // namespace

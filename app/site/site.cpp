@@ -50,6 +50,10 @@ const SiteField siteFields[] = {
     {"encryption", nullptr, &Site::encryption, nullptr, nullptr, nullptr, nullptr, kSiteEncryptionPlain},
     {"certificate", &Site::certificate, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"plain login ok", nullptr, &Site::plainLoginOk, nullptr, nullptr, nullptr, nullptr, 0},
+    // A stored site without a protocol is a Telnet site.
+    {"protocol", nullptr, &Site::protocol, nullptr, nullptr, nullptr, nullptr, SiteTelnet},
+    {"key file", &Site::keyFile, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"keepalive", nullptr, &Site::keepalive, nullptr, nullptr, nullptr, nullptr, SiteDefaultKeepalive},
 };
 
 bool IsPassword(const SiteField& f) { return f.text == &Site::password; }
@@ -157,6 +161,7 @@ const char* SiteFieldProblem(const Site& site, SiteFieldId* field) {
         {&Site::remoteDir, SiteFieldRemoteDir,
          "The remote directory is too long to be stored (at most 1023 characters)."},
         {&Site::charset, SiteFieldCharset, "The character set name is too long to be stored."},
+        {&Site::keyFile, SiteFieldKeyFile, "The key file name is too long to be stored (at most 1023 characters)."},
     };
     for (const auto& t : texts) {
         if (FitsOption(site.*t.text)) continue;

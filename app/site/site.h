@@ -29,7 +29,13 @@ enum SiteFieldId {
     SiteFieldLocalDir,
     SiteFieldRemoteDir,
     SiteFieldCharset,
+    SiteFieldKeyFile,
 };
+
+// The terminal connection of a site. Sites stored before SSH existed have
+// no value and are Telnet sites.
+enum SiteProtocol { SiteTelnet = 0, SiteSsh = 1 };
+enum { SiteTelnetPort = 23, SiteSshPort = 22, SiteDefaultKeepalive = 60 };
 
 struct Site;
 // The first text field of the site that is too long to be used or stored
@@ -76,6 +82,9 @@ struct Site {
     int encryption = 0;
     SString certificate;   // SHA-256 of the certificate the user trusts for this site
     int plainLoginOk = 0;  // "if available": the clear login was allowed for good
+    int protocol = 0;    // the terminal connection: SiteTelnet or SiteSsh
+    SString keyFile;     // SSH: the private key file (OpenSSH's format); empty: none
+    int keepalive = SiteDefaultKeepalive;  // SSH: seconds between keepalives, 0 none
 
     // The values of a new site; the texts other than localDir stay as they are.
     void Init();

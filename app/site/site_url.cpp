@@ -79,7 +79,7 @@ SString SiteUrlName(const char* text) {
     SString name;
     if (!text) return name;
     const char* p = text;
-    static const char* const schemes[] = {"telnet://", "telnet ", "ftp://", "ftpes://", "ftps://", "ftp "};
+    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "ftp://", "ftpes://", "ftps://", "ftp "};
     for (const char* s : schemes)
         if (StartsNoCase(text, s)) {
             p = text + strlen(s);
@@ -95,7 +95,7 @@ SString SiteUrlName(const char* text) {
 
 int ClassifyUrl(const char* text) {
     if (!text) return 0;
-    static const char* const site[] = {"telnet://", "ftp://", "ftpes://", "ftps://", "telnet ", "ftp "};
+    static const char* const site[] = {"telnet://", "ssh://", "ftp://", "ftpes://", "ftps://", "telnet ", "ftp "};
     static const char* const other[] = {"gopher://", "www://", "rlogin://", "news://", "mailto://", "nntp:/", "wais:/"};
     for (const char* p : site)
         if (StartsNoCase(text, p)) return 1;
@@ -112,7 +112,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     if (fault) *fault = SiteUrlBadSyntax;
     if (!text) return 0;
     const char* p = text;
-    bool isFtp;
+    bool isFtp, isSsh = false;
     // FTP over TLS: "ftpes://" requires explicit TLS, "ftps://" is TLS from
     // the first byte (port 990 unless the URL names one).
     int encryption = -1;
@@ -126,6 +126,10 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         isFtp = true;
         encryption = kSiteEncryptionImplicit;
         ftpPort = 990;
+    } else if (StartsNoCase(p, "ssh://")) {
+        p += 6;
+        isFtp = false;
+        isSsh = true;
     } else if (StartsNoCase(p, "telnet://")) {
         p += 9;
         isFtp = false;
@@ -145,6 +149,12 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     }
     site.telnet = isFtp ? 0 : 1;
     site.ftp = isFtp ? 1 : 0;
+    if (!isFtp) {
+        // The URL says which terminal connection; an SSH URL without a port
+        // goes to SSH's.
+        site.protocol = isSsh ? SiteSsh : SiteTelnet;
+        if (isSsh) site.port = SiteSshPort;
+    }
     if (encryption >= 0) site.encryption = encryption;
 
     // An IPv6 literal in brackets ("[2001:db8::1]") starts the host at once:

@@ -79,6 +79,7 @@ bool TelnetOptions::Apply(int button) {
         t.ResizeTerminal(w, h);
         site.width = w;
         site.height = h;
+        session->TerminalResized(w, h);
     }
     t.localEcho = IsDlgButtonChecked(hwnd, IDC_OPT_LOCAL_ECHO) == BST_CHECKED;
     t.mapCRtoNL = IsDlgButtonChecked(hwnd, IDC_OPT_MAP_CR) == BST_CHECKED;

@@ -224,6 +224,7 @@ void TelnetProtocol::Receive(SBuffer& in) {
 
 int TelnetDataStream::Write(const void* bytes, int n) {
     if (n < 0) return -1;
+    if (passThrough) return socket->Write(bytes, n);
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     int start = 0;
     for (int i = 0; i < n; i++) {

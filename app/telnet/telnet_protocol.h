@@ -99,6 +99,9 @@ class TelnetDataStream : public SOStream {
 public:
     explicit TelnetDataStream(SOStream* socket) : socket(socket) {}
     int Write(const void* bytes, int n) override;
+    // Under a transport that is not Telnet (an SSH channel) the bytes go
+    // out as they are.
+    bool passThrough = false;
 private:
     SOStream* socket;
 };

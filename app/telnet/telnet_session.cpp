@@ -48,7 +48,7 @@ LampRgb TelnetSession::LampColour(int state) {
     }
 }
 
-SString TelnetSession::Title() const { return SString("Telnet ") + site.name; }
+SString TelnetSession::Title() const { return SString(overSsh ? "SSH " : "Telnet ") + site.name; }
 
 void TelnetSession::ApplyTerminalSettings() {
     terminal.normalColour = site.normalColor;
@@ -60,7 +60,12 @@ void TelnetSession::ApplyTerminalSettings() {
     terminal.noWrap = terminal.vt100;
     terminal.ResetTerminal();
     protocol.terminalType = terminal.vt100 ? "vt100" : "ansi";
-    login.SetAccount(site.login, site.password);
+    overSsh = site.protocol == SiteSsh;
+    dataStream.passThrough = overSsh;
+    if (overSsh)
+        login.SetAccount("", "");
+    else
+        login.SetAccount(site.login, site.password);
 }
 
 void TelnetSession::SetState(int newState) {
@@ -104,7 +109,7 @@ void TelnetSession::Resolved(bool success) {
 
 void TelnetSession::Connected() {
     wasConnected = true;
-    protocol.Connected();
+    if (!overSsh) protocol.Connected();
     int next = login.StateAfterConnect();
     if (frontEnd) frontEnd->ConnectionStarted();
     SetState(next);
@@ -122,6 +127,13 @@ bool TelnetSession::Received(SBuffer& buffer) {
     }
     held = false;
     int n = buffer.Length();
+    if (overSsh) {
+        // The channel's bytes are the host's output as it is.
+        int take = n < ReceiveSlice ? n : ReceiveSlice;
+        terminal.Write(buffer.Data(), take);
+        buffer.Read(nullptr, take);
+        return !buffer.IsEmpty();
+    }
     if (n <= ReceiveSlice) {
         // An incomplete unit at the end stays for the next call.
         protocol.Receive(buffer);

@@ -137,6 +137,9 @@ public:
     // "Telnet " and the site name: the window title and its placement name.
     SString Title() const;
     const SString& TerminalType() const { return protocol.terminalType; }
+    // An SSH site: the transport carries the terminal's bytes as they are
+    // (no Telnet protocol, no automatic login; the SSH link logs in).
+    bool OverSsh() const { return overSsh; }
 
     static LampRgb LampColour(int state);
 
@@ -171,6 +174,7 @@ private:
     bool playbackFailed = false;
     int state = Idle;
     bool wasConnected = false;
+    bool overSsh = false;
     // Holding the host back for the output, since when nothing was taken,
     // and how much had been taken then.
     bool held = false;

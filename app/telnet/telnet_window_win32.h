@@ -8,6 +8,8 @@
 #include "app/site/site_count.h"
 #include "app/telnet/telnet_clock_win32.h"
 #include "app/telnet/telnet_commands.h"
+#include <memory>
+#include "app/telnet/ssh_link.h"
 #include "app/telnet/telnet_session.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "app/unixbar/unix_session.h"
@@ -28,6 +30,8 @@ class Telnet : public ApplicationWindow,
                public Socket,
                public TelnetTransport,
                public TelnetFrontEnd,
+               public SshTransport,
+               public SshFrontEnd,
                public UnixSession {
 public:
     explicit Telnet(const Site& site);
@@ -93,6 +97,13 @@ public:
     void ConnectionEnded() override;
     void Warning(const char* text) override;
     void Beep() override;
+    // An SSH site's questions, as modal dialogs over the window.
+    HostKeyAnswer AskHostKey(const SshHostKeyQuestion& question) override;
+    bool AskText(const std::string& title, const std::string& instruction, const std::string& prompt, bool echo,
+                 std::string* answer) override;
+    // The terminal's size changed (preferences): an SSH host's pty follows.
+    void TerminalResized(int columns, int rows);
+    SshLink* Ssh() { return sshLink.get(); }
 
 private:
     void SaveSession();
@@ -120,6 +131,8 @@ private:
     // The terminal's window comes first: the terminal is made with it.
     WinTerminalView view;
     Accelerators accelerators;
+    // An SSH site's transport, between the socket and the session.
+    std::unique_ptr<SshLink> sshLink;
     TelnetSession session;
     ToolBarGroup toolbar;
     ToolBarGroup unixbar;
@@ -131,7 +144,7 @@ private:
     bool unixbarFilled = false;
     bool continuePosted = false;
     bool continueTimed = false;
-    enum { ContinueReceivingMessage = WM_APP + 20, ContinueReceivingTimer = 20 };
+    enum { ContinueReceivingMessage = WM_APP + 20, ContinueReceivingTimer = 20, SshTimerId = 30 };
     void ContinueReceiving();
     TelnetCommandInputs shownStates;
     bool statesShown = false;

@@ -1,5 +1,5 @@
 // The order in which a site's values are written, as the settings file
-// keeps it.
+// keeps it. The SSH values come after all of the older ones.
 #include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
@@ -31,6 +31,7 @@ TEST_F(SiteLayout, SaveWritesTheValuesInOrder) {
     EXPECT_EQ((std::vector<std::string>{"ftp", "telnet", "host", "ftphost", "login", "local dir", "remote dir",
                                         "password", "charset", "port", "local echo", "map cr to nl",
                                         "map bs to del", "normal color", "reverse color", "width", "height",
-                                        "emulation", "encryption", "certificate", "plain login ok"}),
+                                        "emulation", "encryption", "certificate", "plain login ok", "protocol",
+                                        "key file", "keepalive"}),
               names);
 }

@@ -92,6 +92,9 @@ Site EveryFieldSet(const std::string& name) {
     s.encryption = kSiteEncryptionImplicit;
     s.certificate = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
     s.plainLoginOk = 1;
+    s.protocol = SiteSsh;
+    s.keyFile = "C:\\Users\\guest\\.ssh\\id_ecdsa";
+    s.keepalive = 15;
     return s;
 }
 
@@ -118,6 +121,9 @@ void ExpectSameSite(const Site& a, const Site& b) {
     EXPECT_EQ(a.encryption, b.encryption);
     EXPECT_STREQ(a.certificate, b.certificate);
     EXPECT_EQ(a.plainLoginOk, b.plainLoginOk);
+    EXPECT_EQ(a.protocol, b.protocol);
+    EXPECT_STREQ(a.keyFile, b.keyFile);
+    EXPECT_EQ(a.keepalive, b.keepalive);
 }
 
 }  // namespace
@@ -173,6 +179,9 @@ TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
     EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
     EXPECT_STREQ("", s.certificate);
     EXPECT_EQ(0, s.plainLoginOk);
+    EXPECT_EQ(SiteTelnet, s.protocol);  // sites stored before SSH stay Telnet sites
+    EXPECT_STREQ("", s.keyFile);
+    EXPECT_EQ(60, s.keepalive);
 }
 
 TEST_F(SiteTest, NewSiteValues) {

@@ -203,8 +203,8 @@ TEST(SiteUrl, Classify) {
         const char* text;
         int kind;
     } cases[] = {
-        {"telnet://h", 1}, {"TELNET://h", 1}, {"ftp://h", 1}, {"Ftp://h", 1}, {"telnet h", 1}, {"ftp h", 1},
-        {"ftpes://h", 1}, {"FTPS://h", 1},
+        {"telnet://h", 1}, {"TELNET://h", 1}, {"ssh://h", 1}, {"SSH://u@h:22", 1}, {"ftp://h", 1}, {"Ftp://h", 1},
+        {"telnet h", 1}, {"ftp h", 1}, {"ssh:h", 0}, {"ftpes://h", 1}, {"FTPS://h", 1},
         {"gopher://h", -1}, {"www://h", -1}, {"rlogin://h", -1}, {"news://news.example.org", -1},
         {"NEWS://h", -1}, {"mailto://a@b", -1}, {"nntp:/x", -1}, {"wais:/x", -1}, {"WAIS:/", -1},
         {"host.example.org", 0}, {"ftp.example.org", 0}, {"http://h", 0}, {"https://h", 0},
@@ -271,4 +271,37 @@ TEST(SiteUrl, FtpHostSuggestion) {
     SuggestFtpHost(s, Ask, &asked);
     ASSERT_EQ(1u, asked.questions.size());
     EXPECT_EQ(("ftp." + std::string(2000, 'a')).c_str(), std::string(s.ftpHost.Text()));
+}
+
+// SSH URLs: the terminal connection is SSH, on port 22 unless one is given;
+// a Telnet URL makes an SSH site a Telnet site again; FTP leaves it alone.
+TEST(SiteUrl, SshUrls) {
+    const struct {
+        const char* text;
+        int result, protocol, port;
+        const char* login;
+        const char* host;
+    } cases[] = {
+        {"ssh://H", 1, SiteSsh, 22, "orig login", "H"},
+        {"SSH://user@host.example.org", 1, SiteSsh, 22, "user", "host.example.org"},
+        {"ssh://user@127.0.0.1:2222", 1, SiteSsh, 2222, "user", "127.0.0.1"},
+        {"ssh://H:0", 0, SiteSsh, 22, "orig login", "H"},  // refused: no such port
+        {"ssh://", 0, SiteSsh, 22, "orig login", "orig host"},
+        {"telnet://H", 1, SiteTelnet, 99, "orig login", "H"},
+        {"ftp://H", 1, SiteSsh, 99, "anonymous", "H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Site s;
+        s.protocol = SiteSsh;
+        s.port = 99;
+        s.login = "orig login";
+        s.host = "orig host";
+        EXPECT_EQ(ParseSiteUrl(c.text, s), c.result);
+        EXPECT_EQ(s.protocol, c.protocol);
+        EXPECT_EQ(s.port, c.port);
+        EXPECT_STREQ(s.login, c.login);
+        EXPECT_STREQ(s.host, c.host);
+    }
+    EXPECT_STREQ(SiteUrlName("ssh://user:secret@H:2222"), "ssh://user@H:2222");
 }
