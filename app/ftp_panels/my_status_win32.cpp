@@ -22,23 +22,25 @@ Extent MyStatus::Size(AreaDC dc, int mode) {
 void MyStatus::Place(AreaDC dc, const Rect& rect) {
     ControlArea<StatusLine>::Place(dc, rect);
     int w = rect.Width();
-    // The security part keeps a fixed width at the right end, beside the
-    // size grip; the others share what is left as before.
-    int rest = w - kSecurityPartWidth;
     if (twoPart) {
-        int edges[3] = {rest - 220, rest, -1};
-        SetParts(3, edges);
+        // The small reduced windows keep messages and progress only; their
+        // title names the protection.
+        int edges[2] = {w - 220, -1};
+        SetParts(2, edges);
     } else {
+        // The security part keeps a fixed width at the right end, beside
+        // the size grip; the others share what is left.
+        int rest = w - kSecurityPartWidth;
         int edges[4] = {rest / 3, 2 * (rest / 3), rest, -1};
         SetParts(4, edges);
+        SetText(SecurityPart(), securityText);
     }
     ShowProgressPart();
-    SetText(SecurityPart(), securityText);
 }
 
 void MyStatus::SetSecurity(const char* text) {
     snprintf(securityText, sizeof securityText, "%s", text ? text : "");
-    SetText(SecurityPart(), securityText);
+    if (!twoPart) SetText(SecurityPart(), securityText);
 }
 
 void MyStatus::SetStatusText(const char* text) {

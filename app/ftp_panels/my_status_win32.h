@@ -24,11 +24,12 @@ public:
     void SetProgress(int64_t done, int64_t total);
     void SetUnzipProgress(int percentage, const char* text);
     void DrawProgress(const DRAWITEMSTRUCT* item);
-    // The last part: how the connection is protected, until it changes.
+    // The last part of the normal form: how the connection is protected,
+    // until it changes (kept, not shown, in the reduced forms).
     void SetSecurity(const char* text);
     const char* Security() const { return securityText; }
 
-    int twoPart = 0;  // 1 in the reduced windows: no selection summary
+    int twoPart = 0;  // 1 in the reduced windows: messages and progress only
     char progressText[64] = "";
     char securityText[64] = "";
     int percentage = 0;
@@ -36,5 +37,5 @@ public:
 private:
     void ShowProgressPart();
     int ProgressPart() const { return twoPart ? 1 : 2; }
-    int SecurityPart() const { return ProgressPart() + 1; }
+    int SecurityPart() const { return 3; }  // normal form only
 };

@@ -60,13 +60,12 @@ ReducedCaptions DownloadCaptions(const char* remotePath, const char* localFile) 
 }
 
 int StatusPartEdges(int width, bool twoPart, int edges[4]) {
-    int rest = width - kStatusSecurityWidth;
     if (twoPart) {
-        edges[0] = rest - 220;
-        edges[1] = rest;
-        edges[2] = -1;
-        return 3;
+        edges[0] = width - 220;
+        edges[1] = -1;
+        return 2;
     }
+    int rest = width - kStatusSecurityWidth;
     edges[0] = rest / 3;
     edges[1] = 2 * (rest / 3);
     edges[2] = rest;

@@ -35,10 +35,11 @@ ReducedCaptions BackgroundCaptions(int mode, const char* server, const char* rem
                                    const char* localDirectory, const EntryArray& rows);
 ReducedCaptions DownloadCaptions(const char* remotePath, const char* localFile);
 
-// Right edges of the status line's parts for a width. Last comes the
-// security part, kStatusSecurityWidth pixels; before it, three equal parts
-// (messages, selection, progress) in a normal window, two (messages and a
-// 220-pixel progress) in the reduced forms; -1 is "to the end".
+// Right edges of the status line's parts for a width. A normal window has
+// three equal parts (messages, selection, progress) and last the security
+// part, kStatusSecurityWidth pixels; the small reduced forms two (messages
+// and a 220-pixel progress), their title naming the protection; -1 is "to
+// the end".
 const int kStatusSecurityWidth = 130;
 int StatusPartEdges(int width, bool twoPart, int edges[4]);
 

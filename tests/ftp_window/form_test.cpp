@@ -64,10 +64,9 @@ TEST(FtpWindowForm, StatusParts) {
     ASSERT_EQ(StatusPartEdges(1031, false, e), 4);
     EXPECT_EQ(e[1], 600);
     EXPECT_EQ(e[2], 901);
-    ASSERT_EQ(StatusPartEdges(630, true, e), 3);
+    ASSERT_EQ(StatusPartEdges(500, true, e), 2);
     EXPECT_EQ(e[0], 280);
-    EXPECT_EQ(e[1], 500);
-    EXPECT_EQ(e[2], -1);
+    EXPECT_EQ(e[1], -1);
 }
 
 TEST(FtpWindowForm, ProgressTexts) {
