@@ -6,6 +6,11 @@ const char kPlainLoginQuestion[] =
     "This server does not support encryption: the password would be sent in clear. Continue?";
 const char kPlainLoginDontAsk[] = "don't ask again for this site";
 
+std::string SecurityPartText(const char* protocol) {
+    if (!protocol || !*protocol) return "Not encrypted";
+    return std::string("Encrypted: ") + protocol;
+}
+
 namespace {
 
 std::string Fingerprint(const std::string& hex) {

@@ -13,5 +13,10 @@ std::string CertificateHeading(bool changed);
 // reasons, one per line, CR LF between lines.
 std::string DescribeCertificate(const zinet::FtpCertificate& cert, bool changed);
 
+// The status line's fixed part, kept for the life of the connection: the
+// protocol that protects it ("Encrypted: TLS 1.3") or "Not encrypted" (no
+// protocol). Empty until the first connection is made.
+std::string SecurityPartText(const char* protocol);
+
 extern const char kPlainLoginQuestion[];
 extern const char kPlainLoginDontAsk[];

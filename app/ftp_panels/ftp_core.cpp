@@ -48,6 +48,16 @@ FtpCore::FtpCore(const Site& s, FtpFrontEnd* fe, int m)
     site.password = SString(s.password.Text());
     site.localDir = SString(s.localDir.Text());
     site.remoteDir = SString(s.remoteDir.Text());
+    site.certificate = SString(s.certificate.Text());
+    // What a window of a stored site decided for good (the certificate it
+    // trusts, a clear login allowed) was stored with the site: another
+    // window of it, a duplicate or a background copy, starts from that and
+    // does not ask again.
+    if (!s.name.IsEmpty() && Site::Exists(s.name)) {
+        SString section = SiteSection(s.name);
+        site.certificate = GetOption(section, "certificate", s.certificate.Text());
+        site.plainLoginOk = GetIntOption(section, "plain login ok", s.plainLoginOk);
+    }
     siteName = s.name.Text();
     windowSite.Copy(s);
     const char* host = s.ftpHost.IsEmpty() ? s.host.Text() : s.ftpHost.Text();

@@ -4,6 +4,7 @@
 #include <new>
 #include <shlobj.h>
 #include <string.h>
+#include "app/ftp_panels/ftp_certificate_text.h"
 #include "app/ftp_panels/ftp_dialogs_win32.h"
 #include "app/ftp_panels/ftp_ids.h"
 
@@ -216,6 +217,7 @@ void FtpWindowLink::ShowSecurity(const char* protocol) {
     RunOnWindowThread([&] {
         std::string text = p.empty() ? "Connected: not encrypted" : "Connected: encrypted (" + p + ")";
         status.SetStatusText(text.c_str());
+        status.SetSecurity(SecurityPartText(p.c_str()).c_str());
         if (onSecurity) onSecurity(p.c_str());
     });
 }

@@ -23,13 +23,24 @@ void MyStatus::Place(AreaDC dc, const Rect& rect) {
     ControlArea<StatusLine>::Place(dc, rect);
     int w = rect.Width();
     if (twoPart) {
+        // The small reduced windows keep messages and progress only; their
+        // title names the protection.
         int edges[2] = {w - 220, -1};
         SetParts(2, edges);
     } else {
-        int edges[3] = {w / 3, 2 * (w / 3), -1};
-        SetParts(3, edges);
+        // The security part keeps a fixed width at the right end, beside
+        // the size grip; the others share what is left.
+        int rest = w - kSecurityPartWidth;
+        int edges[4] = {rest / 3, 2 * (rest / 3), rest, -1};
+        SetParts(4, edges);
+        SetText(SecurityPart(), securityText);
     }
     ShowProgressPart();
+}
+
+void MyStatus::SetSecurity(const char* text) {
+    snprintf(securityText, sizeof securityText, "%s", text ? text : "");
+    if (!twoPart) SetText(SecurityPart(), securityText);
 }
 
 void MyStatus::SetStatusText(const char* text) {
@@ -73,7 +84,7 @@ void MyStatus::SetUnzipProgress(int percent, const char* text) {
 
 void MyStatus::ShowProgressPart() {
     if (!statusBar) return;
-    SendMessageA(statusBar, SB_SETTEXTA, WPARAM(LastPart() | SBT_OWNERDRAW), LPARAM(percentage));
+    SendMessageA(statusBar, SB_SETTEXTA, WPARAM(ProgressPart() | SBT_OWNERDRAW), LPARAM(percentage));
 }
 
 void MyStatus::DrawProgress(const DRAWITEMSTRUCT* item) {

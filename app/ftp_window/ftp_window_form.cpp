@@ -59,16 +59,18 @@ ReducedCaptions DownloadCaptions(const char* remotePath, const char* localFile) 
     return c;
 }
 
-int StatusPartEdges(int width, bool twoPart, int edges[3]) {
+int StatusPartEdges(int width, bool twoPart, int edges[4]) {
     if (twoPart) {
         edges[0] = width - 220;
         edges[1] = -1;
         return 2;
     }
-    edges[0] = width / 3;
-    edges[1] = 2 * (width / 3);
-    edges[2] = -1;
-    return 3;
+    int rest = width - kStatusSecurityWidth;
+    edges[0] = rest / 3;
+    edges[1] = 2 * (rest / 3);
+    edges[2] = rest;
+    edges[3] = -1;
+    return 4;
 }
 
 int ProgressPercent(int64_t done, int64_t total) {

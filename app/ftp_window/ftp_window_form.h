@@ -35,10 +35,13 @@ ReducedCaptions BackgroundCaptions(int mode, const char* server, const char* rem
                                    const char* localDirectory, const EntryArray& rows);
 ReducedCaptions DownloadCaptions(const char* remotePath, const char* localFile);
 
-// Right edges of the status line's parts for a width: three equal parts in
-// a normal window, two (the second 220 pixels) in the reduced forms; -1 is
-// "to the end".
-int StatusPartEdges(int width, bool twoPart, int edges[3]);
+// Right edges of the status line's parts for a width. A normal window has
+// three equal parts (messages, selection, progress) and last the security
+// part, kStatusSecurityWidth pixels; the small reduced forms two (messages
+// and a 220-pixel progress), their title naming the protection; -1 is "to
+// the end".
+const int kStatusSecurityWidth = 130;
+int StatusPartEdges(int width, bool twoPart, int edges[4]);
 
 // done x 100 / total rounded to the nearest whole percent (0 when total <= 0),
 // at most 100.

@@ -5,7 +5,7 @@
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
 
-const int kNewSiteEncryption = kSiteEncryptionPlain;
+const int kNewSiteEncryption = kSiteEncryptionIfAvailable;
 
 namespace {
 

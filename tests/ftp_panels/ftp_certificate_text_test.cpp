@@ -33,3 +33,12 @@ TEST(CertificateText, FieldsReasonsAndChange) {
     EXPECT_NE(CertificateHeading(true), CertificateHeading(false));
     EXPECT_NE(CertificateHeading(true).find("CHANGED"), std::string::npos);
 }
+
+// The status line's security part names the protocol, or says plainly that
+// nothing is encrypted.
+TEST(CertificateText, SecurityPart) {
+    EXPECT_EQ(SecurityPartText("TLS 1.3"), "Encrypted: TLS 1.3");
+    EXPECT_EQ(SecurityPartText("TLS 1.2"), "Encrypted: TLS 1.2");
+    EXPECT_EQ(SecurityPartText(""), "Not encrypted");
+    EXPECT_EQ(SecurityPartText(nullptr), "Not encrypted");
+}

@@ -59,6 +59,17 @@ bool Connect(PanelsTestWindow& w) {
     return PumpUntil([&] { return !core.Busy(); });
 }
 
+// A part of the window's status line; the last of its four parts says how
+// the connection is protected.
+std::string StatusPart(PanelsTestWindow& w, int part) {
+    HWND bar = w.link.Status().StatusHandle();
+    char text[256] = "";
+    if (LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, WPARAM(part), 0)) < sizeof text)
+        SendMessageA(bar, SB_GETTEXTA, WPARAM(part), LPARAM(text));
+    return text;
+}
+int StatusParts(PanelsTestWindow& w) { return int(SendMessageA(w.link.Status().StatusHandle(), SB_GETPARTS, 0, 0)); }
+
 // The row's picture: its kind.
 int ItemImage(HWND list, int row) {
     LVITEMA item = {};
@@ -205,6 +216,11 @@ TEST(FtpPanelsGui, TwoWindowsKeepEachOtherCurrent) {
     EXPECT_GT(b.link.updates, 0);
     // The uploaded row is no longer selected in a's local panel.
     EXPECT_EQ(ListView_GetNextItem(a.link.LocalPanel().ListHandle(), -1, LVNI_SELECTED), -1);
+    // Plain FTP: the status line says so in its last part, still after the
+    // upload's own messages.
+    EXPECT_EQ(StatusParts(a), 4);
+    EXPECT_EQ(StatusPart(a, 3), "Not encrypted");
+    EXPECT_EQ(StatusPart(b, 3), "Not encrypted");
     fs::remove(JoinLocal(JoinLocal(server->root, "work"), name));
 }
 
@@ -670,6 +686,10 @@ TEST(FtpPanelsGui, TlsCertificateDialogAndTreesBothWays) {
     EXPECT_NE(text.find("Names: 127.0.0.1"), std::string::npos) << text;
     EXPECT_NE(text.find("its issuer is not trusted"), std::string::npos) << text;
     EXPECT_TRUE(cancelFocused);
+    // The last part of the status line names the protocol.
+    EXPECT_EQ(StatusParts(w), 4);
+    std::string security = StatusPart(w, 3);
+    EXPECT_EQ(security.rfind("Encrypted: TLS 1.", 0), 0u) << security;
 
     HWND remote = w.link.RemotePanel().ListHandle();
     ASSERT_NE(RowNamed(remote, "docs"), -1);
@@ -690,4 +710,8 @@ TEST(FtpPanelsGui, TlsCertificateDialogAndTreesBothWays) {
     ASSERT_TRUE(PumpUntil([&] { return !w.link.Core().Busy(); }));
     EXPECT_EQ(ReadWholeFile(root + "\\tls-up\\a.txt"), "inside docs\n");
     EXPECT_EQ(answer.seen, 1);  // asked once: the answer held for the connection
+    // After the copies' own messages the protection is still shown.
+    EXPECT_EQ(StatusPart(w, 3), security);
+    ASSERT_TRUE(SaveScreenshot(w.Handle(), "ftp_window_tls_status"));
+    EXPECT_EQ(CheckScreenshot("ftp_window_tls_status", w.Handle()), "");
 }

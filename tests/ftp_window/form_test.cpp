@@ -55,13 +55,15 @@ TEST(FtpWindowForm, BackgroundCaptions) {
 }
 
 TEST(FtpWindowForm, StatusParts) {
-    int e[3];
-    ASSERT_EQ(StatusPartEdges(900, false, e), 3);
+    int e[4];
+    ASSERT_EQ(StatusPartEdges(1030, false, e), 4);
     EXPECT_EQ(e[0], 300);
     EXPECT_EQ(e[1], 600);
-    EXPECT_EQ(e[2], -1);
-    ASSERT_EQ(StatusPartEdges(901, false, e), 3);
+    EXPECT_EQ(e[2], 900);  // the security part: the last 130 pixels
+    EXPECT_EQ(e[3], -1);
+    ASSERT_EQ(StatusPartEdges(1031, false, e), 4);
     EXPECT_EQ(e[1], 600);
+    EXPECT_EQ(e[2], 901);
     ASSERT_EQ(StatusPartEdges(500, true, e), 2);
     EXPECT_EQ(e[0], 280);
     EXPECT_EQ(e[1], -1);

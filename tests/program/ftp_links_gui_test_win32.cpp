@@ -44,6 +44,9 @@ Site FtpSite(const char* name, const FtpTestServer* s) {
     site.login = FtpLogin().user.c_str();
     site.password = FtpLogin().password.c_str();
     site.remoteDir = "/";
+    // These tests are about the links between windows, not encryption: plain
+    // FTP, as a site stored by an earlier version has it, asks nothing.
+    site.encryption = kSiteEncryptionPlain;
     return site;
 }
 

@@ -49,7 +49,7 @@ void StoreSite(const FtpTestServer* s) {
 }
 
 // The title of a window once it is connected (to these plain servers, in
-// clear: the title says so).
+// clear after the question: the title says so).
 std::string Title(const std::string& site) { return site + " (not encrypted) - Zavirev"; }
 
 bool Contains(const std::vector<std::string>& rows, const char* name) {
@@ -74,6 +74,24 @@ std::string ControlText(HWND control) {
     // WM_GETTEXT is carried across processes by the system.
     SendMessageA(control, WM_GETTEXT, sizeof text, LPARAM(text));
     return text;
+}
+
+// A new site asks for TLS first; these servers refuse AUTH, so the window
+// asks before the password goes out in clear. Checks the question and
+// answers Yes, ticking "don't ask again for this site" when told.
+enum { PlainQuestionId = 101, PlainDontAskId = 102 };
+void AnswerPlainLogin(ProgramProcess& p, bool dontAskAgain) {
+    HWND d = nullptr;
+    for (DWORD start = GetTickCount(); !d && GetTickCount() - start < 20000; Sleep(50))
+        for (HWND h : p.Windows("#32770", "Zavirev"))
+            if (ChildById(h, PlainDontAskId)) d = h;
+    ASSERT_TRUE(d) << "no clear-login question";
+    EXPECT_EQ("This server does not support encryption: the password would be sent in clear. Continue?",
+              ControlText(ChildById(d, PlainQuestionId)));
+    EXPECT_EQ("don't ask again for this site", ControlText(ChildById(d, PlainDontAskId)));
+    if (dontAskAgain) SendMessageA(ChildById(d, PlainDontAskId), BM_SETCHECK, BST_CHECKED, 0);
+    PostMessageA(d, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(WaitWindowGone(d));
 }
 
 // Every value name and value below the product key that holds the text.
@@ -125,6 +143,10 @@ TEST_F(ProgramFtp, StoredSiteByNameListsTheServerAndEndsWithItsLastWindow) {
     // As a desktop shortcut starts it.
     ProgramProcess p(std::string("/f \"") + SiteName + "\"");
     ASSERT_TRUE(p.started);
+    // A new site against a server without TLS: the question comes once;
+    // "don't ask again" is stored with the site.
+    EXPECT_EQ(0, GetIntOption(SiteSection(SiteName), "plain login ok", 0));
+    AnswerPlainLogin(p, true);
     HWND w = p.Window("FTPWindow", Title(SiteName).c_str());
     ASSERT_TRUE(w);
     // The tree ftp_servers.sh serves.
@@ -138,15 +160,23 @@ TEST_F(ProgramFtp, StoredSiteByNameListsTheServerAndEndsWithItsLastWindow) {
     ASSERT_TRUE(SaveScreenshot(w, "ftp_window_program"));
     EXPECT_EQ("", CheckScreenshot("ftp_window_program", w));
 
-    // A second window of the site (Duplicate Session): the program goes on
-    // until the last one closes.
+    EXPECT_EQ(1, GetIntOption(SiteSection(SiteName), "plain login ok", 0));
+
+    // A second window of the site (Duplicate Session), asking nothing now:
+    // the program goes on until the last one closes.
     PostMessageA(w, WM_COMMAND, 213, 0);
     HWND second = nullptr;
     for (DWORD start = GetTickCount(); !second && GetTickCount() - start < 15000; Sleep(50))
         for (HWND h : p.Windows("FTPWindow", Title(SiteName).c_str()))
             if (h != w) second = h;
+    if (!second) {
+        // What the program shows instead: a question, or windows of other titles.
+        for (HWND h : p.Windows("#32770")) ADD_FAILURE() << "dialog: " << ControlText(ChildById(h, PlainQuestionId));
+        for (HWND h : p.Windows("FTPWindow")) ADD_FAILURE() << "window: " << ControlText(h);
+    }
     ASSERT_TRUE(second);
-    RemoteRows(p, second, {"readme.txt"});
+    EXPECT_TRUE(Contains(RemoteRows(p, second, {"readme.txt"}), "readme.txt"));
+    for (HWND h : p.Windows("#32770", "Zavirev")) ADD_FAILURE() << "asked again: " << ControlText(h);
     PostMessageA(w, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitWindowGone(w));
     Sleep(300);
@@ -162,6 +192,7 @@ TEST_F(ProgramFtp, FtpUrlWithLoginPasswordAndPort) {
     std::string name = "ftp://" + FtpLogin().user + "@" + hostPort + "/docs";
     ProgramProcess p(url);
     ASSERT_TRUE(p.started);
+    AnswerPlainLogin(p, false);
     // The title names the site without its password.
     HWND w = p.Window("FTPWindow", Title(name).c_str());
     ASSERT_TRUE(w) << "no window titled " << Title(name);
@@ -188,6 +219,7 @@ TEST_F(ProgramFtp, FtpUrlWithAnIPv6Address) {
     std::string name = "ftp://" + FtpLogin().user + "@" + hostPort + "/";
     ProgramProcess p(url);
     ASSERT_TRUE(p.started);
+    AnswerPlainLogin(p, false);
     // The title keeps the brackets.
     HWND w = p.Window("FTPWindow", Title(name).c_str());
     ASSERT_TRUE(w) << "no window titled " << Title(name);
@@ -209,6 +241,7 @@ TEST_F(ProgramFtp, SitesWindowOpensFtpAndReturnsWhenItCloses) {
     HWND sites = p.Window("SitesWindow", "Zavirev");
     ASSERT_TRUE(sites);
     PostMessageA(sites, WM_COMMAND, 400 + 1, 0);  // "Open FTP Site", first button
+    AnswerPlainLogin(p, false);
     HWND w = p.Window("FTPWindow", Title(SiteName).c_str());
     ASSERT_TRUE(w);
     RemoteRows(p, w, {"readme.txt"});
@@ -240,6 +273,7 @@ TEST_F(ProgramFtp, NewConnectionFtpPageOpensAWindow) {
     SendMessageA(GetDlgItem(d, IDC_NEW_FTP_LOGIN), WM_SETTEXT, 0, LPARAM(FtpLogin().user.c_str()));
     SendMessageA(GetDlgItem(d, IDC_NEW_FTP_PASSWORD), WM_SETTEXT, 0, LPARAM(FtpLogin().password.c_str()));
     PostMessageA(d, WM_COMMAND, IDOK, 0);
+    AnswerPlainLogin(p, false);
     HWND w = p.Window("FTPWindow", Title(host).c_str());
     ASSERT_TRUE(w);
     std::vector<std::string> rows = RemoteRows(p, w, {"a.txt"});

@@ -204,6 +204,10 @@ TEST_F(SiteTest, NewSiteValues) {
     EXPECT_EQ(100, s.width);
     EXPECT_EQ(30, s.height);
     EXPECT_EQ(7, s.emulation);
+    // A new site asks for TLS and falls back to plain FTP only after asking.
+    EXPECT_EQ(kSiteEncryptionIfAvailable, s.encryption);
+    EXPECT_STREQ("", s.certificate);
+    EXPECT_EQ(0, s.plainLoginOk);
 
     // The folder the program sets at start (the user's Downloads) is what
     // new sites get; an empty one changes nothing; stored sites keep theirs.
@@ -338,11 +342,15 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     EXPECT_EQ(2300, s.port);
     EXPECT_EQ(1, s.emulation);
     EXPECT_EQ(1, s.ftp);
+    // Moved sites behave as before: plain FTP, with no question.
+    EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
+    EXPECT_EQ(kSiteEncryptionPlain, GetIntOption(SiteSection(a.c_str()), "encryption", -1));
     s.Load(b.c_str());
     EXPECT_STREQ("two.example.org", s.host);
     EXPECT_EQ(0, s.ftp);
     EXPECT_EQ(0, s.emulation);
     EXPECT_STREQ("", s.localDir);
+    EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
     // The old keys are gone and the list is as it was.
     EXPECT_STREQ("gone", GetOption(a.c_str(), "host", "gone").Text());
     EXPECT_EQ(-1, GetIntOption(b.c_str(), "ftp", -1));
