@@ -731,25 +731,25 @@ std::string ColourText(const TerminalRGB& c) {
 }
 
 // "rgb:r/g/b" (1 to 4 hex digits each) or "#rrggbb"; false otherwise.
-bool ParseColour(const std::string& spec, TerminalRGB& out) {
+bool ParseColour(const std::string& colourText, TerminalRGB& out) {
     auto hex = [](char c) {
         return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
     };
-    if (spec.size() == 7 && spec[0] == '#') {
+    if (colourText.size() == 7 && colourText[0] == '#') {
         int v[6];
         for (int i = 0; i < 6; i++)
-            if ((v[i] = hex(spec[size_t(i) + 1])) < 0) return false;
+            if ((v[i] = hex(colourText[size_t(i) + 1])) < 0) return false;
         out = TerminalRGB{static_cast<unsigned char>(v[0] * 16 + v[1]), static_cast<unsigned char>(v[2] * 16 + v[3]),
                           static_cast<unsigned char>(v[4] * 16 + v[5])};
         return true;
     }
-    if (spec.compare(0, 4, "rgb:") != 0) return false;
+    if (colourText.compare(0, 4, "rgb:") != 0) return false;
     unsigned char parts[3];
     size_t at = 4;
     for (int p = 0; p < 3; p++) {
         int digits = 0, value = 0;
-        while (at < spec.size() && spec[at] != '/') {
-            int h = hex(spec[at++]);
+        while (at < colourText.size() && colourText[at] != '/') {
+            int h = hex(colourText[at++]);
             if (h < 0 || ++digits > 4) return false;
             value = value * 16 + h;
         }
@@ -758,11 +758,11 @@ bool ParseColour(const std::string& spec, TerminalRGB& out) {
         int max = (1 << (4 * digits)) - 1;
         parts[p] = static_cast<unsigned char>((value * 255 + max / 2) / max);
         if (p < 2) {
-            if (at >= spec.size()) return false;
+            if (at >= colourText.size()) return false;
             at++;
         }
     }
-    if (at != spec.size()) return false;
+    if (at != colourText.size()) return false;
     out = TerminalRGB{parts[0], parts[1], parts[2]};
     return true;
 }
@@ -816,22 +816,22 @@ void Terminal::XtermCommand(const std::string& text, bool st) {
             size_t a = arg.find(';', at);
             if (a == std::string::npos) break;
             size_t b = arg.find(';', a + 1);
-            std::string index = arg.substr(at, a - at), spec = arg.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+            std::string index = arg.substr(at, a - at), colourText = arg.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
             at = b == std::string::npos ? arg.size() : b + 1;
             char* stop = nullptr;
             long i = strtol(index.c_str(), &stop, 10);
             if (index.empty() || *stop || i < 0 || i > 255) continue;
-            if (spec == "?") Answer("\x1b]4;" + index + ";" + ColourText(palette[i]) + end);
-            else ParseColour(spec, palette[i]);
+            if (colourText == "?") Answer("\x1b]4;" + index + ";" + ColourText(palette[i]) + end);
+            else ParseColour(colourText, palette[i]);
         }
         view->InvalidateCells(TermRect{0, 0, width, height});
         break;
     }
     case 10: case 11: {
         TerminalRGB& c = number == 10 ? defaultForeground : defaultBackground;
-        std::string spec = arg.substr(0, arg.find(';'));
-        if (spec == "?") Answer("\x1b]" + std::to_string(number) + ";" + ColourText(c) + end);
-        else if (ParseColour(spec, c)) view->InvalidateCells(TermRect{0, 0, width, height});
+        std::string colourText = arg.substr(0, arg.find(';'));
+        if (colourText == "?") Answer("\x1b]" + std::to_string(number) + ";" + ColourText(c) + end);
+        else if (ParseColour(colourText, c)) view->InvalidateCells(TermRect{0, 0, width, height});
         break;
     }
     case 104: {
