@@ -54,6 +54,9 @@ const SiteField siteFields[] = {
     {"protocol", nullptr, &Site::protocol, nullptr, nullptr, nullptr, nullptr, SiteTelnet},
     {"key file", &Site::keyFile, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"keepalive", nullptr, &Site::keepalive, nullptr, nullptr, nullptr, nullptr, SiteDefaultKeepalive},
+    // A stored site without the value is an FTP site.
+    {"ftp protocol", nullptr, &Site::ftpProtocol, nullptr, nullptr, nullptr, nullptr, SiteFtp},
+    {"ftp charset", &Site::ftpCharset, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
 
 bool IsPassword(const SiteField& f) { return f.text == &Site::password; }
@@ -161,6 +164,7 @@ const char* SiteFieldProblem(const Site& site, SiteFieldId* field) {
         {&Site::remoteDir, SiteFieldRemoteDir,
          "The remote directory is too long to be stored (at most 1023 characters)."},
         {&Site::charset, SiteFieldCharset, "The character set name is too long to be stored."},
+        {&Site::ftpCharset, SiteFieldCharset, "The character set name is too long to be stored."},
         {&Site::keyFile, SiteFieldKeyFile, "The key file name is too long to be stored (at most 1023 characters)."},
     };
     for (const auto& t : texts) {

@@ -36,6 +36,11 @@ enum SiteFieldId {
 // no value and are Telnet sites.
 enum SiteProtocol { SiteTelnet = 0, SiteSsh = 1 };
 enum { SiteTelnetPort = 23, SiteSshPort = 22, SiteDefaultKeepalive = 60 };
+// The file-transfer connection of a site. Sites stored before SFTP existed
+// have no value and are FTP sites; an SFTP host without ":port" uses 22.
+enum SiteFtpProtocol { SiteFtp = 0, SiteSftp = 1 };
+// The terminal emulation of a site (the stored "emulation" value).
+enum SiteEmulation { SiteEmulationAnsi = 0, SiteEmulationVt100 = 1, SiteEmulationXterm = 2 };
 
 struct Site;
 // The first text field of the site that is too long to be used or stored
@@ -65,7 +70,7 @@ struct Site {
     SString password;   // plain text in memory; protected when stored
     SString localDir;   // starting directory of the local FTP panel
     SString remoteDir;  // starting directory of the remote FTP panel
-    SString charset;    // kept and copied with the site, not interpreted
+    SString charset;    // the terminal's character set ("UTF-8", "OEM", "ANSI", a code page number)
     int ftp = 0;        // FTP connection available
     int telnet = 0;     // Telnet connection available
     int port = 0;       // Telnet port
@@ -76,7 +81,7 @@ struct Site {
     unsigned char reverseColor = 0;
     int width = 0;       // terminal columns
     int height = 0;      // terminal rows
-    int emulation = 0;   // 1 VT100, 0 ANSI
+    int emulation = 0;   // SiteEmulation: 0 ANSI, 1 VT100, 2 xterm
     // FTP over TLS: kSiteEncryption...; a site stored before the setting
     // existed is plain FTP.
     int encryption = 0;
@@ -85,6 +90,12 @@ struct Site {
     int protocol = 0;    // the terminal connection: SiteTelnet or SiteSsh
     SString keyFile;     // SSH: the private key file (OpenSSH's format); empty: none
     int keepalive = SiteDefaultKeepalive;  // SSH: seconds between keepalives, 0 none
+    int ftpProtocol = SiteFtp;  // the file-transfer connection: SiteFtp or SiteSftp
+    // The character set of FTP names: empty ("Automatic": UTF-8 when the
+    // server offers it, else the system's ANSI code page), "UTF-8", or a
+    // code page as for charset. Kept apart from the terminal's set: a site
+    // whose terminal stays OEM still gets its server's UTF-8 names.
+    SString ftpCharset;
 
     // The values of a new site; the texts other than localDir stay as they are.
     void Init();

@@ -32,6 +32,6 @@ TEST_F(SiteLayout, SaveWritesTheValuesInOrder) {
                                         "password", "charset", "port", "local echo", "map cr to nl",
                                         "map bs to del", "normal color", "reverse color", "width", "height",
                                         "emulation", "encryption", "certificate", "plain login ok", "protocol",
-                                        "key file", "keepalive"}),
+                                        "key file", "keepalive", "ftp protocol", "ftp charset"}),
               names);
 }

@@ -95,6 +95,8 @@ Site EveryFieldSet(const std::string& name) {
     s.protocol = SiteSsh;
     s.keyFile = "C:\\Users\\guest\\.ssh\\id_ecdsa";
     s.keepalive = 15;
+    s.ftpProtocol = SiteSftp;
+    s.ftpCharset = "1252";
     return s;
 }
 
@@ -107,6 +109,8 @@ void ExpectSameSite(const Site& a, const Site& b) {
     EXPECT_STREQ(a.localDir, b.localDir);
     EXPECT_STREQ(a.remoteDir, b.remoteDir);
     EXPECT_STREQ(a.charset, b.charset);
+    EXPECT_STREQ(a.ftpCharset, b.ftpCharset);
+    EXPECT_EQ(a.ftpProtocol, b.ftpProtocol);
     EXPECT_EQ(a.ftp, b.ftp);
     EXPECT_EQ(a.telnet, b.telnet);
     EXPECT_EQ(a.port, b.port);
