@@ -89,7 +89,7 @@ TerminalWindow::~TerminalWindow() {
     SFree(characters);
     SFree(attributes);
     delete[] cells;
-    delete[] cellRows;
+    delete[] rowIndex;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -102,6 +102,9 @@ void TerminalWindow::Resize(int w, int h) {
     SFree(attributes);
     characters = c;
     attributes = a;
+    delete[] rowIndex;
+    rowIndex = new uint16_t[size_t(h)];
+    for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
     width = w;
     height = h;
     memset(characters, ' ', cells);
@@ -127,18 +130,14 @@ void TerminalWindow::Resize(int w, int h) {
 void TerminalWindow::EnableCells(bool on) {
     if (!on) {
         delete[] cells;
-        delete[] cellRows;
         cells = nullptr;
-        cellRows = nullptr;
         return;
     }
     if (cells || !characters) return;
     size_t n = size_t(width) * size_t(height + 4);
     cells = new TermCell[n];
+    // The cells are laid out as the bytes are, so they share the ring.
     CellsFromBytes(characters, attributes, cells, int(n));
-    // The screen's rows as a ring of pointers: a scroll moves pointers.
-    cellRows = new TermCell*[size_t(height)];
-    for (int y = 0; y < height; y++) cellRows[y] = cells + y * width;
 }
 
 TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
@@ -161,8 +160,8 @@ const TermCell* TerminalWindow::FetchedCells() {
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
     if (!cells || left >= right) return;
-    TermCell* c = cellRows[row];
-    unsigned char* b = characters + row * width;
+    TermCell* c = CellsOf(row);
+    unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.
     if (c[left].IsContinuation()) {
         c[left].code = ' ';
@@ -196,10 +195,9 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     }
     if (n > width - column) n = width - column;
     BreakWideEdges(row, column, column + n);
-    int at = row * width + column;
-    TermCell* c = cellRows[row] + column;
-    unsigned char* b = characters + at;
-    unsigned char* a = attributes + at;
+    TermCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    unsigned char* a = AttrsOf(row) + column;
     unsigned char attribute = ByteOfAttr(from[0]);
     for (int i = 0; i < n; i++) {
         const TermCell& f = from[i];
@@ -225,7 +223,7 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
 
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
-    TermCell& c = cellRows[row][column];
+    TermCell& c = CellsOf(row)[column];
     if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
     for (char32_t& m : c.marks) {
         if (m == 0) {
@@ -254,12 +252,13 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
         column = 0;
     }
     if (n > width - column) n = width - column;
-    int at = row * width + column;
-    memcpy(characters + at, bytes, size_t(n));
-    memset(attributes + at, attribute, size_t(n));
+    unsigned char* c = CharsOf(row) + column;
+    unsigned char* a = AttrsOf(row) + column;
+    memcpy(c, bytes, size_t(n));
+    memset(a, attribute, size_t(n));
     if (cells) {
         BreakWideEdges(row, column, column + n);
-        CellsFromBytes(characters + at, attributes + at, cellRows[row] + column, n);
+        CellsFromBytes(c, a, CellsOf(row) + column, n);
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
@@ -268,21 +267,15 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
     TermRect r;
     if (!Clip(rect, r)) return;
     int n = r.right - r.left;
-    if (n == width) {
-        memset(characters + r.top * width, ' ', size_t(n) * size_t(r.bottom - r.top));
-        memset(attributes + r.top * width, attribute, size_t(n) * size_t(r.bottom - r.top));
-    } else {
-        for (int y = r.top; y < r.bottom; y++) {
-            memset(characters + y * width + r.left, ' ', size_t(n));
-            memset(attributes + y * width + r.left, attribute, size_t(n));
-        }
+    for (int y = r.top; y < r.bottom; y++) {
+        memset(CharsOf(y) + r.left, ' ', size_t(n));
+        memset(AttrsOf(y) + r.left, attribute, size_t(n));
     }
     if (cells) {
         TermCell blank = BlankOf(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
-            TermCell* c = cellRows[y];
-            for (int x = r.left; x < r.right; x++) c[x] = blank;
+            std::fill_n(CellsOf(y) + r.left, n, blank);
         }
     }
     view->InvalidateCells(r);
@@ -301,43 +294,28 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     int moved = rows - (n > 0 ? n : -n);
     int from = n > 0 ? r.top + n : r.top;
     int to = n > 0 ? r.top : r.top - n;
-    if (cells && span == width) {
-        // Whole rows: the uncovered ones come round to be blanked.
-        if (n > 0) std::rotate(cellRows + r.top, cellRows + r.top + n, cellRows + r.bottom);
-        else std::rotate(cellRows + r.top, cellRows + r.bottom + n, cellRows + r.bottom);
-    } else if (cells) {
-        if (n > 0) {
-            for (int i = 0; i < moved; i++)
-                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
-        } else {
-            for (int i = moved - 1; i >= 0; i--)
-                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
-        }
-    }
     if (span == width) {
-        // Whole rows are one contiguous block.
-        memmove(characters + to * width, characters + from * width, size_t(moved) * size_t(width));
-        memmove(attributes + to * width, attributes + from * width, size_t(moved) * size_t(width));
-    } else if (n > 0) {
-        for (int i = 0; i < moved; i++) {
-            memcpy(characters + (to + i) * width + r.left, characters + (from + i) * width + r.left, size_t(span));
-            memcpy(attributes + (to + i) * width + r.left, attributes + (from + i) * width + r.left, size_t(span));
-        }
+        // Whole rows: the indices turn and the uncovered rows come round
+        // to be blanked; no cell moves.
+        if (n > 0) std::rotate(rowIndex + r.top, rowIndex + r.top + n, rowIndex + r.bottom);
+        else std::rotate(rowIndex + r.top, rowIndex + r.bottom + n, rowIndex + r.bottom);
     } else {
-        for (int i = moved - 1; i >= 0; i--) {
-            memcpy(characters + (to + i) * width + r.left, characters + (from + i) * width + r.left, size_t(span));
-            memcpy(attributes + (to + i) * width + r.left, attributes + (from + i) * width + r.left, size_t(span));
+        // Part of each row: copied in the order that does not overwrite
+        // what is still to move.
+        for (int k = 0; k < moved; k++) {
+            int i = n > 0 ? k : moved - 1 - k;
+            memcpy(CharsOf(to + i) + r.left, CharsOf(from + i) + r.left, size_t(span));
+            memcpy(AttrsOf(to + i) + r.left, AttrsOf(from + i) + r.left, size_t(span));
+            if (cells) memcpy(CellsOf(to + i) + r.left, CellsOf(from + i) + r.left, sizeof(TermCell) * size_t(span));
         }
     }
     TermRect blank = r;
     if (n > 0) blank.top = r.bottom - n; else blank.bottom = r.top - n;
+    TermCell b = cells ? BlankOf(attribute) : TermCell();
     for (int y = blank.top; y < blank.bottom; y++) {
-        memset(characters + y * width + r.left, ' ', size_t(span));
-        memset(attributes + y * width + r.left, attribute, size_t(span));
-        if (cells) {
-            TermCell b = BlankOf(attribute);
-            for (int x = r.left; x < r.right; x++) cellRows[y][x] = b;
-        }
+        memset(CharsOf(y) + r.left, ' ', size_t(span));
+        memset(AttrsOf(y) + r.left, attribute, size_t(span));
+        if (cells) std::fill_n(CellsOf(y) + r.left, span, b);
     }
     view->ScrollCells(r, 0, -n);
 }
@@ -350,8 +328,8 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     if (k > span) k = span;
     for (int y = r.top; y < r.bottom; y++) {
         BreakWideEdges(y, r.left, r.right);
-        unsigned char* c = characters + y * width + r.left;
-        unsigned char* a = attributes + y * width + r.left;
+        unsigned char* c = CharsOf(y) + r.left;
+        unsigned char* a = AttrsOf(y) + r.left;
         if (n > 0) {
             memmove(c, c + k, size_t(span - k));
             memmove(a, a + k, size_t(span - k));
@@ -364,7 +342,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memset(a, attribute, size_t(k));
         }
         if (cells) {
-            TermCell* t = cellRows[y] + r.left;
+            TermCell* t = CellsOf(y) + r.left;
             TermCell blank = BlankOf(attribute);
             if (n > 0) {
                 memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
@@ -377,7 +355,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             if (t[0].IsContinuation()) t[0] = blank;
             if (t[span - 1].IsWide()) {
                 t[span - 1] = blank;
-                characters[y * width + r.right - 1] = ' ';
+                c[span - 1] = ' ';
             }
         }
     }
@@ -495,9 +473,9 @@ static int WritePartHeader(unsigned char* out, int n, int flag) {
 }
 
 int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
-    const TermCell* c = cellRows[row];
-    const unsigned char* b = characters + row * width;
-    const unsigned char* a = attributes + row * width;
+    const TermCell* c = CellsOf(row);
+    const unsigned char* b = CharsOf(row);
+    const unsigned char* a = AttrsOf(row);
     bool defaults = cellBlanks;
     unsigned char entries[256 * CellEntrySize];
     int count = 0;
@@ -613,8 +591,8 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (cells) {
         n = EncodeCellRecord(row, record);
     } else {
-        n = EncodePart(characters + row * width, width, record);
-        n += EncodePart(attributes + row * width, width, record + n);
+        n = EncodePart(CharsOf(row), width, record);
+        n += EncodePart(AttrsOf(row), width, record + n);
     }
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
@@ -649,9 +627,9 @@ bool TerminalWindow::FetchRow(int row) {
     unsigned char* c = characters + height * width;
     unsigned char* a = attributes + height * width;
     if (row >= 0) {
-        memcpy(c, characters + row * width, size_t(width));
-        memcpy(a, attributes + row * width, size_t(width));
-        if (cells) memcpy(cells + height * width, cellRows[row], sizeof(TermCell) * size_t(width));
+        memcpy(c, CharsOf(row), size_t(width));
+        memcpy(a, AttrsOf(row), size_t(width));
+        if (cells) memcpy(cells + height * width, CellsOf(row), sizeof(TermCell) * size_t(width));
         return true;
     }
     memset(c, 0, size_t(width));

@@ -63,7 +63,7 @@ public:
     // keep their cells.
     void EnableCells(bool on);
     bool HasCells() const { return cells != nullptr; }
-    const TermCell* CellRow(int row) const { return cellRows[row]; }
+    const TermCell* CellRow(int row) const { return cells ? cells + RowStart(row) : nullptr; }
     // The cells of the row FetchRow made available (derived from the bytes
     // when the grid is off or the row was saved without cells).
     const TermCell* FetchedCells();
@@ -82,8 +82,10 @@ public:
     std::u16string SelectionTextUtf16();
 
     // Cell access for the view, the tools and the tests.
-    const unsigned char* CharRow(int row) const { return characters + row * width; }
-    const unsigned char* AttributeRow(int row) const { return attributes + row * width; }
+    // Screen rows 0 .. H - 1 (rows from H on are the scratch rows, at fixed
+    // places); a row's bytes are contiguous, rows are not.
+    const unsigned char* CharRow(int row) const { return characters + RowStart(row); }
+    const unsigned char* AttributeRow(int row) const { return attributes + RowStart(row); }
     TerminalView* View() const { return view; }
     int ControlId() const { return controlId; }
 
@@ -91,7 +93,9 @@ public:
     int cellWidth = 0, cellHeight = 0;
     intptr_t font = 0;
     int fontCharSet = 0;
-    unsigned char* characters = nullptr;  // W x (H + 4): the screen, then scratch rows
+    // W x (H + 4) each: the screen's rows in the order rowIndex gives, then
+    // the scratch rows. Use CharRow and AttributeRow for a screen row.
+    unsigned char* characters = nullptr;
     unsigned char* attributes = nullptr;
     int visibleColumns = 0, visibleRows = 0;
     int firstVisibleColumn = 0, firstVisibleRow = 0;
@@ -136,7 +140,14 @@ protected:
     TermAttr cellBlankAttr;
 
     TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
-    TermCell** cellRows = nullptr;  // where each screen row's cells are (they move in scrolls)
+    // The ring of rows: screen row y is stored at row rowIndex[y] of the
+    // grids (all three alike), so a scroll of whole rows moves indices, not
+    // cells. Rows H .. H + 3 are the scratch rows, never in the ring.
+    uint16_t* rowIndex = nullptr;
+    int RowStart(int row) const { return (row < height ? int(rowIndex[row]) : row) * width; }
+    unsigned char* CharsOf(int row) { return characters + RowStart(row); }
+    unsigned char* AttrsOf(int row) { return attributes + RowStart(row); }
+    TermCell* CellsOf(int row) { return cells + RowStart(row); }
     TermCell fetchedCells[256];
 
     TerminalView* view;

@@ -4,6 +4,7 @@
 // screen, SGR with 256 and 24-bit colours, the reports xterm answers, OSC
 // titles and palette, mouse and focus reports, bracketed paste.
 #include <stdio.h>
+#include <algorithm>
 #include <string.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_keys.h"
@@ -316,17 +317,11 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
             c.background = ColorDefault;
         }
     }
-    for (size_t i = 0; i < n; i++) {
-        TermCell& cell = cellRows[i / size_t(width)][i % size_t(width)];
-        TermCell t = cell;
-        cell = otherCells[i];
-        otherCells[i] = t;
-        unsigned char b = characters[i];
-        characters[i] = otherChars[i];
-        otherChars[i] = b;
-        b = attributes[i];
-        attributes[i] = otherAttributes[i];
-        otherAttributes[i] = b;
+    for (int y = 0; y < height; y++) {
+        size_t at = size_t(y) * size_t(width);
+        std::swap_ranges(CellsOf(y), CellsOf(y) + width, otherCells.begin() + at);
+        std::swap_ranges(CharsOf(y), CharsOf(y) + width, otherChars.begin() + at);
+        std::swap_ranges(AttrsOf(y), AttrsOf(y) + width, otherAttributes.begin() + at);
     }
     xt.altScreen = alt;
     lastColumn = lastRow = -1;
