@@ -48,6 +48,34 @@ inline unsigned char ByteOfAttr(const TermCell& c) {
     return static_cast<unsigned char>(f | (b << 4));
 }
 
+// The character a byte of the byte grid shows: ASCII as it is, 0 as a
+// blank, the rest as the OEM glyphs.
+struct ByteGlyphs {
+    char32_t glyph[256];
+    ByteGlyphs() {
+        for (int b = 0; b < 256; b++) glyph[b] = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+    }
+};
+const ByteGlyphs byteGlyphs;
+inline char32_t GlyphOfByte(unsigned char b) { return byteGlyphs.glyph[b]; }
+
+// The first word of a cell holding the code and no marks.
+inline uint64_t CodeWord(char32_t code) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return uint64_t(code) << 32;
+#else
+    return uint64_t(code);
+#endif
+}
+
+// Sets n cells to v, v kept in registers (a copy through memory at each
+// cell would stall on the store just made).
+inline void FillCells(TermCell* to, int n, const TermCell& v) {
+    uint64_t w[3];
+    memcpy(w, &v, sizeof w);
+    for (int i = 0; i < n; i++) memcpy(to + i, w, sizeof w);
+}
+
 // The cell a byte of the byte grid shows; with defaults, foreground 7 and
 // background 0 are the default colours.
 inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaults = false) {
@@ -56,7 +84,7 @@ inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaul
         if ((attribute & 0x0F) == 7) c.foreground = ColorDefault;
         if ((attribute >> 4) == 0) c.background = ColorDefault;
     }
-    c.code = b ? OemGlyphs[b] : ' ';
+    c.code = GlyphOfByte(b);
     return c;
 }
 
@@ -275,7 +303,7 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         TermCell blank = BlankOf(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
-            std::fill_n(CellsOf(y) + r.left, n, blank);
+            FillCells(CellsOf(y) + r.left, n, blank);
         }
     }
     view->InvalidateCells(r);
@@ -315,7 +343,7 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     for (int y = blank.top; y < blank.bottom; y++) {
         memset(CharsOf(y) + r.left, ' ', size_t(span));
         memset(AttrsOf(y) + r.left, attribute, size_t(span));
-        if (cells) std::fill_n(CellsOf(y) + r.left, span, b);
+        if (cells) FillCells(CellsOf(y) + r.left, span, b);
     }
     view->ScrollCells(r, 0, -n);
 }
@@ -346,10 +374,10 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             TermCell blank = BlankOf(attribute);
             if (n > 0) {
                 memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
-                for (int i = span - k; i < span; i++) t[i] = blank;
+                FillCells(t + span - k, k, blank);
             } else {
                 memmove(t + k, t, sizeof(TermCell) * size_t(span - k));
-                for (int i = 0; i < k; i++) t[i] = blank;
+                FillCells(t, k, blank);
             }
             // Halves parted by the shift become blanks.
             if (t[0].IsContinuation()) t[0] = blank;
@@ -362,48 +390,63 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     view->ScrollCells(r, -n, 0);
 }
 
-static inline bool HasZeroByte(uint64_t v) {
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+// Each byte of v that is 0 as 0x80 in its place, every other byte 0.
+static inline uint64_t ZeroBytes(uint64_t v) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
+static inline uint64_t Load8(const unsigned char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// The place in row, from i on, of the first 0 byte or the first run of four
+// or more equal bytes, or n. Bytes before it are written as they are (runs
+// of two or three are too), so the scan steps eight bytes at a time over
+// text, ahead of the single steps at the row's end.
+static inline int LiteralEnd(const unsigned char* row, int i, int n) {
+    int p = i;
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (p + 11 <= n) {
+        uint64_t b0 = Load8(row + p), b1 = Load8(row + p + 1), b2 = Load8(row + p + 2), b3 = Load8(row + p + 3);
+        uint64_t hit = ZeroBytes(b0) | (ZeroBytes(b0 ^ b1) & ZeroBytes(b1 ^ b2) & ZeroBytes(b2 ^ b3));
+        if (hit) return p + __builtin_ctzll(hit) / 8;
+        p += 8;
+    }
+#endif
+    for (; p < n; p++) {
+        if (row[p] == 0) return p;
+        if (p + 3 < n && row[p] == row[p + 1] && row[p] == row[p + 2] && row[p] == row[p + 3]) return p;
+    }
+    return n;
 }
 
 int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out) {
     int o = 0;
     int i = 0;
     while (i < n) {
-        // Text is mostly bytes that differ from the next one: copy such a
-        // stretch at once (a run of 2 or 3 is written as it is anyway).
-        int j = i;
-        while (j + 9 <= n) {
-            // Eight at a time while no byte is 0 or equal to the next.
-            uint64_t x, y;
-            memcpy(&x, row + j, 8);
-            memcpy(&y, row + j + 1, 8);
-            if (HasZeroByte(x) || HasZeroByte(x ^ y)) break;
-            j += 8;
-        }
-        while (j + 1 < n && row[j] != 0 && row[j] != row[j + 1]) j++;
-        if (j + 1 == n && row[j] != 0) j = n;
+        // Text: everything up to a 0 byte or a run of four, copied at once.
+        int j = LiteralEnd(row, i, n);
         if (j > i) {
             memcpy(out + o, row + i, size_t(j - i));
             o += j - i;
             i = j;
-            continue;
+            if (i == n) break;
         }
         unsigned char c = row[i];
         int limit = n - i < 255 ? n - i : 255;
         int run = 1;
         uint64_t pattern = 0x0101010101010101ull * c;
-        while (run + 8 <= limit) {
-            uint64_t word;
-            memcpy(&word, row + i + run, 8);
-            if (word != pattern) break;
-            run += 8;
-        }
+        while (run + 8 <= limit && Load8(row + i + run) == pattern) run += 8;
         while (run < limit && row[i + run] == c) run++;
         if (run == 1) {
             out[o++] = 0;
             out[o++] = 0;
         } else if (run <= 3 && c != 0) {
+            // (LiteralEnd stops only at a 0 or a run of four: kept for
+            // the coding's sake.)
             for (int k = 0; k < run; k++) out[o++] = c;
         } else {
             out[o++] = 0;
@@ -479,15 +522,30 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     bool defaults = cellBlanks;
     unsigned char entries[256 * CellEntrySize];
     int count = 0;
+    // Each cell against the one its byte and attribute describe, compared as
+    // three words (TermCell has no padding; its unused field is 0 in every
+    // cell the bytes describe): the code with the first mark, the second
+    // mark with the foreground, the background with the flags.
+    static_assert(sizeof(TermCell) == 24, "TermCell is three words");
+    uint64_t fgWord = 0, bgWord = 0;
+    int last = -1;
     for (int x = 0; x < width; x++) {
-        // What the bytes say, compared field by field (the common case is
-        // ASCII in the colours of its attribute byte).
-        const TermCell& k = c[x];
-        unsigned char by = b[x], at = a[x];
-        char32_t glyph = by >= 0x20 && by < 0x7F ? char32_t(by) : by ? char32_t(OemGlyphs[by]) : char32_t(' ');
-        TermColor fg = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
-        TermColor bg = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
-        if (k.code == glyph && (k.marks[0] | k.marks[1] | k.flags) == 0 && k.foreground == fg && k.background == bg) continue;
+        unsigned char at = a[x];
+        if (at != last) {
+            TermCell e;
+            e.marks[1] = 0;
+            e.foreground = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
+            e.background = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
+            e.flags = 0;
+            uint64_t w[3];
+            memcpy(w, &e, sizeof w);
+            fgWord = w[1];
+            bgWord = w[2];
+            last = at;
+        }
+        uint64_t k[3];
+        memcpy(k, &c[x], sizeof k);
+        if (((k[0] ^ CodeWord(GlyphOfByte(b[x]))) | (k[1] ^ fgWord) | (k[2] ^ bgWord)) == 0) continue;
         entries[count * CellEntrySize] = static_cast<unsigned char>(x);
         memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
         count++;
