@@ -118,6 +118,7 @@ TerminalWindow::~TerminalWindow() {
     SFree(attributes);
     delete[] cells;
     delete[] rowIndex;
+    delete[] rowState;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -133,6 +134,8 @@ void TerminalWindow::Resize(int w, int h) {
     delete[] rowIndex;
     rowIndex = new uint16_t[size_t(h)];
     for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
+    delete[] rowState;
+    rowState = new uint8_t[size_t(h) + 4];
     width = w;
     height = h;
     memset(characters, ' ', cells);
@@ -166,6 +169,17 @@ void TerminalWindow::EnableCells(bool on) {
     cells = new TermCell[n];
     // The cells are laid out as the bytes are, so they share the ring.
     CellsFromBytes(characters, attributes, cells, int(n));
+    memset(rowState, RowPlain, size_t(height) + 4);
+}
+
+void TerminalWindow::ForgetPlainRows() {
+    if (rowState) memset(rowState, RowUnknown, size_t(height) + 4);
+}
+
+int TerminalWindow::BlankState(unsigned char attribute) const {
+    TermCell blank = BlankOf(attribute);
+    if (blank == CellOfByte(' ', attribute, cellBlanks)) return cellBlanks ? RowPlainDefaults : RowPlain;
+    return RowUnknown;
 }
 
 TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
@@ -223,6 +237,7 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     }
     if (n > width - column) n = width - column;
     BreakWideEdges(row, column, column + n);
+    StateOf(row) = RowUnknown;
     TermCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
     unsigned char* a = AttrsOf(row) + column;
@@ -249,10 +264,54 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
+void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr) {
+    if (!cells || !codes || n <= 0 || row < 0 || row >= height || column >= width) return;
+    if (column < 0) {
+        if (-column >= n) return;
+        codes -= column;
+        n += column;
+        column = 0;
+    }
+    if (n > width - column) n = width - column;
+    BreakWideEdges(row, column, column + n);
+    TermCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    TermCell model = BlankCell(attr);
+    unsigned char attribute = ByteOfAttr(model);
+    memset(AttrsOf(row) + column, attribute, size_t(n));
+    // The cell as three words, only the code changing (see EncodeCellRecord).
+    uint64_t w[3];
+    memcpy(w, &model, sizeof w);
+    // Whether each code is the glyph of the byte it gets.
+    bool glyphs = true;
+    for (int i = 0; i < n; i++) {
+        char32_t code = codes[i];
+        uint64_t cell[3] = {CodeWord(code), w[1], w[2]};
+        memcpy(c + i, cell, sizeof cell);
+        if (code >= 0x20 && code < 0x7F) {
+            b[i] = static_cast<unsigned char>(code);
+        } else {
+            b[i] = OemByteFor(code);
+            if (GlyphOfByte(b[i]) != code) glyphs = false;
+        }
+    }
+    // A plain row stays plain if its new cells are what their bytes describe.
+    uint8_t& state = StateOf(row);
+    if (state != RowUnknown) {
+        TermCell described = CellOfByte(' ', attribute, state == RowPlainDefaults);
+        described.marks[0] = model.marks[0];
+        described.marks[1] = model.marks[1];
+        described.code = model.code;
+        if (!glyphs || described != model) state = RowUnknown;
+    }
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
     TermCell& c = CellsOf(row)[column];
     if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
+    StateOf(row) = RowUnknown;
     for (char32_t& m : c.marks) {
         if (m == 0) {
             m = mark;
@@ -287,6 +346,8 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
     if (cells) {
         BreakWideEdges(row, column, column + n);
         CellsFromBytes(c, a, CellsOf(row) + column, n);
+        // The cells are CellOfByte without defaults.
+        if (StateOf(row) != RowPlain) StateOf(row) = RowUnknown;
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
@@ -301,9 +362,14 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
     }
     if (cells) {
         TermCell blank = BlankOf(attribute);
+        int state = BlankState(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
             FillCells(CellsOf(y) + r.left, n, blank);
+            // A whole row cleared is as plain as its blank; part of one, as
+            // plain as both.
+            if (n == width) StateOf(y) = uint8_t(state);
+            else if (StateOf(y) != state) StateOf(y) = RowUnknown;
         }
     }
     view->InvalidateCells(r);
@@ -330,6 +396,8 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     } else {
         // Part of each row: copied in the order that does not overwrite
         // what is still to move.
+        if (cells)
+            for (int y = r.top; y < r.bottom; y++) StateOf(y) = RowUnknown;
         for (int k = 0; k < moved; k++) {
             int i = n > 0 ? k : moved - 1 - k;
             memcpy(CharsOf(to + i) + r.left, CharsOf(from + i) + r.left, size_t(span));
@@ -340,10 +408,14 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     TermRect blank = r;
     if (n > 0) blank.top = r.bottom - n; else blank.bottom = r.top - n;
     TermCell b = cells ? BlankOf(attribute) : TermCell();
+    int state = cells && span == width ? BlankState(attribute) : RowUnknown;
     for (int y = blank.top; y < blank.bottom; y++) {
         memset(CharsOf(y) + r.left, ' ', size_t(span));
         memset(AttrsOf(y) + r.left, attribute, size_t(span));
-        if (cells) FillCells(CellsOf(y) + r.left, span, b);
+        if (cells) {
+            FillCells(CellsOf(y) + r.left, span, b);
+            StateOf(y) = uint8_t(state);
+        }
     }
     view->ScrollCells(r, 0, -n);
 }
@@ -370,6 +442,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memset(a, attribute, size_t(k));
         }
         if (cells) {
+            StateOf(y) = RowUnknown;
             TermCell* t = CellsOf(y) + r.left;
             TermCell blank = BlankOf(attribute);
             if (n > 0) {
@@ -522,6 +595,9 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     bool defaults = cellBlanks;
     unsigned char entries[256 * CellEntrySize];
     int count = 0;
+    // A plain row's cells are all described by its bytes: none to look at.
+    int state = StateOf(row);
+    int first = state == (defaults ? RowPlainDefaults : RowPlain) ? width : 0;
     // Each cell against the one its byte and attribute describe, compared as
     // three words (TermCell has no padding; its unused field is 0 in every
     // cell the bytes describe): the code with the first mark, the second
@@ -529,7 +605,7 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     static_assert(sizeof(TermCell) == 24, "TermCell is three words");
     uint64_t fgWord = 0, bgWord = 0;
     int last = -1;
-    for (int x = 0; x < width; x++) {
+    for (int x = first; x < width; x++) {
         unsigned char at = a[x];
         if (at != last) {
             TermCell e;

@@ -70,6 +70,10 @@ public:
     // Writes n cells from the column on, clipped to the row; a wide
     // character cut by the row's end or the range's edges becomes blanks.
     void PutCells(int column, int row, const TermCell* from, int n);
+    // Writes n narrow characters (none of them 0) in one attribute from the
+    // column on, clipped to the row: PutCells of those cells without making
+    // them first.
+    void PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..
@@ -146,6 +150,19 @@ protected:
     uint16_t* rowIndex = nullptr;
     int RowStart(int row) const { return (row < height ? int(rowIndex[row]) : row) * width; }
     unsigned char* CharsOf(int row) { return characters + RowStart(row); }
+    // What is known of each stored row's cells (by its place in the grids):
+    // RowPlain, every cell the one its byte and attribute describe
+    // (CellOfByte without defaults), RowPlainDefaults, the same with
+    // attribute nibbles 7 and 0 as the default colours, or RowUnknown. A
+    // plain row's history record needs no look at its cells. Writes that
+    // keep a row plain say so; every other change to a row's cells makes it
+    // unknown (ForgetPlainRows for all of them).
+    enum { RowUnknown = 0, RowPlain = 1, RowPlainDefaults = 2 };
+    uint8_t* rowState = nullptr;
+    uint8_t& StateOf(int row) { return rowState[rowIndex[row]]; }
+    void ForgetPlainRows();
+    // The state of a row whose cells are all the blank of the attribute.
+    int BlankState(unsigned char attribute) const;
     unsigned char* AttrsOf(int row) { return attributes + RowStart(row); }
     TermCell* CellsOf(int row) { return cells + RowStart(row); }
     TermCell fetchedCells[256];

@@ -149,6 +149,7 @@ void Terminal::XtermScroll(int top, int bottom, int n) {
 
 void Terminal::XtermPrint(const char32_t* codes, int n) {
     TermCell* run = printRun;
+    char32_t narrow[256];
     for (int i = 0; i < n;) {
         char32_t c = codes[i];
         int set = xt.sets[xt.shift];
@@ -210,8 +211,7 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
                 } else {
                     d = c;
                 }
-                run[k] = cell;
-                run[k].code = d;
+                narrow[k] = d;
                 xt.lastChar = d;
                 k++;
                 i++;
@@ -220,7 +220,8 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
         currentAttribute = XtermByte();
         XtermBlank();
         if (xt.insertMode) ShiftCells(TermRect{cursorColumn, cursorRow, width, cursorRow + 1}, -k, currentAttribute);
-        PutCells(cursorColumn, cursorRow, run, k);
+        if (w == 2) PutCells(cursorColumn, cursorRow, run, k);
+        else PutNarrow(cursorColumn, cursorRow, narrow, k, xt.attr);
         lastColumn = cursorColumn + k - (w == 2 ? 2 : 1);
         lastRow = cursorRow;
         if (cursorColumn + k >= width) {
@@ -323,6 +324,7 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
         std::swap_ranges(CharsOf(y), CharsOf(y) + width, otherChars.begin() + at);
         std::swap_ranges(AttrsOf(y), AttrsOf(y) + width, otherAttributes.begin() + at);
     }
+    ForgetPlainRows();
     xt.altScreen = alt;
     lastColumn = lastRow = -1;
     if (alt && clear) {
