@@ -201,7 +201,8 @@ const TermCell* TerminalWindow::FetchedCells() {
 }
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
-    if (!cells || left >= right) return;
+    // A plain row holds no wide character.
+    if (!cells || left >= right || StateOf(row) != RowUnknown) return;
     TermCell* c = CellsOf(row);
     unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.
@@ -278,7 +279,7 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
     unsigned char* b = CharsOf(row) + column;
     TermCell model = BlankCell(attr);
     unsigned char attribute = ByteOfAttr(model);
-    memset(AttrsOf(row) + column, attribute, size_t(n));
+    unsigned char* a = AttrsOf(row) + column;
     // The cell as three words, only the code changing (see EncodeCellRecord).
     uint64_t w[3];
     memcpy(w, &model, sizeof w);
@@ -288,6 +289,7 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
         char32_t code = codes[i];
         uint64_t cell[3] = {CodeWord(code), w[1], w[2]};
         memcpy(c + i, cell, sizeof cell);
+        a[i] = attribute;
         if (code >= 0x20 && code < 0x7F) {
             b[i] = static_cast<unsigned char>(code);
         } else {
