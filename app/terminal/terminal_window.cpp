@@ -25,6 +25,8 @@ NullTerminalView nullView;
 
 // Buffered history records go to the file once this much has gathered.
 const int HistoryFlushSize = 1 << 18;
+static_assert(HistoryFlushSize + 2 * (3 + 2 * 256) + 2 + 256 * (1 + 24) <= (1 << 18) + (8 << 10),
+              "a flush's worth of records fits one block of the history buffer");
 // While the file takes nothing (a full disk) records wait up to this much;
 // rows beyond it are dropped, as a row whose save fails.
 const int HistoryBacklogLimit = 4 * HistoryFlushSize;

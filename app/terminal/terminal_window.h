@@ -22,6 +22,14 @@ public:
     int BlockSize() override { return 1 << 16; }
 };
 
+// The history records waiting for the file: one block holds a flush's
+// worth (256 KiB and the longest record), so the buffer neither shrinks
+// nor grows again with each flush, as a FIFO of small blocks would.
+class HistoryBuffer : public SBuffer {
+public:
+    int BlockSize() override { return (1 << 18) + (8 << 10); }
+};
+
 class TerminalWindow {
 public:
     // view: where the window notices go (null: nowhere).
@@ -170,7 +178,7 @@ protected:
     TerminalView* view;
     int controlId;
     // History records not yet in the file, and how long the file is.
-    SBuffer historyPending;
+    HistoryBuffer historyPending;
     int historyWritten = 0;
     int historyFlushAt = 1 << 18;  // the backlog that makes SaveRowToHistory write
     // The old generation: its file (all written), the offsets of its rows

@@ -71,7 +71,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "termreplay: cannot open %s\n", path);
         return 1;
     }
+    // The whole file at once where its size is known (a growing buffer
+    // would copy it over and over), else in pieces.
     std::vector<char> data;
+    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
+        data.resize(size_t(size));
+        data.resize(fread(data.data(), 1, data.size(), f));
+    }
     char buf[65536];
     size_t got;
     while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
