@@ -64,25 +64,18 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vterm_feed: cannot open %s\n", path);
         return 1;
     }
-    // The whole file at once where its size is known (a growing buffer
-    // would copy it over and over), else in pieces.
-    std::vector<char> data;
-    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
-        data.resize(size_t(size));
-        data.resize(fread(data.data(), 1, data.size(), f));
-    }
-    char buf[65536];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
-    fclose(f);
-
     VTerm* vt = vterm_new(h, w);
     vterm_set_utf8(vt, utf8 ? 1 : 0);
     VTermScreen* screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);
-    for (size_t at = 0; at < data.size(); at += size_t(chunk))
-        vterm_input_write(vt, data.data() + at, data.size() - at < size_t(chunk) ? data.size() - at : size_t(chunk));
+    // Read as termreplay reads: a buffer of whole writes, used again and again.
+    std::vector<char> buf(size_t(chunk) * size_t(chunk < 65536 ? 65536 / chunk : 1));
+    size_t got;
+    while ((got = fread(buf.data(), 1, buf.size(), f)) > 0) {
+        for (size_t at = 0; at < got; at += size_t(chunk))
+            vterm_input_write(vt, buf.data() + at, got - at < size_t(chunk) ? got - at : size_t(chunk));
+    }
+    fclose(f);
 
     for (int row = 0; row < h; row++) {
         std::string line;
