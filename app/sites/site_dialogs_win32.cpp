@@ -1,4 +1,5 @@
 #include "app/sites/site_dialogs_win32.h"
+#include <commdlg.h>
 #include "app/site/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/site_shortcut_win32.h"
