@@ -94,7 +94,7 @@ TEST(SshWindow, AsksTheHostKeyLogsInAndRuns) {
     Sleep(1500);
     std::string command = "echo typed-$((6*7)) $TERM > " + Env("ZV_SSH_DIR") + "/shared/typed\r";
     for (char c : command) PostMessageA(terminal, WM_CHAR, WPARAM((unsigned char)c), 1);
-    EXPECT_TRUE(WaitFor([](const std::string& f) { return ReadText(f) == "typed-42 vt100\n"; }, written, 10000))
+    EXPECT_TRUE(WaitFor([](const std::string& f) { return ReadText(f) == "typed-42 xterm-256color\n"; }, written, 10000))
         << ReadText(written);
     char title[256] = "";
     GetWindowTextA(window, title, sizeof title);
