@@ -182,7 +182,14 @@ private:
     _LIBSSH2_SESSION* ssh = nullptr;
     _LIBSSH2_CHANNEL* channel = nullptr;
     // What the network gave and libssh2 has not read yet.
-    SBuffer incoming;
+    // libssh2 takes it a packet (16 KiB or so) at a time: with large blocks
+    // the unread rest is moved to the front once per MiB read, not after
+    // every packet, and the storage is not shrunk and grown again.
+    class Inbox : public SBuffer {
+    public:
+        int BlockSize() override { return 1 << 20; }
+    };
+    Inbox incoming;
     // What the terminal sent and the channel has not taken yet.
     SBuffer outgoing;
     bool transportClosed = false;
