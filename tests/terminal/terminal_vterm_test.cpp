@@ -383,3 +383,90 @@ TEST(AgainstLibvterm, XtermRandomStreamsInUtf8) {
         }
     }
 }
+
+// Recordings of real programs under TERM=xterm-256color in C.UTF-8 at
+// 80x25 (recordings/README.md says how each was made), replayed through the
+// xterm emulation and libvterm in 997-byte writes (so sequences are cut):
+// after each write every cell must hold the same character (a
+// wide one once, marks after it) with the same width, colours and
+// attributes; a blank cell only its background (libvterm keeps no other
+// attribute of an erased cell).
+namespace {
+
+std::string ReadRecording(const std::string& name) {
+    const char* root = getenv("ZV_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/tests/terminal/recordings/" + name;
+    std::string data;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+        fclose(f);
+    }
+    return data;
+}
+
+// The first difference between the two screens, empty when none.
+std::string ScreenDifference(Terminal& ours, VTermUtf8& ref) {
+    char where[96];
+    for (int r = 0; r < ours.height; r++) {
+        std::string mine = ours.RowText(r), theirs = ref.Row(r);
+        if (mine != theirs) return "row " + std::to_string(r) + ":\n libvterm \"" + theirs + "\"\n ours     \"" + mine + "\"";
+        for (int c = 0; c < ours.width; c++) {
+            VTermScreenCell v = ref.Cell(c, r);
+            const TermCell& o = ours.CellRow(r)[c];
+            if (o.IsContinuation() || ref.Broken(c, r)) continue;
+            snprintf(where, sizeof where, "cell %d,%d (U+%04X)", c, r, unsigned(o.code));
+            if (VTermUtf8::Colour(v.bg, VTERM_COLOR_IS_DEFAULT_BG(&v.bg)) != o.background &&
+                !(v.attrs.reverse && (o.flags & CellInverse)))
+                return std::string(where) + " background";
+            bool blank = !v.chars[0] || v.chars[0] == ' ';
+            if (blank) continue;
+            uint16_t flags = (v.attrs.bold ? CellBold : 0) | (v.attrs.italic ? CellItalic : 0) |
+                             (v.attrs.underline == 1 ? CellUnderline : 0) |
+                             (v.attrs.underline == 2 ? CellDoubleUnderline : 0) | (v.attrs.blink ? CellBlink : 0) |
+                             (v.attrs.reverse ? CellInverse : 0) | (v.attrs.strike ? CellStrike : 0);
+            if (VTermUtf8::Colour(v.fg, VTERM_COLOR_IS_DEFAULT_FG(&v.fg)) != o.foreground)
+                return std::string(where) + " foreground";
+            if (flags != (o.flags & ~(CellWide | CellDim | CellInvisible)))
+                return std::string(where) + " attributes";
+            if ((v.width == 2) != o.IsWide() && !ref.NarrowOverWide(c, r)) return std::string(where) + " width";
+        }
+    }
+    return std::string();
+}
+
+std::string ScreenPicture(Terminal& t) {
+    std::string s;
+    for (int r = 0; r < t.height; r++) s += t.RowText(r) + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
+    static const char* recordings[] = {"vim-xterm.rec", "less-xterm.rec", "top-xterm.rec", "htop-xterm.rec",
+                                       "man-xterm.rec", "mc-xterm.rec", "tmux-xterm.rec", "bash-xterm.rec"};
+    for (const char* name : recordings) {
+        SCOPED_TRACE(name);
+        std::string data = ReadRecording(name);
+        ASSERT_GT(data.size(), 500u);
+        TestTerminal ours(80, 25, false);
+        ours.term.xterm = true;
+        ours.term.ResetTerminal();
+        ASSERT_TRUE(ours.term.SetCharset("UTF-8"));
+        VTermUtf8 ref(80, 25);
+        for (size_t at = 0; at < data.size();) {
+            size_t n = std::min<size_t>(997, data.size() - at);
+            ours.Feed(data.substr(at, n));
+            ref.Feed(data.substr(at, n));
+            at += n;
+            std::string difference = ScreenDifference(ours.term, ref);
+            EXPECT_EQ("", difference) << "after " << at << " of " << data.size() << " bytes\n" << ScreenPicture(ours.term);
+            if (!difference.empty()) break;
+        }
+        VTermPos p = ref.Cursor();
+        EXPECT_EQ(p.col, ours.term.cursorColumn);
+        EXPECT_EQ(p.row, ours.term.cursorRow);
+    }
+}
