@@ -26,7 +26,7 @@ struct XtermModes {
     bool bracketedPaste = false, focusEvents = false, sgrMouse = false;
     int mouseMode = 0;          // 0, 9, 1000, 1002 or 1003
     bool altScreen = false;
-    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK
+    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK, 3 Latin-1 upper half
     int shift = 0;              // the set in GL: 0 (SI) or 1 (SO)
     bool tabs[256] = {};
     char32_t lastChar = 0;      // for REP
