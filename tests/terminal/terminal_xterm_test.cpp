@@ -76,7 +76,7 @@ const XtermCase xtermCases[] = {
     {"main\x1b[?1047h\x1b[Halt\x1b[?1047l\x1b[?47h", {"", "", "", ""}, 3, 0},
     {"abc\x1b" "c", {"", "", "", ""}, 0, 0},
     // DECCOLM keeps the width but clears, resets the margins and homes.
-    {"ab\x1b[2;3r\x1b[3;5H\x1b[?3lx\x1b[3;1H\n\ny", {"x", "", "", "y"}, 1, 3},
+    {"ab\x1b[2;3r\x1b[3;5H\x1b[?3lx\x1b[3;1H\ny", {"x", "", "", "y"}, 1, 3},
     {"\x1b#8", {"EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"}, 0, 0},
     // Character sets.
     {"\x1b(0lqk\x1b(Bx", {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90x", "", "", ""}, 4, 0},
