@@ -92,6 +92,9 @@ public:
     // title the host gave (UTF-8), the 256-colour palette in xterm's order.
     const XtermModes& Xterm() const { return xt; }
     const std::string& Title() const { return title; }
+    // OSC 1 (and 0): the icon's name, kept without a notice, as the window
+    // shows one caption, the title's.
+    const std::string& IconName() const { return iconName; }
     const TerminalRGB& PaletteColour(int xtermIndex) const { return palette[xtermIndex & 0xFF]; }
     // Mouse and focus reports while the host asked for them: button 0-2
     // (left, middle, right), 3 for a move with none held, 4 and 5 the wheel;

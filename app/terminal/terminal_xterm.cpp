@@ -809,10 +809,14 @@ void Terminal::XtermCommand(const std::string& text, bool st) {
     switch (number) {
     case 0: case 1: case 2: {
         // The bytes in the session's set, controls removed, 256 characters at most.
-        std::unique_ptr<TerminalCharset> set(TerminalCharset::Open(charset && charset->CharsetKind() == TerminalCharset::Utf8 ? "UTF-8" : ""));
+        // (a set of its own, so a character the text is cut in stays whole)
+        std::string name;
+        if (charset && charset->CharsetKind() == TerminalCharset::Utf8) name = "UTF-8";
+        else if (charset && charset->CharsetKind() == TerminalCharset::CodePage) name = std::to_string(charset->CodePageNumber());
+        std::unique_ptr<TerminalCharset> set(name.empty() ? nullptr : TerminalCharset::Open(name.c_str()));
         std::u32string decoded(arg.size() + 1, U'\0');
         int got = 0;
-        if (set && set->CharsetKind() == TerminalCharset::Utf8) {
+        if (set) {
             got = set->Decode(reinterpret_cast<const unsigned char*>(arg.data()), int(arg.size()), &decoded[0]);
             got += set->Flush(&decoded[size_t(got)]);
         } else {

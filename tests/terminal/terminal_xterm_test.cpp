@@ -202,8 +202,16 @@ TEST(Xterm, TitleIsANoticeWithoutControls) {
     EXPECT_EQ("caf\xC3\xA9 \xE4\xB8\xAD", t.term.Title());
     t.Feed("\x1b]0;" + std::string(300, 'x') + "\x1b\\");
     EXPECT_EQ(std::string(256, 'x'), t.term.Title());
-    t.Feed("\x1b]1;icon\x07");
-    EXPECT_EQ(2, t.view.titles);
+    EXPECT_EQ(std::string(256, 'x'), t.term.IconName());  // OSC 0 names both
+    t.Feed("\x1b]1;ic\x02on\x07");
+    EXPECT_EQ(2, t.view.titles);  // the icon's name is no notice
+    EXPECT_EQ("icon", t.term.IconName());
+    EXPECT_EQ(std::string(256, 'x'), t.term.Title());
+    // In a code page session the title is in that set.
+    XtermTerminal cp;
+    ASSERT_TRUE(cp.term.SetCharset("1251"));
+    cp.Feed("\x1b]2;\xC0\xE1\x07");
+    EXPECT_EQ("\xD0\x90\xD0\xB1", cp.term.Title());
 }
 
 TEST(Xterm, ModesTheWindowReads) {
