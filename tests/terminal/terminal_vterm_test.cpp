@@ -386,8 +386,8 @@ TEST(AgainstLibvterm, XtermRandomStreamsInUtf8) {
 
 // Recordings of real programs under TERM=xterm-256color in C.UTF-8 at
 // 80x25 (recordings/README.md says how each was made), replayed through the
-// xterm emulation and libvterm in 997-byte writes (so sequences are cut):
-// after each write every cell must hold the same character (a
+// xterm emulation and libvterm in 997- and 4096-byte writes (so sequences
+// are cut): after each write every cell must hold the same character (a
 // wide one once, marks after it) with the same width, colours and
 // attributes; a blank cell only its background (libvterm keeps no other
 // attribute of an erased cell).
@@ -447,8 +447,9 @@ std::string ScreenPicture(Terminal& t) {
 TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
     static const char* recordings[] = {"vim-xterm.rec", "less-xterm.rec", "top-xterm.rec", "htop-xterm.rec",
                                        "man-xterm.rec", "mc-xterm.rec", "tmux-xterm.rec", "bash-xterm.rec"};
+    for (size_t chunk : {size_t(997), size_t(4096)})
     for (const char* name : recordings) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(std::string(name) + " in writes of " + std::to_string(chunk));
         std::string data = ReadRecording(name);
         ASSERT_GT(data.size(), 500u);
         TestTerminal ours(80, 25, false);
@@ -456,10 +457,24 @@ TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
         ours.term.ResetTerminal();
         ASSERT_TRUE(ours.term.SetCharset("UTF-8"));
         VTermUtf8 ref(80, 25);
+        std::string held;  // the start of a character cut at the end of a write
         for (size_t at = 0; at < data.size();) {
-            size_t n = std::min<size_t>(997, data.size() - at);
+            size_t n = std::min(chunk, data.size() - at);
             ours.Feed(data.substr(at, n));
-            ref.Feed(data.substr(at, n));
+            // libvterm 0.1.4 misplaces text after a write that ends inside a
+            // UTF-8 character (less-xterm.rec, cut inside U+65E5, leaves a
+            // row's old text behind; fed one byte at a time it does not), so
+            // it gets its writes at character boundaries; ours get the cut.
+            std::string piece = held + data.substr(at, n);
+            size_t keep = piece.size();
+            for (size_t back = 1; back <= 3 && back <= piece.size(); back++) {
+                unsigned char b = static_cast<unsigned char>(piece[piece.size() - back]);
+                if ((b & 0xC0) == 0x80) continue;
+                if (b >= 0xC0 && back < size_t(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2)) keep = piece.size() - back;
+                break;
+            }
+            held = piece.substr(keep);
+            ref.Feed(piece.substr(0, keep));
             at += n;
             std::string difference = ScreenDifference(ours.term, ref);
             EXPECT_EQ("", difference) << "after " << at << " of " << data.size() << " bytes\n" << ScreenPicture(ours.term);
