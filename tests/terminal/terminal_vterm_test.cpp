@@ -389,8 +389,9 @@ TEST(AgainstLibvterm, XtermRandomStreamsInUtf8) {
 // xterm emulation and libvterm in 997- and 4096-byte writes (so sequences
 // are cut): after each write every cell must hold the same character (a
 // wide one once, marks after it) with the same width, colours and
-// attributes; a blank cell only its background (libvterm keeps no other
-// attribute of an erased cell).
+// attributes (but dim and invisible, which libvterm 0.1.4 does not keep);
+// a blank cell only its background (libvterm keeps no other attribute of
+// an erased cell).
 namespace {
 
 std::string ReadRecording(const std::string& name) {
@@ -417,8 +418,7 @@ std::string ScreenDifference(Terminal& ours, VTermUtf8& ref) {
             const TermCell& o = ours.CellRow(r)[c];
             if (o.IsContinuation() || ref.Broken(c, r)) continue;
             snprintf(where, sizeof where, "cell %d,%d (U+%04X)", c, r, unsigned(o.code));
-            if (VTermUtf8::Colour(v.bg, VTERM_COLOR_IS_DEFAULT_BG(&v.bg)) != o.background &&
-                !(v.attrs.reverse && (o.flags & CellInverse)))
+            if (VTermUtf8::Colour(v.bg, VTERM_COLOR_IS_DEFAULT_BG(&v.bg)) != o.background)
                 return std::string(where) + " background";
             bool blank = !v.chars[0] || v.chars[0] == ' ';
             if (blank) continue;
