@@ -149,7 +149,7 @@ void Terminal::XtermScroll(int top, int bottom, int n) {
 namespace {
 
 // A character of GL in a designated set: 1 DEC line drawing, 2 UK, 3 the
-// upper half of ISO Latin-1 (a 96-character set: its space and DEL too).
+// upper half of ISO Latin-1 (a 96-character set: its space too).
 char32_t XtermSetCharacter(int set, char32_t c) {
     if (set == 1 && c >= 0x5F && c <= 0x7E) return DecGraphics[c - 0x5F];
     if (set == 2 && c == '#') return 0x00A3;
@@ -809,7 +809,7 @@ void Terminal::XtermCommand(const std::string& text, bool st) {
     switch (number) {
     case 0: case 1: case 2: {
         // The bytes in the session's set, controls removed, 256 characters at most.
-        // (a set of its own, so a character the text is cut in stays whole)
+        // (a decoder of its own: the stream's may hold part of a character)
         std::string name;
         if (charset && charset->CharsetKind() == TerminalCharset::Utf8) name = "UTF-8";
         else if (charset && charset->CharsetKind() == TerminalCharset::CodePage) name = std::to_string(charset->CodePageNumber());
