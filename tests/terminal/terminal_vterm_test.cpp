@@ -391,7 +391,7 @@ TEST(AgainstLibvterm, XtermRandomStreamsInUtf8) {
 // wide one once, marks after it) with the same width, colours and
 // attributes (but dim and invisible, which libvterm 0.1.4 does not keep);
 // a blank cell only its background (libvterm keeps no other attribute of
-// an erased cell).
+// an erased cell); and the cursor.
 namespace {
 
 std::string ReadRecording(const std::string& name) {
@@ -477,11 +477,12 @@ TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
             ref.Feed(piece.substr(0, keep));
             at += n;
             std::string difference = ScreenDifference(ours.term, ref);
+            VTermPos p = ref.Cursor();
+            if (difference.empty() && (p.col != ours.term.cursorColumn || p.row != ours.term.cursorRow))
+                difference = "cursor: libvterm " + std::to_string(p.col) + "," + std::to_string(p.row) + ", ours " +
+                             std::to_string(ours.term.cursorColumn) + "," + std::to_string(ours.term.cursorRow);
             EXPECT_EQ("", difference) << "after " << at << " of " << data.size() << " bytes\n" << ScreenPicture(ours.term);
             if (!difference.empty()) break;
         }
-        VTermPos p = ref.Cursor();
-        EXPECT_EQ(p.col, ours.term.cursorColumn);
-        EXPECT_EQ(p.row, ours.term.cursorRow);
     }
 }
