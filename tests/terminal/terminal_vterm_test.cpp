@@ -446,7 +446,8 @@ std::string ScreenPicture(Terminal& t) {
 
 TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
     static const char* recordings[] = {"vim-xterm.rec", "less-xterm.rec", "top-xterm.rec", "htop-xterm.rec",
-                                       "man-xterm.rec", "mc-xterm.rec", "tmux-xterm.rec", "bash-xterm.rec"};
+                                       "man-xterm.rec", "mc-xterm.rec", "tmux-xterm.rec", "bash-xterm.rec",
+                                       "vim-rgb-xterm.rec"};
     for (size_t chunk : {size_t(997), size_t(4096)})
     for (const char* name : recordings) {
         SCOPED_TRACE(std::string(name) + " in writes of " + std::to_string(chunk));
