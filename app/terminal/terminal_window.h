@@ -157,7 +157,8 @@ protected:
     // cells. Rows H .. H + 3 are the scratch rows, never in the ring.
     uint16_t* rowIndex = nullptr;
     int RowStart(int row) const { return (row < height ? int(rowIndex[row]) : row) * width; }
-    unsigned char* CharsOf(int row) { return characters + RowStart(row); }
+    // A screen row's storage (0 <= row < H).
+    unsigned char* CharsOf(int row) { return characters + int(rowIndex[row]) * width; }
     // What is known of each stored row's cells (by its place in the grids):
     // RowPlain, every cell the one its byte and attribute describe
     // (CellOfByte without defaults), RowPlainDefaults, the same with
@@ -171,8 +172,8 @@ protected:
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
     int BlankState(unsigned char attribute) const;
-    unsigned char* AttrsOf(int row) { return attributes + RowStart(row); }
-    TermCell* CellsOf(int row) { return cells + RowStart(row); }
+    unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
+    TermCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];
 
     TerminalView* view;
