@@ -89,7 +89,7 @@ private:
 BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
              DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(remoteFile, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(remoteFile, false)) return FALSE;
     if (!newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
     Connection* c = call.conn.p;
     if (!c->Usable()) return FALSE;
@@ -204,7 +204,7 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
 BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
              DWORD_PTR context) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(newRemoteFile, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(newRemoteFile, false)) return FALSE;
     if (!localFile || !*localFile) return Fail(ERROR_INVALID_PARAMETER);
     Connection* c = call.conn.p;
     if (!c->Usable()) return FALSE;
