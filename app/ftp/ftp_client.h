@@ -182,6 +182,8 @@ BOOL InternetFindNextFile(HINTERNET find, void* data);
 BOOL FtpFindFullName(HINTERNET find, std::string* name);
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
+// Local paths (newFile, localFile) are UTF-8 as well; the file layer hands
+// them to the system as UTF-16 on Windows.
 // The local file appears only complete: the data goes to a temporary file
 // beside it that replaces it at the end.
 // In binary type a download whose length differs from the file's size as
