@@ -156,6 +156,10 @@ BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProte
 // The character set names travel in on the connection: "UTF-8" or the code
 // page's number ("1252").
 BOOL FtpGetCharset(HINTERNET connection, std::string* name);
+// Whether a name or path can be sent on the connection as it stands: false
+// with FTP_ERROR_NAME_NOT_REPRESENTABLE when its set lacks a character of
+// it (nothing is sent either way).
+BOOL FtpNameFits(HINTERNET connection, const char* name);
 // Returns the previous callback. Set on a session, it is inherited by the
 // connections made from it afterwards.
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);

@@ -542,6 +542,12 @@ BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
 
 }  // namespace
 
+BOOL FtpNameFits(HINTERNET connection, const char* name) {
+    return Guarded<BOOL>(FALSE, [&] {
+        Call call(connection);
+        return call.conn && call.conn->CheckName(name, true) ? TRUE : FALSE;
+    });
+}
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory) {
     return Guarded<BOOL>(FALSE, [&] { return ChangeDirectory(connection, directory); });
 }
