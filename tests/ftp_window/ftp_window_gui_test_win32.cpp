@@ -1359,8 +1359,10 @@ TEST(FtpWindowGui, RemotePanelShowsNamesAsWritten) {
         SendMessageW(remote, LVM_GETITEMTEXTW, i, LPARAM(&item));
         shown.push_back(buf);
     }
+    std::string seen;
+    for (const std::wstring& t : shown) seen += " [" + fs::path(t).u8string() + "]";
     for (const std::string& n : names)
-        EXPECT_NE(std::find(shown.begin(), shown.end(), fs::u8path(n).wstring()), shown.end()) << n;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), fs::u8path(n).wstring()), shown.end()) << n << " among" << seen;
     Picture(w.Handle(), "ftp_unicode_names");
     std::error_code ec;
     fs::remove_all(served, ec);
