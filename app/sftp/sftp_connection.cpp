@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <libssh2.h>
 #include <libssh2_sftp.h>
+#include <stdlib.h>
 #include <string.h>
 #include <atomic>
 #include <mutex>
@@ -24,7 +25,7 @@ namespace {
 
 // A request of this size keeps libssh2's read-ahead and write-behind full:
 // it splits it into packets of about 30 KB and keeps them all in flight.
-const size_t kTransferBlock = 2 << 20;
+const size_t kTransferBlock = 512 << 10;
 // The most a listing may hold in names (as FTP's 64 MB of listing text).
 const size_t kMaxListingBytes = 64u << 20;
 const uint64_t kEpochOffset = 11644473600ull;  // 1601 to 1970 in seconds
@@ -205,8 +206,9 @@ private:
     const Timeouts* timeouts;
     LIBSSH2_SESSION* ssh = nullptr;
     LIBSSH2_SFTP* sftp = nullptr;
-    std::vector<char> pending;  // bytes received while waiting, not yet read by libssh2
-    size_t pendingPos = 0;
+    // Bytes received and not yet read by libssh2: [pendingPos, pendingEnd).
+    std::vector<char> pending = std::vector<char>(256 * 1024);
+    size_t pendingPos = 0, pendingEnd = 0;
     DWORD lostError = 0;
     std::string cwd;
     std::string cipher;
@@ -229,24 +231,25 @@ ssize_t SftpConnection::SendCallback(libssh2_socket_t, const void* buffer, size_
 
 ssize_t SftpConnection::RecvCallback(libssh2_socket_t, void* buffer, size_t length, int, void** abstract) {
     SftpConnection* c = static_cast<SftpConnection*>(*abstract);
-    if (c->pendingPos < c->pending.size()) {
-        size_t n = std::min(length, c->pending.size() - c->pendingPos);
-        memcpy(buffer, c->pending.data() + c->pendingPos, n);
-        c->pendingPos += n;
-        if (c->pendingPos == c->pending.size()) {
-            c->pending.clear();
-            c->pendingPos = 0;
+    if (c->pendingPos == c->pendingEnd) {
+        // The library asks for a packet's worth at a time; the socket is
+        // read in large pieces so that a fast transfer costs few calls.
+        if (c->lostError) return -ECONNRESET;
+        c->pendingPos = c->pendingEnd = 0;
+        size_t got = 0;
+        net::Result r = c->sock->Receive(c->pending.data(), c->pending.size(), &got, 0);
+        if (r == net::TimedOut) return -EAGAIN;
+        if (r != net::Ok) {
+            c->Lose(r == net::Aborted || c->abort->load() ? ERROR_INTERNET_OPERATION_CANCELLED
+                                                          : ERROR_INTERNET_CONNECTION_RESET);
+            return r == net::Closed ? 0 : -ECONNRESET;
         }
-        return ssize_t(n);
+        c->pendingEnd = got;
     }
-    if (c->lostError) return -ECONNRESET;
-    size_t got = 0;
-    net::Result r = c->sock->Receive(buffer, length, &got, 0);
-    if (r == net::Ok) return ssize_t(got);
-    if (r == net::TimedOut) return -EAGAIN;
-    c->Lose(r == net::Aborted || c->abort->load() ? ERROR_INTERNET_OPERATION_CANCELLED
-                                                  : ERROR_INTERNET_CONNECTION_RESET);
-    return r == net::Closed ? 0 : -ECONNRESET;
+    size_t n = std::min(length, c->pendingEnd - c->pendingPos);
+    memcpy(buffer, c->pending.data() + c->pendingPos, n);
+    c->pendingPos += n;
+    return ssize_t(n);
 }
 
 void SftpConnection::KeyboardCallback(const char* name, int nameLength, const char* instruction,
@@ -276,11 +279,12 @@ void SftpConnection::KeyboardCallback(const char* name, int nameLength, const ch
 
 bool SftpConnection::WaitInput() {
     if (lostError) return false;
-    char buffer[65536];
+    if (pendingPos < pendingEnd) return true;
     size_t got = 0;
-    net::Result r = sock->Receive(buffer, sizeof buffer, &got, timeouts->receive);
+    net::Result r = sock->Receive(pending.data(), pending.size(), &got, timeouts->receive);
     if (r == net::Ok) {
-        pending.insert(pending.end(), buffer, buffer + got);
+        pendingPos = 0;
+        pendingEnd = got;
         return true;
     }
     Lose(r == net::Aborted || abort->load() ? ERROR_INTERNET_OPERATION_CANCELLED
@@ -474,6 +478,10 @@ bool SftpConnection::Open(const char* host, unsigned short port, const char* use
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_SEND, (void*)&SftpConnection::SendCallback);
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_RECV, (void*)&SftpConnection::RecvCallback);
 #endif
+    if (getenv("ZV_SFTP_MAC")) {
+        libssh2_session_method_pref(ssh, LIBSSH2_METHOD_MAC_CS, getenv("ZV_SFTP_MAC"));
+        libssh2_session_method_pref(ssh, LIBSSH2_METHOD_MAC_SC, getenv("ZV_SFTP_MAC"));
+    }
     // The socket value is never used: every byte goes through the callbacks.
     long long rc = Loop([&] { return libssh2_session_handshake(ssh, libssh2_socket_t(0x3FFFFFF0)); });
     if (rc) {
