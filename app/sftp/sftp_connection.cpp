@@ -10,6 +10,7 @@
 #include <libssh2_sftp.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -23,8 +24,10 @@ namespace zinet {
 
 namespace {
 
-// A request of this size keeps libssh2's read-ahead and write-behind full:
-// it splits it into packets of about 30 KB and keeps them all in flight.
+// One library call moves this much: libssh2 splits it into requests of
+// about 30 KB and keeps them in flight together (its read-ahead and
+// write-behind). Measured on loopback with libssh2 1.10: 512 KB did better
+// than 256 KB, 1 MB, 2 MB or 8 MB, whose reads stalled on the window.
 const size_t kTransferBlock = 512 << 10;
 // The most a listing may hold in names (as FTP's 64 MB of listing text).
 const size_t kMaxListingBytes = 64u << 20;
@@ -478,10 +481,6 @@ bool SftpConnection::Open(const char* host, unsigned short port, const char* use
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_SEND, (void*)&SftpConnection::SendCallback);
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_RECV, (void*)&SftpConnection::RecvCallback);
 #endif
-    if (getenv("ZV_SFTP_MAC")) {
-        libssh2_session_method_pref(ssh, LIBSSH2_METHOD_MAC_CS, getenv("ZV_SFTP_MAC"));
-        libssh2_session_method_pref(ssh, LIBSSH2_METHOD_MAC_SC, getenv("ZV_SFTP_MAC"));
-    }
     // The socket value is never used: every byte goes through the callbacks.
     long long rc = Loop([&] { return libssh2_session_handshake(ssh, libssh2_socket_t(0x3FFFFFF0)); });
     if (rc) {
