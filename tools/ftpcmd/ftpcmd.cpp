@@ -14,7 +14,7 @@
 // HOST may be an IPv6 address, bare or in brackets ("[::1]:2121").
 // sftp://HOST[:PORT] runs the same commands over SFTP (port 22 by default);
 // --known-hosts FILE names the known_hosts file its host key must be in
-// (default: the user's own). An unknown or changed host key is refused:
+// (default: the user's own); --key FILE logs in with a private key. An unknown or changed host key is refused:
 // this program asks nothing. The negotiated algorithms go to stderr.
 //
 // Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
@@ -37,7 +37,7 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
-            "              [--trust SHA256] [--plain-ok] [--known-hosts FILE]\n"
+            "              [--trust SHA256] [--plain-ok] [--known-hosts FILE] [--key FILE]\n"
             "              HOST[:PORT]|[ADDR]:PORT|sftp://HOST[:PORT] COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
         } else if (!strcmp(argv[i], "--trust") && i + 1 < argc) tls.trusted = argv[++i];
         else if (!strcmp(argv[i], "--plain-ok")) tls.allowPlain = true;
         else if (!strcmp(argv[i], "--known-hosts") && i + 1 < argc) sftp.knownHostsPath = argv[++i];
+        else if (!strcmp(argv[i], "--key") && i + 1 < argc) sftp.keyFile = argv[++i];
         else return Usage();
     }
     if (argc - i < 2) return Usage();
