@@ -168,6 +168,7 @@ private:
     template <class F>
     long long Loop(F f) {
         for (;;) {
+            drained = false;
             long long rc = f();
             if (rc != LIBSSH2_ERROR_EAGAIN) return rc;
             if (!WaitInput()) return LIBSSH2_ERROR_SOCKET_RECV;
@@ -212,6 +213,7 @@ private:
     // Bytes received and not yet read by libssh2: [pendingPos, pendingEnd).
     std::vector<char> pending = std::vector<char>(256 * 1024);
     size_t pendingPos = 0, pendingEnd = 0;
+    bool drained = false;  // the socket had nothing during the library call under way
     DWORD lostError = 0;
     std::string cwd;
     std::string cipher;
@@ -238,10 +240,20 @@ ssize_t SftpConnection::RecvCallback(libssh2_socket_t, void* buffer, size_t leng
         // The library asks for a packet's worth at a time; the socket is
         // read in large pieces so that a fast transfer costs few calls.
         if (c->lostError) return -ECONNRESET;
+        // The library also reads when it only looks for what may have come
+        // (between the requests it sends). Once the socket was found empty
+        // during a call, it is not asked again until the call has returned:
+        // the library then says what it needs, and the wait is one
+        // blocking receive. (Under Wine an empty read costs some 300 us; a
+        // transfer made thousands of them.)
+        if (c->drained) return -EAGAIN;
         c->pendingPos = c->pendingEnd = 0;
         size_t got = 0;
         net::Result r = c->sock->Receive(c->pending.data(), c->pending.size(), &got, 0);
-        if (r == net::TimedOut) return -EAGAIN;
+        if (r == net::TimedOut) {
+            c->drained = true;
+            return -EAGAIN;
+        }
         if (r != net::Ok) {
             c->Lose(r == net::Aborted || c->abort->load() ? ERROR_INTERNET_OPERATION_CANCELLED
                                                           : ERROR_INTERNET_CONNECTION_RESET);
@@ -288,6 +300,7 @@ bool SftpConnection::WaitInput() {
     if (r == net::Ok) {
         pendingPos = 0;
         pendingEnd = got;
+        drained = false;
         return true;
     }
     Lose(r == net::Aborted || abort->load() ? ERROR_INTERNET_OPERATION_CANCELLED
