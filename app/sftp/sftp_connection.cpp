@@ -26,8 +26,8 @@ namespace {
 
 // One library call moves this much: libssh2 splits it into requests of
 // about 30 KB and keeps them in flight together (its read-ahead and
-// write-behind). Measured on loopback with libssh2 1.10: 512 KB did better
-// than 256 KB, 1 MB, 2 MB or 8 MB, whose reads stalled on the window.
+// write-behind). On loopback with libssh2 1.10, 128 KB, 512 KB and 2 MB
+// ran within the noise of each other; 8 MB was slower.
 const size_t kTransferBlock = 512 << 10;
 // The most a listing may hold in names (as FTP's 64 MB of listing text).
 const size_t kMaxListingBytes = 64u << 20;
