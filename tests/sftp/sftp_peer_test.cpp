@@ -67,12 +67,12 @@ int Port() { return atoi(Env("ZV_SSH_PORT").c_str()); }
 std::string Dir() { return Env("ZV_SSH_DIR"); }
 
 // A known_hosts line for the test server from one of its public keys.
-std::string KnownLine(const std::string& pub) {
+std::string KnownLine(const std::string& pub, int port = Port()) {
     std::string key = ReadText(pub);
     std::istringstream in(key);
     std::string type, blob;
     in >> type >> blob;
-    return "[127.0.0.1]:" + std::to_string(Port()) + " " + type + " " + blob + "\n";
+    return "[127.0.0.1]:" + std::to_string(port) + " " + type + " " + blob + "\n";
 }
 
 struct Answers : SftpQuestions {
@@ -386,6 +386,32 @@ TEST_F(SftpPeer, RenameDeleteAndLinks) {
     Shell("touch -d '2021-06-01 00:00:00 UTC' '" + root + "/b.txt'");
     ASSERT_TRUE(FtpGetModifiedTime(conn, (root + "/b.txt").c_str(), &ft));
     EXPECT_EQ((uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime, (1622505600ull + 11644473600ull) * 10000000ull);
+}
+
+// A server that sends names no directory can hold, and one whose listing
+// never ends (fake_sftp_server.py behind a second sshd).
+TEST_F(SftpPeer, HostileListings) {
+    int fake = atoi(Env("ZV_FAKE_SFTP_PORT").c_str());
+    if (fake == 0) GTEST_SKIP() << "run through tests/sftp/with_fake_sftp.sh";
+    std::string file = tmp.File("kh_fake");
+    std::string lines;
+    for (const char* t : {"ed25519", "ecdsa", "rsa"}) lines += KnownLine(Dir() + "/host_" + t + ".pub", fake);
+    WriteText(file, lines);
+    SftpOptions o;
+    o.knownHostsPath = file;
+    conn = SftpConnect(session, "127.0.0.1", static_cast<unsigned short>(fake), Env("ZV_SSH_USER").c_str(),
+                       Env("ZV_SSH_PASSWORD").c_str(), 0, o);
+    ASSERT_NE(conn, nullptr) << SftpLastFailure();
+    // "a/b", "..", ".", "../escape", "x\r\ny" and "/abs" are left out.
+    auto items = List("/fake/hostile");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.begin()->first, "ok.txt");
+    EXPECT_EQ(Size(items.begin()->second), 7u);
+    // Endless: given up at 64 MB of names, and the connection still works.
+    FIND_DATA fd;
+    EXPECT_EQ(FtpFindFirstFile(conn, "/fake/endless", &fd, 0, 0), nullptr);
+    EXPECT_EQ(LastError(), DWORD(FTP_ERROR_LISTING_TOO_LARGE));
+    EXPECT_EQ(List("/fake/hostile").size(), 1u);
 }
 
 TEST_F(SftpPeer, FtpcmdOverSftp) {
