@@ -54,7 +54,8 @@ public:
     virtual bool Delete(const std::string& path) = 0;
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
     virtual bool ModifiedTime(const std::string& path, uint64_t* utc) = 0;
-    // The protection shown for the connection ("SSH-2 aes128-ctr").
+    // The protection shown for the connection, as short as "TLS 1.3"
+    // ("SSH-2").
     virtual std::string Security() = 0;
     // The owner's orderly end before the socket closes.
     virtual void Close() = 0;

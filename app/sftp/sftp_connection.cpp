@@ -141,7 +141,9 @@ public:
     bool Delete(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool ModifiedTime(const std::string& path, uint64_t* utc) override;
-    std::string Security() override { return "SSH-2 " + cipher; }
+    // As short as "TLS 1.3": the status line's part has that room. The
+    // algorithms are in SftpLastNegotiated.
+    std::string Security() override { return "SSH-2"; }
     void Close() override;
 
     static ssize_t SendCallback(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract);
@@ -216,7 +218,6 @@ private:
     bool drained = false;  // the socket had nothing during the library call under way
     DWORD lostError = 0;
     std::string cwd;
-    std::string cipher;
     // keyboard-interactive answers
     SftpQuestions* questions = nullptr;
     std::string givenPassword;
@@ -506,7 +507,6 @@ bool SftpConnection::Open(const char* host, unsigned short port, const char* use
         const char* name = libssh2_session_methods(ssh, m);
         if (!names.empty()) names += ' ';
         names += name ? name : "?";
-        if (m == LIBSSH2_METHOD_CRYPT_CS) cipher = name ? name : "";
     }
     lastNegotiated = names;
     if (!CheckHostKey(host, port, options)) return false;

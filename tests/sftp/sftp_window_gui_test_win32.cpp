@@ -114,9 +114,13 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     ASSERT_TRUE(w.WaitIdle(60000));
     ASSERT_EQ(captions.size(), 1u);
     EXPECT_EQ(captions[0], "SSH host key");
-    EXPECT_EQ(WindowText(w.Handle()), "sftp gui (SSH-2 chacha20-poly1305@openssh.com) - Zavirev");
+    EXPECT_EQ(WindowText(w.Handle()), "sftp gui (SSH-2) - Zavirev");
     HWND remote = w.List(SIDE_REMOTE), localList = w.List(SIDE_LOCAL);
     EXPECT_NE(RowNamed(remote, "docs"), -1);
+    RedrawWindow(w.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(SaveScreenshot(w.Handle(), "sftp_window"));
+    EXPECT_EQ(CheckScreenshot("sftp_window", w.Handle()), "");
     EXPECT_EQ(WindowText(w->PathBox(SIDE_REMOTE)), gui);
 
     // Into docs with Enter: the Unicode names as the server has them.
