@@ -1,4 +1,6 @@
 #include "app/ftp_panels/ftp_window_link_win32.h"
+#include "app/ssh/ssh_dialogs_win32.h"
+#include "lib/win/win_framework.h"
 #include <commdlg.h>
 #include <objbase.h>
 #include <new>
@@ -199,6 +201,19 @@ int FtpWindowLink::AskCertificate(const zinet::FtpCertificate& cert, bool change
         if (answer != kCertTrustSite && answer != kCertConnectOnce) answer = kCertCancel;
     });
     return answer;
+}
+
+SshFrontEnd::HostKeyAnswer FtpWindowLink::AskHostKey(const SshHostKeyQuestion& question) {
+    SshFrontEnd::HostKeyAnswer answer = SshFrontEnd::Cancel;
+    RunOnWindowThread([&] { answer = AskSshHostKey(ModuleInstance, window, question); });
+    return answer;
+}
+
+bool FtpWindowLink::AskSshText(const std::string& title, const std::string& instruction, const std::string& prompt,
+                               bool echo, std::string* answer) {
+    bool ok = false;
+    RunOnWindowThread([&] { ok = ::AskSshText(ModuleInstance, window, title, instruction, prompt, echo, answer); });
+    return ok;
 }
 
 bool FtpWindowLink::AskPlainLogin(bool* dontAskAgain) {
