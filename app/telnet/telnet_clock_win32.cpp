@@ -10,7 +10,7 @@ void TelnetClockArea::Start(DWORD now) {
 }
 
 Extent TelnetClockArea::Size(AreaDC dc, int) {
-    const TEXTMETRICA& m = TipsFont.Metrics();
+    const TEXTMETRICW& m = TipsFont.Metrics();
     return Extent{8 * int(m.tmAveCharWidth) + 8, int(m.tmHeight) + 4};
 }
 

@@ -93,7 +93,8 @@ TEST_F(RegistryLayout, JunkValuesReadAsDefaultsOrText) {
     EXPECT_EQ("unterminated", read("no nul"));
     EXPECT_EQ("before", read("inner nul"));
     EXPECT_EQ("", read("empty"));
-    EXPECT_EQ(std::string("\x01\x7f\x80\xff\r\n\x1b[2J"), read("high"));
+    // Written through the ANSI call (code page 1252): "\x80\xff" is "€ÿ".
+    EXPECT_EQ(std::string("\x01\x7f\xe2\x82\xac\xc3\xbf\r\n\x1b[2J"), read("high"));
     EXPECT_EQ("def", read("long binary text"));
     EXPECT_EQ("abc", read("odd"));
     EXPECT_EQ(0, number("no nul"));
