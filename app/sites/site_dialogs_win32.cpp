@@ -1,4 +1,5 @@
 #include "app/sites/site_dialogs_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/site/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/site_shortcut_win32.h"
@@ -15,14 +16,14 @@ COLORREF PaletteColour(int index) {
 }
 
 int AskYesNo(void* context, const char* question) {
-    return MessageBoxA(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxUtf8(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void FillEmulationList(HWND list, int selected) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("ANSI"));
-    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("VT100"));
-    SendMessageA(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    SendMessageW(list, CB_ADDSTRING, 0, LPARAM(L"ANSI"));
+    SendMessageW(list, CB_ADDSTRING, 0, LPARAM(L"VT100"));
+    SendMessageW(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
 }
 
 // A field's text exactly as typed, however long. Passwords and directories
@@ -30,16 +31,11 @@ void FillEmulationList(HWND list, int selected) {
 // squeeze them ("  pa  ss " is not "pa ss").
 SString TextAsTyped(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
-    int length = item ? GetWindowTextLengthA(item) : 0;
-    SString text;
-    if (length <= 0) return text;
-    text.Spaces(length);
-    int got = GetWindowTextA(item, text.Writable(), length + 1);
-    return SString(text.Text(), got > 0 ? got : 0);
+    return item ? WindowTextUtf8(item) : SString();
 }
 
 int Selection(HWND list) {
-    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    LRESULT i = SendMessageW(list, CB_GETCURSEL, 0, 0);
     return i == CB_ERR ? 0 : int(i);
 }
 
@@ -50,16 +46,16 @@ void ShowRefusal(Dialog& dialog, const DialogVerdict& v) {
     else MessageBeep(MB_OK);
     if (HWND field = dialog.Item(v.focus)) {
         SetFocus(field);
-        SendMessageA(field, EM_SETSEL, 0, -1);
+        SendMessageW(field, EM_SETSEL, 0, -1);
     }
 }
 
 }  // namespace
 
 void FillColourList(HWND list, int selected) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < 256; i++) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(i));
-    SendMessageA(list, CB_SETCURSEL, selected & 255, 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 256; i++) SendMessageW(list, CB_ADDSTRING, 0, LPARAM(i));
+    SendMessageW(list, CB_SETCURSEL, selected & 255, 0);
 }
 
 bool DrawColourItem(const DRAWITEMSTRUCT* item) {
@@ -71,7 +67,7 @@ bool DrawColourItem(const DRAWITEMSTRUCT* item) {
     COLORREF oldBack = SetBkColor(dc, PaletteColour(attribute >> 4));
     COLORREF oldText = SetTextColor(dc, PaletteColour(attribute & 15));
     RECT sample{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
-    ExtTextOutA(dc, r.left + 4, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &sample, "Text", 4, nullptr);
+    ExtTextOutUtf8(dc, r.left + 4, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &sample, "Text", 4);
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
     if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
@@ -89,28 +85,28 @@ void SiteDlg::Show(const SiteForm& f) {
     int mirror = rules.mirrorFtpHost;
     rules.mirrorFtpHost = 0;
     rules.updatingFtpHost = 1;
-    SetDlgItemTextA(hwnd, IDC_SITE_NAME, f.name);
-    SetDlgItemTextA(hwnd, IDC_SITE_HOST, f.host);
-    SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, f.ftpHost);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_NAME, f.name);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_HOST, f.host);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_FTP_HOST, f.ftpHost);
     rules.updatingFtpHost = 0;
     rules.mirrorFtpHost = mirror;
-    SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, f.login);
-    SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, f.password);
-    SetDlgItemTextA(hwnd, IDC_SITE_PORT, f.port);
-    SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
-    SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
-    SetDlgItemTextA(hwnd, IDC_SITE_LOCAL_DIR, f.localDir);
-    SetDlgItemTextA(hwnd, IDC_SITE_REMOTE_DIR, f.remoteDir);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_LOGIN, f.login);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_PASSWORD, f.password);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_PORT, f.port);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_WIDTH, f.width);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_HEIGHT, f.height);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_LOCAL_DIR, f.localDir);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_REMOTE_DIR, f.remoteDir);
     CheckDlgButton(hwnd, IDC_SITE_TELNET, f.telnet ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_FTP, f.ftp ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_LOCAL_ECHO, f.localEcho ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_CR, f.mapCrToNl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_BS, f.mapBsToDel ? BST_CHECKED : BST_UNCHECKED);
-    SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation == 1 ? 1 : 0, 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
-    SendMessageA(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation == 1 ? 1 : 0, 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
+    SendMessageW(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
     ApplyCheck(IDC_SITE_TELNET);
     ApplyCheck(IDC_SITE_FTP);
 }
@@ -188,7 +184,7 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FillColourList(Item(IDC_SITE_REVERSE), rules.site.reverseColor);
         FillEmulationList(Item(IDC_SITE_EMULATION), rules.site.emulation);
         for (const char* choice : kEncryptionChoices)
-            SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_ADDSTRING, 0, LPARAM(choice));
+            SendTextMessage(Item(IDC_SITE_ENCRYPTION), CB_ADDSTRING, 0, choice);
         SiteForm f;
         rules.Fill(f);
         Show(f);
@@ -221,8 +217,8 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (code == BN_CLICKED) ApplyCheck(id);
             return 1;
         case IDC_SITE_ANONYMOUS:
-            SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, "anonymous");
-            SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, "");
+            SetDlgItemTextUtf8(hwnd, IDC_SITE_LOGIN, "anonymous");
+            SetDlgItemTextUtf8(hwnd, IDC_SITE_PASSWORD, "");
             return 1;
         case IDC_SITE_DESKTOP:
             AddToDesktop();
@@ -230,9 +226,9 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_SITE_HOST:
             if (code == EN_CHANGE && rules.HostChanged()) {
                 char text[1024];
-                GetDlgItemTextA(hwnd, IDC_SITE_HOST, text, sizeof text);
+                GetDlgItemTextUtf8(hwnd, IDC_SITE_HOST, text, sizeof text);
                 rules.updatingFtpHost = 1;
-                SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, text);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_FTP_HOST, text);
                 rules.updatingFtpHost = 0;
             }
             return 1;
@@ -244,8 +240,8 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SiteForm f;
                 f.emulation = Selection(Item(IDC_SITE_EMULATION));
                 SiteDlgRules::EmulationChosen(f);
-                SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
-                SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_WIDTH, f.width);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_HEIGHT, f.height);
             }
             return 1;
         }
@@ -281,7 +277,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         FillEmulationList(Item(IDC_NEW_EMULATION), site.emulation);
-        SetDlgItemTextA(hwnd, IDC_NEW_PORT, PortText(23));
+        SetDlgItemTextUtf8(hwnd, IDC_NEW_PORT, PortText(23));
         DragAcceptFiles(hwnd, Page() <= 0);
         return 1;
     case WM_SELECT_PAGE:
@@ -292,7 +288,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HDROP drop = HDROP(wParam);
         SString url = ReadUrlShortcut(hwnd, drop, 0);
         DragFinish(drop);
-        if (!url.IsEmpty()) SetDlgItemTextA(hwnd, IDC_NEW_URL, url);
+        if (!url.IsEmpty()) SetDlgItemTextUtf8(hwnd, IDC_NEW_URL, url);
         return 1;
     }
     case WM_COMMAND:
@@ -307,8 +303,8 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowHelp(hwnd, HelpNewConnection);
             return 1;
         case IDC_NEW_ANONYMOUS:
-            SetDlgItemTextA(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
-            SetDlgItemTextA(hwnd, IDC_NEW_FTP_PASSWORD, "");
+            SetDlgItemTextUtf8(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
+            SetDlgItemTextUtf8(hwnd, IDC_NEW_FTP_PASSWORD, "");
             return 1;
         }
         return 0;

@@ -1,4 +1,5 @@
 #include "app/telnet/telnet_clock_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/telnet/telnet_commands.h"
 #include "lib/layout/info_window_win32.h"
 #include "lib/win/font_object.h"
@@ -22,7 +23,7 @@ void TelnetClockArea::Paint(AreaDC dc, const Rect&) {
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &r, face);
-    DrawTextA(dc, text, text.Length(), &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    DrawTextUtf8(dc, text, text.Length(), &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);

@@ -47,23 +47,45 @@ size_t Utf8Into(char* buffer, size_t size, const wchar_t* wide, size_t length) {
     if (size == 0) return 0;
     buffer[0] = 0;
     if (!wide) return 0;
-    std::string s = length == size_t(-1) ? Utf8(wide) : Utf8(wide, length);
-    size_t n = s.size();
-    if (n > size - 1) {
-        n = size - 1;
-        // Back to the start of the character that does not fit.
-        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) n--;
+    if (length == size_t(-1)) length = wcslen(wide);
+    if (length == 0) return 0;
+    // Straight into the buffer when it fits (no heap); cut otherwise.
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), buffer, int(size - 1), nullptr, nullptr);
+    if (n > 0) {
+        buffer[n] = 0;
+        return size_t(n);
     }
-    memcpy(buffer, s.data(), n);
-    buffer[n] = 0;
-    return n;
+    std::string s = Utf8(wide, length);
+    size_t m = s.size() < size - 1 ? s.size() : size - 1;
+    // Back to the start of the character that does not fit.
+    while (m > 0 && m < s.size() && (static_cast<unsigned char>(s[m]) & 0xC0) == 0x80) m--;
+    memcpy(buffer, s.data(), m);
+    buffer[m] = 0;
+    return m;
 }
 
 WideArg::WideArg(const char* utf8) : number(nullptr), null(utf8 == nullptr) {
+    shortText[0] = 0;
     if (utf8 && IS_INTRESOURCE(utf8))
         number = reinterpret_cast<const wchar_t*>(utf8);
     else if (utf8)
-        text = Utf16(utf8);
+        Set(utf8, strlen(utf8));
+}
+
+WideArg::WideArg(const std::string& utf8) : number(nullptr), null(false) {
+    shortText[0] = 0;
+    Set(utf8.data(), utf8.size());
+}
+
+void WideArg::Set(const char* utf8, size_t length) {
+    if (length == 0) return;
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, int(length), shortText, ShortLength);
+    if (n > 0) {
+        shortText[n] = 0;
+        return;
+    }
+    shortText[0] = 0;
+    longText = Utf16(utf8, length);
 }
 
 std::string AsciiHostName(const char* utf8) {
@@ -88,4 +110,25 @@ std::string AsciiHostName(const char* utf8) {
     int n = idnToAscii(0, wide.c_str(), int(wide.size()), out, 256);
     if (n <= 0) return name;
     return Utf8(out, size_t(n));
+}
+
+bool Utf8ToCodePage(const char* utf8, std::string* out, unsigned codePage) {
+    out->clear();
+    std::wstring wide = Utf16(utf8);
+    if (wide.empty()) return true;
+    UINT cp = codePage ? codePage : CP_ACP;
+    BOOL lossy = FALSE;
+    BOOL* lossyArg = cp == CP_UTF8 || cp == CP_UTF7 ? nullptr : &lossy;
+    DWORD flags = lossyArg ? WC_NO_BEST_FIT_CHARS : 0;
+    int n = WideCharToMultiByte(cp, flags, wide.data(), int(wide.size()), nullptr, 0, nullptr, lossyArg);
+    if (n <= 0) return false;
+    out->resize(size_t(n));
+    WideCharToMultiByte(cp, flags, wide.data(), int(wide.size()), &(*out)[0], n, nullptr, lossyArg);
+    return !lossy;
+}
+
+size_t Utf8Length(const wchar_t* wide, size_t length) {
+    if (!wide || length == 0) return 0;
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
+    return n > 0 ? size_t(n) : 0;
 }

@@ -35,16 +35,21 @@ size_t Utf8Into(char* buffer, size_t size, const wchar_t* wide, size_t length = 
 class WideArg {
 public:
     WideArg(const char* utf8);
-    WideArg(const std::string& utf8) : text(Utf16(utf8)), number(nullptr), null(false) {}
+    WideArg(const std::string& utf8);
     WideArg(const WideArg&) = delete;
     WideArg& operator=(const WideArg&) = delete;
     operator const wchar_t*() const { return Get(); }
-    const wchar_t* Get() const { return number ? number : null ? nullptr : text.c_str(); }
+    const wchar_t* Get() const { return number ? number : null ? nullptr : longText.empty() ? shortText : longText.c_str(); }
     // For structures whose text member is not const (LVITEMW::pszText).
     wchar_t* Writable() { return const_cast<wchar_t*>(Get()); }
 
 private:
-    std::wstring text;
+    void Set(const char* utf8, size_t length);
+    // A text of up to ShortLength characters needs no heap (the settings
+    // store is read where large allocations may fail).
+    enum { ShortLength = 260 };
+    wchar_t shortText[ShortLength + 1];
+    std::wstring longText;
     const wchar_t* number;
     bool null;
 };
@@ -54,3 +59,11 @@ private:
 // system's IdnToAscii. A name the system refuses, or a system without the
 // function, leaves the name as it is (its lookup then fails as before).
 std::string AsciiHostName(const char* utf8);
+
+// UTF-8 to a code page (0: the system's ANSI code page), for the few
+// interfaces that take nothing else; false when a character has no form
+// there (out then holds the lossy form).
+bool Utf8ToCodePage(const char* utf8, std::string* out, unsigned codePage = 0);
+
+// The length in bytes of the UTF-8 form of a wide text.
+size_t Utf8Length(const wchar_t* wide, size_t length);

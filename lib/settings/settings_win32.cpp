@@ -44,9 +44,17 @@ QueryResult Query(int perUser, const char* key, const char* name, char* buffer, 
     if (!h) return QueryMissing;
     // A text of size UTF-8 bytes has at most size UTF-16 units; its UTF-8
     // form is measured after the conversion.
-    std::vector<wchar_t> wide(size_t(size) + 1);
+    // On the stack for the sizes the store asks for: reads must work where
+    // large allocations fail.
+    wchar_t local[1025];
+    std::vector<wchar_t> heap;
+    wchar_t* wide = local;
+    if (size > 1024) {
+        heap.resize(size_t(size) + 1);
+        wide = heap.data();
+    }
     DWORD t = 0, n = DWORD(size) * sizeof(wchar_t);
-    LONG r = RegQueryValueExW(h, WideArg(name), nullptr, &t, reinterpret_cast<BYTE*>(wide.data()), &n);
+    LONG r = RegQueryValueExW(h, WideArg(name), nullptr, &t, reinterpret_cast<BYTE*>(wide), &n);
     RegCloseKey(h);
     if (r == ERROR_MORE_DATA) {
         *type = TypeOf(t);
@@ -61,11 +69,16 @@ QueryResult Query(int perUser, const char* key, const char* name, char* buffer, 
         // where its bytes end; its UTF-8 form and NUL must fit the buffer.
         size_t units = n / sizeof(wchar_t);
         wide[units] = 0;
-        std::string text = Utf8(wide.data());
-        if (text.size() >= size_t(size)) return QueryTooBig;
-        memcpy(buffer, text.c_str(), text.size() + 1);
+        units = wcslen(wide);
+        if (units == 0) {
+            buffer[0] = 0;
+            return QueryOk;
+        }
+        size_t bytes = Utf8Length(wide, units);
+        if (bytes == 0 || bytes >= size_t(size)) return QueryTooBig;
+        Utf8Into(buffer, size_t(size), wide, units);
     } else {
-        memcpy(buffer, wide.data(), n < DWORD(size) ? n : DWORD(size));
+        memcpy(buffer, wide, n < DWORD(size) ? n : DWORD(size));
     }
     return QueryOk;
 }

@@ -97,3 +97,17 @@ int Utf8Prefix(const char* text, int length) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
     return n;
 }
+
+LRESULT SendTextMessage(HWND window, UINT message, WPARAM wParam, const char* text) {
+    return SendMessageW(window, message, wParam, LPARAM(WideArg(text ? text : "").Get()));
+}
+
+SString ListBoxItemText(HWND list, int index) {
+    LRESULT length = SendMessageW(list, LB_GETTEXTLEN, WPARAM(index), 0);
+    if (length == LB_ERR || length <= 0) return SString();
+    std::vector<wchar_t> wide(size_t(length) + 1);
+    LRESULT got = SendMessageW(list, LB_GETTEXT, WPARAM(index), LPARAM(wide.data()));
+    if (got == LB_ERR) return SString();
+    std::string s = Utf8(wide.data(), size_t(got));
+    return SString(s.c_str(), int(s.size()));
+}

@@ -28,3 +28,8 @@ int DrawTextUtf8(HDC dc, const char* text, int length, RECT* rect, UINT format);
 // The longest prefix of text of at most length bytes that ends between two
 // characters.
 int Utf8Prefix(const char* text, int length);
+// Sends a message whose lParam is a text (CB_ADDSTRING, LB_INSERTSTRING,
+// EM_REPLACESEL...), the text given as UTF-8.
+LRESULT SendTextMessage(HWND window, UINT message, WPARAM wParam, const char* text);
+// A list box item's text (LB_GETTEXT) as UTF-8.
+SString ListBoxItemText(HWND list, int index);

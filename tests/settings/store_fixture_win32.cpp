@@ -58,3 +58,11 @@ void StoreTest::WriteRawText(const std::string& section, const std::string& name
                    DWORD((wide.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(h);
 }
+
+void StoreTest::WriteLegacyText(const std::string& section, const std::string& name, const std::string& bytes) {
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath(section.c_str()), 0, nullptr, 0,
+                                             KEY_WRITE, nullptr, &h, nullptr));
+    RegSetValueExA(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.c_str()), DWORD(bytes.size() + 1));
+    RegCloseKey(h);
+}
