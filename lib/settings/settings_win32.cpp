@@ -150,10 +150,16 @@ int ListTextNames(int perUser, const char* key, SArray<SString>& names) {
 void ReadFallback(const char* section, const char* name, const char* def, char* buffer, int size) {
     // The profile functions read a file without a byte-order mark in the ANSI
     // code page and one with a mark in UTF-16 (or UTF-8).
-    std::vector<wchar_t> wide(size_t(size) + 1);
-    DWORD n = GetPrivateProfileStringW(WideArg(section), WideArg(name), WideArg(def), wide.data(), DWORD(size),
+    wchar_t local[1025];
+    std::vector<wchar_t> heap;
+    wchar_t* wide = local;
+    if (size > 1024) {
+        heap.resize(size_t(size) + 1);
+        wide = heap.data();
+    }
+    DWORD n = GetPrivateProfileStringW(WideArg(section), WideArg(name), WideArg(def), wide, DWORD(size),
                                        L"Zavirev.ini");
-    Utf8Into(buffer, size_t(size), wide.data(), n);
+    Utf8Into(buffer, size_t(size), wide, n);
 }
 
 void ReportProblem(const char* message) {
