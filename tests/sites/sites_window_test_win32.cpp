@@ -1069,7 +1069,7 @@ std::string ShortcutArguments(const std::string& path) {
 TEST_F(SitesWindowTest, ASiteNamedInAnyScript) {
     const char* name = "\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb2\xd0\xb5\xd1\x80 \xe6\x9d\xb1\xe4\xba\xac";
     extra.push_back(name);
-    Store(name, "tokyo.example.org", "\xe5\xa4\xaa\xe9\x83\x8e", 1, 1, 0);
+    Store(name, "tokyo.example.org", "\xe5\xa4\xaa\xe9\x83\x8e", 1, 1, 0x1F);
     Site stored;
     stored.Load(name);
     EXPECT_STREQ("tokyo.example.org", stored.host);
