@@ -347,13 +347,12 @@ int SitesWindow::KeyDown(WPARAM key) {
     return 1;
 }
 
-void SitesWindow::TypeAhead(char c) {
+void SitesWindow::TypeAhead(const char* c) {
     // Letters typed within a second of each other make one prefix.
     DWORD now = GetTickCount();
     if (now - typedAt > 1000) typed = SString();
     typedAt = now;
-    char one[2] = {c, 0};
-    typed += one;
+    typed += c;
     SiteButtons buttons = Buttons();
     int at = 0;
     for (size_t i = 0; i < buttons.size(); i++)
@@ -620,8 +619,11 @@ LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (KeyDown(wParam)) return 0;
         break;
     case WM_CHAR:
-        if (wParam > ' ' && wParam < 256 && GetKeyState(VK_CONTROL) >= 0) {
-            TypeAhead(char(wParam));
+        // A Unicode window: the character comes in UTF-16 (a character
+        // beyond the first plane as two halves, which type nothing).
+        if (wParam > ' ' && (wParam < 0xD800 || wParam > 0xDFFF) && GetKeyState(VK_CONTROL) >= 0) {
+            wchar_t typedChar = wchar_t(wParam);
+            TypeAhead(Utf8(&typedChar, 1).c_str());
             return 0;
         }
         if (wParam == ' ') return 0;
