@@ -1,8 +1,7 @@
 // UTF-8 inside, UTF-16 at Windows' door: the conversions between the
-// program's text (UTF-8) and the system's wide-character calls. The file
-// layer, the settings back-end and lib/win's window helpers all convert
-// here; nothing else in the program calls MultiByteToWideChar or
-// WideCharToMultiByte, and no code calls a system function's ANSI form.
+// program's text (UTF-8) and the system's wide-character calls. The settings
+// back-end, lib/win's window helpers and the Windows modules convert here
+// (scripts/check-portable keeps the system's ANSI calls out of the program).
 #pragma once
 #include <stddef.h>
 #include <string>
