@@ -106,6 +106,9 @@ void Site::Init() {
         }
     }
     encryption = kNewSiteEncryption;
+    // A new site's terminal: UTF-8 in xterm; VT100 and ANSI keep the OEM
+    // bytes they always showed.
+    if (charset.IsEmpty()) charset = emulation == SiteEmulationXterm ? "UTF-8" : "OEM";
 }
 
 void Site::Load(const char* siteName, int oldLayout) {
@@ -261,6 +264,8 @@ void Site::MigrateSites() {
         Site site;
         site.Init();
         site.Load(n, 1);
+        // Older sites had no character set: their OEM bytes, as before.
+        if (site.charset.IsEmpty()) site.charset = "OEM";
         site.Save();
         if (IsProgramSection(n)) {
             for (const SiteField& f : siteFields) DeleteOption(n, f.valueName);

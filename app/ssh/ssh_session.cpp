@@ -1,4 +1,5 @@
 #include "app/ssh/ssh_session.h"
+#include "app/terminal/terminal_types.h"
 #include <errno.h>
 #include <libssh2.h>
 #include <string.h>
@@ -107,10 +108,11 @@ SshSession::SshSession(const Site& s, SshTransport* t, SshFrontEnd* f, TerminalV
     terminal.localEcho = site.localEcho != 0;
     terminal.mapCRtoNL = site.mapCrToNl != 0;
     terminal.mapBStoDel = site.mapBsToDel != 0;
-    terminal.vt100 = site.emulation == 1;
+    terminal.vt100 = site.emulation == SiteEmulationVt100;
     terminal.noWrap = terminal.vt100;
     terminal.ResetTerminal();
-    terminalType = terminal.vt100 ? "vt100" : "ansi";
+    // The pty is asked for with the name a Telnet session sends first.
+    terminalType = TerminalTypeNames(site.emulation)[0];
     knownHostsPath = DefaultKnownHostsPath();
     keyFile = site.keyFile.Text();
     keepaliveSeconds = site.keepalive > 0 ? site.keepalive : 0;

@@ -1,4 +1,5 @@
 #include "app/telnet/telnet_session.h"
+#include "app/terminal/terminal_types.h"
 
 namespace {
 
@@ -56,10 +57,21 @@ void TelnetSession::ApplyTerminalSettings() {
     terminal.localEcho = site.localEcho != 0;
     terminal.mapCRtoNL = site.mapCrToNl != 0;
     terminal.mapBStoDel = site.mapBsToDel != 0;
-    terminal.vt100 = site.emulation == 1;
+    terminal.xterm = site.emulation == SiteEmulationXterm;
+    terminal.vt100 = site.emulation == SiteEmulationVt100;
     terminal.noWrap = terminal.vt100;
+    // Alt+key is ESC and the key in xterm (its metaSendsEscape).
+    terminal.altIsMeta = terminal.xterm;
+    // A site stored before it had a character set is OEM for VT100 and
+    // ANSI, as those sessions always were, and UTF-8 for xterm; a set the
+    // system lacks falls back the same way.
+    const char* fallback = terminal.xterm ? "UTF-8" : "OEM";
+    if (site.charset.IsEmpty() || !terminal.SetCharset(site.charset)) terminal.SetCharset(fallback);
     terminal.ResetTerminal();
-    protocol.terminalType = terminal.vt100 ? "vt100" : "ansi";
+    std::vector<const char*> types = TerminalTypeNames(site.emulation);
+    protocol.terminalType = types[0];
+    protocol.fallbackTypes.assign(types.begin() + 1, types.end());
+    protocol.SetWindowSize(terminal.width, terminal.height);
     overSsh = site.protocol == SiteSsh;
     dataStream.passThrough = overSsh;
     if (overSsh)
@@ -88,6 +100,17 @@ void TelnetSession::Resolve() {
     // A name that cannot even be looked up is reported like a failed lookup
     // rather than leaving the session resolving for ever.
     if (known != 0) Resolved(known > 0);
+}
+
+void TelnetSession::ResizeTerminal(int columns, int rows) {
+    columns = ScreenSize(columns, terminal.width);
+    rows = ScreenSize(rows, terminal.height);
+    if (columns == terminal.width && rows == terminal.height) return;
+    terminal.KeepContentResize(columns, rows);
+    site.width = columns;
+    site.height = rows;
+    // A Telnet host that agreed to NAWS hears the new size at once.
+    if (!overSsh) protocol.SetWindowSize(columns, rows);
 }
 
 void TelnetSession::ApplySite(const Site& newSite) {

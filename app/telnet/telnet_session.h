@@ -89,6 +89,11 @@ public:
     // then as Start.
     void ApplySite(const Site& newSite);
 
+    // The terminal takes a new size (the window was resized): the screen
+    // is kept, and a host that agreed to NAWS is told. Sizes outside
+    // 1..256 keep the current one.
+    void ResizeTerminal(int columns, int rows);
+
     // The transport's notices.
     void Resolved(bool success);
     void Connected();

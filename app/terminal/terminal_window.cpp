@@ -124,6 +124,70 @@ void TerminalWindow::Resize(int w, int h) {
     view->HistoryChanged(0);
 }
 
+void TerminalWindow::ResizeKeeping(int w, int h, int top) {
+    TERMINAL_ASSERT(w > 0 && h > 0 && w <= 256 && h <= 256);
+    if (!characters) {
+        Resize(w, h);
+        return;
+    }
+    if (top < 0) top = 0;
+    if (top > height) top = height;
+    for (int y = 0; y < top; y++) SaveRowToHistory(y);
+    size_t n = size_t(w) * size_t(h + 4);
+    unsigned char* c = static_cast<unsigned char*>(SAlloc(n));
+    unsigned char* a = static_cast<unsigned char*>(SAlloc(n));
+    if (!c || !a) Fatal("No memory");
+    memset(c, ' ', n);
+    memset(a, blankAttribute, n);
+    TermCell* newCells = nullptr;
+    if (cells) {
+        newCells = new TermCell[n];
+        TermCell blank = CellOfByte(' ', blankAttribute);
+        if (cellBlanks) blank = BlankCell(TermAttr());
+        for (size_t i = 0; i < n; i++) newCells[i] = blank;
+    }
+    int rows = height - top < h ? height - top : h;
+    int columns = width < w ? width : w;
+    for (int y = 0; y < rows; y++) {
+        memcpy(c + size_t(y) * size_t(w), characters + size_t(y + top) * size_t(width), size_t(columns));
+        memcpy(a + size_t(y) * size_t(w), attributes + size_t(y + top) * size_t(width), size_t(columns));
+        if (!newCells) continue;
+        TermCell* to = newCells + size_t(y) * size_t(w);
+        memcpy(to, cellRows[y + top], sizeof(TermCell) * size_t(columns));
+        // The left half of a wide character whose right half is cut off.
+        if (columns == w && to[w - 1].IsWide()) {
+            to[w - 1].code = ' ';
+            to[w - 1].flags &= uint16_t(~CellWide);
+            c[size_t(y) * size_t(w) + size_t(w - 1)] = ' ';
+        }
+    }
+    SFree(characters);
+    SFree(attributes);
+    characters = c;
+    attributes = a;
+    delete[] cells;
+    delete[] cellRows;
+    cells = newCells;
+    cellRows = nullptr;
+    width = w;
+    height = h;
+    if (cells) {
+        cellRows = new TermCell*[size_t(h)];
+        for (int y = 0; y < h; y++) cellRows[y] = cells + y * w;
+    }
+    visibleColumns = w;
+    visibleRows = h;
+    firstVisibleColumn = 0;
+    anchorColumn = anchorRow = endColumn = endRow = 0;
+    selectionDirection = 0;
+    tracking = false;
+    int column = cursorColumn < w ? cursorColumn : w - 1;
+    int row = cursorRow - top;
+    SetCursor(column, row < 0 ? 0 : row >= h ? h - 1 : row);
+    view->InvalidateCells(TermRect{0, 0, w, h});
+    view->HistoryChanged(HistoryLength());
+}
+
 void TerminalWindow::EnableCells(bool on) {
     if (!on) {
         delete[] cells;
@@ -654,8 +718,9 @@ bool TerminalWindow::FetchRow(int row) {
         if (cells) memcpy(cells + height * width, cellRows[row], sizeof(TermCell) * size_t(width));
         return true;
     }
-    memset(c, 0, size_t(width));
-    memset(a, 0, size_t(width));
+    // A row saved while the screen was narrower leaves blanks on its right.
+    memset(c, ' ', size_t(width));
+    memset(a, blankAttribute, size_t(width));
     int index = HistoryLength() + row;
     // Records with cells are only written while the grid is on.
     const int maxRecord = cells ? MaxCellRecordSize : MaxRecordSize;

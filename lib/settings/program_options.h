@@ -9,7 +9,7 @@ extern IntOption reverseColorOption;  // "Reverse Color", reverse text attribute
 extern IntOption mapCrToNlOption;     // "Map CR to NL", new-site default
 extern IntOption mapBsToDelOption;    // "Map BS to Del", new-site default
 extern IntOption localEchoOption;     // "Local Echo", new-site default
-extern IntOption emulationOption;     // "Emulation", new-site default: 1 VT100, 0 ANSI
+extern IntOption emulationOption;     // "Emulation", new-site default: 2 xterm, 1 VT100, 0 ANSI
 extern IntOption versionOption;       // "Version", 256 once sites use the current layout
 extern IntOption toolbarOption;       // "Toolbar", Telnet window toolbar shown
 extern IntOption unixbarOption;       // "Unixbar", UnixBar placement of the Telnet window

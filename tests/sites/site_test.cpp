@@ -346,6 +346,8 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     EXPECT_EQ(2300, s.port);
     EXPECT_EQ(1, s.emulation);
     EXPECT_EQ(1, s.ftp);
+    // Their terminal keeps the OEM bytes it always showed, written down.
+    EXPECT_STREQ("OEM", GetOption(SiteSection(a.c_str()), "charset", "").Text());
     // Moved sites behave as before: plain FTP, with no question.
     EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
     EXPECT_EQ(kSiteEncryptionPlain, GetIntOption(SiteSection(a.c_str()), "encryption", -1));
@@ -412,6 +414,29 @@ TEST_F(SiteTest, MigrationKeepsTheProgramsOwnSections) {
     DeleteOption("Options", optionName.c_str());
     versionOption.value = oldVersion;
     versionOption.changed = 0;
+}
+
+TEST_F(SiteTest, NewSitesGetXtermInUtf8AndVt100KeepsOem) {
+    int saved = emulationOption.value;
+    struct {
+        int emulation;
+        const char* given;
+        const char* charset;
+    } cases[] = {
+        {SiteEmulationXterm, "", "UTF-8"},
+        {SiteEmulationVt100, "", "OEM"},
+        {SiteEmulationAnsi, "", "OEM"},
+        {SiteEmulationXterm, "1251", "1251"},  // a set already chosen stays
+    };
+    for (auto& c : cases) {
+        emulationOption.value = c.emulation;
+        Site s;
+        s.charset = c.given;
+        s.Init();
+        EXPECT_EQ(c.emulation, s.emulation);
+        EXPECT_STREQ(c.charset, s.charset);
+    }
+    emulationOption.value = saved;
 }
 
 TEST_F(SiteTest, SetAsDefaultsChangesTheOptions) {
