@@ -24,6 +24,7 @@
 #define IDM_DUPLICATE 224
 #define IDM_SHOW_SITES 225
 #define IDM_CLEAR_HISTORY 226
+#define IDM_FIXED_SIZE 227
 #define IDM_HELP 291
 #define IDM_UNIX_FIRST 300
 #define IDM_UNIX_LAST 399
@@ -48,3 +49,8 @@
 #define IDC_SSH_PROMPT_TEXT 123
 #define IDC_SSH_PROMPT_EDIT 124
 #define IDC_SSH_PROMPT_LABEL 125
+
+// A question before closing or pasting ("Ask_Dlg"): its text and the
+// "don't ask again" box; Yes and No are IDYES and IDNO.
+#define IDC_ASK_TEXT 130
+#define IDC_ASK_AGAIN 131

@@ -75,10 +75,9 @@ bool TelnetOptions::Apply(int button) {
     Terminal& t = s.terminal;
     Site& site = s.CurrentSite();
     if (w != t.width || h != t.height) {
-        // A new size starts a new, empty screen and history.
-        t.ResizeTerminal(w, h);
-        site.width = w;
-        site.height = h;
+        // The screen is kept; the host hears the new size, and the window
+        // takes the size that shows it.
+        s.ResizeTerminal(w, h);
         session->TerminalResized(w, h);
     }
     t.localEcho = IsDlgButtonChecked(hwnd, IDC_OPT_LOCAL_ECHO) == BST_CHECKED;

@@ -270,7 +270,20 @@ bool TelnetSession::PlayFile(const char* path) {
 TelnetSession::SaveResult TelnetSession::SaveSession(const char* path) {
     SFile file;
     if (!path || !*path || !file.Open(path, SFile::CreateWrite)) return CantCreate;
-    bool ok = terminal.SaveAsText(file);
+    // UTF-8 with a byte-order mark, whatever the session's character set:
+    // every row of the history, then the screen, without trailing blanks.
+    SBuffer out;
+    out.Write("\xEF\xBB\xBF", 3);
+    bool ok = true;
+    for (int row = -terminal.HistoryLength(); row < terminal.height && ok; row++) {
+        std::string text = terminal.RowText(row);
+        out.Write(text.data(), int(text.size()));
+        out.Write("\r\n", 2);
+        if (out.Length() >= 1 << 16 || row == terminal.height - 1) {
+            ok = file.Write(out.Data(), out.Length()) == out.Length();
+            out.Reset();
+        }
+    }
     if (!file.Close()) ok = false;
     return ok ? Saved : WriteError;
 }

@@ -255,8 +255,53 @@ RECT WinTerminalView::CellsToPixels(const TermRect& cells) const {
     return r;
 }
 
+void WinTerminalView::FittedGrid(int clientWidth, int clientHeight, int* columns, int* rows) const {
+    int w = terminal && terminal->cellWidth > 0 ? terminal->cellWidth : 1;
+    int h = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 1;
+    int c = clientWidth / w, r = clientHeight / h;
+    *columns = c < 1 ? 1 : c > 256 ? 256 : c;
+    *rows = r < 1 ? 1 : r > 256 ? 256 : r;
+}
+
+bool WinTerminalView::MouseReported(WPARAM keys) const {
+    return terminal && terminal->xterm && terminal->Xterm().mouseMode != 0 && !(keys & MK_SHIFT);
+}
+
+bool WinTerminalView::ReportMouse(int button, bool press, bool motion, WPARAM keys, LPARAM at) {
+    if (!MouseReported(keys)) return false;
+    ViewGeometry g = Geometry();
+    g.cellWidth = g.cellWidth > 0 ? g.cellWidth : 1;
+    // The cell under the pointer itself, not the nearest boundary.
+    TermPoint cell = CellUnderMouse(g, GET_X_LPARAM(at) - g.cellWidth / 2, GET_Y_LPARAM(at));
+    if (cell.row < 0) return false;  // over the history: nothing of the host's
+    if (cell.column >= terminal->width) cell.column = terminal->width - 1;
+    if (cell.row >= terminal->height) cell.row = terminal->height - 1;
+    int modifiers = ((keys & MK_CONTROL) ? termkey::ControlDown : 0) | (GetKeyState(VK_MENU) < 0 ? termkey::AltDown : 0);
+    terminal->OnMouse(button, press, motion, cell.column, cell.row, modifiers);
+    // Taken by the host even when this event was not one it reports.
+    return true;
+}
+
+void WinTerminalView::Refit() {
+    if (!hwnd) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    ApplyClientSize(r.right, r.bottom);
+    InvalidateAll();
+}
+
 void WinTerminalView::ApplyClientSize(int width, int height) {
     if (!terminal || terminal->cellWidth <= 0) return;
+    if (fitToWindow && fitGrid && !fitting && width > 0 && height > 0) {
+        int columns, rows;
+        FittedGrid(width, height, &columns, &rows);
+        if (columns != terminal->width || rows != terminal->height) {
+            fitting = true;
+            fitGrid(columns, rows);
+            fitting = false;
+            if (!terminal) return;
+        }
+    }
     ViewGeometry g = Geometry();
     FitClient(g, width, height);
     terminal->visibleColumns = g.visibleColumns;
@@ -365,12 +410,14 @@ void WinTerminalView::SelectAll() {
 
 bool WinTerminalView::CopySelection() {
     if (!HasSelection()) return false;
-    SString text = terminal->GetSelectionText();
-    int n = text.Length();
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, SIZE_T(n) + 1);
+    // Unicode text; the system gives the older formats (CF_TEXT,
+    // CF_OEMTEXT) to whoever asks for them.
+    std::u16string text = terminal->SelectionTextUtf16();
+    size_t n = text.size();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(WCHAR));
     if (!block) return false;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (n) memcpy(p, (const char*)text, size_t(n));
+    WCHAR* p = static_cast<WCHAR*>(GlobalLock(block));
+    if (n) memcpy(p, text.data(), n * sizeof(WCHAR));
     p[n] = 0;
     GlobalUnlock(block);
     if (!OpenClipboard(hwnd)) {
@@ -378,10 +425,14 @@ bool WinTerminalView::CopySelection() {
         return false;
     }
     EmptyClipboard();
-    bool given = SetClipboardData(CF_OEMTEXT, block) != nullptr;
+    bool given = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     CloseClipboard();
     if (!given) GlobalFree(block);
     return given;
+}
+
+void WinTerminalView::TitleChanged(const char* title) {
+    if (titleChanged) titleChanged(title ? title : "");
 }
 
 void WinTerminalView::ShowHistoryMenu() {
@@ -550,6 +601,7 @@ int WinTerminalView::Modifiers() {
     int held = 0;
     if (GetKeyState(VK_SHIFT) < 0) held |= termkey::ShiftDown;
     if (GetKeyState(VK_CONTROL) < 0) held |= termkey::ControlDown;
+    if (GetKeyState(VK_MENU) < 0) held |= termkey::AltDown;
     return held;
 }
 
@@ -564,6 +616,10 @@ int WinTerminalView::Translate(MSG& message) {
     if (!terminal || !hwnd || message.hwnd != hwnd) return 0;
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return 0;
     bool alt = message.message == WM_SYSKEYDOWN;
+    // F10 and Alt alone open the window's menus in every emulation.
+    if (alt && (message.wParam == VK_F10 || message.wParam == VK_MENU) && GetKeyState(VK_SHIFT) >= 0 &&
+        GetKeyState(VK_CONTROL) >= 0)
+        return 0;
     return terminal->OnKeyDown(int(message.wParam), alt, LOWORD(message.lParam)) ? 1 : 0;
 }
 
@@ -714,12 +770,42 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         DropCaret();
         break;
     case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP: {
+        // The host's mouse reports, when it asked for them and Shift is up.
+        bool press = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
+        int button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ? 0
+                     : message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ? 1 : 2;
+        if (!terminal->tracking && ReportMouse(button, press, false, wParam, lParam)) {
+            if (press) {
+                SetFocus(hwnd);
+                SetCapture(hwnd);
+            } else if (GetCapture() == hwnd && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) {
+                ReleaseCapture();
+            }
+            return 0;
+        }
+        if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) break;
+        if (message == WM_LBUTTONUP) {
+            terminal->tracking = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            terminal->SelectionChanged();
+            break;
+        }
         SetFocus(hwnd);
         SetCapture(hwnd);
         terminal->tracking = true;
         StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
+    }
     case WM_MOUSEMOVE:
+        if (!terminal->tracking) {
+            int held = (wParam & MK_LBUTTON) ? 0 : (wParam & MK_MBUTTON) ? 1 : (wParam & MK_RBUTTON) ? 2 : 3;
+            if (ReportMouse(held, true, true, wParam, lParam)) return 0;
+        }
         if (terminal->tracking) {
             int row = DragScrolledRow(Geometry(), GET_Y_LPARAM(lParam));
             if (row != terminal->firstVisibleRow) {
@@ -729,7 +815,6 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
             ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         }
         return 0;
-    case WM_LBUTTONUP:
     case WM_CANCELMODE:
         terminal->tracking = false;
         if (GetCapture() == hwnd) ReleaseCapture();
@@ -747,6 +832,15 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_MOUSEWHEEL: {
         int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (notches != 0 && MouseReported(wParam)) {
+            // The wheel's position is in screen coordinates.
+            POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &p);
+            LPARAM at = MAKELPARAM(p.x, p.y);
+            for (int i = 0; i < (notches < 0 ? -notches : notches); i++)
+                ReportMouse(notches > 0 ? 4 : 5, true, false, wParam, at);
+            return 0;
+        }
         ViewGeometry g = Geometry();
         int request = notches > 0 ? ScrollLineUp : ScrollLineDown;
         for (int i = 0; i < 3 * (notches < 0 ? -notches : notches); i++) g.firstRow = ScrolledRow(g, request, 0);
@@ -758,6 +852,12 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CHAR:
         if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+        break;
+    case WM_SYSCHAR:
+        // Alt and a character is Meta (ESC and the character) where the
+        // emulation wants it; Alt+Space still opens the system menu.
+        if (terminal->xterm && terminal->altIsMeta && wParam != ' ' && terminal->OnChar(int(wParam), LOWORD(lParam)))
+            return 0;
         break;
     case WM_COMMAND:
         terminal->OnCommand(LOWORD(wParam));

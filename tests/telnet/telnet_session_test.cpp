@@ -319,13 +319,26 @@ TEST_F(SessionFixture, SaveWritesHistoryThenScreen) {
     TempDir dir;
     std::string path = dir.File("session.txt");
     ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
-    std::string want;
+    std::string want = "\xEF\xBB\xBF";
     for (int i = 0; i < 8; i++) want += "line " + std::to_string(i) + "\r\n";
     // Eight lines and the cursor's empty row: three rows went to the
     // history, the 6-row screen holds the rest.
     want += "\r\n";
     EXPECT_EQ(want, ReadFile(path));
     EXPECT_EQ(TelnetSession::CantCreate, session->SaveSession(dir.File("missing/x.txt").c_str()));
+
+    // An OEM session's glyphs and a UTF-8 session's text both come out as UTF-8.
+    Make(TestSite());
+    session->Play("\xc9\xcd\xbb caf\x82\r\n", 10);
+    ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
+    EXPECT_EQ(0u, ReadFile(path).find("\xEF\xBB\xBF\u2554\u2550\u2557 caf\u00e9\r\n"));
+    Site x = TestSite();
+    x.emulation = SiteEmulationXterm;
+    x.charset = "UTF-8";
+    Make(x);
+    session->Play("\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\r\n", 13);
+    ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
+    EXPECT_EQ(0u, ReadFile(path).find("\xEF\xBB\xBF\u4e2d\u6587 \U0001F600\r\n"));
 }
 
 TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {

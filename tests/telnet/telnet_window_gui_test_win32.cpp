@@ -334,8 +334,10 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
 
     EXPECT_EQ(132, term.width);
     EXPECT_EQ(30, term.height);
-    EXPECT_EQ(0, term.HistoryLength());
-    EXPECT_EQ("", Row(term, 0));
+    // The new size keeps the screen and the history (41 rows, 25 shown).
+    EXPECT_EQ(16, term.HistoryLength());
+    EXPECT_EQ("some output", Row(term, 0));
+    EXPECT_EQ("some output", Row(term, 23));
     EXPECT_TRUE(term.localEcho);
     EXPECT_EQ(0x1E, term.normalColour);
     EXPECT_EQ(0x1E, term.CurrentAttribute());
