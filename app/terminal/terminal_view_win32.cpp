@@ -218,6 +218,14 @@ Extent WinTerminalView::GridWindowSize() const {
 
 Extent WinTerminalView::Size(AreaDC, int mode) {
     Extent grid = GridWindowSize();
+    // A grid that follows the window may grow with it as far as the
+    // terminal goes (256 by 256 cells).
+    if (mode == SizeMaximum && fitToWindow && terminal) {
+        RECT r = {0, 0, 256 * terminal->cellWidth, 256 * terminal->cellHeight};
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+        return Extent{r.right - r.left + GetSystemMetrics(SM_CXVSCROLL),
+                      r.bottom - r.top + GetSystemMetrics(SM_CYHSCROLL)};
+    }
     if (mode != SizeMinimum || !terminal) return grid;
     // Room for the bars and one cell.
     RECT r = {0, 0, terminal->cellWidth, terminal->cellHeight};
