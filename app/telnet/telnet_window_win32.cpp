@@ -458,12 +458,14 @@ void Telnet::ShowKeyNames() {
 }
 
 void Telnet::ShowTitle() {
-    SString site(session.OverSsh() ? "SSH " : "Telnet ");
-    site += SiteName();
+    const char* kind = session.OverSsh() ? "SSH" : "Telnet";
     if (hostTitle.empty() || !session.IsConnected()) {
-        SetTitle("%.1000s", site.Text());
+        SetTitle("%s %.1000s", kind, SiteName());
         return;
     }
+    SString site(kind);
+    site += " ";
+    site += SiteName();
     std::wstring title = WideOf(hostTitle.c_str()) + L" - " + WideOf(site.Text());
     SetWindowTextW(hwnd, title.c_str());
 }

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 #include <commdlg.h>
 #include <string.h>
+#include <algorithm>
 #include "app/terminal/history_dlg_win32.h"
 #include "app/terminal/terminal_colors.h"
 #include "app/terminal/terminal_keys.h"
@@ -109,6 +110,7 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
 WinTerminalView::~WinTerminalView() {
     Destroy();
     if (font) DeleteObject(font);
+    for (HFONT f : fallbacks) DeleteObject(f);
 }
 
 void WinTerminalView::SetTerminal(Terminal* t) {
@@ -145,6 +147,10 @@ void WinTerminalView::SetFont(const char* description) {
     if (!made) return;
     if (font) DeleteObject(font);
     font = made;
+    // The fallbacks follow the new cell size when next needed.
+    for (HFONT f : fallbacks) DeleteObject(f);
+    fallbacks.clear();
+    fontOf.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics;
@@ -633,6 +639,189 @@ int WinTerminalView::Translate(MSG& message) {
 
 // The window
 
+namespace {
+
+// A cell's colour as the screen shows it: the palette's first 16 (PC
+// order), xterm's 16-255 from the terminal, 24-bit as it is; the default
+// ones are the session's normal colours.
+COLORREF CellColour(const Terminal& t, TermColor c, bool foreground, bool bold) {
+    switch (c & ColorKindMask) {
+    case ColorRGB: return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255);
+    case ColorIndexed: {
+        int i = int(c & 255);
+        if (i < 16) return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
+        const TerminalRGB& x = t.PaletteColour(i);
+        return RGB(x.red, x.green, x.blue);
+    }
+    default: {
+        int i = foreground ? (t.normalColour & 15) : (t.normalColour >> 4);
+        return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
+    }
+    }
+}
+
+struct CellLook {
+    COLORREF foreground, background;
+    bool hidden;
+};
+
+CellLook LookOf(const Terminal& t, const TermCell& cell) {
+    bool bold = (cell.flags & CellBold) != 0;
+    COLORREF fg = CellColour(t, cell.foreground, true, bold);
+    COLORREF bg = CellColour(t, cell.background, false, false);
+    if (cell.flags & CellInverse) std::swap(fg, bg);
+    if (cell.flags & CellDim) fg = RGB(GetRValue(fg) * 2 / 3, GetGValue(fg) * 2 / 3, GetBValue(fg) * 2 / 3);
+    return CellLook{fg, bg, (cell.flags & CellInvisible) != 0};
+}
+
+int Utf16Of(char32_t c, WCHAR* out) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        out[0] = WCHAR(0xD800 + (c >> 10));
+        out[1] = WCHAR(0xDC00 + (c & 0x3FF));
+        return 2;
+    }
+    out[0] = c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? WCHAR(0xFFFD) : WCHAR(c);
+    return 1;
+}
+
+}  // namespace
+
+HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
+    // Plain ASCII and the marks' bases the chosen font holds stay in it;
+    // anything else is looked up once: the chosen font when it has the
+    // glyph, else the first fallback that has it (the grid keeps its cells
+    // whatever font draws them).
+    if (c < 0x80) return font;
+    auto known = fontOf.find(c);
+    if (known != fontOf.end()) return known->second;
+    HFONT chosen = font;
+    if (c < 0x10000) {
+        WCHAR w = WCHAR(c);
+        WORD glyph = 0xFFFF;
+        HGDIOBJ old = SelectObject(dc, font);
+        bool present = GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+        if (!present) {
+            static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
+                                                   L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
+                                                   L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont"};
+            if (fallbacks.empty()) {
+                for (const wchar_t* name : names) {
+                    LOGFONTW lf = {};
+                    lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
+                    lf.lfCharSet = DEFAULT_CHARSET;
+                    lf.lfQuality = DEFAULT_QUALITY;
+                    wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+                    HFONT f = CreateFontIndirectW(&lf);
+                    if (!f) continue;
+                    // Only a font the system really has under that name.
+                    SelectObject(dc, f);
+                    WCHAR face[LF_FACESIZE] = L"";
+                    GetTextFaceW(dc, LF_FACESIZE, face);
+                    if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
+                    else DeleteObject(f);
+                }
+            }
+            for (HFONT f : fallbacks) {
+                SelectObject(dc, f);
+                if (GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF) {
+                    chosen = f;
+                    break;
+                }
+            }
+        }
+        SelectObject(dc, old);
+    }
+    fontOf[c] = chosen;
+    return chosen;
+}
+
+void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g) {
+    int left = cells.left, right = cells.right;
+    // A wide character whose right half is the first cell shown is drawn whole.
+    if (left > 0 && row[left].IsContinuation()) left--;
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    for (int column = left; column < right;) {
+        COLORREF bg = LookOf(*terminal, row[column]).background;
+        int end = column + 1;
+        while (end < right && LookOf(*terminal, row[end]).background == bg) end++;
+        SetDCBrushColor(dc, bg);
+        PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
+        column = end;
+    }
+    SelectObject(dc, oldBrush);
+    WCHAR text[256 * 6];
+    INT dx[256 * 6];
+    for (int column = left; column < right;) {
+        const TermCell& first = row[column];
+        if (first.IsContinuation()) {
+            column++;
+            continue;
+        }
+        CellLook look = LookOf(*terminal, first);
+        HFONT runFont = FontFor(dc, first.code);
+        uint16_t lines = first.flags & (CellUnderline | CellDoubleUnderline | CellStrike);
+        int n = 0, end = column;
+        bool ink = false;
+        while (end < right) {
+            const TermCell& c = row[end];
+            if (c.IsContinuation()) {
+                end++;
+                continue;
+            }
+            CellLook l = LookOf(*terminal, c);
+            if (l.foreground != look.foreground || l.hidden != look.hidden ||
+                uint16_t(c.flags & (CellUnderline | CellDoubleUnderline | CellStrike)) != lines ||
+                FontFor(dc, c.code) != runFont)
+                break;
+            int advance = (c.IsWide() ? 2 : 1) * g.cellWidth;
+            int start = n;
+            n += Utf16Of(c.code, text + n);
+            for (char32_t mark : c.marks)
+                if (mark) n += Utf16Of(mark, text + n);
+            // Every unit of a cell starts where the cell does; the last
+            // one moves on to the next cell, so marks sit on their base.
+            for (int i = start; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
+            if (c.code != ' ' || c.marks[0]) ink = true;
+            end += c.IsWide() ? 2 : 1;
+        }
+        int x = (column - g.firstColumn) * g.cellWidth;
+        int xEnd = ((end < right ? end : right) - g.firstColumn) * g.cellWidth;
+        if (end > right && row[right - 1].IsWide()) xEnd += g.cellWidth;
+        if (!look.hidden && ink) {
+            SetTextColor(dc, look.foreground);
+            SelectObject(dc, runFont);
+            RECT r = {x, y, xEnd, y + g.cellHeight};
+            ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+        }
+        if (!look.hidden && lines) {
+            SetDCBrushColor(dc, look.foreground);
+            HGDIOBJ b = SelectObject(dc, GetStockObject(DC_BRUSH));
+            int thick = g.cellHeight >= 20 ? 2 : 1;
+            if (lines & (CellUnderline | CellDoubleUnderline))
+                PatBlt(dc, x, y + g.cellHeight - thick, xEnd - x, thick, PATCOPY);
+            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, xEnd - x, thick, PATCOPY);
+            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, xEnd - x, thick, PATCOPY);
+            SelectObject(dc, b);
+        }
+        column = end;
+    }
+    SelectObject(dc, font);
+}
+
+void WinTerminalView::PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g) {
+    int from, to;
+    if (!SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
+                         terminal->selectionDirection, g.width, row, &from, &to))
+        return;
+    if (from < cells.left) from = cells.left;
+    if (to > cells.right) to = cells.right;
+    if (from < to) {
+        RECT r = {(from - g.firstColumn) * g.cellWidth, y, (to - g.firstColumn) * g.cellWidth, y + g.cellHeight};
+        InvertRect(dc, &r);
+    }
+}
+
 void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     if (!terminal || terminal->cellWidth <= 0 || !terminal->characters) return;
     bool caretWasShown = terminal->caretCreated && terminal->caretShown;
@@ -655,6 +844,16 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
         const unsigned char* attrs;
+        if (terminal->HasCells()) {
+            // The Unicode grid: UTF-16 text in the cells' own colours.
+            const TermCell* rowCells = nullptr;
+            if (row >= 0) rowCells = terminal->CellRow(row);
+            else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
+            if (!rowCells) continue;
+            PaintCellRow(dc, rowCells, y, cells, g);
+            PaintSelection(dc, row, y, cells, g);
+            continue;
+        }
         if (row >= 0) {
             chars = terminal->CharRow(row);
             attrs = terminal->AttributeRow(row);
@@ -700,17 +899,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             }
             column = run.end;
         }
-        int from, to;
-        if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
-                            terminal->selectionDirection, g.width, row, &from, &to)) {
-            if (from < cells.left) from = cells.left;
-            if (to > cells.right) to = cells.right;
-            if (from < to) {
-                RECT r = {(from - g.firstColumn) * g.cellWidth, y, (to - g.firstColumn) * g.cellWidth,
-                          y + g.cellHeight};
-                InvertRect(dc, &r);
-            }
-        }
+        PaintSelection(dc, row, y, cells, g);
     }
     // Rows that could not be read, and what lies right of and below the grid.
     SetBkMode(dc, OPAQUE);

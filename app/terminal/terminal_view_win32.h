@@ -18,6 +18,8 @@
 #pragma once
 #include <windows.h>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_view_rules.h"
 #include "lib/layout/window_areas_win32.h"
@@ -129,6 +131,15 @@ public:
 private:
     void ApplyClientSize(int width, int height);
     bool ReportMouse(int button, bool press, bool motion, WPARAM keys, LPARAM at);
+    // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
+    // with per-cell advances, underline and strike-through lines.
+    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g);
+    void PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g);
+    // The font that draws the character: the chosen one, or the first
+    // fallback that has its glyph (looked up once a character).
+    HFONT FontFor(HDC dc, char32_t c);
+    std::unordered_map<char32_t, HFONT> fontOf;
+    std::vector<HFONT> fallbacks;
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();
     void OnScroll(int bar, WPARAM request);

@@ -265,3 +265,38 @@ TEST(TelnetXterm, TitleFromTheHostAndTheCloseQuestion) {
     EXPECT_EQ(0, AskBeforeCloseOption().value);
     EXPECT_EQ(0, GetIntOption("Options", "Ask Before Closing", 1));
 }
+
+TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
+    if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
+    XtermSession s;
+    ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
+    Terminal& term = s.Term();
+    // Accented, box-drawing, CJK and emoji names, made with printf so the
+    // typing stays ASCII, then listed with ls in a UTF-8 locale.
+    ASSERT_TRUE(s.Run("rm -rf ~/u && mkdir ~/u && cd ~/u && for n in 'caf\\303\\251' 'na\\303\\257ve' "
+                      "'\\344\\270\\255\\346\\226\\207' '\\360\\237\\230\\200' "
+                      "'\\342\\224\\214\\342\\224\\200\\342\\224\\220'; do touch \"$(printf \"$n\")\"; done; echo made",
+                      "made"))
+        << ScreenText(term);
+    ASSERT_TRUE(s.Run("LANG=C.UTF-8 ls -1; printf '\\033[1;31mred\\033[0m \\033[38;5;208morange\\033[0m "
+                      "\\033[48;2;0;0;200m blue \\033[0m \\033[4munder\\033[0m\\n'",
+                      "red orange  blue  under"))
+        << ScreenText(term);
+    // The cells hold the names' characters.
+    bool cafe = false, cjk = false, emoji = false, box = false;
+    for (int r = 0; r < term.height; r++) {
+        std::string row = term.RowText(r);
+        cafe |= row == "caf\xc3\xa9";
+        cjk |= row == "\xe4\xb8\xad\xe6\x96\x87";
+        emoji |= row == "\xf0\x9f\x98\x80";
+        box |= row == "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90";
+    }
+    EXPECT_TRUE(cafe && cjk && emoji && box) << ScreenText(term);
+    PumpUntil([&] { return !s.t->View().PaintPending(); }, 2000);
+    ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_utf8"));
+    ScreenshotFacts facts;
+    ASSERT_TRUE(ReadScreenshot("telnet_xterm_utf8", facts));
+    EXPECT_GT(facts.Count(0xFF5555) + facts.Count(0xFF0000), 20);  // bold red as bright red
+    EXPECT_GT(facts.Count(0x0000C8), 200);                          // the 24-bit background
+}
+
