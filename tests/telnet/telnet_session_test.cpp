@@ -579,3 +579,28 @@ TEST_F(SessionFixture, ResizeKeepsTheScreenAndTellsTheHost) {
     EXPECT_EQ(20, session->terminal.width);
     EXPECT_EQ("", net.sent);
 }
+
+TEST_F(SessionFixture, ResizeCutsAWideCharacterInTwoAsBlanksAndKeepsTheOtherScreen) {
+    Site s = TestSite();
+    s.emulation = SiteEmulationXterm;
+    s.charset = "UTF-8";
+    s.width = 6;
+    s.height = 4;
+    Make(s);
+    // "ab" and two wide characters: columns 2-3 and 4-5.
+    Receive("ab\xe4\xb8\xad\xe6\x96\x87");
+    session->ResizeTerminal(5, 4);
+    EXPECT_EQ("ab\xe4\xb8\xad", session->terminal.RowText(0));  // the cut one is gone
+    const TermCell* row = session->terminal.CellRow(0);
+    EXPECT_EQ(U' ', row[4].code);
+    EXPECT_FALSE(row[4].IsWide());
+    // A full-screen program's screen: the main screen comes back after it,
+    // cut to the new size, and nothing went to the history.
+    Receive("\r\nmain\x1b[?1049h\x1b[2J\x1b[Halt");
+    session->ResizeTerminal(3, 2);
+    EXPECT_EQ(0, session->terminal.HistoryLength());
+    EXPECT_EQ("alt", session->terminal.RowText(0));
+    Receive("\x1b[?1049l");
+    EXPECT_EQ("ab", session->terminal.RowText(0));  // the wide one at 2-3 no longer fits
+    EXPECT_EQ("mai", session->terminal.RowText(1));
+}
