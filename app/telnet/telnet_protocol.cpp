@@ -151,6 +151,19 @@ void TelnetProtocol::Received(unsigned char& state, bool& queued, bool enable, b
     }
 }
 
+void TelnetProtocol::RequestBinary() {
+    binaryAllowed = true;
+    Side& o = options[OptionBinary];
+    if (o.him == No) {
+        o.him = WantYes;
+        SendOption(DO, OptionBinary);
+    }
+    if (o.us == No) {
+        o.us = WantYes;
+        SendOption(WILL, OptionBinary);
+    }
+}
+
 void TelnetProtocol::AskHost(int option) {
     // Once a connection: a host that refuses is not asked again, and two
     // peers that both ask and refuse cannot keep each other going.
@@ -173,8 +186,9 @@ void TelnetProtocol::Negotiate(int command, int option) {
     // and window size and never send go-ahead; everything else is refused
     // on both sides.
     Side& o = options[option];
-    bool hostMay = option == OptionEcho || option == OptionSuppressGoAhead;
-    bool weMay = option == OptionTerminalType || option == OptionSuppressGoAhead || option == OptionNAWS;
+    bool binary = option == OptionBinary && binaryAllowed;
+    bool hostMay = option == OptionEcho || option == OptionSuppressGoAhead || binary;
+    bool weMay = option == OptionTerminalType || option == OptionSuppressGoAhead || option == OptionNAWS || binary;
     if (command == WILL || command == WONT) {
         Received(o.him, o.himQueued, command == WILL, hostMay, DO, DONT, option);
     } else {

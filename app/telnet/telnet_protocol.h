@@ -15,6 +15,7 @@ enum : unsigned char {
     EL = 248, GA = 249, SB = 250, WILL = 251, WONT = 252, DO = 253, DONT = 254, IAC = 255,
 };
 enum : unsigned char {
+    OptionBinary = 0,
     OptionEcho = 1,
     OptionSuppressGoAhead = 3,
     OptionTerminalType = 24,
@@ -55,6 +56,12 @@ public:
     // The terminal's size: kept for the host's DO NAWS, and sent at once
     // when NAWS is on and the size differs from the one last sent.
     void SetWindowSize(int columns, int rows);
+    // Asks for eight-bit data both ways (BINARY, RFC 856), which a session
+    // in UTF-8 or a code page needs: without it a host may strip the top
+    // bit of what is typed. Also makes the option acceptable when the host
+    // asks. Once a connection, after Connected.
+    void RequestBinary();
+    bool binaryAllowed = false;
 
     // The host has not agreed to echo (it follows the ECHO option's state).
     bool hostDoesNotEcho = true;

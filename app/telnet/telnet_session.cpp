@@ -132,7 +132,13 @@ void TelnetSession::Resolved(bool success) {
 
 void TelnetSession::Connected() {
     wasConnected = true;
-    if (!overSsh) protocol.Connected();
+    if (!overSsh) {
+        protocol.Connected();
+        // UTF-8 and the code pages need all eight bits of what is typed.
+        const TerminalCharset* set = terminal.Charset();
+        protocol.binaryAllowed = false;
+        if (set && set->CharsetKind() != TerminalCharset::Oem) protocol.RequestBinary();
+    }
     int next = login.StateAfterConnect();
     if (frontEnd) frontEnd->ConnectionStarted();
     SetState(next);

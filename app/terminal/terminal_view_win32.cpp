@@ -8,6 +8,7 @@
 #include "app/terminal/terminal_colors.h"
 #include "app/terminal/terminal_keys.h"
 #include "app/terminal/terminal_selection.h"
+#include "app/terminal/terminal_unicode.h"
 #include "lib/win/win_framework.h"
 
 namespace {
@@ -151,6 +152,7 @@ void WinTerminalView::SetFont(const char* description) {
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
     fontOf.clear();
+    oneCell.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics;
@@ -275,6 +277,42 @@ void WinTerminalView::FittedGrid(int clientWidth, int clientHeight, int* columns
     int c = clientWidth / w, r = clientHeight / h;
     *columns = c < 1 ? 1 : c > 256 ? 256 : c;
     *rows = r < 1 ? 1 : r > 256 ? 256 : r;
+}
+
+int WinTerminalView::CharacterOf(WPARAM wParam) {
+    if (IsWindowUnicode(hwnd)) {
+        WCHAR unit = WCHAR(wParam);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            pendingUnit = unit;
+            return -1;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            WCHAR high = pendingUnit;
+            pendingUnit = 0;
+            if (!high) return 0xFFFD;
+            return 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
+        }
+        pendingUnit = 0;
+        return unit;
+    }
+    unsigned char byte = (unsigned char)(wParam & 0xFF);
+    if (byte < 0x80) {
+        pendingUnit = 0;
+        return byte;
+    }
+    char bytes[2];
+    int n = 0;
+    if (pendingUnit) {
+        bytes[n++] = char(pendingUnit);
+        pendingUnit = 0;
+    } else if (IsDBCSLeadByte(byte)) {
+        pendingUnit = byte;
+        return -1;
+    }
+    bytes[n++] = char(byte);
+    WCHAR wide[2];
+    int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, wide, 2);
+    return got == 1 ? int(wide[0]) : 0xFFFD;
 }
 
 bool WinTerminalView::MouseReported(WPARAM keys) const {
@@ -701,6 +739,12 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
         WORD glyph = 0xFFFF;
         HGDIOBJ old = SelectObject(dc, font);
         bool present = GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+        // A character of the chosen font that advances exactly one cell
+        // is drawn without advances, as ASCII is.
+        INT advance = 0;
+        if (present && terminal && GetCharWidth32W(dc, c, c, &advance) && advance == terminal->cellWidth &&
+            ClassOfChar(c) == CharNarrow)
+            oneCell.insert(c);
         if (!present) {
             static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
                                                    L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
@@ -740,62 +784,81 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
     int left = cells.left, right = cells.right;
     // A wide character whose right half is the first cell shown is drawn whole.
     if (left > 0 && row[left].IsContinuation()) left--;
+    // Each cell's look once: the fills and the text runs compare these.
+    COLORREF fg[256], bg[256];
+    HFONT fonts[256];
+    uint16_t flags[256];
+    for (int x = left; x < right; x++) {
+        CellLook look = LookOf(*terminal, row[x]);
+        fg[x] = look.foreground;
+        bg[x] = look.background;
+        fonts[x] = row[x].IsContinuation() ? nullptr : FontFor(dc, row[x].code);
+        flags[x] = uint16_t((row[x].flags & (CellUnderline | CellDoubleUnderline | CellStrike | CellInvisible)));
+    }
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
     for (int column = left; column < right;) {
-        COLORREF bg = LookOf(*terminal, row[column]).background;
         int end = column + 1;
-        while (end < right && LookOf(*terminal, row[end]).background == bg) end++;
-        SetDCBrushColor(dc, bg);
+        while (end < right && bg[end] == bg[column]) end++;
+        SetDCBrushColor(dc, bg[column]);
         PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
         column = end;
     }
     SelectObject(dc, oldBrush);
     WCHAR text[256 * 6];
     INT dx[256 * 6];
+    HFONT selected = nullptr;
     for (int column = left; column < right;) {
-        const TermCell& first = row[column];
-        if (first.IsContinuation()) {
+        if (row[column].IsContinuation()) {
             column++;
             continue;
         }
-        CellLook look = LookOf(*terminal, first);
-        HFONT runFont = FontFor(dc, first.code);
-        uint16_t lines = first.flags & (CellUnderline | CellDoubleUnderline | CellStrike);
+        COLORREF runColour = fg[column];
+        HFONT runFont = fonts[column];
+        uint16_t runFlags = flags[column];
         int n = 0, end = column;
         bool ink = false;
+        // Plain ASCII in a font whose characters all advance one cell needs
+        // no advances (which cost more than the text itself).
+        bool plain = exactCells && runFont == font;
         while (end < right) {
             const TermCell& c = row[end];
             if (c.IsContinuation()) {
                 end++;
                 continue;
             }
-            CellLook l = LookOf(*terminal, c);
-            if (l.foreground != look.foreground || l.hidden != look.hidden ||
-                uint16_t(c.flags & (CellUnderline | CellDoubleUnderline | CellStrike)) != lines ||
-                FontFor(dc, c.code) != runFont)
-                break;
+            if (fg[end] != runColour || flags[end] != runFlags || fonts[end] != runFont) break;
             int advance = (c.IsWide() ? 2 : 1) * g.cellWidth;
-            int start = n;
+            int startUnit = n;
             n += Utf16Of(c.code, text + n);
             for (char32_t mark : c.marks)
                 if (mark) n += Utf16Of(mark, text + n);
             // Every unit of a cell starts where the cell does; the last
             // one moves on to the next cell, so marks sit on their base.
-            for (int i = start; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
+            for (int i = startUnit; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
+            if (n - startUnit != 1 || (c.code >= 0x80 && !oneCell.count(c.code))) plain = false;
             if (c.code != ' ' || c.marks[0]) ink = true;
             end += c.IsWide() ? 2 : 1;
         }
         int x = (column - g.firstColumn) * g.cellWidth;
         int xEnd = ((end < right ? end : right) - g.firstColumn) * g.cellWidth;
         if (end > right && row[right - 1].IsWide()) xEnd += g.cellWidth;
-        if (!look.hidden && ink) {
-            SetTextColor(dc, look.foreground);
-            SelectObject(dc, runFont);
-            RECT r = {x, y, xEnd, y + g.cellHeight};
-            ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+        bool hidden = (runFlags & CellInvisible) != 0;
+        if (!hidden && ink) {
+            SetTextColor(dc, runColour);
+            if (runFont != selected) {
+                SelectObject(dc, runFont);
+                selected = runFont;
+            }
+            if (plain) {
+                ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
+            } else {
+                RECT r = {x, y, xEnd, y + g.cellHeight};
+                ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+            }
         }
-        if (!look.hidden && lines) {
-            SetDCBrushColor(dc, look.foreground);
+        uint16_t lines = runFlags & (CellUnderline | CellDoubleUnderline | CellStrike);
+        if (!hidden && lines) {
+            SetDCBrushColor(dc, runColour);
             HGDIOBJ b = SelectObject(dc, GetStockObject(DC_BRUSH));
             int thick = g.cellHeight >= 20 ? 2 : 1;
             if (lines & (CellUnderline | CellDoubleUnderline))
@@ -1047,14 +1110,28 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     }
-    case WM_CHAR:
-        if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+    case WM_CHAR: {
+        // The Unicode grid takes code points: a character of a Unicode
+        // window (surrogate pairs joined), or of an ANSI one converted from
+        // the system's code page (a double-byte character, as the IME's
+        // WM_IME_CHAR becomes, waits for its second byte). Without the grid
+        // the byte goes as it always did.
+        if (!terminal->HasCells()) {
+            if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+            break;
+        }
+        int code = CharacterOf(wParam);
+        if (code < 0) return 0;  // the first half of a pair
+        if (terminal->OnChar(code, LOWORD(lParam))) return 0;
         break;
+    }
     case WM_SYSCHAR:
         // Alt and a character is Meta (ESC and the character) where the
         // emulation wants it; Alt+Space still opens the system menu.
-        if (terminal->xterm && terminal->altIsMeta && wParam != ' ' && terminal->OnChar(int(wParam), LOWORD(lParam)))
-            return 0;
+        if (terminal->xterm && terminal->altIsMeta && wParam != ' ') {
+            int code = CharacterOf(wParam);
+            if (code < 0 || terminal->OnChar(code, LOWORD(lParam))) return 0;
+        }
         break;
     case WM_COMMAND:
         terminal->OnCommand(LOWORD(wParam));

@@ -19,6 +19,7 @@
 #include <windows.h>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_view_rules.h"
@@ -131,6 +132,10 @@ public:
 private:
     void ApplyClientSize(int width, int height);
     bool ReportMouse(int button, bool press, bool motion, WPARAM keys, LPARAM at);
+    // A WM_CHAR's character as a code point; -1 while the first half of a
+    // surrogate pair or a double-byte character waits for the rest.
+    int CharacterOf(WPARAM wParam);
+    WCHAR pendingUnit = 0;
     // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
     // with per-cell advances, underline and strike-through lines.
     void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g);
@@ -139,6 +144,7 @@ private:
     // fallback that has its glyph (looked up once a character).
     HFONT FontFor(HDC dc, char32_t c);
     std::unordered_map<char32_t, HFONT> fontOf;
+    std::unordered_set<char32_t> oneCell;  // of the chosen font, exactly a cell wide
     std::vector<HFONT> fallbacks;
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();

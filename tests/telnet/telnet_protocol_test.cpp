@@ -176,6 +176,31 @@ TEST(TelnetReceive, TerminalTypesInTurnTheLastTwiceThenAgain) {
     EXPECT_EQ(is("vt100") + is("vt100"), one.socket.text);
 }
 
+TEST(TelnetReceive, BinaryIsAskedForBothWaysAndOtherwiseRefused) {
+    Session plain;
+    plain.Receive("\xff\xfb\x00\xff\xfd\x00"s);  // not asked for: refused both ways
+    EXPECT_EQ("\xff\xfe\x00\xff\xfc\x00"s, plain.socket.text);
+
+    Session s;
+    s.protocol.RequestBinary();
+    EXPECT_EQ("\xff\xfd\x00\xff\xfb\x00"s, s.socket.text);
+    s.socket.text.clear();
+    s.Receive("\xff\xfb\x00\xff\xfd\x00"s);  // agreed: answers are not answered
+    EXPECT_EQ("", s.socket.text);
+    EXPECT_EQ(TelnetProtocol::Yes, s.protocol.HostOption(telnet::OptionBinary));
+    EXPECT_EQ(TelnetProtocol::Yes, s.protocol.OwnOption(telnet::OptionBinary));
+    s.protocol.RequestBinary();  // already on: nothing more
+    EXPECT_EQ("", s.socket.text);
+
+    Session refused;
+    refused.protocol.RequestBinary();
+    refused.socket.text.clear();
+    refused.Receive("\xff\xfc\x00\xff\xfe\x00"s);
+    EXPECT_EQ("", refused.socket.text);
+    EXPECT_EQ(TelnetProtocol::No, refused.protocol.HostOption(telnet::OptionBinary));
+    EXPECT_EQ(TelnetProtocol::No, refused.protocol.OwnOption(telnet::OptionBinary));
+}
+
 TEST(TelnetReceive, WindowSizeFollowsResizesOnceNawsIsOn) {
     Session s;
     s.protocol.SetWindowSize(100, 40);

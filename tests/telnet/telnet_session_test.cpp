@@ -526,7 +526,10 @@ TEST_F(SessionFixture, SiteEmulationAndCharacterSetChooseTheTerminal) {
         ASSERT_NE(nullptr, session->terminal.Charset());
         EXPECT_EQ(c.kind, session->terminal.Charset()->CharsetKind());
         session->Start();
+        net.sent.clear();
         session->Connected();
+        // UTF-8 asks for eight-bit data both ways; OEM sessions as before.
+        EXPECT_EQ(c.kind == TerminalCharset::Utf8 ? "\xff\xfd\x00\xff\xfb\x00"s : ""s, net.sent);
         net.sent.clear();
         std::string expected;
         for (const std::string& t : c.types) {

@@ -292,6 +292,17 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
         box |= row == "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90";
     }
     EXPECT_TRUE(cafe && cjk && emoji && box) << ScreenText(term);
+    // Characters typed as Unicode leave in UTF-8: the euro sign is not
+    // the byte 0x80 of the ANSI code page taken for a code point.
+    Type(*s.t, "echo typed-");
+    SendMessageW(s.t->View().Handle(), WM_CHAR, 0x00E9, 1);
+    SendMessageW(s.t->View().Handle(), WM_CHAR, 0x20AC, 1);
+    Type(*s.t, "\r");
+    EXPECT_TRUE(PumpUntil([&] {
+        for (int r = 0; r < term.height; r++)
+            if (term.RowText(r) == "typed-\xc3\xa9\xe2\x82\xac") return PromptShown(term);
+        return false;
+    })) << ScreenText(term);
     PumpUntil([&] { return !s.t->View().PaintPending(); }, 2000);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_utf8"));
     ScreenshotFacts facts;
