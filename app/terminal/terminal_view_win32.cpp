@@ -422,9 +422,26 @@ void WinTerminalView::OnScroll(int bar, WPARAM request) {
     UpdateWindow(hwnd);
 }
 
+void WinTerminalView::WantedCaret(int* shape, int* width, int* height) const {
+    // The shape the host chose (DECSCUSR: 0-2 a block, 3-4 an underline,
+    // 5-6 a bar); a block over a wide character covers both its cells. The
+    // block is the grey caret, so the character shows through it.
+    int cursor = terminal->xterm ? terminal->Xterm().cursorShape : 0;
+    *shape = cursor >= 5 ? 2 : cursor >= 3 ? 1 : 0;
+    int w = terminal->cellWidth, h = terminal->cellHeight;
+    if (*shape == 0 && terminal->HasCells() && terminal->cursorRow >= 0 && terminal->cursorRow < terminal->height &&
+        terminal->cursorColumn < terminal->width - 1 && terminal->CellRow(terminal->cursorRow)[terminal->cursorColumn].IsWide())
+        w *= 2;
+    if (*shape == 1) h = h >= 16 ? h / 8 : 2;
+    if (*shape == 2) w = w >= 10 ? 2 : 1;
+    *width = w;
+    *height = h;
+}
+
 void WinTerminalView::MakeCaret() {
     if (!terminal || terminal->caretCreated || !hwnd) return;
-    CreateCaret(hwnd, HBITMAP(1), terminal->cellWidth, terminal->cellHeight);  // the grey block
+    WantedCaret(&caretShape, &caretWidth, &caretHeight);
+    CreateCaret(hwnd, caretShape == 0 ? HBITMAP(1) : nullptr, caretWidth, caretHeight);
     terminal->caretCreated = true;
     terminal->caretShown = false;
     PlaceCaret();
@@ -442,7 +459,18 @@ void WinTerminalView::PlaceCaret() {
     int column = terminal->cursorColumn - terminal->firstVisibleColumn;
     int row = terminal->cursorRow - terminal->firstVisibleRow;
     bool visible = column >= 0 && column < terminal->visibleColumns && row >= 0 && row < terminal->visibleRows;
-    SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight);
+    if (terminal->xterm && !terminal->Xterm().cursorVisible) visible = false;  // DECTCEM off
+    int shape, width, height;
+    WantedCaret(&shape, &width, &height);
+    if (shape != caretShape || width != caretWidth || height != caretHeight) {
+        DestroyCaret();
+        caretShape = shape;
+        caretWidth = width;
+        caretHeight = height;
+        CreateCaret(hwnd, shape == 0 ? HBITMAP(1) : nullptr, width, height);
+        terminal->caretShown = false;
+    }
+    SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight + terminal->cellHeight - height);
     if (visible && !terminal->caretShown) {
         ShowCaret(hwnd);
         terminal->caretShown = true;

@@ -135,6 +135,9 @@ private:
     // A WM_CHAR's character as a code point; -1 while the first half of a
     // surrogate pair or a double-byte character waits for the rest.
     int CharacterOf(WPARAM wParam);
+    // The caret the cursor wants now, and the one made.
+    void WantedCaret(int* shape, int* width, int* height) const;
+    int caretShape = -1, caretWidth = 0, caretHeight = 0;
     WCHAR pendingUnit = 0;
     // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
     // with per-cell advances, underline and strike-through lines.

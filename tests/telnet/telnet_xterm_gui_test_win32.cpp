@@ -223,6 +223,27 @@ TEST(TelnetXterm, TitleFromTheHostAndTheCloseQuestion) {
     ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
     Type(*s.t, "printf '\\033]0;hello\\007'\r");
     ASSERT_TRUE(PumpUntil([&] { return WindowTitle(s.window) == "hello - Telnet zvtest"; })) << WindowTitle(s.window);
+    // The caret takes the shape the host asks for (DECSCUSR).
+    SetForegroundWindow(s.window);
+    SetFocus(s.t->View().Handle());
+    PumpFor(100);
+    Terminal& term = s.Term();
+    struct {
+        const char* sequence;
+        bool thin, low;  // a bar one or two pixels wide; an underline's height
+    } shapes[] = {{"6", true, false}, {"4", false, true}, {"2", false, false}};
+    for (auto& shape : shapes) {
+        SCOPED_TRACE(shape.sequence);
+        Type(*s.t, std::string("printf '\\033[") + shape.sequence + " q'\r");
+        PumpFor(300);
+        PumpUntil([&] { return PromptShown(term) && !s.t->View().PaintPending(); }, 3000);
+        GUITHREADINFO gui = {sizeof gui};
+        ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &gui));
+        int w = gui.rcCaret.right - gui.rcCaret.left, h = gui.rcCaret.bottom - gui.rcCaret.top;
+        EXPECT_EQ(shape.thin, w <= 2) << w;
+        EXPECT_EQ(shape.low, h < term.cellHeight / 2) << h;
+        EXPECT_EQ(term.cursorColumn * term.cellWidth, gui.rcCaret.left);
+    }
     // The menus name xterm's keys.
     WCHAR item[64] = L"";
     GetMenuStringW(GetMenu(s.window), IDM_CLOSE, item, 64, MF_BYCOMMAND);
