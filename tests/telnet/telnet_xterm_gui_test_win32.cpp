@@ -332,3 +332,51 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
     EXPECT_GT(facts.Count(0x0000C8), 200);                          // the 24-bit background
 }
 
+
+// Full-screen programs in xterm at the window's size, saved as pictures
+// (screenshots/telnet_xterm_*.png) and checked: vim follows a resize while
+// it runs, htop and mc draw their screens.
+TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
+    if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
+    XtermSession s;
+    ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
+    Terminal& term = s.Term();
+    ASSERT_TRUE(s.Run("export LANG=C.UTF-8; cd ~ && printf 'caf\\303\\251 \\342\\224\\200 na\\303\\257ve\\nline two\\n' > notes.txt; echo ok",
+                      "ok"))
+        << ScreenText(term);
+    Type(*s.t, "vim -u NONE -N -c 'syntax on' -c 'set ruler laststatus=2' notes.txt\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "notes.txt"); }, 10000)) << ScreenText(term);
+    RECT r;
+    GetWindowRect(s.window, &r);
+    SetWindowPos(s.window, nullptr, 0, 0, r.right - r.left + 160, r.bottom - r.top + 95, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(500);
+    std::string size = std::to_string(term.width) + " " + std::to_string(term.height);
+    Type(*s.t, ":echo &columns . ' ' . &lines\r");
+    ASSERT_TRUE(PumpUntil([&] { return Row(term, term.height - 1).find(size) == 0; })) << size << "\n" << ScreenText(term);
+    // The file's UTF-8 text is on the screen as its characters.
+    EXPECT_EQ("caf\xc3\xa9 \xe2\x94\x80 na\xc3\xafve", term.RowText(0));
+    PumpUntil([&] { return !s.t->View().PaintPending(); }, 2000);
+    ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_vim"));
+    Type(*s.t, ":q!\r");
+    ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
+
+    Type(*s.t, "htop\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "PID") && ScreenHas(term, "F10"); }, 10000)) << ScreenText(term);
+    PumpFor(1500);
+    ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_htop"));
+    ScreenshotFacts facts;
+    ASSERT_TRUE(ReadScreenshot("telnet_xterm_htop", facts));
+    EXPECT_GT(facts.colours, 5);
+    Type(*s.t, "q");
+    ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
+
+    Type(*s.t, "mc\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "Quit") && ScreenHas(term, "notes.txt"); }, 15000))
+        << ScreenText(term);
+    PumpFor(1000);
+    ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_mc"));
+    // F10 opens the window's menus, so mc is left with ESC 0, its own
+    // other form of F10.
+    Type(*s.t, "\x1b" "0");
+    ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); }, 10000)) << ScreenText(term);
+}
