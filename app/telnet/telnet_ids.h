@@ -39,6 +39,7 @@
 #define IDC_OPT_FOR_SITE 107
 #define IDC_OPT_AS_DEFAULT 108
 #define IDC_OPT_MAP_BS 109
+#define IDC_OPT_TERMINAL 110
 #define IDC_OPT_HELP 199
 
 // The SSH questions: a host key ("SSH_HostKey_Dlg") and one prompt

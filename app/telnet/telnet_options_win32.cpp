@@ -21,6 +21,7 @@ void TelnetOptions::Initialise() {
     CheckDlgButton(hwnd, IDC_OPT_MAP_BS, t.mapBStoDel ? BST_CHECKED : BST_UNCHECKED);
     SetItemText(IDC_OPT_WIDTH, "%d", t.width);
     SetItemText(IDC_OPT_HEIGHT, "%d", t.height);
+    SetItemText(IDC_OPT_TERMINAL, "Terminal: %.200s", session->Session().TerminalDescription().Text());
     // The items are measured before the dialog knows this object: their
     // height (the word "Text" with two pixels around) is set here.
     HDC dc = GetDC(hwnd);

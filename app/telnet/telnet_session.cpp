@@ -102,6 +102,18 @@ void TelnetSession::Resolve() {
     if (known != 0) Resolved(known > 0);
 }
 
+SString TelnetSession::TerminalDescription() const {
+    SString s(terminal.xterm ? "xterm" : terminal.vt100 ? "VT100" : "ANSI");
+    s += ", ";
+    // The set the terminal really uses: the site's, or the fallback taken
+    // for a missing or unknown one.
+    const TerminalCharset* set = terminal.Charset();
+    if (!set || set->CharsetKind() == TerminalCharset::Oem) s += "OEM";
+    else if (set->CharsetKind() == TerminalCharset::Utf8) s += "UTF-8";
+    else s.AppendFormat("%.100s", site.charset.Text());
+    return s;
+}
+
 void TelnetSession::ResizeTerminal(int columns, int rows) {
     columns = ScreenSize(columns, terminal.width);
     rows = ScreenSize(rows, terminal.height);

@@ -142,6 +142,9 @@ public:
     // "Telnet " and the site name: the window title and its placement name.
     SString Title() const;
     const SString& TerminalType() const { return protocol.terminalType; }
+    // The emulation and the character set in use ("xterm, UTF-8"), as the
+    // preferences show them.
+    SString TerminalDescription() const;
     // An SSH site: the transport carries the terminal's bytes as they are
     // (no Telnet protocol, no automatic login; the SSH link logs in).
     bool OverSsh() const { return overSsh; }

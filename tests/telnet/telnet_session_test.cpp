@@ -505,14 +505,20 @@ TEST_F(SessionFixture, SiteEmulationAndCharacterSetChooseTheTerminal) {
         bool xterm, vt100;
         TerminalCharset::Kind kind;
         std::vector<std::string> types;  // what three SENDs get
+        const char* description;
     } cases[] = {
-        {SiteEmulationXterm, "UTF-8", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"}},
+        {SiteEmulationXterm, "UTF-8", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"},
+         "xterm, UTF-8"},
         // An xterm site stored without a set is UTF-8; VT100 and ANSI are OEM.
-        {SiteEmulationXterm, "", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"}},
-        {SiteEmulationVt100, "", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"}},
-        {SiteEmulationAnsi, "OEM", false, false, TerminalCharset::Oem, {"ansi", "ansi", "ansi"}},
+        {SiteEmulationXterm, "", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"},
+         "xterm, UTF-8"},
+        {SiteEmulationVt100, "", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"}, "VT100, OEM"},
+        {SiteEmulationAnsi, "OEM", false, false, TerminalCharset::Oem, {"ansi", "ansi", "ansi"}, "ANSI, OEM"},
         // A set the system does not know falls back like a missing one.
-        {SiteEmulationVt100, "no-such-set", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"}},
+        {SiteEmulationVt100, "no-such-set", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"},
+         "VT100, OEM"},
+        {SiteEmulationVt100, "1251", false, true, TerminalCharset::CodePage, {"vt100", "vt100", "vt100"},
+         "VT100, 1251"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.emulation << " " << c.charset);
@@ -525,11 +531,13 @@ TEST_F(SessionFixture, SiteEmulationAndCharacterSetChooseTheTerminal) {
         EXPECT_EQ(c.xterm, session->terminal.altIsMeta);
         ASSERT_NE(nullptr, session->terminal.Charset());
         EXPECT_EQ(c.kind, session->terminal.Charset()->CharsetKind());
+        EXPECT_STREQ(c.description, session->TerminalDescription());
         session->Start();
         net.sent.clear();
         session->Connected();
-        // UTF-8 asks for eight-bit data both ways; OEM sessions as before.
-        EXPECT_EQ(c.kind == TerminalCharset::Utf8 ? "\xff\xfd\x00\xff\xfb\x00"s : ""s, net.sent);
+        // UTF-8 and code pages ask for eight-bit data both ways; OEM
+        // sessions as before.
+        EXPECT_EQ(c.kind != TerminalCharset::Oem ? "\xff\xfd\x00\xff\xfb\x00"s : ""s, net.sent);
         net.sent.clear();
         std::string expected;
         for (const std::string& t : c.types) {
