@@ -380,3 +380,36 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     Type(*s.t, "\x1b" "0");
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); }, 10000)) << ScreenText(term);
 }
+
+TEST(TelnetXterm, MouseReportsWhenTheHostAsksAndShiftStillSelects) {
+    if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
+    XtermSession s;
+    ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
+    Terminal& term = s.Term();
+    HWND view = s.t->View().Handle();
+    // A small program that turns reporting on (1000, SGR encoding) and
+    // shows what comes.
+    Type(*s.t, "printf '\\033[?1000h\\033[?1006h'; cat -v\r");
+    ASSERT_TRUE(PumpUntil([&] { return term.Xterm().mouseMode == 1000 && term.Xterm().sgrMouse; })) << ScreenText(term);
+    // A click in the middle of cell (column 4, row 2), 1-based in the report.
+    LPARAM at = MAKELPARAM(3 * term.cellWidth + term.cellWidth / 2, 1 * term.cellHeight + term.cellHeight / 2);
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(view, WM_LBUTTONUP, 0, at);
+    PumpFor(100);
+    EXPECT_FALSE(s.t->View().HasSelection());
+    // The wheel: button 64 up.
+    POINT screen = {3 * term.cellWidth + 2, 1 * term.cellHeight + 2};
+    ClientToScreen(view, &screen);
+    SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    Type(*s.t, "\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "^[[<0;4;2M^[[<0;4;2m^[[<64;4;2M"); })) << ScreenText(term);
+    // Shift with the mouse selects here and sends nothing.
+    SendMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(0, 0));
+    SendMessageW(view, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(5 * term.cellWidth, 0));
+    SendMessageW(view, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(5 * term.cellWidth, 0));
+    EXPECT_TRUE(s.t->View().HasSelection());
+    Type(*s.t, "end\r");
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHasRow(term, "end"); })) << ScreenText(term);
+    Type(*s.t, "\x04");
+    EXPECT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
+}
