@@ -283,8 +283,17 @@ int TelnetDataStream::Write(const void* bytes, int n) {
     if (n < 0) return -1;
     if (passThrough) return socket->Write(bytes, n);
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    bool binary = protocol && protocol->OwnOption(OptionBinary) == TelnetProtocol::Yes;
     int start = 0;
     for (int i = 0; i < n; i++) {
+        bool lf = p[i] == '\n' && afterCR && binary;
+        afterCR = p[i] == '\r';
+        if (lf) {
+            // Everything before the LF goes, the LF does not.
+            if (i > start) socket->Write(p + start, i - start);
+            start = i + 1;
+            continue;
+        }
         if (p[i] != IAC) continue;
         // The 255 goes out with the run before it, then once more.
         socket->Write(p + start, i + 1 - start);

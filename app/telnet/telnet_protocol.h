@@ -122,6 +122,13 @@ public:
     // Under a transport that is not Telnet (an SSH channel) the bytes go
     // out as they are.
     bool passThrough = false;
+    // While our side sends BINARY (the protocol's state), the LF of a CR
+    // LF is left out: a host in binary mode passes both on, where in the
+    // NVT's mode it took the pair for one end of line, so the Enter key
+    // (CR LF when the site maps CR to CR LF) and pasted lines would end
+    // each line twice.
+    const TelnetProtocol* protocol = nullptr;
 private:
     SOStream* socket;
+    bool afterCR = false;
 };

@@ -25,6 +25,7 @@ TelnetSession::TelnetSession(const Site& s, TelnetTransport* t, TelnetFrontEnd* 
       dataStream(&rawStream),
       protocol(&rawStream, &terminal, this),
       login(&dataStream) {
+    dataStream.protocol = &protocol;
     ApplyTerminalSettings();
 }
 

@@ -112,6 +112,39 @@ WinTerminalView::~WinTerminalView() {
     Destroy();
     if (font) DeleteObject(font);
     for (HFONT f : fallbacks) DeleteObject(f);
+    for (HFONT f : styled)
+        if (f) DeleteObject(f);
+}
+
+HFONT WinTerminalView::StyledFont(HDC dc, bool bold, bool italic) {
+    // 1 bold, 2 italic, 3 both. A bold face that does not keep the cell's
+    // width is not used: bold then shows as the bright colour alone.
+    int which = (bold ? 1 : 0) + (italic ? 2 : 0);
+    if (which == 0) return font;
+    if (!styledTried[which - 1]) {
+        styledTried[which - 1] = true;
+        LOGFONTA lf = fontDescription;
+        if (bold) lf.lfWeight = FW_BOLD;
+        if (italic) lf.lfItalic = TRUE;
+        HFONT f = CreateFontIndirectA(&lf);
+        if (f && bold && terminal) {
+            HGDIOBJ old = SelectObject(dc, f);
+            TEXTMETRICA m;
+            bool same = GetTextMetricsA(dc, &m) && m.tmAveCharWidth == terminal->cellWidth &&
+                        m.tmHeight <= terminal->cellHeight;
+            SelectObject(dc, old);
+            if (!same) {
+                DeleteObject(f);
+                f = nullptr;
+                if (italic) {
+                    lf.lfWeight = fontDescription.lfWeight;
+                    f = CreateFontIndirectA(&lf);
+                }
+            }
+        }
+        styled[which - 1] = f;
+    }
+    return styled[which - 1] ? styled[which - 1] : font;
 }
 
 void WinTerminalView::SetTerminal(Terminal* t) {
@@ -148,6 +181,13 @@ void WinTerminalView::SetFont(const char* description) {
     if (!made) return;
     if (font) DeleteObject(font);
     font = made;
+    // Bold and italic faces of the font are made when first drawn.
+    fontDescription = logFont;
+    for (HFONT& f : styled) {
+        if (f) DeleteObject(f);
+        f = nullptr;
+    }
+    styledTried[0] = styledTried[1] = styledTried[2] = false;
     // The fallbacks follow the new cell size when next needed.
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
@@ -821,6 +861,8 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         fg[x] = look.foreground;
         bg[x] = look.background;
         fonts[x] = row[x].IsContinuation() ? nullptr : FontFor(dc, row[x].code);
+        if (fonts[x] == font && (row[x].flags & (CellBold | CellItalic)))
+            fonts[x] = StyledFont(dc, (row[x].flags & CellBold) != 0, (row[x].flags & CellItalic) != 0);
         flags[x] = uint16_t((row[x].flags & (CellUnderline | CellDoubleUnderline | CellStrike | CellInvisible)));
     }
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
@@ -847,7 +889,7 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         bool ink = false;
         // Plain ASCII in a font whose characters all advance one cell needs
         // no advances (which cost more than the text itself).
-        bool plain = exactCells && runFont == font;
+        bool plain = exactCells && runFont == font;  // not a bold or italic face either
         while (end < right) {
             const TermCell& c = row[end];
             if (c.IsContinuation()) {

@@ -149,6 +149,12 @@ private:
     std::unordered_map<char32_t, HFONT> fontOf;
     std::unordered_set<char32_t> oneCell;  // of the chosen font, exactly a cell wide
     std::vector<HFONT> fallbacks;
+    // The chosen font's bold, italic and bold italic faces (made on first
+    // use; null where not used).
+    HFONT StyledFont(HDC dc, bool bold, bool italic);
+    LOGFONTA fontDescription = {};
+    HFONT styled[3] = {nullptr, nullptr, nullptr};
+    bool styledTried[3] = {false, false, false};
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();
     void OnScroll(int bar, WPARAM request);

@@ -294,6 +294,22 @@ TEST(TelnetDataStream, Doubles255) {
     EXPECT_EQ("\xff\xff"s, socket.text);
 }
 
+TEST(TelnetDataStream, InBinaryTheLfOfCrLfIsLeftOut) {
+    Session s;
+    TelnetDataStream out(&s.terminal);  // what reaches the host, in s.terminal
+    out.protocol = &s.protocol;
+    out.Write("a\r\nb\n", 5);
+    EXPECT_EQ("a\r\nb\n", s.terminal.text);  // not binary: as it was
+    s.terminal.text.clear();
+    s.protocol.RequestBinary();
+    s.Receive("\xff\xfd\x00"s);  // DO BINARY: our side sends binary
+    s.terminal.text.clear();
+    out.Write("ls\r\n", 4);
+    out.Write("x\r", 2);
+    out.Write("\n\n\xff", 3);  // the pair cut between writes; a lone LF stays
+    EXPECT_EQ("ls\rx\r\n\xff\xff"s, s.terminal.text);
+}
+
 TEST(AutoLogin, UserAndPassword) {
     Capture socket;
     AutoLogin login(&socket);

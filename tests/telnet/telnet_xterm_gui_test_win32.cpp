@@ -303,16 +303,21 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
                       "\\033[48;2;0;0;200m blue \\033[0m \\033[4munder\\033[0m\\n'",
                       "red orange  blue  under"))
         << ScreenText(term);
+    ASSERT_TRUE(s.Run("printf '\\033[3mitalic\\033[0m \\033[9mstrike\\033[0m \\033[2mdim\\033[0m "
+                      "\\033[7mreverse\\033[0m e\\314\\201 \\033[1mbold\\033[0m\\n'",
+                      "italic strike dim reverse e bold"))
+        << ScreenText(term);
     // The cells hold the names' characters.
-    bool cafe = false, cjk = false, emoji = false, box = false;
+    bool cafe = false, cjk = false, emoji = false, box = false, mark = false;
     for (int r = 0; r < term.height; r++) {
         std::string row = term.RowText(r);
         cafe |= row == "caf\xc3\xa9";
         cjk |= row == "\xe4\xb8\xad\xe6\x96\x87";
         emoji |= row == "\xf0\x9f\x98\x80";
         box |= row == "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90";
+        mark |= row == "italic strike dim reverse e\xcc\x81 bold";  // the mark kept with its base
     }
-    EXPECT_TRUE(cafe && cjk && emoji && box) << ScreenText(term);
+    EXPECT_TRUE(cafe && cjk && emoji && box && mark) << ScreenText(term);
     // Characters typed as Unicode leave in UTF-8: the euro sign is not
     // the byte 0x80 of the ANSI code page taken for a code point.
     Type(*s.t, "echo typed-");
