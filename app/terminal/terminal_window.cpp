@@ -169,6 +169,8 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
     if (top < 0) top = 0;
     if (top > height) top = height;
     for (int y = 0; y < top; y++) SaveRowToHistory(y);
+    // New grids in screen order (the ring starts over), the kept rows
+    // copied from where the ring had them.
     size_t n = size_t(w) * size_t(h + 4);
     unsigned char* c = static_cast<unsigned char*>(SAlloc(n));
     unsigned char* a = static_cast<unsigned char*>(SAlloc(n));
@@ -178,23 +180,23 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
     TermCell* newCells = nullptr;
     if (cells) {
         newCells = new TermCell[n];
-        TermCell blank = CellOfByte(' ', blankAttribute);
-        if (cellBlanks) blank = BlankCell(TermAttr());
+        TermCell blank = cellBlanks ? BlankCell(TermAttr()) : CellOfByte(' ', blankAttribute);
         for (size_t i = 0; i < n; i++) newCells[i] = blank;
     }
     int rows = height - top < h ? height - top : h;
     int columns = width < w ? width : w;
     for (int y = 0; y < rows; y++) {
-        memcpy(c + size_t(y) * size_t(w), characters + size_t(y + top) * size_t(width), size_t(columns));
-        memcpy(a + size_t(y) * size_t(w), attributes + size_t(y + top) * size_t(width), size_t(columns));
+        size_t to = size_t(y) * size_t(w);
+        memcpy(c + to, CharsOf(y + top), size_t(columns));
+        memcpy(a + to, AttrsOf(y + top), size_t(columns));
         if (!newCells) continue;
-        TermCell* to = newCells + size_t(y) * size_t(w);
-        memcpy(to, cellRows[y + top], sizeof(TermCell) * size_t(columns));
+        memcpy(newCells + to, CellsOf(y + top), sizeof(TermCell) * size_t(columns));
         // The left half of a wide character whose right half is cut off.
-        if (columns == w && to[w - 1].IsWide()) {
-            to[w - 1].code = ' ';
-            to[w - 1].flags &= uint16_t(~CellWide);
-            c[size_t(y) * size_t(w) + size_t(w - 1)] = ' ';
+        TermCell& last = newCells[to + size_t(w - 1)];
+        if (columns == w && last.IsWide()) {
+            last.code = ' ';
+            last.flags &= uint16_t(~CellWide);
+            c[to + size_t(w - 1)] = ' ';
         }
     }
     SFree(characters);
@@ -202,15 +204,15 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
     characters = c;
     attributes = a;
     delete[] cells;
-    delete[] cellRows;
     cells = newCells;
-    cellRows = nullptr;
+    delete[] rowIndex;
+    rowIndex = new uint16_t[size_t(h)];
+    for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
+    delete[] rowState;
+    rowState = new uint8_t[size_t(h) + 4];
+    memset(rowState, RowUnknown, size_t(h) + 4);
     width = w;
     height = h;
-    if (cells) {
-        cellRows = new TermCell*[size_t(h)];
-        for (int y = 0; y < h; y++) cellRows[y] = cells + y * w;
-    }
     visibleColumns = w;
     visibleRows = h;
     firstVisibleColumn = 0;
