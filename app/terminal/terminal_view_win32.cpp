@@ -889,7 +889,8 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         bool ink = false;
         // Plain ASCII in a font whose characters all advance one cell needs
         // no advances (which cost more than the text itself).
-        bool plain = exactCells && runFont == font;  // not a bold or italic face either
+        // The bold face is only used where it keeps the cell's width.
+        bool plain = exactCells && (runFont == font || (runFont == styled[0] && styled[0]));
         while (end < right) {
             const TermCell& c = row[end];
             if (c.IsContinuation()) {
