@@ -6,6 +6,8 @@
 
 // Fills a logical font record from a description (see font_description.h).
 void LogFontFromDescription(const char* text, LOGFONTA& out);
+// Creates the font a description record names (its face name UTF-8).
+HFONT CreateFontFromLogFont(const LOGFONTA& logFont);
 
 class FontObject : public GDIObject {
 public:
@@ -27,7 +29,7 @@ public:
     void Measure(HDC dc) override;
     HFONT Handle() const { return font; }
     const LOGFONTA& LogFont() const { return logFont; }
-    const TEXTMETRICA& Metrics() const { return metrics; }
+    const TEXTMETRICW& Metrics() const { return metrics; }
     const char* SettingsName() const { return settingsName; }
 
 private:
@@ -36,5 +38,5 @@ private:
     const char* settingsName;
     LOGFONTA logFont;
     HFONT font;
-    TEXTMETRICA metrics;
+    TEXTMETRICW metrics;
 };
