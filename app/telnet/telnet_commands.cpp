@@ -73,3 +73,32 @@ const char* ScreenSizeMessage(ScreenSizeCheck check) {
     default: return nullptr;
     }
 }
+
+int PasteLineCount(const char* text) {
+    int lines = 0;
+    const char* p = text ? text : "";
+    bool open = false;
+    for (; *p; p++) {
+        if (*p == '\r' || *p == '\n') {
+            if (*p == '\r' && p[1] == '\n') p++;
+            lines++;
+            open = false;
+        } else {
+            open = true;
+        }
+    }
+    return lines + (open ? 1 : 0);
+}
+
+SString PasteQuestion(int lines) {
+    SString s;
+    s.Format("Paste %d lines into the session?", lines);
+    return s;
+}
+
+SString CloseQuestion(const char* host) {
+    SString s("Close the session to ");
+    s += host ? host : "";
+    s += "?";
+    return s;
+}

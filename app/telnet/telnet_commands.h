@@ -57,3 +57,12 @@ enum ScreenSizeCheck {
 };
 ScreenSizeCheck CheckScreenSize(const char* widthText, const char* heightText, int* width, int* height);
 const char* ScreenSizeMessage(ScreenSizeCheck check);
+
+// The lines a paste holds (CR LF, LF or CR end one; text after the last
+// end is a line too) and the question asked before a paste of more than
+// one into a host that did not turn bracketed paste on.
+int PasteLineCount(const char* text);
+SString PasteQuestion(int lines);
+// The question before a connected session's window closes.
+SString CloseQuestion(const char* host);
+

@@ -24,6 +24,7 @@
 #define IDM_DUPLICATE 224
 #define IDM_SHOW_SITES 225
 #define IDM_CLEAR_HISTORY 226
+#define IDM_FIXED_SIZE 227
 #define IDM_HELP 291
 #define IDM_UNIX_FIRST 300
 #define IDM_UNIX_LAST 399
@@ -38,7 +39,13 @@
 #define IDC_OPT_FOR_SITE 107
 #define IDC_OPT_AS_DEFAULT 108
 #define IDC_OPT_MAP_BS 109
+#define IDC_OPT_TERMINAL 110
 #define IDC_OPT_HELP 199
 
 // The SSH questions' controls (the FTP window asks them too).
 #include "app/ssh/ssh_ids.h"
+
+// A question before closing or pasting ("Ask_Dlg"): its text and the
+// "don't ask again" box; Yes and No are IDYES and IDNO.
+#define IDC_ASK_TEXT 130
+#define IDC_ASK_AGAIN 131

@@ -22,6 +22,7 @@ void TelnetOptions::Initialise() {
     CheckDlgButton(hwnd, IDC_OPT_MAP_BS, t.mapBStoDel ? BST_CHECKED : BST_UNCHECKED);
     SetItemText(IDC_OPT_WIDTH, "%d", t.width);
     SetItemText(IDC_OPT_HEIGHT, "%d", t.height);
+    SetItemText(IDC_OPT_TERMINAL, "Terminal: %.200s", session->Session().TerminalDescription().Text());
     // The items are measured before the dialog knows this object: their
     // height (the word "Text" with two pixels around) is set here.
     HDC dc = GetDC(hwnd);
@@ -76,10 +77,9 @@ bool TelnetOptions::Apply(int button) {
     Terminal& t = s.terminal;
     Site& site = s.CurrentSite();
     if (w != t.width || h != t.height) {
-        // A new size starts a new, empty screen and history.
-        t.ResizeTerminal(w, h);
-        site.width = w;
-        site.height = h;
+        // The screen is kept; the host hears the new size, and the window
+        // takes the size that shows it.
+        s.ResizeTerminal(w, h);
         session->TerminalResized(w, h);
     }
     t.localEcho = IsDlgButtonChecked(hwnd, IDC_OPT_LOCAL_ECHO) == BST_CHECKED;

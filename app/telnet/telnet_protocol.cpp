@@ -43,17 +43,55 @@ void TelnetProtocol::SendOption(int command, int option) {
 
 void TelnetProtocol::SendTerminalType() {
     if (!output) return;
+    // RFC 1091: each SEND gets the next name, the last one twice (so the
+    // host sees the list has ended), then the list starts over.
+    int count = int(fallbackTypes.size()) + 1;
+    int at = typesSent < count ? typesSent : count - 1;
+    typesSent = count > 1 ? (typesSent + 1) % (count + 1) : 0;
+    const SString& type = at == 0 ? terminalType : fallbackTypes[size_t(at - 1)];
     static const unsigned char head[4] = {IAC, SB, OptionTerminalType, 0};
     static const unsigned char tail[2] = {IAC, SE};
     output->Write(head, 4);
-    output->Write(terminalType.Text(), terminalType.Length());
+    output->Write(type.Text(), type.Length());
     output->Write(tail, 2);
+    if (TelnetTraceOpen()) TelnetTrace("Telnet send terminal type: %.100s\r\n", type.Text());
+}
+
+void TelnetProtocol::SetWindowSize(int c, int r) {
+    columns = c;
+    rows = r;
+    if (options[OptionNAWS].us == Yes && (c != sentColumns || r != sentRows)) SendWindowSize();
+}
+
+void TelnetProtocol::SendWindowSize() {
+    sentColumns = columns;
+    sentRows = rows;
+    if (!output) return;
+    // Width and height as 16-bit numbers, high byte first; a 255 among
+    // them is doubled like any byte of a subnegotiation.
+    unsigned char b[14];
+    int n = 0;
+    b[n++] = IAC;
+    b[n++] = SB;
+    b[n++] = OptionNAWS;
+    for (int v : {columns, rows}) {
+        for (unsigned char byte : {static_cast<unsigned char>((v >> 8) & 255), static_cast<unsigned char>(v & 255)}) {
+            b[n++] = byte;
+            if (byte == IAC) b[n++] = IAC;
+        }
+    }
+    b[n++] = IAC;
+    b[n++] = SE;
+    output->Write(b, n);
+    if (TelnetTraceOpen()) TelnetTrace("Telnet send window size: %d x %d\r\n", columns, rows);
 }
 
 void TelnetProtocol::Connected() {
     for (Side& o : options) o = Side();
     hostDoesNotEcho = true;
     echoAsked = false;
+    typesSent = 0;
+    sentColumns = sentRows = -1;
     subnegotiationSearched = 0;
     droppingSubnegotiation = false;
 }
@@ -113,6 +151,19 @@ void TelnetProtocol::Received(unsigned char& state, bool& queued, bool enable, b
     }
 }
 
+void TelnetProtocol::RequestBinary() {
+    binaryAllowed = true;
+    Side& o = options[OptionBinary];
+    if (o.him == No) {
+        o.him = WantYes;
+        SendOption(DO, OptionBinary);
+    }
+    if (o.us == No) {
+        o.us = WantYes;
+        SendOption(WILL, OptionBinary);
+    }
+}
+
 void TelnetProtocol::AskHost(int option) {
     // Once a connection: a host that refuses is not asked again, and two
     // peers that both ask and refuse cannot keep each other going.
@@ -132,14 +183,20 @@ void TelnetProtocol::AskHost(int option) {
 
 void TelnetProtocol::Negotiate(int command, int option) {
     // The host may echo and suppress go-ahead; we send our terminal type
-    // and never send go-ahead; everything else is refused on both sides.
+    // and window size and never send go-ahead; everything else is refused
+    // on both sides.
     Side& o = options[option];
-    bool hostMay = option == OptionEcho || option == OptionSuppressGoAhead;
-    bool weMay = option == OptionTerminalType || option == OptionSuppressGoAhead;
-    if (command == WILL || command == WONT)
+    bool binary = option == OptionBinary && binaryAllowed;
+    bool hostMay = option == OptionEcho || option == OptionSuppressGoAhead || binary;
+    bool weMay = option == OptionTerminalType || option == OptionSuppressGoAhead || option == OptionNAWS || binary;
+    if (command == WILL || command == WONT) {
         Received(o.him, o.himQueued, command == WILL, hostMay, DO, DONT, option);
-    else
+    } else {
+        int before = o.us;
         Received(o.us, o.usQueued, command == DO, weMay, WILL, WONT, option);
+        // NAWS just agreed to: the size follows the WILL (RFC 1073).
+        if (option == OptionNAWS && o.us == Yes && before != Yes) SendWindowSize();
+    }
     // A host that suppresses go-ahead, or asks us to echo (which we do not),
     // is asked to echo itself, as a character-at-a-time session wants.
     bool askEcho = (command == WILL && option == OptionSuppressGoAhead && o.him == Yes) ||
@@ -226,8 +283,17 @@ int TelnetDataStream::Write(const void* bytes, int n) {
     if (n < 0) return -1;
     if (passThrough) return socket->Write(bytes, n);
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    bool binary = protocol && protocol->OwnOption(OptionBinary) == TelnetProtocol::Yes;
     int start = 0;
     for (int i = 0; i < n; i++) {
+        bool lf = p[i] == '\n' && afterCR && binary;
+        afterCR = p[i] == '\r';
+        if (lf) {
+            // Everything before the LF goes, the LF does not.
+            if (i > start) socket->Write(p + start, i - start);
+            start = i + 1;
+            continue;
+        }
         if (p[i] != IAC) continue;
         // The 255 goes out with the run before it, then once more.
         socket->Write(p + start, i + 1 - start);

@@ -1,11 +1,13 @@
 // The Telnet layer of a session: RFC 854 framing, answers to option
-// negotiation (RFC 855) and the terminal-type option (RFC 1091). It parses
+// negotiation (RFC 855), the terminal-type option (RFC 1091) and the
+// window size (NAWS, RFC 1073). It parses
 // the session's receive buffer in place, hands the data bytes to the
 // terminal and answers on the session's output. It never opens a
 // negotiation itself.
 #pragma once
 #include "lib/base/sbuffer.h"
 #include "lib/base/sstring.h"
+#include <vector>
 
 namespace telnet {
 enum : unsigned char {
@@ -13,6 +15,7 @@ enum : unsigned char {
     EL = 248, GA = 249, SB = 250, WILL = 251, WONT = 252, DO = 253, DONT = 254, IAC = 255,
 };
 enum : unsigned char {
+    OptionBinary = 0,
     OptionEcho = 1,
     OptionSuppressGoAhead = 3,
     OptionTerminalType = 24,
@@ -50,10 +53,23 @@ public:
     void Receive(SBuffer& readBuffer);
     void SendOption(int command, int option);
     void SendTerminalType();
+    // The terminal's size: kept for the host's DO NAWS, and sent at once
+    // when NAWS is on and the size differs from the one last sent.
+    void SetWindowSize(int columns, int rows);
+    // Asks for eight-bit data both ways (BINARY, RFC 856), which a session
+    // in UTF-8 or a code page needs: without it a host may strip the top
+    // bit of what is typed. Also makes the option acceptable when the host
+    // asks. Once a connection, after Connected.
+    void RequestBinary();
+    bool binaryAllowed = false;
 
     // The host has not agreed to echo (it follows the ECHO option's state).
     bool hostDoesNotEcho = true;
+    // The terminal type sent first, then the fallbacks, one per SEND; the
+    // last goes twice to mark the end of the list, after which the host's
+    // next SEND starts it again (RFC 1091).
     SString terminalType = "vt100";
+    std::vector<SString> fallbackTypes;
 
     // The state of one side of an option (RFC 1143): on, off, or waiting for
     // the answer to our own request to switch it off or on.
@@ -78,6 +94,10 @@ private:
     // connection (only echo is asked for).
     void AskHost(int option);
     bool echoAsked = false;
+    void SendWindowSize();
+    int typesSent = 0;
+    int columns = 80, rows = 25;
+    int sentColumns = -1, sentRows = -1;
     // Drops the rest of an overlong subnegotiation; false while its end
     // has not arrived.
     bool DropSubnegotiation(SBuffer& in);
@@ -102,6 +122,13 @@ public:
     // Under a transport that is not Telnet (an SSH channel) the bytes go
     // out as they are.
     bool passThrough = false;
+    // While our side sends BINARY (the protocol's state), the LF of a CR
+    // LF is left out: a host in binary mode passes both on, where in the
+    // NVT's mode it took the pair for one end of line, so the Enter key
+    // (CR LF when the site maps CR to CR LF) and pasted lines would end
+    // each line twice.
+    const TelnetProtocol* protocol = nullptr;
 private:
     SOStream* socket;
+    bool afterCR = false;
 };

@@ -1,4 +1,5 @@
 #include "app/telnet/telnet_session.h"
+#include "app/terminal/terminal_types.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ TelnetSession::TelnetSession(const Site& s, TelnetTransport* t, TelnetFrontEnd* 
       dataStream(&rawStream),
       protocol(&rawStream, &terminal, this),
       login(&dataStream) {
+    dataStream.protocol = &protocol;
     ApplyTerminalSettings();
 }
 
@@ -56,10 +58,21 @@ void TelnetSession::ApplyTerminalSettings() {
     terminal.localEcho = site.localEcho != 0;
     terminal.mapCRtoNL = site.mapCrToNl != 0;
     terminal.mapBStoDel = site.mapBsToDel != 0;
-    terminal.vt100 = site.emulation == 1;
+    terminal.xterm = site.emulation == SiteEmulationXterm;
+    terminal.vt100 = site.emulation == SiteEmulationVt100;
     terminal.noWrap = terminal.vt100;
+    // Alt+key is ESC and the key in xterm (its metaSendsEscape).
+    terminal.altIsMeta = terminal.xterm;
+    // A site stored before it had a character set is OEM for VT100 and
+    // ANSI, as those sessions always were, and UTF-8 for xterm; a set the
+    // system lacks falls back the same way.
+    const char* fallback = terminal.xterm ? "UTF-8" : "OEM";
+    if (site.charset.IsEmpty() || !terminal.SetCharset(site.charset)) terminal.SetCharset(fallback);
     terminal.ResetTerminal();
-    protocol.terminalType = terminal.vt100 ? "vt100" : "ansi";
+    std::vector<const char*> types = TerminalTypeNames(site.emulation);
+    protocol.terminalType = types[0];
+    protocol.fallbackTypes.assign(types.begin() + 1, types.end());
+    protocol.SetWindowSize(terminal.width, terminal.height);
     overSsh = site.protocol == SiteSsh;
     dataStream.passThrough = overSsh;
     if (overSsh)
@@ -90,6 +103,29 @@ void TelnetSession::Resolve() {
     if (known != 0) Resolved(known > 0);
 }
 
+SString TelnetSession::TerminalDescription() const {
+    SString s(terminal.xterm ? "xterm" : terminal.vt100 ? "VT100" : "ANSI");
+    s += ", ";
+    // The set the terminal really uses: the site's, or the fallback taken
+    // for a missing or unknown one.
+    const TerminalCharset* set = terminal.Charset();
+    if (!set || set->CharsetKind() == TerminalCharset::Oem) s += "OEM";
+    else if (set->CharsetKind() == TerminalCharset::Utf8) s += "UTF-8";
+    else s.AppendFormat("%.100s", site.charset.Text());
+    return s;
+}
+
+void TelnetSession::ResizeTerminal(int columns, int rows) {
+    columns = ScreenSize(columns, terminal.width);
+    rows = ScreenSize(rows, terminal.height);
+    if (columns == terminal.width && rows == terminal.height) return;
+    terminal.KeepContentResize(columns, rows);
+    site.width = columns;
+    site.height = rows;
+    // A Telnet host that agreed to NAWS hears the new size at once.
+    if (!overSsh) protocol.SetWindowSize(columns, rows);
+}
+
 void TelnetSession::ApplySite(const Site& newSite) {
     site = Checked(newSite);
     terminal.ResizeTerminal(site.width, site.height);
@@ -109,7 +145,13 @@ void TelnetSession::Resolved(bool success) {
 
 void TelnetSession::Connected() {
     wasConnected = true;
-    if (!overSsh) protocol.Connected();
+    if (!overSsh) {
+        protocol.Connected();
+        // UTF-8 and the code pages need all eight bits of what is typed.
+        const TerminalCharset* set = terminal.Charset();
+        protocol.binaryAllowed = false;
+        if (set && set->CharsetKind() != TerminalCharset::Oem) protocol.RequestBinary();
+    }
     int next = login.StateAfterConnect();
     if (frontEnd) frontEnd->ConnectionStarted();
     SetState(next);
@@ -247,7 +289,20 @@ bool TelnetSession::PlayFile(const char* path) {
 TelnetSession::SaveResult TelnetSession::SaveSession(const char* path) {
     SFile file;
     if (!path || !*path || !file.Open(path, SFile::CreateWrite)) return CantCreate;
-    bool ok = terminal.SaveAsText(file);
+    // UTF-8 with a byte-order mark, whatever the session's character set:
+    // every row of the history, then the screen, without trailing blanks.
+    SBuffer out;
+    out.Write("\xEF\xBB\xBF", 3);
+    bool ok = true;
+    for (int row = -terminal.HistoryLength(); row < terminal.height && ok; row++) {
+        std::string text = terminal.RowText(row);
+        out.Write(text.data(), int(text.size()));
+        out.Write("\r\n", 2);
+        if (out.Length() >= 1 << 16 || row == terminal.height - 1) {
+            ok = file.Write(out.Data(), out.Length()) == out.Length();
+            out.Reset();
+        }
+    }
     if (!file.Close()) ok = false;
     return ok ? Saved : WriteError;
 }

@@ -89,6 +89,11 @@ public:
     // then as Start.
     void ApplySite(const Site& newSite);
 
+    // The terminal takes a new size (the window was resized): the screen
+    // is kept, and a host that agreed to NAWS is told. Sizes outside
+    // 1..256 keep the current one.
+    void ResizeTerminal(int columns, int rows);
+
     // The transport's notices.
     void Resolved(bool success);
     void Connected();
@@ -137,6 +142,9 @@ public:
     // "Telnet " and the site name: the window title and its placement name.
     SString Title() const;
     const SString& TerminalType() const { return protocol.terminalType; }
+    // The emulation and the character set in use ("xterm, UTF-8"), as the
+    // preferences show them.
+    SString TerminalDescription() const;
     // An SSH site: the transport carries the terminal's bytes as they are
     // (no Telnet protocol, no automatic login; the SSH link logs in).
     bool OverSsh() const { return overSsh; }

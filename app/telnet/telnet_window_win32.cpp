@@ -23,6 +23,11 @@ AcceleratorObject& AcceleratorTable() {
     static AcceleratorObject table("Telnet_Main_Menu");
     return table;
 }
+// xterm's: Ctrl+Shift where the others have Alt, which is Meta there.
+AcceleratorObject& XtermAcceleratorTable() {
+    static AcceleratorObject table("Telnet_Xterm_Keys");
+    return table;
+}
 WindowClass telnetClass = {nullptr, 0};
 
 const char* TelnetClassName() {
@@ -64,10 +69,26 @@ const int menuCommands[] = {IDM_SHOW_HISTORY, IDM_CLEAR_HISTORY, IDM_DISCONNECT,
 
 }  // namespace
 
+IntOption& FixedSizeOption() {
+    static IntOption option("Fixed Terminal Size", 0);
+    return option;
+}
+
+IntOption& AskBeforeCloseOption() {
+    static IntOption option("Ask Before Closing", 1);
+    return option;
+}
+
+IntOption& AskBeforePasteOption() {
+    static IntOption option("Ask Before Paste", 1);
+    return option;
+}
+
 int Telnet::Accelerators::Translate(MSG& m) {
     if (m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) return 0;
     HWND w = owner.Handle();
     if (!w || (m.hwnd != w && !IsChild(w, m.hwnd))) return 0;
+    if (owner.session.terminal.xterm) return XtermAcceleratorTable().Translate(w, m);
     return AcceleratorTable().Translate(w, m);
 }
 
@@ -87,6 +108,17 @@ Telnet::Telnet(const Site& site)
     session.terminal.historyLimit = historyRowsOption.value > 100 ? historyRowsOption.value : 100;
     view.SetTerminal(&session.terminal);
     view.SetFont(TerminalFont().Description());
+    // The grid follows the window unless the user fixed its size; the
+    // window opens at the site's size.
+    view.fitToWindow = FixedSizeOption().value == 0;
+    view.fitGrid = [this](int columns, int rows) {
+        session.ResizeTerminal(columns, rows);
+        if (sshLink) sshLink->Resize(columns, rows);
+    };
+    view.titleChanged = [this](const char* title) {
+        hostTitle = title;
+        ShowTitle();
+    };
     view.horzWeight = view.vertWeight = 254;
 
     AddToolBarButtons(&toolbar, toolbarButtons, ToolbarButtonCount, &toolbarBitmap, 14);
@@ -112,7 +144,10 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
                     ? reuse : nullptr;
     if (t) {
         t->Session().ApplySite(site);
-        t->SetTitle("%s %.1000s", t->Session().OverSsh() ? "SSH" : "Telnet", site.name.Text());
+        t->hostTitle.clear();
+        t->ShowTitle();
+        t->ShowKeyNames();
+        t->RequestLayout(LayoutWindow);
         t->RefreshCommandStates();
     } else {
         t = new Telnet(site);
@@ -138,7 +173,8 @@ bool Telnet::CreateSessionWindow() {
         return false;
     }
     SetAutoDelete(1);
-    SetTitle("%s %.1000s", session.OverSsh() ? "SSH" : "Telnet", SiteName());
+    ShowTitle();
+    ShowKeyNames();
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     // SSH keepalives and the writes that waited for the channel.
@@ -257,6 +293,7 @@ void Telnet::UpdateMenu(HMENU menu) {
         EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (s.enabled ? MF_ENABLED : MF_GRAYED));
         CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (s.checked ? MF_CHECKED : MF_UNCHECKED));
     }
+    CheckMenuItem(menu, IDM_FIXED_SIZE, MF_BYCOMMAND | (FixedSizeOption().value ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void Telnet::ShowPopupMenu(int x, int y) {
@@ -303,19 +340,134 @@ void Telnet::StartLogging() {
     RefreshCommandStates();
 }
 
+namespace {
+
+std::string Utf8Of(const WCHAR* text, size_t n) {
+    if (n == 0) return std::string();
+    int k = WideCharToMultiByte(CP_UTF8, 0, text, int(n), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(k > 0 ? k : 0), '\0');
+    if (k > 0) WideCharToMultiByte(CP_UTF8, 0, text, int(n), &s[0], k, nullptr, nullptr);
+    return s;
+}
+
+}  // namespace
+
 void Telnet::Paste() {
     if (!OpenClipboard(hwnd)) return;
-    SString text;
-    if (HANDLE data = GetClipboardData(CF_OEMTEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-            // The block may hold no terminator of its own: never read past it.
-            SIZE_T n = GlobalSize(data);
-            text.Assign(p, int(strnlen(p, n)));
+    std::string text;
+    const TerminalCharset* set = session.terminal.Charset();
+    bool oem = !set || set->CharsetKind() == TerminalCharset::Oem;
+    if (oem) {
+        // An OEM session types the OEM bytes, as it always did.
+        if (HANDLE data = GetClipboardData(CF_OEMTEXT)) {
+            if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+                // The block may hold no terminator of its own: never read past it.
+                SIZE_T n = GlobalSize(data);
+                text.assign(p, strnlen(p, n));
+                GlobalUnlock(data);
+            }
+        }
+    } else if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const WCHAR* p = static_cast<const WCHAR*>(GlobalLock(data))) {
+            SIZE_T n = GlobalSize(data) / sizeof(WCHAR);
+            text = Utf8Of(p, wcsnlen(p, n));
             GlobalUnlock(data);
         }
     }
     CloseClipboard();
-    session.Paste(text);
+    if (text.empty()) return;
+    bool bracketed = session.terminal.xterm && session.terminal.Xterm().bracketedPaste;
+    int lines = PasteLineCount(text.c_str());
+    if (!bracketed && lines > 1 && session.IsConnected() && !Ask(PasteQuestion(lines), AskBeforePasteOption()))
+        return;
+    // xterm wraps the text in the bracketed-paste markers when the host
+    // asked; UTF-8 text is encoded in the session's set.
+    if (session.terminal.xterm) session.terminal.Paste(text.c_str());
+    else session.Paste(text.c_str());
+}
+
+namespace {
+
+struct AskDialogData {
+    std::wstring text;
+    bool again;
+};
+
+INT_PTR CALLBACK AskDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    AskDialogData* d = reinterpret_cast<AskDialogData*>(GetWindowLongPtrW(dlg, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG:
+        d = reinterpret_cast<AskDialogData*>(lParam);
+        SetWindowLongPtrW(dlg, DWLP_USER, LONG_PTR(d));
+        SetDlgItemTextW(dlg, IDC_ASK_TEXT, d->text.c_str());
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDYES || LOWORD(wParam) == IDNO || LOWORD(wParam) == IDCANCEL) {
+            if (d) d->again = IsDlgButtonChecked(dlg, IDC_ASK_AGAIN) != BST_CHECKED;
+            EndDialog(dlg, LOWORD(wParam) == IDYES ? IDYES : IDNO);
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+std::wstring WideOf(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring w(size_t(n > 0 ? n : 1), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], n);
+    w.resize(wcslen(w.c_str()));
+    return w;
+}
+
+}  // namespace
+
+bool Telnet::Ask(const SString& question, IntOption& option) {
+    if (option.value == 0) return true;
+    AskDialogData data = {WideOf(question.Text()), true};
+    INT_PTR r = DialogBoxParamW(ModuleInstance, L"ASK_DLG", hwnd, AskDialogProc, LPARAM(&data));
+    if (r != IDYES) return false;
+    // "Don't ask again" counts for the answer Yes: the question goes for good.
+    if (!data.again) {
+        option.value = 0;
+        option.Save();
+    }
+    return true;
+}
+
+void Telnet::ShowKeyNames() {
+    HMENU menu = hwnd ? GetMenu(hwnd) : nullptr;
+    if (!menu) return;
+    bool xterm = session.terminal.xterm;
+    struct {
+        int id;
+        const char* text;
+        const char* key;
+    } items[] = {
+        {IDM_START_LOGGING, "Start &Logging ...", "L"},
+        {IDM_STOP_LOGGING, "Stop L&ogging", "S"},
+        {IDM_CLOSE, "C&lose Session", "X"},
+    };
+    for (auto& item : items) {
+        std::wstring text = WideOf(item.text);
+        text += xterm ? L"\tCtrl+Shift+" : L"\tAlt-";
+        text += WideOf(item.key);
+        ModifyMenuW(menu, UINT(item.id), MF_BYCOMMAND | MF_STRING, UINT_PTR(item.id), text.c_str());
+    }
+    DrawMenuBar(hwnd);
+}
+
+void Telnet::ShowTitle() {
+    const char* kind = session.OverSsh() ? "SSH" : "Telnet";
+    if (hostTitle.empty() || !session.IsConnected()) {
+        SetTitle("%s %.1000s", kind, SiteName());
+        return;
+    }
+    SString site(kind);
+    site += " ";
+    site += SiteName();
+    std::wstring title = WideOf(hostTitle.c_str()) + L" - " + WideOf(site.Text());
+    SetWindowTextW(hwnd, title.c_str());
 }
 
 void Telnet::Command(int id, LPARAM lParam) {
@@ -354,6 +506,12 @@ void Telnet::Command(int id, LPARAM lParam) {
     case IDM_UNIXBAR_RIGHT:
     case IDM_UNIXBAR_TOP: Layout(toolbarShown, NextUnixbarPosition(unixbarPosition, id), false); return;
     case IDM_TOOLBAR: Layout(!toolbarShown, unixbarPosition, false); return;
+    case IDM_FIXED_SIZE:
+        FixedSizeOption().value = FixedSizeOption().value ? 0 : 1;
+        FixedSizeOption().Save();
+        view.fitToWindow = FixedSizeOption().value == 0;
+        if (view.fitToWindow) view.Refit();
+        return;
     case IDM_UNIXBAR_CONFIG:
         if (ConfigureUnixBar(hwnd, DefaultUnixBarStore())) RebuildUnixbar();
         return;
@@ -408,13 +566,18 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         RefreshCommandStates();
         break;
     case WM_CLOSE:
+        // A live session is not closed without a word.
+        if (session.IsConnected() && !Ask(CloseQuestion(session.CurrentSite().host), AskBeforeCloseOption()))
+            return 0;
         if (Socket::handle != INVALID_SOCKET) session.Disconnect();
         break;
     case WM_INITMENUPOPUP:
         UpdateMenu(HMENU(wParam));
         break;
     case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_RBUTTONDOWN) {
+        // A host that takes the mouse gets the right button too (Shift
+        // with it still gives the menu).
+        if (LOWORD(wParam) == WM_RBUTTONDOWN && !view.MouseReported(GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0)) {
             ShowPopupMenu(short(LOWORD(lParam)), short(HIWORD(lParam)));
             return 0;
         }
@@ -537,6 +700,9 @@ void Telnet::ConnectionStarted() {
 
 void Telnet::ConnectionEnded() {
     clock.Stop();
+    // The host's title belonged to the session.
+    hostTitle.clear();
+    ShowTitle();
     RefreshCommandStates();
 }
 
@@ -555,4 +721,6 @@ bool Telnet::AskText(const std::string& title, const std::string& instruction, c
 
 void Telnet::TerminalResized(int columns, int rows) {
     if (sshLink) sshLink->Resize(columns, rows);
+    // The window takes the size that shows the new grid.
+    RequestLayout(LayoutWindow);
 }

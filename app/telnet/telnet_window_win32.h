@@ -19,7 +19,16 @@
 #include "lib/layout/window_object_group_win32.h"
 #include "lib/net/host.h"
 #include "lib/net/socket.h"
+#include "lib/settings/settings.h"
 #include "lib/win/menu_object.h"
+
+// The window's stored choices: the grid keeps its size ("Fixed Terminal
+// Size"; otherwise it follows the window), and whether closing a connected
+// session ("Ask Before Closing") or pasting several lines into a host that
+// did not turn bracketed paste on ("Ask Before Paste") asks first.
+IntOption& FixedSizeOption();
+IntOption& AskBeforeCloseOption();
+IntOption& AskBeforePasteOption();
 
 // The registered broadcast with which the sites window asks which sites
 // have open sessions; the answer sent to it is WM_SITE_COUNT.
@@ -107,6 +116,15 @@ public:
 
 private:
     void SaveSession();
+    // A Yes/No question with "don't ask again" (kept in the option); true
+    // for Yes, and at once while the option says not to ask.
+    bool Ask(const SString& question, IntOption& option);
+    // The menus name the window's keys of the session's emulation.
+    void ShowKeyNames();
+    // The window's title: the host's (OSC 0 or 2) before the site's while
+    // connected, the site's alone otherwise.
+    void ShowTitle();
+    std::string hostTitle;
     void StartLogging();
     void Paste();
     void FillUnixbar();

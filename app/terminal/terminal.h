@@ -61,6 +61,8 @@ public:
     void SetLogFile(const char* path);
     bool IsLogging() const { return logFile.IsOpen(); }
     void ResizeTerminal(int w, int h);
+    // The window was resized: the screen is kept (terminal_resize.cpp).
+    void KeepContentResize(int w, int h);
     // The session's character set by its stored name ("UTF-8", "OEM",
     // "ANSI", a code page number); false, the set unchanged, for a name
     // unknown or a code page the system lacks. OEM is the byte grid alone,

@@ -3,10 +3,12 @@
 #include <windowsx.h>
 #include <commdlg.h>
 #include <string.h>
+#include <algorithm>
 #include "app/terminal/history_dlg_win32.h"
 #include "app/terminal/terminal_colors.h"
 #include "app/terminal/terminal_keys.h"
 #include "app/terminal/terminal_selection.h"
+#include "app/terminal/terminal_unicode.h"
 #include "lib/win/win_framework.h"
 
 namespace {
@@ -109,6 +111,40 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
 WinTerminalView::~WinTerminalView() {
     Destroy();
     if (font) DeleteObject(font);
+    for (HFONT f : fallbacks) DeleteObject(f);
+    for (HFONT f : styled)
+        if (f) DeleteObject(f);
+}
+
+HFONT WinTerminalView::StyledFont(HDC dc, bool bold, bool italic) {
+    // 1 bold, 2 italic, 3 both. A bold face that does not keep the cell's
+    // width is not used: bold then shows as the bright colour alone.
+    int which = (bold ? 1 : 0) + (italic ? 2 : 0);
+    if (which == 0) return font;
+    if (!styledTried[which - 1]) {
+        styledTried[which - 1] = true;
+        LOGFONTA lf = fontDescription;
+        if (bold) lf.lfWeight = FW_BOLD;
+        if (italic) lf.lfItalic = TRUE;
+        HFONT f = CreateFontIndirectA(&lf);
+        if (f && bold && terminal) {
+            HGDIOBJ old = SelectObject(dc, f);
+            TEXTMETRICA m;
+            bool same = GetTextMetricsA(dc, &m) && m.tmAveCharWidth == terminal->cellWidth &&
+                        m.tmHeight <= terminal->cellHeight;
+            SelectObject(dc, old);
+            if (!same) {
+                DeleteObject(f);
+                f = nullptr;
+                if (italic) {
+                    lf.lfWeight = fontDescription.lfWeight;
+                    f = CreateFontIndirectA(&lf);
+                }
+            }
+        }
+        styled[which - 1] = f;
+    }
+    return styled[which - 1] ? styled[which - 1] : font;
 }
 
 void WinTerminalView::SetTerminal(Terminal* t) {
@@ -145,6 +181,18 @@ void WinTerminalView::SetFont(const char* description) {
     if (!made) return;
     if (font) DeleteObject(font);
     font = made;
+    // Bold and italic faces of the font are made when first drawn.
+    fontDescription = logFont;
+    for (HFONT& f : styled) {
+        if (f) DeleteObject(f);
+        f = nullptr;
+    }
+    styledTried[0] = styledTried[1] = styledTried[2] = false;
+    // The fallbacks follow the new cell size when next needed.
+    for (HFONT f : fallbacks) DeleteObject(f);
+    fallbacks.clear();
+    fontOf.clear();
+    oneCell.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICA metrics;
@@ -218,6 +266,14 @@ Extent WinTerminalView::GridWindowSize() const {
 
 Extent WinTerminalView::Size(AreaDC, int mode) {
     Extent grid = GridWindowSize();
+    // A grid that follows the window may grow with it as far as the
+    // terminal goes (256 by 256 cells).
+    if (mode == SizeMaximum && fitToWindow && terminal) {
+        RECT r = {0, 0, 256 * terminal->cellWidth, 256 * terminal->cellHeight};
+        AdjustWindowRectEx(&r, style, FALSE, exStyle);
+        return Extent{r.right - r.left + GetSystemMetrics(SM_CXVSCROLL),
+                      r.bottom - r.top + GetSystemMetrics(SM_CYHSCROLL)};
+    }
     if (mode != SizeMinimum || !terminal) return grid;
     // Room for the bars and one cell.
     RECT r = {0, 0, terminal->cellWidth, terminal->cellHeight};
@@ -255,8 +311,89 @@ RECT WinTerminalView::CellsToPixels(const TermRect& cells) const {
     return r;
 }
 
+void WinTerminalView::FittedGrid(int clientWidth, int clientHeight, int* columns, int* rows) const {
+    int w = terminal && terminal->cellWidth > 0 ? terminal->cellWidth : 1;
+    int h = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 1;
+    int c = clientWidth / w, r = clientHeight / h;
+    *columns = c < 1 ? 1 : c > 256 ? 256 : c;
+    *rows = r < 1 ? 1 : r > 256 ? 256 : r;
+}
+
+int WinTerminalView::CharacterOf(WPARAM wParam) {
+    if (IsWindowUnicode(hwnd)) {
+        WCHAR unit = WCHAR(wParam);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            pendingUnit = unit;
+            return -1;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            WCHAR high = pendingUnit;
+            pendingUnit = 0;
+            if (!high) return 0xFFFD;
+            return 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00);
+        }
+        pendingUnit = 0;
+        return unit;
+    }
+    unsigned char byte = (unsigned char)(wParam & 0xFF);
+    if (byte < 0x80) {
+        pendingUnit = 0;
+        return byte;
+    }
+    char bytes[2];
+    int n = 0;
+    if (pendingUnit) {
+        bytes[n++] = char(pendingUnit);
+        pendingUnit = 0;
+    } else if (IsDBCSLeadByte(byte)) {
+        pendingUnit = byte;
+        return -1;
+    }
+    bytes[n++] = char(byte);
+    WCHAR wide[2];
+    int got = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, n, wide, 2);
+    return got == 1 ? int(wide[0]) : 0xFFFD;
+}
+
+bool WinTerminalView::MouseReported(WPARAM keys) const {
+    return terminal && terminal->xterm && terminal->Xterm().mouseMode != 0 && !(keys & MK_SHIFT);
+}
+
+bool WinTerminalView::ReportMouse(int button, bool press, bool motion, WPARAM keys, LPARAM at) {
+    if (!MouseReported(keys)) return false;
+    ViewGeometry g = Geometry();
+    g.cellWidth = g.cellWidth > 0 ? g.cellWidth : 1;
+    // The cell under the pointer itself, not the nearest boundary.
+    TermPoint cell = CellUnderMouse(g, GET_X_LPARAM(at) - g.cellWidth / 2, GET_Y_LPARAM(at));
+    if (cell.row < 0) return false;  // over the history: nothing of the host's
+    if (cell.column >= terminal->width) cell.column = terminal->width - 1;
+    if (cell.row >= terminal->height) cell.row = terminal->height - 1;
+    int modifiers = ((keys & MK_CONTROL) ? termkey::ControlDown : 0) | (GetKeyState(VK_MENU) < 0 ? termkey::AltDown : 0);
+    terminal->OnMouse(button, press, motion, cell.column, cell.row, modifiers);
+    // Taken by the host even when this event was not one it reports.
+    return true;
+}
+
+void WinTerminalView::Refit() {
+    if (!hwnd) return;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    ApplyClientSize(r.right, r.bottom);
+    InvalidateAll();
+}
+
 void WinTerminalView::ApplyClientSize(int width, int height) {
     if (!terminal || terminal->cellWidth <= 0) return;
+    if (fitToWindow && fitGrid && !fitting && width > 0 && height > 0) {
+        int columns, rows;
+        FittedGrid(width, height, &columns, &rows);
+        if (columns != terminal->width || rows != terminal->height) {
+            fitting = true;
+            fitGrid(columns, rows);
+            fitting = false;
+            if (!terminal) return;
+        }
+    }
     ViewGeometry g = Geometry();
     FitClient(g, width, height);
     terminal->visibleColumns = g.visibleColumns;
@@ -325,9 +462,26 @@ void WinTerminalView::OnScroll(int bar, WPARAM request) {
     UpdateWindow(hwnd);
 }
 
+void WinTerminalView::WantedCaret(int* shape, int* width, int* height) const {
+    // The shape the host chose (DECSCUSR: 0-2 a block, 3-4 an underline,
+    // 5-6 a bar); a block over a wide character covers both its cells. The
+    // block is the grey caret, so the character shows through it.
+    int cursor = terminal->xterm ? terminal->Xterm().cursorShape : 0;
+    *shape = cursor >= 5 ? 2 : cursor >= 3 ? 1 : 0;
+    int w = terminal->cellWidth, h = terminal->cellHeight;
+    if (*shape == 0 && terminal->HasCells() && terminal->cursorRow >= 0 && terminal->cursorRow < terminal->height &&
+        terminal->cursorColumn < terminal->width - 1 && terminal->CellRow(terminal->cursorRow)[terminal->cursorColumn].IsWide())
+        w *= 2;
+    if (*shape == 1) h = h >= 16 ? h / 8 : 2;
+    if (*shape == 2) w = w >= 10 ? 2 : 1;
+    *width = w;
+    *height = h;
+}
+
 void WinTerminalView::MakeCaret() {
     if (!terminal || terminal->caretCreated || !hwnd) return;
-    CreateCaret(hwnd, HBITMAP(1), terminal->cellWidth, terminal->cellHeight);  // the grey block
+    WantedCaret(&caretShape, &caretWidth, &caretHeight);
+    CreateCaret(hwnd, caretShape == 0 ? HBITMAP(1) : nullptr, caretWidth, caretHeight);
     terminal->caretCreated = true;
     terminal->caretShown = false;
     PlaceCaret();
@@ -345,7 +499,18 @@ void WinTerminalView::PlaceCaret() {
     int column = terminal->cursorColumn - terminal->firstVisibleColumn;
     int row = terminal->cursorRow - terminal->firstVisibleRow;
     bool visible = column >= 0 && column < terminal->visibleColumns && row >= 0 && row < terminal->visibleRows;
-    SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight);
+    if (terminal->xterm && !terminal->Xterm().cursorVisible) visible = false;  // DECTCEM off
+    int shape, width, height;
+    WantedCaret(&shape, &width, &height);
+    if (shape != caretShape || width != caretWidth || height != caretHeight) {
+        DestroyCaret();
+        caretShape = shape;
+        caretWidth = width;
+        caretHeight = height;
+        CreateCaret(hwnd, shape == 0 ? HBITMAP(1) : nullptr, width, height);
+        terminal->caretShown = false;
+    }
+    SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight + terminal->cellHeight - height);
     if (visible && !terminal->caretShown) {
         ShowCaret(hwnd);
         terminal->caretShown = true;
@@ -365,12 +530,14 @@ void WinTerminalView::SelectAll() {
 
 bool WinTerminalView::CopySelection() {
     if (!HasSelection()) return false;
-    SString text = terminal->GetSelectionText();
-    int n = text.Length();
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, SIZE_T(n) + 1);
+    // Unicode text; the system gives the older formats (CF_TEXT,
+    // CF_OEMTEXT) to whoever asks for them.
+    std::u16string text = terminal->SelectionTextUtf16();
+    size_t n = text.size();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (n + 1) * sizeof(WCHAR));
     if (!block) return false;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (n) memcpy(p, (const char*)text, size_t(n));
+    WCHAR* p = static_cast<WCHAR*>(GlobalLock(block));
+    if (n) memcpy(p, text.data(), n * sizeof(WCHAR));
     p[n] = 0;
     GlobalUnlock(block);
     if (!OpenClipboard(hwnd)) {
@@ -378,10 +545,14 @@ bool WinTerminalView::CopySelection() {
         return false;
     }
     EmptyClipboard();
-    bool given = SetClipboardData(CF_OEMTEXT, block) != nullptr;
+    bool given = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
     CloseClipboard();
     if (!given) GlobalFree(block);
     return given;
+}
+
+void WinTerminalView::TitleChanged(const char* title) {
+    if (titleChanged) titleChanged(title ? title : "");
 }
 
 void WinTerminalView::ShowHistoryMenu() {
@@ -550,6 +721,7 @@ int WinTerminalView::Modifiers() {
     int held = 0;
     if (GetKeyState(VK_SHIFT) < 0) held |= termkey::ShiftDown;
     if (GetKeyState(VK_CONTROL) < 0) held |= termkey::ControlDown;
+    if (GetKeyState(VK_MENU) < 0) held |= termkey::AltDown;
     return held;
 }
 
@@ -564,10 +736,225 @@ int WinTerminalView::Translate(MSG& message) {
     if (!terminal || !hwnd || message.hwnd != hwnd) return 0;
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return 0;
     bool alt = message.message == WM_SYSKEYDOWN;
+    // F10 and Alt alone open the window's menus in every emulation.
+    if (alt && (message.wParam == VK_F10 || message.wParam == VK_MENU) && GetKeyState(VK_SHIFT) >= 0 &&
+        GetKeyState(VK_CONTROL) >= 0)
+        return 0;
     return terminal->OnKeyDown(int(message.wParam), alt, LOWORD(message.lParam)) ? 1 : 0;
 }
 
 // The window
+
+namespace {
+
+// A cell's colour as the screen shows it: the palette's first 16 (PC
+// order), xterm's 16-255 from the terminal, 24-bit as it is; the default
+// ones are the session's normal colours.
+COLORREF CellColour(const Terminal& t, TermColor c, bool foreground, bool bold) {
+    switch (c & ColorKindMask) {
+    case ColorRGB: return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255);
+    case ColorIndexed: {
+        int i = int(c & 255);
+        if (i < 16) return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
+        const TerminalRGB& x = t.PaletteColour(i);
+        return RGB(x.red, x.green, x.blue);
+    }
+    default: {
+        int i = foreground ? (t.normalColour & 15) : (t.normalColour >> 4);
+        return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
+    }
+    }
+}
+
+struct CellLook {
+    COLORREF foreground, background;
+    bool hidden;
+};
+
+CellLook LookOf(const Terminal& t, const TermCell& cell) {
+    bool bold = (cell.flags & CellBold) != 0;
+    COLORREF fg = CellColour(t, cell.foreground, true, bold);
+    COLORREF bg = CellColour(t, cell.background, false, false);
+    if (cell.flags & CellInverse) std::swap(fg, bg);
+    if (cell.flags & CellDim) fg = RGB(GetRValue(fg) * 2 / 3, GetGValue(fg) * 2 / 3, GetBValue(fg) * 2 / 3);
+    return CellLook{fg, bg, (cell.flags & CellInvisible) != 0};
+}
+
+int Utf16Of(char32_t c, WCHAR* out) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        out[0] = WCHAR(0xD800 + (c >> 10));
+        out[1] = WCHAR(0xDC00 + (c & 0x3FF));
+        return 2;
+    }
+    out[0] = c < 0x20 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? WCHAR(0xFFFD) : WCHAR(c);
+    return 1;
+}
+
+}  // namespace
+
+HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
+    // Plain ASCII and the marks' bases the chosen font holds stay in it;
+    // anything else is looked up once: the chosen font when it has the
+    // glyph, else the first fallback that has it (the grid keeps its cells
+    // whatever font draws them).
+    if (c < 0x80) return font;
+    auto known = fontOf.find(c);
+    if (known != fontOf.end()) return known->second;
+    HFONT chosen = font;
+    if (c < 0x10000) {
+        WCHAR w = WCHAR(c);
+        WORD glyph = 0xFFFF;
+        HGDIOBJ old = SelectObject(dc, font);
+        bool present = GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF;
+        // A character of the chosen font that advances exactly one cell
+        // is drawn without advances, as ASCII is.
+        INT advance = 0;
+        if (present && terminal && GetCharWidth32W(dc, c, c, &advance) && advance == terminal->cellWidth &&
+            ClassOfChar(c) == CharNarrow)
+            oneCell.insert(c);
+        if (!present) {
+            static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
+                                                   L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
+                                                   L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont"};
+            if (fallbacks.empty()) {
+                for (const wchar_t* name : names) {
+                    LOGFONTW lf = {};
+                    lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
+                    lf.lfCharSet = DEFAULT_CHARSET;
+                    lf.lfQuality = DEFAULT_QUALITY;
+                    wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+                    HFONT f = CreateFontIndirectW(&lf);
+                    if (!f) continue;
+                    // Only a font the system really has under that name.
+                    SelectObject(dc, f);
+                    WCHAR face[LF_FACESIZE] = L"";
+                    GetTextFaceW(dc, LF_FACESIZE, face);
+                    if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
+                    else DeleteObject(f);
+                }
+            }
+            for (HFONT f : fallbacks) {
+                SelectObject(dc, f);
+                if (GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF) {
+                    chosen = f;
+                    break;
+                }
+            }
+        }
+        SelectObject(dc, old);
+    }
+    fontOf[c] = chosen;
+    return chosen;
+}
+
+void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g) {
+    int left = cells.left, right = cells.right;
+    // A wide character whose right half is the first cell shown is drawn whole.
+    if (left > 0 && row[left].IsContinuation()) left--;
+    // Each cell's look once: the fills and the text runs compare these.
+    COLORREF fg[256], bg[256];
+    HFONT fonts[256];
+    uint16_t flags[256];
+    for (int x = left; x < right; x++) {
+        CellLook look = LookOf(*terminal, row[x]);
+        fg[x] = look.foreground;
+        bg[x] = look.background;
+        fonts[x] = row[x].IsContinuation() ? nullptr : FontFor(dc, row[x].code);
+        if (fonts[x] == font && (row[x].flags & (CellBold | CellItalic)))
+            fonts[x] = StyledFont(dc, (row[x].flags & CellBold) != 0, (row[x].flags & CellItalic) != 0);
+        flags[x] = uint16_t((row[x].flags & (CellUnderline | CellDoubleUnderline | CellStrike | CellInvisible)));
+    }
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    for (int column = left; column < right;) {
+        int end = column + 1;
+        while (end < right && bg[end] == bg[column]) end++;
+        SetDCBrushColor(dc, bg[column]);
+        PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
+        column = end;
+    }
+    SelectObject(dc, oldBrush);
+    WCHAR text[256 * 6];
+    INT dx[256 * 6];
+    HFONT selected = nullptr;
+    for (int column = left; column < right;) {
+        if (row[column].IsContinuation()) {
+            column++;
+            continue;
+        }
+        COLORREF runColour = fg[column];
+        HFONT runFont = fonts[column];
+        uint16_t runFlags = flags[column];
+        int n = 0, end = column;
+        bool ink = false;
+        // Plain ASCII in a font whose characters all advance one cell needs
+        // no advances (which cost more than the text itself).
+        // The bold face is only used where it keeps the cell's width.
+        bool plain = exactCells && (runFont == font || (runFont == styled[0] && styled[0]));
+        while (end < right) {
+            const TermCell& c = row[end];
+            if (c.IsContinuation()) {
+                end++;
+                continue;
+            }
+            if (fg[end] != runColour || flags[end] != runFlags || fonts[end] != runFont) break;
+            int advance = (c.IsWide() ? 2 : 1) * g.cellWidth;
+            int startUnit = n;
+            n += Utf16Of(c.code, text + n);
+            for (char32_t mark : c.marks)
+                if (mark) n += Utf16Of(mark, text + n);
+            // Every unit of a cell starts where the cell does; the last
+            // one moves on to the next cell, so marks sit on their base.
+            for (int i = startUnit; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
+            if (n - startUnit != 1 || (c.code >= 0x80 && !oneCell.count(c.code))) plain = false;
+            if (c.code != ' ' || c.marks[0]) ink = true;
+            end += c.IsWide() ? 2 : 1;
+        }
+        int x = (column - g.firstColumn) * g.cellWidth;
+        int xEnd = ((end < right ? end : right) - g.firstColumn) * g.cellWidth;
+        if (end > right && row[right - 1].IsWide()) xEnd += g.cellWidth;
+        bool hidden = (runFlags & CellInvisible) != 0;
+        if (!hidden && ink) {
+            SetTextColor(dc, runColour);
+            if (runFont != selected) {
+                SelectObject(dc, runFont);
+                selected = runFont;
+            }
+            if (plain) {
+                ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
+            } else {
+                RECT r = {x, y, xEnd, y + g.cellHeight};
+                ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+            }
+        }
+        uint16_t lines = runFlags & (CellUnderline | CellDoubleUnderline | CellStrike);
+        if (!hidden && lines) {
+            SetDCBrushColor(dc, runColour);
+            HGDIOBJ b = SelectObject(dc, GetStockObject(DC_BRUSH));
+            int thick = g.cellHeight >= 20 ? 2 : 1;
+            if (lines & (CellUnderline | CellDoubleUnderline))
+                PatBlt(dc, x, y + g.cellHeight - thick, xEnd - x, thick, PATCOPY);
+            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, xEnd - x, thick, PATCOPY);
+            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, xEnd - x, thick, PATCOPY);
+            SelectObject(dc, b);
+        }
+        column = end;
+    }
+    SelectObject(dc, font);
+}
+
+void WinTerminalView::PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g) {
+    int from, to;
+    if (!SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
+                         terminal->selectionDirection, g.width, row, &from, &to))
+        return;
+    if (from < cells.left) from = cells.left;
+    if (to > cells.right) to = cells.right;
+    if (from < to) {
+        RECT r = {(from - g.firstColumn) * g.cellWidth, y, (to - g.firstColumn) * g.cellWidth, y + g.cellHeight};
+        InvertRect(dc, &r);
+    }
+}
 
 void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     if (!terminal || terminal->cellWidth <= 0 || !terminal->characters) return;
@@ -591,6 +978,16 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
         const unsigned char* attrs;
+        if (terminal->HasCells()) {
+            // The Unicode grid: UTF-16 text in the cells' own colours.
+            const TermCell* rowCells = nullptr;
+            if (row >= 0) rowCells = terminal->CellRow(row);
+            else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
+            if (!rowCells) continue;
+            PaintCellRow(dc, rowCells, y, cells, g);
+            PaintSelection(dc, row, y, cells, g);
+            continue;
+        }
         if (row >= 0) {
             chars = terminal->CharRow(row);
             attrs = terminal->AttributeRow(row);
@@ -636,17 +1033,7 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             }
             column = run.end;
         }
-        int from, to;
-        if (SelectedColumns(terminal->anchorColumn, terminal->anchorRow, terminal->endColumn, terminal->endRow,
-                            terminal->selectionDirection, g.width, row, &from, &to)) {
-            if (from < cells.left) from = cells.left;
-            if (to > cells.right) to = cells.right;
-            if (from < to) {
-                RECT r = {(from - g.firstColumn) * g.cellWidth, y, (to - g.firstColumn) * g.cellWidth,
-                          y + g.cellHeight};
-                InvertRect(dc, &r);
-            }
-        }
+        PaintSelection(dc, row, y, cells, g);
     }
     // Rows that could not be read, and what lies right of and below the grid.
     SetBkMode(dc, OPAQUE);
@@ -714,12 +1101,42 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         DropCaret();
         break;
     case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONUP: {
+        // The host's mouse reports, when it asked for them and Shift is up.
+        bool press = message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN;
+        int button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP ? 0
+                     : message == WM_MBUTTONDOWN || message == WM_MBUTTONUP ? 1 : 2;
+        if (!terminal->tracking && ReportMouse(button, press, false, wParam, lParam)) {
+            if (press) {
+                SetFocus(hwnd);
+                SetCapture(hwnd);
+            } else if (GetCapture() == hwnd && !(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))) {
+                ReleaseCapture();
+            }
+            return 0;
+        }
+        if (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP) break;
+        if (message == WM_LBUTTONUP) {
+            terminal->tracking = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            terminal->SelectionChanged();
+            break;
+        }
         SetFocus(hwnd);
         SetCapture(hwnd);
         terminal->tracking = true;
         StartSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
+    }
     case WM_MOUSEMOVE:
+        if (!terminal->tracking) {
+            int held = (wParam & MK_LBUTTON) ? 0 : (wParam & MK_MBUTTON) ? 1 : (wParam & MK_RBUTTON) ? 2 : 3;
+            if (ReportMouse(held, true, true, wParam, lParam)) return 0;
+        }
         if (terminal->tracking) {
             int row = DragScrolledRow(Geometry(), GET_Y_LPARAM(lParam));
             if (row != terminal->firstVisibleRow) {
@@ -729,7 +1146,6 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
             ExtendSelection(*terminal, CellUnderMouse(Geometry(), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         }
         return 0;
-    case WM_LBUTTONUP:
     case WM_CANCELMODE:
         terminal->tracking = false;
         if (GetCapture() == hwnd) ReleaseCapture();
@@ -747,6 +1163,15 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_MOUSEWHEEL: {
         int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (notches != 0 && MouseReported(wParam)) {
+            // The wheel's position is in screen coordinates.
+            POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ScreenToClient(hwnd, &p);
+            LPARAM at = MAKELPARAM(p.x, p.y);
+            for (int i = 0; i < (notches < 0 ? -notches : notches); i++)
+                ReportMouse(notches > 0 ? 4 : 5, true, false, wParam, at);
+            return 0;
+        }
         ViewGeometry g = Geometry();
         int request = notches > 0 ? ScrollLineUp : ScrollLineDown;
         for (int i = 0; i < 3 * (notches < 0 ? -notches : notches); i++) g.firstRow = ScrolledRow(g, request, 0);
@@ -756,8 +1181,28 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     }
-    case WM_CHAR:
-        if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+    case WM_CHAR: {
+        // The Unicode grid takes code points: a character of a Unicode
+        // window (surrogate pairs joined), or of an ANSI one converted from
+        // the system's code page (a double-byte character, as the IME's
+        // WM_IME_CHAR becomes, waits for its second byte). Without the grid
+        // the byte goes as it always did.
+        if (!terminal->HasCells()) {
+            if (terminal->OnChar(int(wParam), LOWORD(lParam))) return 0;
+            break;
+        }
+        int code = CharacterOf(wParam);
+        if (code < 0) return 0;  // the first half of a pair
+        if (terminal->OnChar(code, LOWORD(lParam))) return 0;
+        break;
+    }
+    case WM_SYSCHAR:
+        // Alt and a character is Meta (ESC and the character) where the
+        // emulation wants it; Alt+Space still opens the system menu.
+        if (terminal->xterm && terminal->altIsMeta && wParam != ' ') {
+            int code = CharacterOf(wParam);
+            if (code < 0 || terminal->OnChar(code, LOWORD(lParam))) return 0;
+        }
         break;
     case WM_COMMAND:
         terminal->OnCommand(LOWORD(wParam));

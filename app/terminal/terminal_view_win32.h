@@ -17,6 +17,10 @@
 // so its erase never paints over the view.
 #pragma once
 #include <windows.h>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_view_rules.h"
 #include "lib/layout/window_areas_win32.h"
@@ -48,7 +52,10 @@ public:
     // fonts, stores it and sets it here. Returns whether one was chosen.
     bool ChooseTerminalFont(HWND owner);
 
-    // The selection as CF_OEMTEXT on the clipboard; false without a
+    // The host set the title (OSC 0 or 2, UTF-8): the owner shows it.
+    std::function<void(const char* title)> titleChanged;
+
+    // The selection as CF_UNICODETEXT on the clipboard; false without a
     // selection or when the clipboard cannot be had.
     bool CopySelection();
     void SelectAll();
@@ -59,6 +66,19 @@ public:
     // The history dialog; the chosen (possibly edited) text, empty when
     // cancelled or when the history is empty.
     SString ShowHistoryDialog(bool dropDown);
+
+    // While set, the grid follows the window: each new client size asks
+    // fitGrid for the columns and rows that fill it (the owner resizes the
+    // terminal). Otherwise the grid keeps its size and the bars scroll it.
+    bool fitToWindow = false;
+    std::function<void(int columns, int rows)> fitGrid;
+    // Whether the mouse goes to the host (it asked, and Shift is not held
+    // with the mouse: Shift selects here as usual).
+    bool MouseReported(WPARAM keys) const;
+    // Fits the grid to the window now (after fitToWindow was set).
+    void Refit();
+    // The grid that fills a client area of the size (1..256 each).
+    void FittedGrid(int clientWidth, int clientHeight, int* columns, int* rows) const;
 
     // The pixel size that shows the whole grid with both scroll bars.
     Extent GridWindowSize() const;
@@ -86,6 +106,7 @@ public:
     void Bell() override;
     int Modifiers() override;
     SString ChooseHistory(const SArray<SString>& history, bool dropDown) override;
+    void TitleChanged(const char* title) override;
     // Drops the caret and forgets the terminal, which may go before its window.
     void ModelGone() override;
 
@@ -110,6 +131,30 @@ public:
 
 private:
     void ApplyClientSize(int width, int height);
+    bool ReportMouse(int button, bool press, bool motion, WPARAM keys, LPARAM at);
+    // A WM_CHAR's character as a code point; -1 while the first half of a
+    // surrogate pair or a double-byte character waits for the rest.
+    int CharacterOf(WPARAM wParam);
+    // The caret the cursor wants now, and the one made.
+    void WantedCaret(int* shape, int* width, int* height) const;
+    int caretShape = -1, caretWidth = 0, caretHeight = 0;
+    WCHAR pendingUnit = 0;
+    // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
+    // with per-cell advances, underline and strike-through lines.
+    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g);
+    void PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g);
+    // The font that draws the character: the chosen one, or the first
+    // fallback that has its glyph (looked up once a character).
+    HFONT FontFor(HDC dc, char32_t c);
+    std::unordered_map<char32_t, HFONT> fontOf;
+    std::unordered_set<char32_t> oneCell;  // of the chosen font, exactly a cell wide
+    std::vector<HFONT> fallbacks;
+    // The chosen font's bold, italic and bold italic faces (made on first
+    // use; null where not used).
+    HFONT StyledFont(HDC dc, bool bold, bool italic);
+    LOGFONTA fontDescription = {};
+    HFONT styled[3] = {nullptr, nullptr, nullptr};
+    bool styledTried[3] = {false, false, false};
     void ScrollView(int newFirstColumn, int newFirstRow);
     void UpdateScrollBars();
     void OnScroll(int bar, WPARAM request);
@@ -148,6 +193,7 @@ private:
         int minimum, maximum, page, position;
     };
     BarState bars[2];
+    bool fitting = false;  // fitGrid is running: its own resizes are not fitted again
     void SetBar(int bar, const BarState& state, BarState& shown);
     enum { FlushTimer = 1 };
 };

@@ -160,6 +160,72 @@ void TerminalWindow::Resize(int w, int h) {
     view->HistoryChanged(0);
 }
 
+void TerminalWindow::ResizeKeeping(int w, int h, int top) {
+    TERMINAL_ASSERT(w > 0 && h > 0 && w <= 256 && h <= 256);
+    if (!characters) {
+        Resize(w, h);
+        return;
+    }
+    if (top < 0) top = 0;
+    if (top > height) top = height;
+    for (int y = 0; y < top; y++) SaveRowToHistory(y);
+    // New grids in screen order (the ring starts over), the kept rows
+    // copied from where the ring had them.
+    size_t n = size_t(w) * size_t(h + 4);
+    unsigned char* c = static_cast<unsigned char*>(SAlloc(n));
+    unsigned char* a = static_cast<unsigned char*>(SAlloc(n));
+    if (!c || !a) Fatal("No memory");
+    memset(c, ' ', n);
+    memset(a, blankAttribute, n);
+    TermCell* newCells = nullptr;
+    if (cells) {
+        newCells = new TermCell[n];
+        TermCell blank = cellBlanks ? BlankCell(TermAttr()) : CellOfByte(' ', blankAttribute);
+        for (size_t i = 0; i < n; i++) newCells[i] = blank;
+    }
+    int rows = height - top < h ? height - top : h;
+    int columns = width < w ? width : w;
+    for (int y = 0; y < rows; y++) {
+        size_t to = size_t(y) * size_t(w);
+        memcpy(c + to, CharsOf(y + top), size_t(columns));
+        memcpy(a + to, AttrsOf(y + top), size_t(columns));
+        if (!newCells) continue;
+        memcpy(newCells + to, CellsOf(y + top), sizeof(TermCell) * size_t(columns));
+        // The left half of a wide character whose right half is cut off.
+        TermCell& last = newCells[to + size_t(w - 1)];
+        if (columns == w && last.IsWide()) {
+            last.code = ' ';
+            last.flags &= uint16_t(~CellWide);
+            c[to + size_t(w - 1)] = ' ';
+        }
+    }
+    SFree(characters);
+    SFree(attributes);
+    characters = c;
+    attributes = a;
+    delete[] cells;
+    cells = newCells;
+    delete[] rowIndex;
+    rowIndex = new uint16_t[size_t(h)];
+    for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
+    delete[] rowState;
+    rowState = new uint8_t[size_t(h) + 4];
+    memset(rowState, RowUnknown, size_t(h) + 4);
+    width = w;
+    height = h;
+    visibleColumns = w;
+    visibleRows = h;
+    firstVisibleColumn = 0;
+    anchorColumn = anchorRow = endColumn = endRow = 0;
+    selectionDirection = 0;
+    tracking = false;
+    int column = cursorColumn < w ? cursorColumn : w - 1;
+    int row = cursorRow - top;
+    SetCursor(column, row < 0 ? 0 : row >= h ? h - 1 : row);
+    view->InvalidateCells(TermRect{0, 0, w, h});
+    view->HistoryChanged(HistoryLength());
+}
+
 void TerminalWindow::EnableCells(bool on) {
     if (!on) {
         delete[] cells;
@@ -770,8 +836,9 @@ bool TerminalWindow::FetchRow(int row) {
         if (cells) memcpy(cells + height * width, CellsOf(row), sizeof(TermCell) * size_t(width));
         return true;
     }
-    memset(c, 0, size_t(width));
-    memset(a, 0, size_t(width));
+    // A row saved while the screen was narrower leaves blanks on its right.
+    memset(c, ' ', size_t(width));
+    memset(a, blankAttribute, size_t(width));
     int index = HistoryLength() + row;
     // Records with cells are only written while the grid is on.
     const int maxRecord = cells ? MaxCellRecordSize : MaxRecordSize;

@@ -45,6 +45,12 @@ public:
 
     // New blank grids of W x H (1 to 256 each); the history is emptied.
     void Resize(int w, int h);
+    // A new size that keeps the screen and the history: the first top rows
+    // go to the history, the rest stay where they were, cut at the new
+    // right and bottom edges (a wide character cut in two becomes a blank)
+    // or widened with blanks. The cursor moves up with its row and stays
+    // inside the grid; the selection ends.
+    void ResizeKeeping(int w, int h, int top);
     void PutText(int column, int row, const char* bytes, int n, unsigned char attribute);
     void ClearRect(const TermRect& rect, unsigned char attribute);
     // n > 0 moves the rows up by n, n < 0 down by -n, blanking what is uncovered.

@@ -4,7 +4,10 @@
 // shows it, a top-like screen (a reverse-video header, a bold row), and
 // words in changing colours as `ls --color` shows them (several attribute
 // runs a row). Prints the median of many repaints of each kind and their
-// ratio.
+// ratio. The same screens again in the xterm emulation over UTF-8 (the
+// Unicode grid, drawn from its cells) and a screen of accented, box-drawing
+// and wide characters, each against one bare ExtTextOutW of the row's UTF-16
+// text.
 //
 //   scripts/wine-run build/win32/bench/terminal/terminal_paint_bench.exe
 // (with DISPLAY set to an X server, e.g. an Xvfb).
@@ -98,10 +101,39 @@ std::string ColouredScreen(int w, int h) {
     return s;
 }
 
-void Measure(const char* kind, const std::string& screen, int w, int h, int repeats) {
+// Rows of UTF-8 text as `ls` and `mc` show it: accented names, box
+// drawing, a few wide characters, colours.
+std::string Utf8Screen(int w, int h) {
+    static const char* words[] = {"caf\xc3\xa9", "na\xc3\xafve", "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x82",
+                                  "\xe4\xb8\xad\xe6\x96\x87", "r\xc3\xa9sum\xc3\xa9", "\xc3\x85ngstr\xc3\xb6m",
+                                  "src", "README.md"};
+    static const char* colours[] = {"\x1b[0m", "\x1b[1;34m", "\x1b[38;5;208m", "\x1b[38;2;10;200;90m"};
+    std::string s = "\x1b[2J";
+    unsigned seed = 11;
+    for (int row = 0; row < h; row++) {
+        s += "\x1b[" + std::to_string(row + 1) + ";1H";
+        int column = 0;
+        while (column < w - 14) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 20) % 3 == 0) s += colours[(seed >> 16) % 4];
+            std::string word = words[(seed >> 8) % 8];
+            s += word + "  ";
+            column += 12;
+        }
+        s += "\x1b[0m";
+    }
+    return s;
+}
+
+void Measure(const char* kind, const std::string& screen, int w, int h, int repeats, bool xterm = false) {
     NullStream out;
     WinTerminalView view(1);
     Terminal term(&out, 1, w, h, &view);
+    if (xterm) {
+        term.xterm = true;
+        term.SetCharset("UTF-8");
+        term.ResetTerminal();
+    }
     view.SetTerminal(&term);
     view.SetFont(TerminalFont().Description());
     WindowObjectGroup host;
@@ -127,6 +159,9 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
         for (int c = 0; c < w; c++)
             if (c == 0 || term.AttributeRow(row)[c] != term.AttributeRow(row)[c - 1]) runs++;
 
+    // The rows' text as UTF-16, made before the timing (the bare call's).
+    std::vector<std::u16string> rows;
+    for (int row = 0; row < h; row++) rows.push_back(term.RowTextUtf16(row));
     HDC dc = GetDC(view.Handle());
     HFONT font = HFONT(term.font);
     std::vector<double> viewTimes, plainTimes, paintTimes;
@@ -142,8 +177,12 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
         SetBkColor(dc, RGB(0, 0, 0));
         for (int row = 0; row < h; row++) {
             RECT r = {0, row * term.cellHeight, w * term.cellWidth, (row + 1) * term.cellHeight};
-            ExtTextOutA(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w),
-                        nullptr);
+            if (xterm)
+                ExtTextOutW(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<LPCWSTR>(rows[size_t(row)].data()),
+                            UINT(rows[size_t(row)].size()), nullptr);
+            else
+                ExtTextOutA(dc, 0, r.top, ETO_OPAQUE, &r, reinterpret_cast<const char*>(term.CharRow(row)), UINT(w),
+                            nullptr);
         }
         SelectObject(dc, old);
         GdiFlush();
@@ -160,7 +199,7 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
     }
     ReleaseDC(view.Handle(), dc);
     double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes);
-    printf("%-13s %dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
+    printf("%-20s %dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
            "plain ExtTextOut %.1f us; view/plain %.2f, WM_PAINT/plain %.2f\n",
            kind, w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
     fflush(stdout);
@@ -226,6 +265,10 @@ int ApplicationMain(int, char**) {
         Measure("plain text", PlainScreen(w, h), w, h, repeats);
         Measure("top", TopScreen(w, h), w, h, repeats);
         Measure("colour words", ColouredScreen(w, h), w, h, repeats);
+        Measure("xterm plain text", PlainScreen(w, h), w, h, repeats, true);
+        Measure("xterm top", TopScreen(w, h), w, h, repeats, true);
+        Measure("xterm colour words", ColouredScreen(w, h), w, h, repeats, true);
+        Measure("xterm UTF-8 names", Utf8Screen(w, h), w, h, repeats, true);
     }
     MeasureStream();
     return 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <stdio.h>
 #include "lib/base/fatal.h"
+#include "lib/settings/settings.h"
 #include "lib/win/win_main.h"
 
 namespace {
@@ -22,7 +23,13 @@ int ApplicationMain(int count, char** pieces) {
     SetFatalHook(FailOnFatal);
     int argc = count;
     testing::InitGoogleTest(&argc, pieces);
-    return RUN_ALL_TESTS();
+    // The sessions these tests open (here and in the program they start)
+    // close without the question a user gets before a live session closes.
+    int ask = GetIntOption("Options", "Ask Before Closing", 1);
+    SetIntOption("Options", "Ask Before Closing", 0);
+    int result = RUN_ALL_TESTS();
+    SetIntOption("Options", "Ask Before Closing", ask);
+    return result;
 }
 
 int main() { return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL); }

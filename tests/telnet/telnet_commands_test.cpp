@@ -126,3 +126,18 @@ TEST(TelnetCommands, PreferencesSizeCheck) {
         }
     }
 }
+
+TEST(TelnetCommands, PasteLinesAndQuestions) {
+    struct {
+        const char* text;
+        int lines;
+    } cases[] = {
+        {"", 0},         {"ls", 1},          {"ls\r\n", 1},          {"a\r\nb", 2},
+        {"a\nb\n", 2},   {"a\rb\rc", 3},      {"\r\n\r\n", 2},       {"a\n\r\nb", 3},
+    };
+    for (auto& c : cases) EXPECT_EQ(c.lines, PasteLineCount(c.text)) << testing::PrintToString(c.text);
+    EXPECT_EQ(0, PasteLineCount(nullptr));
+    EXPECT_STREQ("Paste 12 lines into the session?", PasteQuestion(12));
+    EXPECT_STREQ("Close the session to host.example.org?", CloseQuestion("host.example.org"));
+}
+

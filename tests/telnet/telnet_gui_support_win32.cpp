@@ -38,6 +38,8 @@ Site AccountSite(const char* host, int emulation) {
     s.localEcho = 0;
     s.mapCrToNl = 1;
     s.emulation = emulation;
+    // VT100 and ANSI over their OEM bytes, xterm in UTF-8 (a new site's).
+    s.charset = emulation == SiteEmulationXterm ? "UTF-8" : "OEM";
     return s;
 }
 

@@ -46,6 +46,7 @@ Site HostileSite(int port) {
     s.width = 80;
     s.height = 25;
     s.emulation = 1;
+    s.charset = "OEM";
     return s;
 }
 

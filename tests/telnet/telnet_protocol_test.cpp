@@ -69,7 +69,9 @@ const Case cases[] = {
     {"\xff\xfa\x18\x01\xff\xf0"s, "\xff\xfa\x18\x00vt100\xff\xf0"s, ""},
     {"\xff\xfa\x18\x00xyz\xff\xf0"s, ""s, ""},                       // not SEND: unanswered
     {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ok"s, ""s, "ok"},          // other subnegotiation
-    {"\xff\xfd\x1f"s, "\xff\xfc\x1f"s, ""},                          // DO NAWS
+    {"\xff\xfd\x1f"s, "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s, ""},  // DO NAWS: WILL, the size
+    {"\xff\xfd\x1f\xff\xfd\x1f"s, "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0"s, ""},  // again: nothing
+    {"\xff\xfd\x1f\xff\xfe\x1f"s, "\xff\xfb\x1f\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0\xff\xfc\x1f"s, ""},
     {"\xff\xfb\x22"s, "\xff\xfe\x22"s, ""},                          // WILL LINEMODE
     {"\xff\xfe\x22"s, ""s, ""},                                      // DONT of an option that is off
     {"\xff\xfc\x22"s, ""s, ""},
@@ -154,6 +156,71 @@ TEST(TelnetReceive, IncompleteUnitsWait) {
     EXPECT_NE(std::string::npos, s.socket.text.find("\xff\xfa\x18\x00" "ansi\xff\xf0"s));
 }
 
+TEST(TelnetReceive, TerminalTypesInTurnTheLastTwiceThenAgain) {
+    Session s;
+    s.protocol.terminalType = "xterm-256color";
+    s.protocol.fallbackTypes = {"xterm", "vt100"};
+    const std::string send = "\xff\xfa\x18\x01\xff\xf0"s;
+    auto is = [](const char* name) { return "\xff\xfa\x18\x00"s + name + "\xff\xf0"s; };
+    for (int i = 0; i < 6; i++) s.Receive(send);
+    EXPECT_EQ(is("xterm-256color") + is("xterm") + is("vt100") + is("vt100") + is("xterm-256color") + is("xterm"),
+              s.socket.text);
+    // A new connection starts at the top.
+    s.socket.text.clear();
+    s.protocol.Connected();
+    s.Receive(send);
+    EXPECT_EQ(is("xterm-256color"), s.socket.text);
+    // One name alone is sent every time.
+    Session one;
+    one.Receive(send + send);
+    EXPECT_EQ(is("vt100") + is("vt100"), one.socket.text);
+}
+
+TEST(TelnetReceive, BinaryIsAskedForBothWaysAndOtherwiseRefused) {
+    Session plain;
+    plain.Receive("\xff\xfb\x00\xff\xfd\x00"s);  // not asked for: refused both ways
+    EXPECT_EQ("\xff\xfe\x00\xff\xfc\x00"s, plain.socket.text);
+
+    Session s;
+    s.protocol.RequestBinary();
+    EXPECT_EQ("\xff\xfd\x00\xff\xfb\x00"s, s.socket.text);
+    s.socket.text.clear();
+    s.Receive("\xff\xfb\x00\xff\xfd\x00"s);  // agreed: answers are not answered
+    EXPECT_EQ("", s.socket.text);
+    EXPECT_EQ(TelnetProtocol::Yes, s.protocol.HostOption(telnet::OptionBinary));
+    EXPECT_EQ(TelnetProtocol::Yes, s.protocol.OwnOption(telnet::OptionBinary));
+    s.protocol.RequestBinary();  // already on: nothing more
+    EXPECT_EQ("", s.socket.text);
+
+    Session refused;
+    refused.protocol.RequestBinary();
+    refused.socket.text.clear();
+    refused.Receive("\xff\xfc\x00\xff\xfe\x00"s);
+    EXPECT_EQ("", refused.socket.text);
+    EXPECT_EQ(TelnetProtocol::No, refused.protocol.HostOption(telnet::OptionBinary));
+    EXPECT_EQ(TelnetProtocol::No, refused.protocol.OwnOption(telnet::OptionBinary));
+}
+
+TEST(TelnetReceive, WindowSizeFollowsResizesOnceNawsIsOn) {
+    Session s;
+    s.protocol.SetWindowSize(100, 40);
+    EXPECT_EQ("", s.socket.text);  // not agreed yet: nothing sent
+    s.Receive("\xff\xfd\x1f"s);
+    EXPECT_EQ("\xff\xfb\x1f\xff\xfa\x1f\x00\x64\x00\x28\xff\xf0"s, s.socket.text);
+    s.socket.text.clear();
+    s.protocol.SetWindowSize(100, 40);  // the same size: nothing
+    EXPECT_EQ("", s.socket.text);
+    // 255 columns: the byte is doubled inside the subnegotiation.
+    s.protocol.SetWindowSize(255, 256);
+    EXPECT_EQ("\xff\xfa\x1f\x00\xff\xff\x01\x00\xff\xf0"s, s.socket.text);
+    s.socket.text.clear();
+    // Switched off by the host: resizes are not sent.
+    s.Receive("\xff\xfe\x1f"s);
+    s.socket.text.clear();
+    s.protocol.SetWindowSize(80, 24);
+    EXPECT_EQ("", s.socket.text);
+}
+
 TEST(TelnetReceive, EndOfSubnegotiationSplitAfterItsIac) {
     // The end is searched only in new bytes, but an IAC at the end of one
     // read still pairs with the SE of the next.
@@ -203,8 +270,10 @@ TEST(TelnetReceive, TraceLinesOnlyWhileALogIsOpen) {
     SetTelnetTrace(old);
     std::vector<std::string> expected = {
         "Telnet option: NAWS -> DO\r\n",
-        "Telnet send option: NAWS -> WONT\r\n",
+        "Telnet send option: NAWS -> WILL\r\n",
+        "Telnet send window size: 80 x 25\r\n",
         "Telnet option: TERMINAL TYPE -> SB\r\n",
+        "Telnet send terminal type: vt100\r\n",
         "Telnet option: 200 -> WILL\r\n",
         "Telnet send option: 200 -> DONT\r\n",
     };
@@ -223,6 +292,22 @@ TEST(TelnetDataStream, Doubles255) {
     socket.text.clear();
     out.Write("\xff", 1);
     EXPECT_EQ("\xff\xff"s, socket.text);
+}
+
+TEST(TelnetDataStream, InBinaryTheLfOfCrLfIsLeftOut) {
+    Session s;
+    TelnetDataStream out(&s.terminal);  // what reaches the host, in s.terminal
+    out.protocol = &s.protocol;
+    out.Write("a\r\nb\n", 5);
+    EXPECT_EQ("a\r\nb\n", s.terminal.text);  // not binary: as it was
+    s.terminal.text.clear();
+    s.protocol.RequestBinary();
+    s.Receive("\xff\xfd\x00"s);  // DO BINARY: our side sends binary
+    s.terminal.text.clear();
+    out.Write("ls\r\n", 4);
+    out.Write("x\r", 2);
+    out.Write("\n\n\xff", 3);  // the pair cut between writes; a lone LF stays
+    EXPECT_EQ("ls\rx\r\n\xff\xff"s, s.terminal.text);
 }
 
 TEST(AutoLogin, UserAndPassword) {

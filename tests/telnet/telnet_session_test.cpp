@@ -9,6 +9,8 @@
 #include "lib/base/sfile.h"
 #include "tests/support/temp_dir.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 std::vector<NetAddress> Addresses(std::initializer_list<const char*> texts) {
@@ -317,13 +319,26 @@ TEST_F(SessionFixture, SaveWritesHistoryThenScreen) {
     TempDir dir;
     std::string path = dir.File("session.txt");
     ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
-    std::string want;
+    std::string want = "\xEF\xBB\xBF";
     for (int i = 0; i < 8; i++) want += "line " + std::to_string(i) + "\r\n";
     // Eight lines and the cursor's empty row: three rows went to the
     // history, the 6-row screen holds the rest.
     want += "\r\n";
     EXPECT_EQ(want, ReadFile(path));
     EXPECT_EQ(TelnetSession::CantCreate, session->SaveSession(dir.File("missing/x.txt").c_str()));
+
+    // An OEM session's glyphs and a UTF-8 session's text both come out as UTF-8.
+    Make(TestSite());
+    session->Play("\xc9\xcd\xbb caf\x82\r\n", 10);
+    ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
+    EXPECT_EQ(0u, ReadFile(path).find("\xEF\xBB\xBF\u2554\u2550\u2557 caf\u00e9\r\n"));
+    Site x = TestSite();
+    x.emulation = SiteEmulationXterm;
+    x.charset = "UTF-8";
+    Make(x);
+    session->Play("\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\r\n", 13);
+    ASSERT_EQ(TelnetSession::Saved, session->SaveSession(path.c_str()));
+    EXPECT_EQ(0u, ReadFile(path).find("\xEF\xBB\xBF\u4e2d\u6587 \U0001F600\r\n"));
 }
 
 TEST_F(SessionFixture, PlaybackShowsWhatTmuxShowed) {
@@ -481,4 +496,122 @@ TEST_F(SessionFixture, AHostThatDoesNotReadIsHeldBackThenClosed) {
     EXPECT_EQ(" Connection closed", Row(session->terminal, r));
     EXPECT_EQ(" The host does not read what is sent", Row(session->terminal, r - 1));
     EXPECT_EQ(TelnetSession::Idle, session->State());
+}
+
+TEST_F(SessionFixture, SiteEmulationAndCharacterSetChooseTheTerminal) {
+    struct Case {
+        int emulation;
+        const char* charset;
+        bool xterm, vt100;
+        TerminalCharset::Kind kind;
+        std::vector<std::string> types;  // what three SENDs get
+        const char* description;
+    } cases[] = {
+        {SiteEmulationXterm, "UTF-8", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"},
+         "xterm, UTF-8"},
+        // An xterm site stored without a set is UTF-8; VT100 and ANSI are OEM.
+        {SiteEmulationXterm, "", true, false, TerminalCharset::Utf8, {"xterm-256color", "xterm", "vt100"},
+         "xterm, UTF-8"},
+        {SiteEmulationVt100, "", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"}, "VT100, OEM"},
+        {SiteEmulationAnsi, "OEM", false, false, TerminalCharset::Oem, {"ansi", "ansi", "ansi"}, "ANSI, OEM"},
+        // A set the system does not know falls back like a missing one.
+        {SiteEmulationVt100, "no-such-set", false, true, TerminalCharset::Oem, {"vt100", "vt100", "vt100"},
+         "VT100, OEM"},
+        {SiteEmulationVt100, "1251", false, true, TerminalCharset::CodePage, {"vt100", "vt100", "vt100"},
+         "VT100, 1251"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.emulation << " " << c.charset);
+        Site s = TestSite();
+        s.emulation = c.emulation;
+        s.charset = c.charset;
+        Make(s);
+        EXPECT_EQ(c.xterm, session->terminal.xterm);
+        EXPECT_EQ(c.vt100, session->terminal.vt100);
+        EXPECT_EQ(c.xterm, session->terminal.altIsMeta);
+        ASSERT_NE(nullptr, session->terminal.Charset());
+        EXPECT_EQ(c.kind, session->terminal.Charset()->CharsetKind());
+        EXPECT_STREQ(c.description, session->TerminalDescription());
+        session->Start();
+        net.sent.clear();
+        session->Connected();
+        // UTF-8 and code pages ask for eight-bit data both ways; OEM
+        // sessions as before.
+        EXPECT_EQ(c.kind != TerminalCharset::Oem ? "\xff\xfd\x00\xff\xfb\x00"s : ""s, net.sent);
+        net.sent.clear();
+        std::string expected;
+        for (const std::string& t : c.types) {
+            Receive("\xff\xfa\x18\x01\xff\xf0");
+            expected += "\xff\xfa\x18\x00"s + t + "\xff\xf0";
+        }
+        EXPECT_EQ(expected, net.sent);
+    }
+}
+
+TEST_F(SessionFixture, ResizeKeepsTheScreenAndTellsTheHost) {
+    Site s = TestSite();
+    s.emulation = SiteEmulationXterm;
+    s.charset = "UTF-8";
+    Make(s);
+    session->Start();
+    session->Connected();
+    net.sent.clear();
+    Receive("\xff\xfd\x1f");
+    EXPECT_EQ("\xff\xfb\x1f\xff\xfa\x1f\x00\x28\x00\x06\xff\xf0"s, net.sent);  // 40 x 6
+    Receive("one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix");
+    net.sent.clear();
+    session->ResizeTerminal(60, 10);
+    EXPECT_EQ("\xff\xfa\x1f\x00\x3c\x00\x0a\xff\xf0"s, net.sent);
+    EXPECT_EQ(60, session->terminal.width);
+    EXPECT_EQ(10, session->terminal.height);
+    EXPECT_EQ("one", session->terminal.RowText(0));
+    EXPECT_EQ("six", session->terminal.RowText(5));
+    EXPECT_EQ(5, session->terminal.cursorRow);
+    // Fewer rows than the cursor's: the rows above go to the history and
+    // the cursor's row stays on the screen.
+    session->ResizeTerminal(2, 3);
+    EXPECT_EQ(3, session->terminal.HistoryLength());
+    EXPECT_EQ("on", session->terminal.RowText(-3));  // shown cut at the new width
+    EXPECT_EQ("fo", session->terminal.RowText(0));
+    EXPECT_EQ("si", session->terminal.RowText(2));
+    EXPECT_EQ(2, session->terminal.cursorRow);
+    EXPECT_EQ(1, session->terminal.cursorColumn);
+    // A row saved while the screen was narrow comes back padded with blanks.
+    Receive("\r\n");
+    EXPECT_EQ("fo", session->terminal.RowText(-1));
+    session->ResizeTerminal(20, 3);
+    ASSERT_TRUE(session->terminal.FetchRow(-1));
+    EXPECT_EQ(std::string("fo") + std::string(18, ' '),
+              std::string(reinterpret_cast<const char*>(session->terminal.FetchedChars()), 20));
+    EXPECT_EQ("fo", session->terminal.RowText(-1));
+    // Out of range: the size stays, nothing is sent.
+    net.sent.clear();
+    session->ResizeTerminal(0, 500);
+    EXPECT_EQ(20, session->terminal.width);
+    EXPECT_EQ("", net.sent);
+}
+
+TEST_F(SessionFixture, ResizeCutsAWideCharacterInTwoAsBlanksAndKeepsTheOtherScreen) {
+    Site s = TestSite();
+    s.emulation = SiteEmulationXterm;
+    s.charset = "UTF-8";
+    s.width = 6;
+    s.height = 4;
+    Make(s);
+    // "ab" and two wide characters: columns 2-3 and 4-5.
+    Receive("ab\xe4\xb8\xad\xe6\x96\x87");
+    session->ResizeTerminal(5, 4);
+    EXPECT_EQ("ab\xe4\xb8\xad", session->terminal.RowText(0));  // the cut one is gone
+    const TermCell* row = session->terminal.CellRow(0);
+    EXPECT_EQ(U' ', row[4].code);
+    EXPECT_FALSE(row[4].IsWide());
+    // A full-screen program's screen: the main screen comes back after it,
+    // cut to the new size, and nothing went to the history.
+    Receive("\r\nmain\x1b[?1049h\x1b[2J\x1b[Halt");
+    session->ResizeTerminal(3, 2);
+    EXPECT_EQ(0, session->terminal.HistoryLength());
+    EXPECT_EQ("alt", session->terminal.RowText(0));
+    Receive("\x1b[?1049l");
+    EXPECT_EQ("ab", session->terminal.RowText(0));  // the wide one at 2-3 no longer fits
+    EXPECT_EQ("mai", session->terminal.RowText(1));
 }

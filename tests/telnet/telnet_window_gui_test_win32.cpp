@@ -265,6 +265,8 @@ Site IdleSite(const char* name) {
     s.height = 25;
     s.normalColor = 0x07;
     s.reverseColor = 0x70;
+    s.emulation = SiteEmulationXterm;
+    s.charset = "UTF-8";
     return s;
 }
 
@@ -281,6 +283,7 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
     ASSERT_GT(term.HistoryLength(), 0);
 
     int normalItems = 0, reverseItems = 0, shownNormal = -1;
+    std::string shownTerminal;
     bool shot = false;
     DialogDriver driver;
     driver
@@ -288,6 +291,9 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
             normalItems = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCOUNT, 0, 0));
             reverseItems = int(SendDlgItemMessageA(d, IDC_OPT_REVERSE, CB_GETCOUNT, 0, 0));
             shownNormal = int(SendDlgItemMessageA(d, IDC_OPT_NORMAL, CB_GETCURSEL, 0, 0));
+            char terminalText[128] = "";
+            GetDlgItemTextA(d, IDC_OPT_TERMINAL, terminalText, sizeof terminalText);
+            shownTerminal = terminalText;
             shot = SaveScreenshot(d, "telnet_preferences");
             SetField(d, IDC_OPT_WIDTH, "0");
             Press(d, IDOK);
@@ -321,6 +327,8 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
     EXPECT_EQ(256, normalItems);
     EXPECT_EQ(256, reverseItems);
     EXPECT_EQ(0x07, shownNormal);
+    // The emulation and character set in use.
+    EXPECT_EQ("Terminal: xterm, UTF-8", shownTerminal);
     ASSERT_TRUE(shot);
     ScreenshotFacts facts;
     ASSERT_TRUE(ReadScreenshot("telnet_preferences", facts));
@@ -334,8 +342,10 @@ TEST(TelnetPreferences, ChecksTheSizeAndAppliesEverything) {
 
     EXPECT_EQ(132, term.width);
     EXPECT_EQ(30, term.height);
-    EXPECT_EQ(0, term.HistoryLength());
-    EXPECT_EQ("", Row(term, 0));
+    // The new size keeps the screen and the history (41 rows, 25 shown).
+    EXPECT_EQ(16, term.HistoryLength());
+    EXPECT_EQ("some output", Row(term, 0));
+    EXPECT_EQ("some output", Row(term, 23));
     EXPECT_TRUE(term.localEcho);
     EXPECT_EQ(0x1E, term.normalColour);
     EXPECT_EQ(0x1E, term.CurrentAttribute());
