@@ -135,6 +135,11 @@ BOOL CALLBACK DynamicDlgEnumProc1(HWND child, LPARAM param) {
         walk.page = id - PageMarkerFirst;
     } else if (id == PageFrame) {
         walk.page = 0;
+        // The tab control draws the pages' frame. The frame control left
+        // visible below it (a group box without clipping of its siblings)
+        // would paint over the tabs whenever it repaints: with visual styles
+        // it fills its whole rectangle and wipes the tabs' top.
+        if (walk.tab) ShowWindow(child, SW_HIDE);
     } else if (id < PageButtonFirst && walk.page != 0) {
         RECT r = ClientRect(walk.dialog, child);
         SetWindowPos(child, nullptr, r.left + walk.offset.x, r.top + walk.offset.y, 0, 0,
