@@ -37,7 +37,7 @@ struct TipLifetime {
         WM_INFO = RegisterWindowMessageA("WM_INFO");
         WM_ARRANGE = RegisterWindowMessageA("WM_ARRANGE");
         WM_APPLICATION = RegisterWindowMessageA("WM_APPLICATION");
-        new (&tipsFont.object) FontObject("Tips Font", "8 MS Sans Serif");
+        new (&tipsFont.object) FontObject("Tips Font", MessageFontDescription());
         RegisterWindowClass(infoWindowClass, "Info_Window", CS_SAVEBITS, nullptr, nullptr, nullptr);
         new (&tipWindow.object) InfoWindow(GetTickCount());
     }
