@@ -191,7 +191,7 @@ int FrameHeight(HWND w) {
 
 Extent SitesWindow::Size(AreaDC dc, int mode) {
     Extent e = ApplicationWindow::Size(dc, mode);
-    if (e.width < 350) e.width = 350;
+    if (e.width < DpiScaled(350)) e.width = DpiScaled(350);
     if (ButtonCount() == 0) {
         // Room for the empty window's text.
         RECT text = EmptyTextRect(dc, e.height, e.width);

@@ -244,7 +244,7 @@ void PreparePages(HWND dialog, int firstPage) {
             SetWindowPos(walk.tab, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SendMessageA(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
             // A little more room above the labels than the default.
-            SendMessageA(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(6, 4));
+            SendMessageA(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(DpiScaled(6), DpiScaled(4)));
             // Labels and check boxes on the pages take the page's colour
             // where the tab control draws its pages unlike the dialog.
             COLORREF body = PageBodyColour(walk.tab);
