@@ -119,12 +119,12 @@ FTPWindow::FTPWindow(const Site& s, int m)
         if (hwnd) SetTitle("%.1000s", FtpWindowTitle(site.name, protocol).Text());
     };
 
-    remotePath.height = localPath.height = 18;
+    remotePath.height = localPath.height = DpiScaled(18);
     remotePath.horzWeight = localPath.horzWeight = 1;
     remoteCaption.SetText("Remote Directory");
     localCaption.SetText("Local Directory");
     remoteCaption.format = localCaption.format = DT_LEFT | DT_SINGLELINE;
-    textRadio.width = binaryRadio.width = 40;
+    textRadio.width = binaryRadio.width = DpiScaled(40);
     textRadio.height = binaryRadio.height = RadioHeight();
 
     for (int i = 0; i < kButtonRows; i++) {
