@@ -137,6 +137,7 @@ void Picture(HWND w, const char* name) {
     EXPECT_GT(colours, 4u) << name;
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
+    EXPECT_EQ("", CheckTextsFit(w)) << name;
 }
 
 // Two bitmaps of the same size and pixels.
@@ -421,6 +422,16 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                      PostMessageA(d, WM_COMMAND, 401, 0);
                      Sleep(300);
                      Picture(d, "site_dialog_ftp");
+                     {
+                         // The check sees a label too narrow for its text.
+                         HWND label = GetWindow(GetDlgItem(d, IDC_SITE_NAME), GW_HWNDPREV);
+                         RECT r;
+                         GetClientRect(label, &r);
+                         SetWindowPos(label, nullptr, 0, 0, r.right / 3, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
+                         EXPECT_NE("", CheckTextsFit(d));
+                         SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
+                         EXPECT_EQ("", CheckTextsFit(d));
+                     }
                      PostMessageA(d, WM_COMMAND, IDOK, 0);
                      EXPECT_TRUE(WaitGone(d));
                  });
