@@ -128,7 +128,7 @@ int ApplicationMain(int count, char** pieces) {
         Winsock.log("\r\n--- start ---\r\n");
         SetTelnetTrace(TraceToWinsock);
     }
-    if (versionOption.value < 256) Site::MigrateSites();
+    if (versionOption.value < kSiteLayoutVersion) Site::MigrateSites();
     ForgetUnstoredSitePlacements();
     // New sites put their files in the user's Downloads folder.
     Site::SetNewSiteLocalDir(DownloadsFolderPath());

@@ -6,6 +6,7 @@
 #include "lib/settings/settings.h"
 
 const int kNewSiteEncryption = kSiteEncryptionIfAvailable;
+const char* const kOldSiteCharset = "OEM";
 
 namespace {
 
@@ -34,7 +35,9 @@ const SiteField siteFields[] = {
     {"local dir", &Site::localDir, nullptr, nullptr, "C:\\", nullptr, nullptr, 0},
     {"remote dir", &Site::remoteDir, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"password", &Site::password, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    {"charset", &Site::charset, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    // New sites speak UTF-8; a stored site without the value (or with an
+    // empty one) was made before the choice existed and is OEM (Load).
+    {"charset", &Site::charset, nullptr, nullptr, "UTF-8", nullptr, nullptr, 0},
     {"port", nullptr, &Site::port, nullptr, nullptr, nullptr, nullptr, 23},
     {"local echo", nullptr, &Site::localEcho, nullptr, nullptr, &localEchoOption, &localEchoOption, 0},
     {"map cr to nl", nullptr, &Site::mapCrToNl, nullptr, nullptr, &mapCrToNlOption, &mapCrToNlOption, 0},
@@ -120,6 +123,7 @@ void Site::Load(const char* siteName, int oldLayout) {
         int fallback = f.loadOption ? f.loadOption->value : f.fixed;
         if (f.text) {
             SString stored = GetOption(s, f.valueName, "");
+            if (f.text == &Site::charset && stored.IsEmpty()) stored = kOldSiteCharset;
             this->*f.text = IsPassword(f) ? RevealPassword(stored) : stored;
         } else if (f.number) {
             this->*f.number = GetIntOption(s, f.valueName, fallback);
@@ -257,7 +261,14 @@ void Site::MigrateSites() {
         // also a site whose old values live only in "Zavirev.ini", which
         // the store's own listing does not show.
         SArray<SString> newTexts;
-        if (ListOptions(newTexts, SiteSection(n)) > 0) continue;
+        SString section = SiteSection(n);
+        if (ListOptions(newTexts, section) > 0) {
+            // Already in the current layout, from a version before the
+            // terminal's character set was chosen: it was OEM, and is
+            // written so.
+            if (GetOption(section, "charset", "").IsEmpty()) SetOption(section, "charset", kOldSiteCharset);
+            continue;
+        }
         Site site;
         site.Init();
         site.Load(n, 1);
@@ -268,6 +279,6 @@ void Site::MigrateSites() {
             DeleteSection(n);
         }
     }
-    versionOption.value = 256;
+    versionOption.value = kSiteLayoutVersion;
     versionOption.changed = 1;
 }

@@ -61,6 +61,13 @@ enum SiteEncryption {
 };
 // What a new site gets.
 extern const int kNewSiteEncryption;
+// The terminal's character set of a site stored without one: "OEM", as the
+// terminal was before the choice existed.
+extern const char* const kOldSiteCharset;
+// The "Version" value once every stored site is in the current form: 256
+// moved the sites into their "Sites\" sections, 257 wrote the character
+// set of sites stored without one.
+enum { kSiteLayoutVersion = 257 };
 
 struct Site {
     SString name;       // unique among the sites; names the site's section
@@ -70,7 +77,8 @@ struct Site {
     SString password;   // plain text in memory; protected when stored
     SString localDir;   // starting directory of the local FTP panel
     SString remoteDir;  // starting directory of the remote FTP panel
-    SString charset;    // the terminal's character set ("UTF-8", "OEM", "ANSI", a code page number)
+    SString charset;    // the terminal's character set ("UTF-8", "OEM", "ANSI", a code page number);
+                        // new sites "UTF-8", sites stored without one load as "OEM"
     int ftp = 0;        // FTP connection available
     int telnet = 0;     // Telnet connection available
     int port = 0;       // Telnet port
@@ -120,7 +128,10 @@ struct Site {
     static void RemoveSite(const char* siteName);
     // Appends the names of the stored sites (in no particular order).
     static int ListSites(SArray<SString>& names);
-    // Moves every site of the older layout into its "Sites\" section, once.
+    // Moves every site of the older layout into its "Sites\" section, and
+    // writes "OEM" for the terminal of every site stored without a
+    // character set; sets "Version" to kSiteLayoutVersion. Run while
+    // "Version" is below it.
     static void MigrateSites();
     // The local folder Init gives new sites ("C:\\" until the program sets
     // the user's Downloads folder at start); stored sites keep theirs.

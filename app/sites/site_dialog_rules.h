@@ -7,6 +7,7 @@
 #include "app/site/site.h"
 #include "app/site/site_url.h"
 #include "app/sites/sites_ids.h"
+#include <vector>
 #include "lib/base/sstring.h"
 
 // Control identifiers of "Connect_Dlg".
@@ -23,6 +24,8 @@ enum SiteDlgItem {
     SiteItemHeight = IDC_SITE_HEIGHT,
     SiteItemFtp = IDC_SITE_FTP,
     SiteItemFtpHost = IDC_SITE_FTP_HOST,
+    SiteItemKeyFile = IDC_SITE_KEY_FILE,
+    SiteItemKeepalive = IDC_SITE_KEEPALIVE,
 };
 
 // Control identifiers of "NewConnect_Dlg".
@@ -30,6 +33,8 @@ enum NewConnItem {
     NewConnUrl = IDC_NEW_URL,
     NewConnTelnetHost = IDC_NEW_TELNET_HOST,
     NewConnFtpHost = IDC_NEW_FTP_HOST,
+    NewConnKeyFile = IDC_NEW_KEY_FILE,
+    NewConnKeepalive = IDC_NEW_KEEPALIVE,
 };
 
 // What the site dialog's controls hold (texts as read: white space
@@ -40,6 +45,9 @@ struct SiteForm {
     int telnet = 0, ftp = 0, localEcho = 0, mapCrToNl = 0, mapBsToDel = 0;
     int emulation = 0, normalColor = 0, reverseColor = 0;
     int encryption = 0;  // kSiteEncryption...
+    int protocol = SiteTelnet, ftpProtocol = SiteFtp;
+    SString keyFile, keepalive;    // the key file exactly as typed
+    SString charset, ftpCharset;   // the stored values of the chosen entries
 };
 
 // The "Encryption" list of the FTP page, in its order, and the site's
@@ -47,6 +55,33 @@ struct SiteForm {
 extern const char* const kEncryptionChoices[4];
 int EncryptionOfChoice(int index);
 int ChoiceOfEncryption(int encryption);
+
+// The "Character set" lists: the terminal's (UTF-8, OEM, Windows ANSI and
+// the named code pages) and the FTP names' (Automatic first, no OEM). Each
+// entry's text and the value a site stores for it. A stored value the list
+// does not know (written by hand or by another version) is shown as an
+// entry of its own at the end and kept as it is.
+struct CharsetChoice {
+    SString text;
+    SString value;
+};
+std::vector<CharsetChoice> CharsetChoices(bool forFtp, const char* stored);
+// The entry of a stored value in CharsetChoices(forFtp, stored); values
+// are compared without case, an empty terminal set is "OEM".
+int ChoiceOfCharset(bool forFtp, const char* stored);
+
+// The "Protocol" lists, in the order of the protocols' values.
+extern const char* const kTerminalProtocolChoices[2];  // "Telnet", "SSH"
+extern const char* const kFtpProtocolChoices[2];       // "FTP", "SFTP"
+// The port a terminal protocol uses when none is given (23 or 22).
+int DefaultTerminalPort(int protocol);
+// The terminal page's protocol changed from before to the form's: a port
+// still at the old protocol's default (or empty) becomes the new one's.
+void TerminalProtocolChosen(SiteForm& form, int before);
+void TerminalProtocolChosen(SString& port, int before, int now);
+// The keepalive field: seconds from 0 (none) to 86400; -1 for anything else.
+int KeepaliveFromText(const char* text);
+extern const char* const BadKeepaliveMessage;
 
 // What OK came to.
 struct DialogVerdict {
@@ -56,11 +91,14 @@ struct DialogVerdict {
     int focus = 0;                  // the item that takes the focus
 };
 
-// Port field text for a port: "23 (default)" for 23.
-SString PortText(int port);
-// The port a field names: a plain number from 1 to 65535, else 23.
-int PortFromText(const char* text);
-// The terminal size that goes with an emulation (1 VT100: 80 x 24, ANSI 80 x 25).
+// Port field text for a port: "23 (default)" for 23 on Telnet, "22
+// (default)" for 22 on SSH.
+SString PortText(int port, int protocol = SiteTelnet);
+// The port a field names: a plain number from 1 to 65535, else the
+// protocol's default.
+int PortFromText(const char* text, int protocol = SiteTelnet);
+// The terminal size that goes with an emulation (1 VT100: 80 x 24, ANSI and
+// xterm 80 x 25).
 void EmulationSize(int emulation, int* width, int* height);
 
 class SiteDlgRules {
@@ -105,7 +143,11 @@ struct NewConnForm {
     SString url;
     SString telnetHost, port, telnetLogin, telnetPassword;
     int emulation = 0;
+    int protocol = SiteTelnet;
+    SString keyFile, keepalive, charset;
     SString ftpHost, remoteDir, ftpLogin, ftpPassword;
+    int ftpProtocol = SiteFtp;
+    SString ftpCharset;
 };
 // OK on the page shown (0 URL, 1 Telnet, 2 FTP); on Close, site is the
 // connection to open.

@@ -1,4 +1,5 @@
 #include "app/sites/site_dialogs_win32.h"
+#include <commdlg.h>
 #include "app/site/site_names.h"
 #include "app/sites/site_sessions_win32.h"
 #include "app/sites/site_shortcut_win32.h"
@@ -6,6 +7,9 @@
 #include "app/terminal/terminal_colors.h"
 #include "lib/win/help_pages.h"
 #include "lib/win/help_win32.h"
+#include "lib/settings/settings.h"
+#include <string.h>
+#include <string>
 
 namespace {
 
@@ -18,11 +22,64 @@ int AskYesNo(void* context, const char* question) {
     return MessageBoxA(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// The emulation list in the order of the emulations' values.
 void FillEmulationList(HWND list, int selected) {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     SendMessageA(list, CB_ADDSTRING, 0, LPARAM("ANSI"));
     SendMessageA(list, CB_ADDSTRING, 0, LPARAM("VT100"));
+    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("xterm"));
+    SendMessageA(list, CB_SETCURSEL, selected >= 0 && selected <= 2 ? selected : 0, 0);
+}
+
+void FillProtocolList(HWND list, const char* const (&choices)[2], int selected) {
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (const char* c : choices) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(c));
     SendMessageA(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
+}
+
+std::wstring WideOf(const char* utf8) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    std::wstring w(size_t(n > 0 ? n : 1), L'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], n);
+    w.resize(wcslen(w.c_str()));
+    return w;
+}
+
+SString Utf8Of(const wchar_t* wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return SString();
+    std::string bytes(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &bytes[0], n, nullptr, nullptr);
+    return SString(bytes.c_str(), n - 1);
+}
+
+// "Browse..." of a key file field: an OpenSSH private key file, starting in
+// the folder of the file named, else the profile's .ssh folder where the
+// system's OpenSSH client keeps its keys.
+void BrowseKeyFile(HWND dialog, int field, const SString& current) {
+    wchar_t path[32768] = L"";
+    std::wstring folder;
+    if (!current.IsEmpty()) {
+        std::wstring now = WideOf(current);
+        size_t slash = now.find_last_of(L"\\/");
+        if (slash != std::wstring::npos) folder = now.substr(0, slash);
+    }
+    if (folder.empty()) {
+        wchar_t profile[32768];
+        DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, 32768);
+        if (n > 0 && n < 32768) folder = std::wstring(profile) + L"\\.ssh";
+    }
+    OPENFILENAMEW ofn;
+    memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.lpstrFilter = L"OpenSSH private keys (id_*)\0id_*;*.pem;*.key\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = DWORD(sizeof path / sizeof path[0]);
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = L"Private key file";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (GetOpenFileNameW(&ofn)) SetDlgItemTextW(dialog, field, path);
 }
 
 // A field's text exactly as typed, however long. Passwords and directories
@@ -42,6 +99,23 @@ int Selection(HWND list) {
     LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
     return i == CB_ERR ? 0 : int(i);
 }
+
+}  // namespace
+
+void CharsetList::Fill(HWND list, bool ftp, const char* stored) {
+    forFtp = ftp;
+    choices = CharsetChoices(forFtp, stored);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    for (const CharsetChoice& c : choices) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(c.text.Text()));
+    SendMessageA(list, CB_SETCURSEL, ChoiceOfCharset(forFtp, stored), 0);
+}
+
+SString CharsetList::Read(HWND list) const {
+    int i = Selection(list);
+    return i < int(choices.size()) ? choices[size_t(i)].value : SString();
+}
+
+namespace {
 
 // Shows what a verdict refused: its box, then the focus on the field (a
 // beep for an empty required field).
@@ -106,7 +180,15 @@ void SiteDlg::Show(const SiteForm& f) {
     CheckDlgButton(hwnd, IDC_SITE_LOCAL_ECHO, f.localEcho ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_CR, f.mapCrToNl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_BS, f.mapBsToDel ? BST_CHECKED : BST_UNCHECKED);
-    SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation == 1 ? 1 : 0, 0);
+    SetDlgItemTextW(hwnd, IDC_SITE_KEY_FILE, WideOf(f.keyFile).c_str());
+    SetDlgItemTextA(hwnd, IDC_SITE_KEEPALIVE, f.keepalive);
+    SendDlgItemMessageA(hwnd, IDC_SITE_PROTOCOL, CB_SETCURSEL, f.protocol == SiteSsh ? 1 : 0, 0);
+    SendDlgItemMessageA(hwnd, IDC_SITE_FTP_PROTOCOL, CB_SETCURSEL, f.ftpProtocol == SiteSftp ? 1 : 0, 0);
+    shownProtocol = f.protocol;
+    charsets.Fill(Item(IDC_SITE_CHARSET), false, f.charset);
+    ftpCharsets.Fill(Item(IDC_SITE_FTP_CHARSET), true, f.ftpCharset);
+    SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation >= 0 && f.emulation <= 2 ? f.emulation : 0,
+                        0);
     SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
     SendDlgItemMessageA(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
     SendDlgItemMessageA(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
@@ -136,6 +218,12 @@ SiteForm SiteDlg::Read() {
     f.encryption = EncryptionOfChoice(Selection(Item(IDC_SITE_ENCRYPTION)));
     f.normalColor = Selection(Item(IDC_SITE_NORMAL));
     f.reverseColor = Selection(Item(IDC_SITE_REVERSE));
+    f.protocol = Selection(Item(IDC_SITE_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
+    f.ftpProtocol = Selection(Item(IDC_SITE_FTP_PROTOCOL)) == 1 ? SiteSftp : SiteFtp;
+    f.keyFile = TextAsTyped(hwnd, IDC_SITE_KEY_FILE);
+    f.keepalive = GetItemText(IDC_SITE_KEEPALIVE);
+    f.charset = charsets.Read(Item(IDC_SITE_CHARSET));
+    f.ftpCharset = ftpCharsets.Read(Item(IDC_SITE_FTP_CHARSET));
     return f;
 }
 
@@ -149,6 +237,17 @@ void SiteDlg::ApplyCheck(int checkBox) {
         if (short(GetDlgCtrlID(c)) >= PageButtonFirst) break;
         EnableWindow(c, on);
     }
+    ApplyProtocols();
+}
+
+void SiteDlg::ApplyProtocols() {
+    // The key file and keepalive are SSH's, the encryption choice FTP's.
+    BOOL terminal = IsDlgButtonChecked(hwnd, IDC_SITE_TELNET) == BST_CHECKED;
+    BOOL ssh = terminal && Selection(Item(IDC_SITE_PROTOCOL)) == 1;
+    for (int id : {IDC_SITE_KEY_FILE, IDC_SITE_KEY_BROWSE, IDC_SITE_KEEPALIVE})
+        if (HWND c = Item(id)) EnableWindow(c, ssh);
+    BOOL ftp = IsDlgButtonChecked(hwnd, IDC_SITE_FTP) == BST_CHECKED;
+    if (HWND c = Item(IDC_SITE_ENCRYPTION)) EnableWindow(c, ftp && Selection(Item(IDC_SITE_FTP_PROTOCOL)) == 0);
 }
 
 void SiteDlg::AddToDesktop() {
@@ -187,6 +286,9 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FillColourList(Item(IDC_SITE_NORMAL), rules.site.normalColor);
         FillColourList(Item(IDC_SITE_REVERSE), rules.site.reverseColor);
         FillEmulationList(Item(IDC_SITE_EMULATION), rules.site.emulation);
+        FillProtocolList(Item(IDC_SITE_PROTOCOL), kTerminalProtocolChoices, rules.site.protocol);
+        FillProtocolList(Item(IDC_SITE_FTP_PROTOCOL), kFtpProtocolChoices, rules.site.ftpProtocol);
+        LimitItems(OptionTextMax, IDC_SITE_KEY_FILE, 0);
         for (const char* choice : kEncryptionChoices)
             SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_ADDSTRING, 0, LPARAM(choice));
         SiteForm f;
@@ -239,6 +341,23 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_SITE_FTP_HOST:
             if (code == EN_CHANGE) rules.FtpHostChanged();
             return 1;
+        case IDC_SITE_PROTOCOL:
+            if (code == CBN_SELCHANGE) {
+                SiteForm f;
+                f.port = GetItemText(IDC_SITE_PORT);
+                f.protocol = Selection(Item(IDC_SITE_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
+                TerminalProtocolChosen(f, shownProtocol);
+                shownProtocol = f.protocol;
+                SetDlgItemTextA(hwnd, IDC_SITE_PORT, f.port);
+                ApplyProtocols();
+            }
+            return 1;
+        case IDC_SITE_FTP_PROTOCOL:
+            if (code == CBN_SELCHANGE) ApplyProtocols();
+            return 1;
+        case IDC_SITE_KEY_BROWSE:
+            BrowseKeyFile(hwnd, IDC_SITE_KEY_FILE, TextAsTyped(hwnd, IDC_SITE_KEY_FILE));
+            return 1;
         case IDC_SITE_EMULATION:
             if (code == CBN_SELCHANGE) {
                 SiteForm f;
@@ -267,7 +386,12 @@ void NewConnDlg::Ok() {
     f.telnetLogin = GetItemText(IDC_NEW_TELNET_LOGIN);
     f.telnetPassword = TextAsTyped(hwnd, IDC_NEW_TELNET_PASSWORD);
     f.emulation = Selection(Item(IDC_NEW_EMULATION));
+    f.protocol = Selection(Item(IDC_NEW_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
+    f.charset = charsets.Read(Item(IDC_NEW_CHARSET));
+    f.keyFile = TextAsTyped(hwnd, IDC_NEW_KEY_FILE);
     f.ftpHost = GetItemText(IDC_NEW_FTP_HOST);
+    f.ftpProtocol = Selection(Item(IDC_NEW_FTP_PROTOCOL)) == 1 ? SiteSftp : SiteFtp;
+    f.ftpCharset = ftpCharsets.Read(Item(IDC_NEW_FTP_CHARSET));
     f.remoteDir = TextAsTyped(hwnd, IDC_NEW_REMOTE_DIR);
     f.ftpLogin = GetItemText(IDC_NEW_FTP_LOGIN);
     f.ftpPassword = TextAsTyped(hwnd, IDC_NEW_FTP_PASSWORD);
@@ -281,7 +405,14 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         FillEmulationList(Item(IDC_NEW_EMULATION), site.emulation);
-        SetDlgItemTextA(hwnd, IDC_NEW_PORT, PortText(23));
+        FillProtocolList(Item(IDC_NEW_PROTOCOL), kTerminalProtocolChoices, site.protocol);
+        FillProtocolList(Item(IDC_NEW_FTP_PROTOCOL), kFtpProtocolChoices, site.ftpProtocol);
+        charsets.Fill(Item(IDC_NEW_CHARSET), false, site.charset);
+        ftpCharsets.Fill(Item(IDC_NEW_FTP_CHARSET), true, site.ftpCharset);
+        LimitItems(OptionTextMax, IDC_NEW_KEY_FILE, 0);
+        shownProtocol = site.protocol;
+        SetDlgItemTextA(hwnd, IDC_NEW_PORT, PortText(DefaultTerminalPort(site.protocol), site.protocol));
+        EnableKeyFile();
         DragAcceptFiles(hwnd, Page() <= 0);
         return 1;
     case WM_SELECT_PAGE:
@@ -306,6 +437,19 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_DIALOG_HELP:
             ShowHelp(hwnd, HelpNewConnection);
             return 1;
+        case IDC_NEW_PROTOCOL:
+            if (HIWORD(wParam) == CBN_SELCHANGE) {
+                SString port = GetItemText(IDC_NEW_PORT);
+                int now = Selection(Item(IDC_NEW_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
+                TerminalProtocolChosen(port, shownProtocol, now);
+                shownProtocol = now;
+                SetDlgItemTextA(hwnd, IDC_NEW_PORT, port);
+                EnableKeyFile();
+            }
+            return 1;
+        case IDC_NEW_KEY_BROWSE:
+            BrowseKeyFile(hwnd, IDC_NEW_KEY_FILE, TextAsTyped(hwnd, IDC_NEW_KEY_FILE));
+            return 1;
         case IDC_NEW_ANONYMOUS:
             SetDlgItemTextA(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
             SetDlgItemTextA(hwnd, IDC_NEW_FTP_PASSWORD, "");
@@ -314,6 +458,12 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     return 0;
+}
+
+void NewConnDlg::EnableKeyFile() {
+    BOOL ssh = Selection(Item(IDC_NEW_PROTOCOL)) == 1;
+    for (int id : {IDC_NEW_KEY_FILE, IDC_NEW_KEY_BROWSE})
+        if (HWND c = Item(id)) EnableWindow(c, ssh);
 }
 
 HWND NewConnection(HWND owner, HWND reuse) {

@@ -1,10 +1,23 @@
-// The site dialog ("Connect_Dlg": add or edit a stored site, Telnet and FTP
-// pages) and the new-connection dialog ("NewConnect_Dlg": a one-off
-// connection from a URL, a Telnet host or an FTP host).
+// The site dialog ("Connect_Dlg": add or edit a stored site, terminal
+// (Telnet or SSH) and FTP (FTP or SFTP) pages) and the new-connection dialog
+// ("NewConnect_Dlg": a one-off connection from a URL, a terminal host or an
+// FTP host).
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "app/sites/site_dialog_rules.h"
 #include "lib/win/dialog_object.h"
+
+// A "Character set" list and the stored values of its entries.
+class CharsetList {
+public:
+    void Fill(HWND list, bool forFtp, const char* stored);
+    SString Read(HWND list) const;  // the value of the entry chosen
+
+private:
+    bool forFtp = false;
+    std::vector<CharsetChoice> choices;
+};
 
 class SiteDlg : public DialogObject {
 public:
@@ -16,10 +29,14 @@ public:
 
 private:
     SString openedName;  // the site's name when the dialog opened
+    int shownProtocol = SiteTelnet;  // the terminal protocol chosen before the last change
+    CharsetList charsets, ftpCharsets;
     void Show(const SiteForm& form);
     SiteForm Read();
     // Enables the controls a connection check box governs.
     void ApplyCheck(int checkBox);
+    // Enables the SSH-only and FTP-only fields for the protocols chosen.
+    void ApplyProtocols();
     void AddToDesktop();
     void Ok();
 };
@@ -32,7 +49,10 @@ public:
     Site site;
 
 private:
+    int shownProtocol = SiteTelnet;
+    CharsetList charsets, ftpCharsets;
     void Ok();
+    void EnableKeyFile();
 };
 
 // Runs the new-connection dialog over owner and opens what it names: a

@@ -1,5 +1,8 @@
+#include <winsock2.h>
 #include <windows.h>
+#include <errno.h>
 #include "app/ssh/ssh_known_hosts.h"
+#include "app/ssh/ssh_socket.h"
 
 std::string DefaultKnownHostsPath() {
     // The profile directory, as the system's own OpenSSH client finds it.
@@ -10,4 +13,23 @@ std::string DefaultKnownHostsPath() {
     std::string utf8(size_t(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, int(n), &utf8[0], bytes, nullptr, nullptr);
     return utf8 + "\\.ssh\\known_hosts";
+}
+
+namespace {
+
+long WinsockError() {
+    int e = WSAGetLastError();
+    return e == WSAEWOULDBLOCK ? -EAGAIN : e == WSAECONNRESET ? -ECONNRESET : -EIO;
+}
+
+}  // namespace
+
+long SshSocketSend(intptr_t socket, const void* buffer, size_t length, int flags) {
+    int n = send(SOCKET(socket), static_cast<const char*>(buffer), int(length), flags);
+    return n == SOCKET_ERROR ? WinsockError() : long(n);
+}
+
+long SshSocketRecv(intptr_t socket, void* buffer, size_t length, int flags) {
+    int n = recv(SOCKET(socket), static_cast<char*>(buffer), int(length), flags);
+    return n == SOCKET_ERROR ? WinsockError() : long(n);
 }

@@ -1,4 +1,5 @@
 #include "app/ssh/ssh_session.h"
+#include "app/ssh/ssh_socket.h"
 #include <errno.h>
 #include <libssh2.h>
 #include <string.h>
@@ -62,13 +63,17 @@ void Wipe(std::string& s) {
 // The library's hooks: network through the session's buffers, and the
 // keyboard-interactive prompts through the front end.
 struct SshCallbacks {
-    static ssize_t Send(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract) {
+    static ssize_t Send(libssh2_socket_t socket, const void* buffer, size_t length, int flags, void** abstract) {
+        // The agent's socket, which libssh2 opened itself, goes through the
+        // same hook.
+        if (socket != NoRealSocket) return ssize_t(SshSocketSend(intptr_t(socket), buffer, length, flags));
         SshSession* s = static_cast<SshSession*>(*abstract);
         if (s->transportClosed || !s->transport) return -ECONNRESET;
         int n = s->transport->SendBytes(buffer, int(length));
         return n < 0 ? -ECONNRESET : ssize_t(n);
     }
-    static ssize_t Recv(libssh2_socket_t, void* buffer, size_t length, int, void** abstract) {
+    static ssize_t Recv(libssh2_socket_t socket, void* buffer, size_t length, int flags, void** abstract) {
+        if (socket != NoRealSocket) return ssize_t(SshSocketRecv(intptr_t(socket), buffer, length, flags));
         SshSession* s = static_cast<SshSession*>(*abstract);
         if (s->incoming.IsEmpty()) return s->transportClosed ? 0 : -EAGAIN;
         int n = s->incoming.Length() < int(length) ? s->incoming.Length() : int(length);
@@ -107,10 +112,13 @@ SshSession::SshSession(const Site& s, SshTransport* t, SshFrontEnd* f, TerminalV
     terminal.localEcho = site.localEcho != 0;
     terminal.mapCRtoNL = site.mapCrToNl != 0;
     terminal.mapBStoDel = site.mapBsToDel != 0;
-    terminal.vt100 = site.emulation == 1;
-    terminal.noWrap = terminal.vt100;
+    terminal.xterm = site.emulation == SiteEmulationXterm;
+    terminal.vt100 = site.emulation == SiteEmulationVt100;
+    terminal.noWrap = terminal.vt100 && !terminal.xterm;
     terminal.ResetTerminal();
-    terminalType = terminal.vt100 ? "vt100" : "ansi";
+    if (!site.charset.IsEmpty()) terminal.SetCharset(site.charset);
+    // The pty's type names the emulation, as TERM on the host.
+    terminalType = terminal.xterm ? "xterm-256color" : terminal.vt100 ? "vt100" : "ansi";
     knownHostsPath = DefaultKnownHostsPath();
     keyFile = site.keyFile.Text();
     keepaliveSeconds = site.keepalive > 0 ? site.keepalive : 0;
@@ -174,7 +182,7 @@ void SshSession::Connected() {
     lastAuthFailure.clear();
     incoming.Reset();
     outgoing.Reset();
-    triedKey = triedKeyboard = false;
+    triedKey = triedAgent = triedKeyboard = false;
     passwordTries = 0;
     authMethod.clear();
     exitStatus = -1;
@@ -282,8 +290,25 @@ void SshSession::Fail(const std::string& text) {
     if (!pumping) EndSession();
 }
 
+void SshSession::EndAgent() {
+    if (agent) {
+        libssh2_agent_disconnect(agent);
+        libssh2_agent_free(agent);
+    }
+    agent = nullptr;
+    agentKey = nullptr;
+}
+
+bool SshSession::NextAgentKey() {
+    libssh2_agent_publickey* next = nullptr;
+    if (libssh2_agent_get_identity(agent, &next, agentKey) != 0) return false;
+    agentKey = next;
+    return true;
+}
+
 void SshSession::EndSession() {
     Wipe(secret);
+    EndAgent();
     if (ssh) {
         if (channel) {
             libssh2_channel_free(channel);
@@ -342,6 +367,7 @@ bool SshSession::Step() {
         return StepHostKey();
     case AuthList:
     case AuthPublicKey:
+    case AuthAgent:
     case AuthKeyboard:
     case AuthPassword:
         return StepAuthentication();
@@ -479,6 +505,17 @@ bool SshSession::StepAuthentication() {
         if (!keyFile.empty() && !triedKey && allows("publickey")) {
             triedKey = true;
             phase = AuthPublicKey;
+        } else if (useAgent && !triedAgent && allows("publickey")) {
+            triedAgent = true;
+            // No agent running (no socket, no pipe) or one without keys:
+            // on to the next method without a word.
+            agent = libssh2_agent_init(ssh);
+            if (agent && libssh2_agent_connect(agent) == 0 && libssh2_agent_list_identities(agent) == 0 &&
+                NextAgentKey()) {
+                phase = AuthAgent;
+            } else {
+                EndAgent();
+            }
         } else if (!site.password.IsEmpty() && passwordTries == 0 && allows("password")) {
             // A stored password is the user's choice of method: it goes first.
             ++passwordTries;
@@ -525,6 +562,20 @@ bool SshSession::StepAuthentication() {
                                                    key.data(), key.size(), secret.c_str());
         Wipe(key);
         if (rc == 0) authMethod = "publickey";
+    } else if (phase == AuthAgent) {
+        rc = libssh2_agent_userauth(agent, user.c_str(), agentKey);
+        if (rc == LIBSSH2_ERROR_EAGAIN) return false;
+        if (rc == 0) {
+            authMethod = "agent";
+            EndAgent();
+            phase = OpenChannel;
+            return true;
+        }
+        // Refused (or the agent would not sign): the agent's next key.
+        if (NextAgentKey()) return true;
+        EndAgent();
+        phase = AuthList;
+        return true;
     } else if (phase == AuthKeyboard) {
         rc = libssh2_userauth_keyboard_interactive_ex(ssh, user.c_str(), userLength, &SshCallbacks::Keyboard);
         if (rc == 0) authMethod = "keyboard-interactive";

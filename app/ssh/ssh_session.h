@@ -83,7 +83,7 @@ public:
     enum State { Idle = 0, Resolving = 1, Connecting = 2, Online = 3 };
     // The steps after the TCP connection (Phase), for tests and the trace.
     enum Phase {
-        NotConnected, Handshake, HostKey, AuthList, AuthPublicKey, AuthKeyboard, AuthPassword,
+        NotConnected, Handshake, HostKey, AuthList, AuthPublicKey, AuthAgent, AuthKeyboard, AuthPassword,
         OpenChannel, RequestPty, StartShell, Running, Closing, Finished
     };
     enum { ControlId = 100, ReceiveSlice = 32768, DefaultKeepalive = 60 };
@@ -98,6 +98,10 @@ public:
     // run instead of the shell, without a pty (sshcmd).
     std::string keyFile;
     int keepaliveSeconds = DefaultKeepalive;
+    // Whether the keys of the running OpenSSH agent are offered (after the
+    // site's key file): SSH_AUTH_SOCK natively, the Windows OpenSSH agent's
+    // pipe on Windows. A login by one of them reports "agent".
+    bool useAgent = true;
     std::string knownHostsPath;
     std::string command;
     bool wantPty = true;
@@ -178,7 +182,14 @@ private:
     _LIBSSH2_SESSION* ssh = nullptr;
     _LIBSSH2_CHANNEL* channel = nullptr;
     // What the network gave and libssh2 has not read yet.
-    SBuffer incoming;
+    // libssh2 takes it a packet (16 KiB or so) at a time: with large blocks
+    // the unread rest is moved to the front once per MiB read, not after
+    // every packet, and the storage is not shrunk and grown again.
+    class Inbox : public SBuffer {
+    public:
+        int BlockSize() override { return 1 << 20; }
+    };
+    Inbox incoming;
     // What the terminal sent and the channel has not taken yet.
     SBuffer outgoing;
     bool transportClosed = false;
@@ -192,7 +203,12 @@ private:
     // tried already.
     std::string authMethods;
     std::string authMethod;
-    bool triedKey = false, triedKeyboard = false, keyboardCancelled = false;
+    bool triedKey = false, triedAgent = false, triedKeyboard = false, keyboardCancelled = false;
+    // The agent while its keys are tried, and the key offered last.
+    struct _LIBSSH2_AGENT* agent = nullptr;
+    struct libssh2_agent_publickey* agentKey = nullptr;
+    bool NextAgentKey();
+    void EndAgent();
     std::string lastAuthFailure;
     int passwordTries = 0;
     std::string secret;   // the password or passphrase of the attempt under way

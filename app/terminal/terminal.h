@@ -26,7 +26,7 @@ struct XtermModes {
     bool bracketedPaste = false, focusEvents = false, sgrMouse = false;
     int mouseMode = 0;          // 0, 9, 1000, 1002 or 1003
     bool altScreen = false;
-    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK
+    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK, 3 Latin-1 upper half
     int shift = 0;              // the set in GL: 0 (SI) or 1 (SO)
     bool tabs[256] = {};
     char32_t lastChar = 0;      // for REP
@@ -92,6 +92,9 @@ public:
     // title the host gave (UTF-8), the 256-colour palette in xterm's order.
     const XtermModes& Xterm() const { return xt; }
     const std::string& Title() const { return title; }
+    // OSC 1 (and 0): the icon's name, kept without a notice, as the window
+    // shows one caption, the title's.
+    const std::string& IconName() const { return iconName; }
     const TerminalRGB& PaletteColour(int xtermIndex) const { return palette[xtermIndex & 0xFF]; }
     // Mouse and focus reports while the host asked for them: button 0-2
     // (left, middle, right), 3 for a move with none held, 4 and 5 the wheel;

@@ -122,7 +122,7 @@ bool Terminal::OnChar(int character, int repeat) {
         bool shift = (view->Modifiers() & termkey::ShiftDown) != 0;
         if (character == 0x08) bytes += shift ? '\x08' : '\x7F';
         else if (character == '\t' && shift) bytes += "\x1b[Z";
-        else if (character == '\r' && mapCRtoNL) bytes += "\r\n";
+        else if (character == '\r' && (mapCRtoNL || xt.newLineMode)) bytes += "\r\n";  // LNM as well
         else if (character >= 0x80 && charset && HasCells() && charset->CharsetKind() != TerminalCharset::Oem) charset->Encode(char32_t(character), bytes);
         else bytes += char(character);
         for (int i = 0; i < repeat; i++) Send(bytes.data(), int(bytes.size()), 1);

@@ -146,15 +146,25 @@ void Terminal::XtermScroll(int top, int bottom, int n) {
     }
 }
 
+namespace {
+
+// A character of GL in a designated set: 1 DEC line drawing, 2 UK, 3 the
+// upper half of ISO Latin-1 (a 96-character set: its space too).
+char32_t XtermSetCharacter(int set, char32_t c) {
+    if (set == 1 && c >= 0x5F && c <= 0x7E) return DecGraphics[c - 0x5F];
+    if (set == 2 && c == '#') return 0x00A3;
+    if (set == 3 && c >= 0x20) return c + 0x80;
+    return c;
+}
+
+}  // namespace
+
 void Terminal::XtermPrint(const char32_t* codes, int n) {
     TermCell* run = printRun;
     for (int i = 0; i < n;) {
         char32_t c = codes[i];
         int set = xt.sets[xt.shift];
-        if (c < 0x80 && set != 0) {
-            if (set == 1 && c >= 0x5F && c <= 0x7E) c = DecGraphics[c - 0x5F];
-            else if (set == 2 && c == '#') c = 0x00A3;
-        }
+        if (c < 0x80 && set != 0) c = XtermSetCharacter(set, c);
         if (c < 0x20) c = ' ';
         CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
         if (cls == CharNoCell) {
@@ -200,10 +210,7 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
             while (k < room && i < n) {
                 char32_t d = codes[i];
                 if (k > 0) {
-                    if (d < 0x80 && set != 0) {
-                        if (set == 1 && d >= 0x5F && d <= 0x7E) d = DecGraphics[d - 0x5F];
-                        else if (set == 2 && d == '#') d = 0x00A3;
-                    }
+                    if (d < 0x80 && set != 0) d = XtermSetCharacter(set, d);
                     if (d < 0x20) d = ' ';
                     if (d >= 0x300 && ClassOfChar(d) != CharNarrow) break;
                 } else {
@@ -349,6 +356,12 @@ void Terminal::XtermEscape(const unsigned char* intermediates, int n, unsigned c
         xt.sets[g] = final == '0' ? 1 : final == 'A' ? 2 : 0;
         return;
     }
+    if (n == 1 && (intermediates[0] == '-' || intermediates[0] == '.' || intermediates[0] == '/')) {
+        // A 96-character set in G1-G3: ISO Latin-1's upper half is the one
+        // known (xterm's default for them), so every final gives it.
+        xt.sets[intermediates[0] - '-' + 1] = 3;
+        return;
+    }
     if (n == 1 && intermediates[0] == '#' && final == '8') {
         // DECALN: the screen full of E, margins reset, cursor home.
         TermCell e;
@@ -485,6 +498,14 @@ void Terminal::XtermMode(int mode, bool set, bool isPrivate) {
     }
     switch (mode) {
     case 1: cursorKeysApplication = set; break;
+    case 3:
+        // DECCOLM: the window keeps its width, but the screen is cleared,
+        // the margins reset and the cursor homed, as a switch does.
+        regionTop = requestedTop = 0;
+        regionBottom = requestedBottom = height - 1;
+        XtermErase(0, 0, width, height);
+        XtermPlace(0, 0);
+        break;
     case 5:
         if (xt.reverseScreen != set) {
             xt.reverseScreen = set;
@@ -705,6 +726,11 @@ void Terminal::XtermSequence(const XtermCsi& s) {
             Answer(buffer);
         }
         break;
+    case 'x':
+        // DECREQTPARM: as xterm, no parity, 8 bits, 38400 baud both ways,
+        // an unsolicited report (2) for 0 and a solicited one (3) for 1.
+        if (p == 0 || p == 1) Answer(p == 0 ? "\x1b[2;1;1;128;128;1;0x" : "\x1b[3;1;1;128;128;1;0x");
+        break;
     case 'r': {
         int t = s.Param(0, 1) - 1, b = s.Param(1, height) - 1;
         if (b > height - 1) b = height - 1;
@@ -783,10 +809,14 @@ void Terminal::XtermCommand(const std::string& text, bool st) {
     switch (number) {
     case 0: case 1: case 2: {
         // The bytes in the session's set, controls removed, 256 characters at most.
-        std::unique_ptr<TerminalCharset> set(TerminalCharset::Open(charset && charset->CharsetKind() == TerminalCharset::Utf8 ? "UTF-8" : ""));
+        // (a decoder of its own: the stream's may hold part of a character)
+        std::string name;
+        if (charset && charset->CharsetKind() == TerminalCharset::Utf8) name = "UTF-8";
+        else if (charset && charset->CharsetKind() == TerminalCharset::CodePage) name = std::to_string(charset->CodePageNumber());
+        std::unique_ptr<TerminalCharset> set(name.empty() ? nullptr : TerminalCharset::Open(name.c_str()));
         std::u32string decoded(arg.size() + 1, U'\0');
         int got = 0;
-        if (set && set->CharsetKind() == TerminalCharset::Utf8) {
+        if (set) {
             got = set->Decode(reinterpret_cast<const unsigned char*>(arg.data()), int(arg.size()), &decoded[0]);
             got += set->Flush(&decoded[size_t(got)]);
         } else {

@@ -92,6 +92,9 @@ TEST(Startup, SiteOfTheHostOrUrlArgument) {
         EXPECT_EQ(c.sitePort, s.port);
         EXPECT_EQ(c.window, WindowForArgumentSite(s));
         EXPECT_GT(s.width, 0);
+        // Hosts and URLs from the command line are today's terminals.
+        EXPECT_EQ(SiteEmulationXterm, s.emulation);
+        EXPECT_STREQ("UTF-8", s.charset);
     }
 }
 

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <memory>
 #include "app/sites/site_dialog_rules.h"
+#include "app/terminal/terminal_charset.h"
 #include "app/site/site_names.h"
 #include "lib/settings/settings.h"
 #include "tests/settings/store_fixture.h"
@@ -595,4 +597,209 @@ TEST_F(SiteDialogTest, EncryptionChoice) {
     Site stored;
     stored.Load(Name("tls").c_str());
     EXPECT_EQ(kSiteEncryptionExplicit, stored.encryption);
+}
+
+// The terminal page's protocol: SSH's port 22 follows the choice while the
+// port is still the other protocol's default, a chosen port stays, and the
+// field's text falls back to the protocol's own default.
+TEST_F(SiteDialogTest, TerminalProtocolAndItsDefaultPort) {
+    const struct {
+        const char* port;
+        int before, now;
+        const char* after;
+    } cases[] = {
+        {"23 (default)", SiteTelnet, SiteSsh, "22 (default)"},
+        {"22 (default)", SiteSsh, SiteTelnet, "23 (default)"},
+        {"23", SiteTelnet, SiteSsh, "22 (default)"},
+        {"", SiteTelnet, SiteSsh, "22 (default)"},
+        {"2323", SiteTelnet, SiteSsh, "2323"},
+        {"2222", SiteSsh, SiteTelnet, "2222"},
+        {"22", SiteTelnet, SiteSsh, "22"},  // typed for Telnet: the user's
+        {"23", SiteSsh, SiteTelnet, "23"},
+        {"23 (default)", SiteTelnet, SiteTelnet, "23 (default)"},
+    };
+    for (const auto& c : cases) {
+        SString port(c.port);
+        TerminalProtocolChosen(port, c.before, c.now);
+        EXPECT_STREQ(c.after, port) << c.port << " " << c.before << "->" << c.now;
+    }
+    EXPECT_EQ(22, PortFromText("22 (default)", SiteSsh));
+    EXPECT_EQ(22, PortFromText("abc", SiteSsh));
+    EXPECT_EQ(23, PortFromText("abc", SiteTelnet));
+    EXPECT_STREQ("22 (default)", PortText(22, SiteSsh));
+    EXPECT_STREQ("22", PortText(22, SiteTelnet));
+    EXPECT_STREQ("23", PortText(23, SiteSsh));
+}
+
+// Every new field of both pages shown for a site, changed and stored, and
+// read back as the site dialog shows it again.
+TEST_F(SiteDialogTest, TerminalAndFtpFieldsStoredAndShown) {
+    std::string name = Name("ssh fields");
+    Site fresh = Fresh();
+    SiteDlgRules add("", fresh);
+    SiteForm f;
+    add.Fill(f);
+    EXPECT_EQ(SiteTelnet, f.protocol);
+    EXPECT_EQ(SiteFtp, f.ftpProtocol);
+    EXPECT_STREQ("60", f.keepalive);
+    EXPECT_STREQ("", f.keyFile);
+    EXPECT_STREQ("UTF-8", f.charset);   // new sites
+    EXPECT_STREQ("", f.ftpCharset);     // Automatic
+
+    f.name = name.c_str();
+    f.host = "shell.example.org";
+    f.protocol = SiteSsh;
+    TerminalProtocolChosen(f, SiteTelnet);
+    f.keyFile = "C:\\Users\\me\\.ssh\\id ecdsa";
+    f.keepalive = "15";
+    f.emulation = SiteEmulationXterm;
+    f.charset = "1251";
+    f.ftpProtocol = SiteSftp;
+    f.ftpCharset = "932";
+    ASSERT_EQ(DialogVerdict::Close, Ok(add, f).kind);
+
+    Site stored;
+    stored.Load(name.c_str());
+    EXPECT_EQ(SiteSsh, stored.protocol);
+    EXPECT_EQ(22, stored.port);
+    EXPECT_STREQ("C:\\Users\\me\\.ssh\\id ecdsa", stored.keyFile);
+    EXPECT_EQ(15, stored.keepalive);
+    EXPECT_EQ(SiteEmulationXterm, stored.emulation);
+    EXPECT_STREQ("1251", stored.charset);
+    EXPECT_EQ(SiteSftp, stored.ftpProtocol);
+    EXPECT_STREQ("932", stored.ftpCharset);
+
+    SiteDlgRules edit(name.c_str(), stored);
+    SiteForm shown;
+    edit.Fill(shown);
+    EXPECT_EQ(SiteSsh, shown.protocol);
+    EXPECT_STREQ("22 (default)", shown.port);
+    EXPECT_STREQ("15", shown.keepalive);
+    EXPECT_STREQ(f.keyFile, shown.keyFile);
+    EXPECT_EQ(SiteEmulationXterm, shown.emulation);
+    EXPECT_STREQ("1251", shown.charset);
+    EXPECT_EQ(SiteSftp, shown.ftpProtocol);
+    EXPECT_STREQ("932", shown.ftpCharset);
+
+    // Keepalive: seconds from 0 (none) to a day; anything else is refused
+    // on its field and nothing is stored.
+    const struct {
+        const char* text;
+        int stored;  // -1: refused
+    } keepalives[] = {{"0", 0}, {"86400", 86400}, {"", -1}, {"-1", -1}, {"abc", -1}, {"86401", -1},
+                      {"99999999999999", -1}, {"1 0", -1}};
+    for (const auto& k : keepalives) {
+        shown.keepalive = k.text;
+        shown.login = k.text;  // shows whether the site was stored
+        DialogVerdict v = Ok(edit, shown);
+        stored.Load(name.c_str());
+        if (k.stored < 0) {
+            EXPECT_EQ(DialogVerdict::Refuse, v.kind) << k.text;
+            EXPECT_EQ(SiteItemKeepalive, v.focus);
+            EXPECT_STREQ(BadKeepaliveMessage, v.message);
+            EXPECT_STRNE(k.text, stored.login);
+        } else {
+            EXPECT_EQ(DialogVerdict::Close, v.kind) << k.text;
+            EXPECT_EQ(k.stored, stored.keepalive);
+        }
+    }
+
+    // A key file name too long to read back is refused on its field.
+    shown.keepalive = "60";
+    shown.keyFile = std::string(OptionTextMax + 1, 'k').c_str();
+    DialogVerdict v = Ok(edit, shown);
+    EXPECT_EQ(DialogVerdict::Refuse, v.kind);
+    EXPECT_EQ(SiteItemKeyFile, v.focus);
+}
+
+// The character set lists: what each begins with, every named code page
+// one the terminal can open, and stored values found without regard to case
+// or kept as an entry of their own.
+TEST_F(SiteDialogTest, CharacterSetLists) {
+    std::vector<CharsetChoice> terminal = CharsetChoices(false, "UTF-8");
+    ASSERT_GE(terminal.size(), 4u);
+    EXPECT_STREQ("UTF-8", terminal[0].text);
+    EXPECT_STREQ("OEM", terminal[1].value);
+    EXPECT_STREQ("Windows ANSI", terminal[2].text);
+    EXPECT_STREQ("ANSI", terminal[2].value);
+    for (const CharsetChoice& c : terminal) {
+        std::unique_ptr<TerminalCharset> set(TerminalCharset::Open(c.value));
+        EXPECT_TRUE(set != nullptr) << c.text.Text() << " " << c.value.Text();
+    }
+    std::vector<CharsetChoice> ftp = CharsetChoices(true, "");
+    EXPECT_STREQ("Automatic", ftp[0].text);
+    EXPECT_STREQ("", ftp[0].value);
+    EXPECT_EQ(terminal.size(), ftp.size());  // Automatic in place of OEM
+    for (const CharsetChoice& c : ftp) EXPECT_STRNE("OEM", c.value);
+
+    const struct {
+        bool forFtp;
+        const char* stored;
+        const char* entry;  // the text of the entry chosen
+        bool extra;         // shown as an entry of its own
+    } cases[] = {
+        {false, "utf-8", "UTF-8", false},
+        {false, "", "OEM", false},
+        {false, "ansi", "Windows ANSI", false},
+        {false, "1251", "Cyrillic (Windows-1251)", false},
+        {false, "20866", "Cyrillic (KOI8-R)", false},
+        {false, "koi8-r", "koi8-r", true},
+        {true, "", "Automatic", false},
+        {true, "UTF-8", "UTF-8", false},
+        {true, "932", "Japanese (Shift-JIS)", false},
+        {true, "OEM", "OEM", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<CharsetChoice> list = CharsetChoices(c.forFtp, c.stored);
+        int i = ChoiceOfCharset(c.forFtp, c.stored);
+        ASSERT_LT(size_t(i), list.size()) << c.stored;
+        EXPECT_STREQ(c.entry, list[size_t(i)].text) << c.stored;
+        EXPECT_EQ(c.extra, list.size() == CharsetChoices(c.forFtp, "UTF-8").size() + 1) << c.stored;
+        if (c.extra) {
+            EXPECT_EQ(int(list.size()) - 1, i);
+            EXPECT_STREQ(c.stored, list[size_t(i)].value);
+        }
+    }
+}
+
+// The new-connection dialog's terminal and FTP pages take the protocol,
+// character sets and key file; an ssh:// URL in the host field names its
+// own protocol and port.
+TEST_F(SiteDialogTest, NewConnectionProtocolsAndCharacterSets) {
+    NewConnForm f;
+    f.telnetHost = "shell.example.org";
+    f.protocol = SiteSsh;
+    f.port = "22 (default)";
+    f.emulation = SiteEmulationXterm;
+    f.charset = "UTF-8";
+    f.keyFile = "/home/me/.ssh/id_ed25519";
+    Site s = Fresh();
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(1, f, s).kind);
+    EXPECT_EQ(SiteSsh, s.protocol);
+    EXPECT_EQ(22, s.port);
+    EXPECT_EQ(SiteEmulationXterm, s.emulation);
+    EXPECT_STREQ("UTF-8", s.charset);
+    EXPECT_STREQ("/home/me/.ssh/id_ed25519", s.keyFile);
+    EXPECT_EQ(60, s.keepalive);
+    EXPECT_EQ(1, s.telnet);
+
+    f.protocol = SiteTelnet;
+    f.port = "23 (default)";
+    f.telnetHost = "ssh://me@shell.example.org:2222";
+    s = Fresh();
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(1, f, s).kind);
+    EXPECT_EQ(SiteSsh, s.protocol);
+    EXPECT_EQ(2222, s.port);
+    EXPECT_STREQ("me", s.login);
+
+    NewConnForm g;
+    g.ftpHost = "files.example.org:2022";
+    g.ftpProtocol = SiteSftp;
+    g.ftpCharset = "1252";
+    s = Fresh();
+    ASSERT_EQ(DialogVerdict::Close, NewConnOk(2, g, s).kind);
+    EXPECT_EQ(SiteSftp, s.ftpProtocol);
+    EXPECT_STREQ("1252", s.ftpCharset);
+    EXPECT_STREQ("files.example.org:2022", s.host);
+    EXPECT_EQ(1, s.ftp);
 }

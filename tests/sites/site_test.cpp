@@ -186,6 +186,8 @@ TEST_F(SiteTest, MissingValuesTakeTheirDefaults) {
     EXPECT_EQ(SiteTelnet, s.protocol);  // sites stored before SSH stay Telnet sites
     EXPECT_STREQ("", s.keyFile);
     EXPECT_EQ(60, s.keepalive);
+    EXPECT_STREQ("OEM", s.charset);  // the terminal's set before the choice existed
+    EXPECT_STREQ("", s.ftpCharset);  // Automatic
 }
 
 TEST_F(SiteTest, NewSiteValues) {
@@ -208,6 +210,7 @@ TEST_F(SiteTest, NewSiteValues) {
     EXPECT_EQ(100, s.width);
     EXPECT_EQ(30, s.height);
     EXPECT_EQ(7, s.emulation);
+    EXPECT_STREQ("UTF-8", s.charset);
     // A new site asks for TLS and falls back to plain FTP only after asking.
     EXPECT_EQ(kSiteEncryptionIfAvailable, s.encryption);
     EXPECT_STREQ("", s.certificate);
@@ -335,7 +338,7 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
 
     int oldVersion = versionOption.value;
     Site::MigrateSites();
-    EXPECT_EQ(256, versionOption.value);
+    EXPECT_EQ(kSiteLayoutVersion, versionOption.value);
     EXPECT_EQ(1, versionOption.changed);
 
     Site s;
@@ -345,6 +348,7 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     EXPECT_STREQ("sekrit", s.password);
     EXPECT_EQ(2300, s.port);
     EXPECT_EQ(1, s.emulation);
+    EXPECT_STREQ("OEM", GetOption(SiteSection(a.c_str()), "charset", "missing").Text());
     EXPECT_EQ(1, s.ftp);
     // Moved sites behave as before: plain FTP, with no question.
     EXPECT_EQ(kSiteEncryptionPlain, s.encryption);
@@ -371,6 +375,46 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     EXPECT_STREQ("one.example.org", s.host);
     EXPECT_STREQ("sekrit", s.password);
 
+    versionOption.value = oldVersion;
+    versionOption.changed = 0;
+}
+
+// Sites in the current layout written by the version before the terminal's
+// character set was chosen: no "charset" (or an empty one), no "emulation"
+// for the oldest. They keep their emulation, and "OEM" is written for them
+// once, so they show what they always showed; a set they named stays.
+TEST_F(SiteTest, SitesWithoutACharacterSetGetOemWritten) {
+    DistinctOptions options;  // new-site values must not leak into stored sites
+    std::string vt = Name("prev vt100"), plain = Name("prev ansi"), named = Name("prev koi8");
+    SetOption(SiteSection(vt.c_str()), "host", "vt.example.org");
+    SetIntOption(SiteSection(vt.c_str()), "emulation", 1);
+    SetOption(SiteSection(plain.c_str()), "host", "ansi.example.org");
+    SetOption(SiteSection(plain.c_str()), "charset", "");
+    SetOption(SiteSection(named.c_str()), "host", "koi.example.org");
+    SetOption(SiteSection(named.c_str()), "charset", "20866");
+    for (auto* n : {&vt, &plain, &named}) Site::AddToList(n->c_str());
+
+    // Loaded before the migration they are already OEM.
+    Site s;
+    s.Load(vt.c_str());
+    EXPECT_STREQ("OEM", s.charset);
+    EXPECT_EQ(SiteEmulationVt100, s.emulation);
+
+    int oldVersion = versionOption.value;
+    versionOption.value = 256;
+    Site::MigrateSites();
+    EXPECT_EQ(kSiteLayoutVersion, versionOption.value);
+    EXPECT_STREQ("OEM", GetOption(SiteSection(vt.c_str()), "charset", "missing").Text());
+    EXPECT_STREQ("OEM", GetOption(SiteSection(plain.c_str()), "charset", "missing").Text());
+    EXPECT_STREQ("20866", GetOption(SiteSection(named.c_str()), "charset", "missing").Text());
+    s.Load(vt.c_str());
+    EXPECT_EQ(SiteEmulationVt100, s.emulation);
+    EXPECT_STREQ("vt.example.org", s.host);
+    s.Load(plain.c_str());
+    EXPECT_EQ(SiteEmulationAnsi, s.emulation);
+    EXPECT_STREQ("OEM", s.charset);
+    // Nothing else was written into the sections.
+    EXPECT_EQ(-1, GetIntOption(SiteSection(plain.c_str()), "emulation", -1));
     versionOption.value = oldVersion;
     versionOption.changed = 0;
 }

@@ -532,6 +532,136 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
     EXPECT_EQ((std::vector<std::string>{"archive", "Mail renamed", "new box", "Router"}), Names(w));
 }
 
+// Chooses the entry of a drop-down list by its text as the user would: the
+// selection, then the notice the dialog acts on.
+void Choose(HWND dialog, int id, const char* text) {
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT i = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(text));
+    ASSERT_NE(CB_ERR, i) << text;
+    SendMessageA(list, CB_SETCURSEL, WPARAM(i), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(list));
+}
+
+std::string Chosen(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    if (i == CB_ERR) return "(none)";
+    char text[256] = "";
+    SendMessageA(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    return text;
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }
+
+// The terminal page's protocol, key file, keepalive, character set and
+// xterm, and the FTP page's protocol and names' character set: set through
+// the controls, stored, and shown again by the edit dialog.
+TEST_F(SitesWindowTest, TerminalAndFtpPagesNewFields) {
+    SitesWindow* w = Open();
+    extra.push_back("shell box");
+    struct Seen {
+        std::string port, portAfterSsh, portBack, emulation, charset, ftpCharset;
+        bool keyBefore = true, keyAfter = false, encryptionSftp = true;
+    } add;
+    WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_SITE_NEW, 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Add Site");
+                 ASSERT_TRUE(d);
+                 // A new site: Telnet, xterm, UTF-8; the SSH fields wait for SSH.
+                 add.port = ItemText(d, IDC_SITE_PORT);
+                 add.emulation = Chosen(d, IDC_SITE_EMULATION);
+                 add.charset = Chosen(d, IDC_SITE_CHARSET);
+                 add.ftpCharset = Chosen(d, IDC_SITE_FTP_CHARSET);
+                 add.keyBefore = Enabled(d, IDC_SITE_KEY_FILE);
+                 Type(d, IDC_SITE_NAME, "shell box");
+                 Type(d, IDC_SITE_HOST, "shell.example.org");
+                 Choose(d, IDC_SITE_PROTOCOL, "SSH");
+                 add.portAfterSsh = ItemText(d, IDC_SITE_PORT);
+                 add.keyAfter = Enabled(d, IDC_SITE_KEY_FILE) && Enabled(d, IDC_SITE_KEEPALIVE) &&
+                                Enabled(d, IDC_SITE_KEY_BROWSE);
+                 Choose(d, IDC_SITE_PROTOCOL, "Telnet");
+                 add.portBack = ItemText(d, IDC_SITE_PORT);
+                 Choose(d, IDC_SITE_PROTOCOL, "SSH");
+                 Type(d, IDC_SITE_KEY_FILE, "C:\\keys\\id_ecdsa");
+                 Type(d, IDC_SITE_KEEPALIVE, "30");
+                 Choose(d, IDC_SITE_CHARSET, "Cyrillic (KOI8-R)");
+                 Picture(d, "site_dialog_terminal_ssh");
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
+                 Choose(d, IDC_SITE_FTP_PROTOCOL, "SFTP");
+                 add.encryptionSftp = Enabled(d, IDC_SITE_ENCRYPTION);
+                 Choose(d, IDC_SITE_FTP_CHARSET, "Japanese (Shift-JIS)");
+                 Picture(d, "site_dialog_ftp_sftp");
+                 PostMessageA(d, WM_COMMAND, IDOK, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_EQ("23 (default)", add.port);
+    EXPECT_EQ("xterm", add.emulation);
+    EXPECT_EQ("UTF-8", add.charset);
+    EXPECT_EQ("Automatic", add.ftpCharset);
+    EXPECT_FALSE(add.keyBefore);
+    EXPECT_EQ("22 (default)", add.portAfterSsh);
+    EXPECT_TRUE(add.keyAfter);
+    EXPECT_EQ("23 (default)", add.portBack);
+    EXPECT_FALSE(add.encryptionSftp);
+
+    Site stored;
+    stored.Load("shell box");
+    EXPECT_EQ(SiteSsh, stored.protocol);
+    EXPECT_EQ(22, stored.port);
+    EXPECT_STREQ("C:\\keys\\id_ecdsa", stored.keyFile);
+    EXPECT_EQ(30, stored.keepalive);
+    EXPECT_EQ(SiteEmulationXterm, stored.emulation);
+    EXPECT_STREQ("20866", stored.charset);
+    EXPECT_EQ(SiteSftp, stored.ftpProtocol);
+    EXPECT_STREQ("932", stored.ftpCharset);
+
+    // The edit dialog shows what was stored; an older site without a
+    // character set shows OEM and ANSI as it always behaved.
+    Seen edit;
+    std::string keyFile, keepalive, ftpProtocol, protocol;
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + CellOf(w, "shell box"), 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 protocol = Chosen(d, IDC_SITE_PROTOCOL);
+                 edit.port = ItemText(d, IDC_SITE_PORT);
+                 keyFile = ItemText(d, IDC_SITE_KEY_FILE);
+                 keepalive = ItemText(d, IDC_SITE_KEEPALIVE);
+                 edit.emulation = Chosen(d, IDC_SITE_EMULATION);
+                 edit.charset = Chosen(d, IDC_SITE_CHARSET);
+                 ftpProtocol = Chosen(d, IDC_SITE_FTP_PROTOCOL);
+                 edit.ftpCharset = Chosen(d, IDC_SITE_FTP_CHARSET);
+                 edit.keyAfter = Enabled(d, IDC_SITE_KEY_FILE);
+                 PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_EQ("SSH", protocol);
+    EXPECT_EQ("22 (default)", edit.port);
+    EXPECT_EQ("C:\\keys\\id_ecdsa", keyFile);
+    EXPECT_EQ("30", keepalive);
+    EXPECT_EQ("xterm", edit.emulation);
+    EXPECT_EQ("Cyrillic (KOI8-R)", edit.charset);
+    EXPECT_EQ("SFTP", ftpProtocol);
+    EXPECT_EQ("Japanese (Shift-JIS)", edit.ftpCharset);
+    EXPECT_TRUE(edit.keyAfter);
+
+    SetOption(SiteSection("mail"), "charset", "");
+    DeleteOption(SiteSection("mail"), "emulation");
+    std::string oldCharset, oldEmulation;
+    WithUser([&] { SendMessageA(window, WM_COMMAND, 500 + CellOf(w, "mail"), 0); },
+             [&] {
+                 HWND d = WaitForWindow("#32770", "Edit Site");
+                 ASSERT_TRUE(d);
+                 oldCharset = Chosen(d, IDC_SITE_CHARSET);
+                 oldEmulation = Chosen(d, IDC_SITE_EMULATION);
+                 PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+                 EXPECT_TRUE(WaitGone(d));
+             });
+    EXPECT_EQ("OEM", oldCharset);
+    EXPECT_EQ("ANSI", oldEmulation);
+}
+
 TEST_F(SitesWindowTest, PasswordAndDirectoriesAreStoredAsTyped) {
     SitesWindow* w = Open();
     // Spaces are part of a password or a folder name; the name and the host
@@ -664,7 +794,8 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
     TempDir dir;
     std::string shortcut = dir.File("Somewhere.url"), dropped;
     std::ofstream(shortcut, std::ios::binary) << "[InternetShortcut]\r\nURL=ftp://files.example.org/pub\r\n";
-    std::string port;
+    std::string port, sshPort, emulation, charset;
+    bool sshKey = false, telnetKey = true;
     WithUser([&] { SendMessageA(window, WM_COMMAND, CMD_NEW_CONNECTION, 0); },
              [&] {
                  HWND d = WaitForWindow("#32770", "New Connection");
@@ -686,16 +817,39 @@ TEST_F(SitesWindowTest, NewConnectionOpensATelnetSession) {
                  Type(d, IDC_NEW_TELNET_HOST, "one.example.org");
                  Type(d, IDC_NEW_TELNET_LOGIN, "me");
                  Picture(d, "new_connection_telnet");
+                 // SSH and back: the port follows while at its default; the
+                 // key file is SSH's.
+                 Choose(d, IDC_NEW_PROTOCOL, "SSH");
+                 sshPort = ItemText(d, IDC_NEW_PORT);
+                 sshKey = Enabled(d, IDC_NEW_KEY_FILE);
+                 Picture(d, "new_connection_ssh");
+                 Choose(d, IDC_NEW_PROTOCOL, "Telnet");
+                 telnetKey = Enabled(d, IDC_NEW_KEY_FILE);
+                 emulation = Chosen(d, IDC_NEW_EMULATION);
+                 charset = Chosen(d, IDC_NEW_CHARSET);
+                 PostMessageA(d, WM_COMMAND, 402, 0);
+                 Sleep(300);
+                 Picture(d, "new_connection_ftp");
+                 PostMessageA(d, WM_COMMAND, 401, 0);
+                 Sleep(300);
                  PostMessageA(d, WM_COMMAND, IDOK, 0);
                  EXPECT_TRUE(WaitGone(d));
              });
     EXPECT_EQ("ftp://files.example.org/pub", dropped);
     EXPECT_EQ("23 (default)", port);
+    EXPECT_EQ("22 (default)", sshPort);
+    EXPECT_TRUE(sshKey);
+    EXPECT_FALSE(telnetKey);
+    EXPECT_EQ("xterm", emulation);
+    EXPECT_EQ("UTF-8", charset);
     ASSERT_EQ(1, opened);
     EXPECT_STREQ("one.example.org", fakes[0]->site.host);
     EXPECT_STREQ("one.example.org", fakes[0]->site.name);
     EXPECT_STREQ("me", fakes[0]->site.login);
     EXPECT_EQ(23, fakes[0]->site.port);
+    EXPECT_EQ(SiteTelnet, fakes[0]->site.protocol);
+    EXPECT_EQ(SiteEmulationXterm, fakes[0]->site.emulation);
+    EXPECT_STREQ("UTF-8", fakes[0]->site.charset);
     EXPECT_FALSE(Site::Exists("one.example.org"));  // nothing stored
 }
 

@@ -113,6 +113,8 @@ protected:
     void MakeSession() {
         session.reset(new SshSession(site, &loop, &answers, &view));
         session->knownHostsPath = knownHosts;
+        // The developer's own agent stays out of the tests but the agent's.
+        session->useAgent = withAgent;
         loop.Attach(session.get());
     }
     bool RunShell() {
@@ -124,6 +126,7 @@ protected:
     }
     void Type(const std::string& line) { session->Paste((line + "\r").c_str()); }
 
+    bool withAgent = false;
     int port = 0;
     std::string keys, knownHosts;
     TempDir dir;
@@ -271,6 +274,68 @@ TEST_F(SshPeer, TerminalTypeAndSizeReachTheHost) {
     session->Disconnect();
     EXPECT_EQ(session->State(), SshSession::Idle);
     EXPECT_EQ(Screen(session->terminal).find(" Connection closed"), std::string::npos);
+}
+
+// The running agent's keys are offered after the site's key file: one the
+// host refuses is passed over for the next, a login by one reports "agent";
+// an agent with no key the host takes leads on to the stored password.
+TEST_F(SshPeer, AgentKeysOfferedInTurn) {
+    TrustServer();
+    std::string sock = dir.File("agent.sock");
+    std::string pid = dir.File("agent.pid");
+    ASSERT_EQ(0, system(("ssh-agent -a '" + sock + "' -s | sed -n 's/^SSH_AGENT_PID=\\([0-9]*\\).*/\\1/p' > '" +
+                         pid + "'").c_str()));
+    struct AgentStop {
+        std::string pid;
+        ~AgentStop() { (void)!system(("kill $(cat '" + pid + "') 2>/dev/null").c_str()); }
+    } stop{pid};
+    std::string saved = Env("SSH_AUTH_SOCK");
+    setenv("SSH_AUTH_SOCK", sock.c_str(), 1);
+    auto add = [&](const std::string& key) {
+        return system(("SSH_AUTH_SOCK='" + sock + "' ssh-add -q '" + key + "' 2>/dev/null").c_str());
+    };
+    withAgent = true;
+    site.password = Env("ZV_SSH_PASSWORD").c_str();
+
+    // Only a key the host does not know: on to the stored password.
+    ASSERT_EQ(0, add(keys + "/other_ed25519"));
+    MakeSession();
+    ASSERT_TRUE(RunShell()) << (answers.warnings.empty() ? "" : answers.warnings[0]) << " phase " << session->CurrentPhase();
+    EXPECT_EQ("password", session->AuthMethod());
+    session->Disconnect();
+
+    // The refused key first, then the authorized one.
+    ASSERT_EQ(0, add(keys + "/user_key"));
+    MakeSession();
+    ASSERT_TRUE(RunShell());
+    EXPECT_EQ("agent", session->AuthMethod());
+    EXPECT_TRUE(answers.prompts.empty());
+    session->Disconnect();
+
+    // Turned off: the agent is not asked.
+    withAgent = false;
+    MakeSession();
+    ASSERT_TRUE(RunShell());
+    EXPECT_EQ("password", session->AuthMethod());
+    session->Disconnect();
+
+    if (saved.empty()) unsetenv("SSH_AUTH_SOCK");
+    else setenv("SSH_AUTH_SOCK", saved.c_str(), 1);
+}
+
+// The xterm emulation's pty is "xterm-256color" (the host's TERM), as every
+// new site gets; the size goes with it.
+TEST_F(SshPeer, XtermSitesAskForXterm256Color) {
+    TrustServer();
+    site.password = Env("ZV_SSH_PASSWORD").c_str();
+    site.emulation = SiteEmulationXterm;
+    site.charset = "UTF-8";
+    MakeSession();
+    EXPECT_EQ("xterm-256color", session->TerminalType());
+    ASSERT_TRUE(RunShell());
+    Type("echo T=$TERM S=$(stty size)");
+    EXPECT_TRUE(WaitFor("T=xterm-256color S=25 80")) << Screen(session->terminal);
+    session->Disconnect();
 }
 
 // 100 MB shown through the terminal: no single step of the loop holds it

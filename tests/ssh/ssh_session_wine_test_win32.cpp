@@ -2,11 +2,15 @@
 // against Debian's OpenSSH server on 127.0.0.1 (with_sshd.sh): the unknown
 // host key asked and stored in OpenSSH's form, a password login, a login by
 // a protected ECDSA key in OpenSSH's format, a command typed through the
-// terminal. Prints the algorithms negotiated.
+// terminal, and a login by the agent's keys through Windows' agent pipe.
+// Prints the algorithms negotiated.
 #include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "app/ssh/ssh_loop.h"
 #include "app/terminal/headless_terminal_view.h"
@@ -123,6 +127,143 @@ TEST(SshSessionWine, AsksStoresAndLogsIn) {
         }
     }
     printf("negotiated: %s\n", negotiated.c_str());
+}
+
+// Windows' OpenSSH agent as the program meets it: the named pipe
+// \\.\pipe\openssh-ssh-agent. Wine has no such service, so the test serves
+// the pipe and relays each connection to the real ssh-agent that
+// with_agent.sh runs (over its loopback TCP relay). The agent holds a key
+// the host refuses and the account's Ed25519 key: the session offers both
+// in turn and logs in by the agent's signature, with no password asked and
+// no key file; the Windows build cannot sign with Ed25519 itself.
+class AgentPipe {
+public:
+    explicit AgentPipe(int tcpPort) : port(tcpPort) {
+        pipe = CreateNamedPipeW(L"\\\\.\\pipe\\openssh-ssh-agent", PIPE_ACCESS_DUPLEX,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) worker = std::thread([this] { Serve(); });
+    }
+    ~AgentPipe() {
+        stopping = true;
+        // Wakes a ConnectNamedPipe still waiting.
+        HANDLE h = CreateFileW(L"\\\\.\\pipe\\openssh-ssh-agent", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (worker.joinable()) worker.join();
+        if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+    }
+    bool Ready() const { return pipe != INVALID_HANDLE_VALUE; }
+    int connections = 0, messages = 0;
+
+private:
+    static bool ReadAll(HANDLE h, char* p, DWORD n) {
+        while (n > 0) {
+            DWORD got = 0;
+            if (!ReadFile(h, p, n, &got, nullptr) || got == 0) return false;
+            p += got;
+            n -= got;
+        }
+        return true;
+    }
+    static bool RecvAll(SOCKET s, char* p, int n) {
+        while (n > 0) {
+            int got = recv(s, p, n, 0);
+            if (got <= 0) return false;
+            p += got;
+            n -= got;
+        }
+        return true;
+    }
+    // One message: a 4-byte length and its body.
+    static std::string Length(const char* b) {
+        return std::string(b, 4);
+    }
+    static unsigned Size(const char* b) {
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(b);
+        return (unsigned(u[0]) << 24) | (unsigned(u[1]) << 16) | (unsigned(u[2]) << 8) | u[3];
+    }
+    void Serve() {
+        while (!stopping) {
+            BOOL connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+            if (!connected || stopping) break;
+            ++connections;
+            SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            sockaddr_in a = {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons((unsigned short)port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (s != INVALID_SOCKET && connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                for (;;) {
+                    char head[4];
+                    if (!ReadAll(pipe, head, 4)) break;
+                    std::string body(Size(head), '\0');
+                    if (!body.empty() && !ReadAll(pipe, &body[0], DWORD(body.size()))) break;
+                    std::string out = Length(head) + body;
+                    if (send(s, out.data(), int(out.size()), 0) != int(out.size())) break;
+                    char answerHead[4];
+                    if (!RecvAll(s, answerHead, 4)) break;
+                    std::string answer(Size(answerHead), '\0');
+                    if (!answer.empty() && !RecvAll(s, &answer[0], int(answer.size()))) break;
+                    answer = Length(answerHead) + answer;
+                    DWORD put = 0;
+                    if (!WriteFile(pipe, answer.data(), DWORD(answer.size()), &put, nullptr)) break;
+                    ++messages;
+                }
+            }
+            if (s != INVALID_SOCKET) closesocket(s);
+            DisconnectNamedPipe(pipe);
+        }
+    }
+    int port;
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    std::thread worker;
+    volatile bool stopping = false;
+};
+
+TEST(SshSessionWine, AgentKeysThroughTheWindowsAgentPipe) {
+    int port = atoi(Env("ZV_SSH_PORT").c_str());
+    int agentPort = atoi(Env("ZV_SSH_AGENT_PORT").c_str());
+    ASSERT_GT(port, 0) << "run through with_sshd.sh";
+    ASSERT_GT(agentPort, 0) << "run through with_agent.sh";
+    WSADATA wsa;
+    ASSERT_EQ(0, WSAStartup(MAKEWORD(2, 2), &wsa));
+    const std::string keys = "Z:" + Env("ZV_SSH_DIR");
+    TempDir dir;
+    const std::string knownHosts = dir.File("known_hosts");
+    {
+        zfile::Handle h = zfile::Open(zfile::Utf8Path(knownHosts), zfile::kCreateAlways);
+        std::string line = "[127.0.0.1]:" + std::to_string(port) + " " + PublicKey(keys + "/host_ecdsa.pub") + "\n";
+        zfile::Write(h, line.data(), line.size());
+        zfile::Close(h);
+    }
+    AgentPipe agent(agentPort);
+    ASSERT_TRUE(agent.Ready());
+    Site site;
+    site.name = "wine agent";
+    site.host = "127.0.0.1";
+    site.port = port;
+    site.login = Env("ZV_SSH_USER").c_str();
+    site.emulation = SiteEmulationXterm;
+    Answers answers;
+    HeadlessTerminalView view;
+    SshLoop loop;
+    SshSession session(site, &loop, &answers, &view);
+    loop.Attach(&session);
+    session.knownHostsPath = knownHosts;
+    session.Start();
+    ASSERT_TRUE(loop.Run([&] { return session.CurrentPhase() == SshSession::Running; }, 30))
+        << (answers.warnings.empty() ? session.Failure() : answers.warnings[0]);
+    EXPECT_EQ(session.AuthMethod(), "agent");
+    EXPECT_TRUE(answers.prompts.empty());
+    EXPECT_EQ(agent.connections, 1);
+    EXPECT_GE(agent.messages, 2);  // the list of keys and a signature at least
+    session.Paste("echo agent-$((40+2)) $TERM\r");
+    EXPECT_TRUE(loop.Run([&] { return Screen(session.terminal).find("agent-42 xterm-256color") != std::string::npos; },
+                         10))
+        << Screen(session.terminal);
+    session.Paste("exit\r");
+    EXPECT_TRUE(loop.Run([&] { return session.State() == SshSession::Idle; }, 10));
+    WSACleanup();
 }
 
 }  // namespace

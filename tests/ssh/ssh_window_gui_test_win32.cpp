@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <stdlib.h>
 #include <string>
+#include "app/site/site.h"
 #include "app/telnet/telnet_ids.h"
 #include "lib/base/file_system.h"
 #include "tests/support/program_process_win32.h"
@@ -94,7 +95,7 @@ TEST(SshWindow, AsksTheHostKeyLogsInAndRuns) {
     Sleep(1500);
     std::string command = "echo typed-$((6*7)) $TERM > " + Env("ZV_SSH_DIR") + "/shared/typed\r";
     for (char c : command) PostMessageA(terminal, WM_CHAR, WPARAM((unsigned char)c), 1);
-    EXPECT_TRUE(WaitFor([](const std::string& f) { return ReadText(f) == "typed-42 vt100\n"; }, written, 10000))
+    EXPECT_TRUE(WaitFor([](const std::string& f) { return ReadText(f) == "typed-42 xterm-256color\n"; }, written, 10000))
         << ReadText(written);
     char title[256] = "";
     GetWindowTextA(window, title, sizeof title);
@@ -141,4 +142,58 @@ TEST(SshWindow, ChangedHostKeyWarns) {
     EXPECT_EQ(ReadText(knownHosts), record);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.Exit(), 0);
+}
+
+// A stored SSH site opens as SSH, as the sites window's terminal part opens
+// it (the site by its name, here from the command line's -t): its port, its
+// key file (a protected ECDSA key: the passphrase asked, never stored) and
+// its xterm emulation reach the host. The host's key is on record as its
+// administrator gave it.
+TEST(SshWindow, StoredSshSiteLogsInWithItsKey) {
+    int port = atoi(Env("ZV_SSH_PORT").c_str());
+    if (port == 0) GTEST_SKIP() << "run through with_sshd.sh";
+    const std::string keys = "Z:" + Env("ZV_SSH_DIR");
+    const std::string knownHosts = Env("USERPROFILE") + "\\.ssh\\known_hosts";
+    std::string pub = ReadText(keys + "/host_ecdsa.pub");
+    WriteText(knownHosts,
+              "[127.0.0.1]:" + std::to_string(port) + " " + pub.substr(0, pub.find(' ', pub.find(' ') + 1)) + "\n");
+
+    Site site;
+    site.Init();
+    site.name = "zv stored ssh";
+    site.host = "127.0.0.1";
+    site.port = port;
+    site.login = Env("ZV_SSH_USER").c_str();
+    site.protocol = SiteSsh;
+    site.keyFile = (keys + "/user_key_pp").c_str();
+    site.keepalive = 5;
+    ASSERT_EQ(SiteSaved, site.Save());
+    Site::AddToList(site.name);
+
+    ProgramProcess p("-t \"zv stored ssh\"");
+    ASSERT_TRUE(p.started);
+    HWND window = p.Window("TelnetWindow");
+    ASSERT_TRUE(window);
+    HWND prompt = p.Window("#32770", "SSH key");
+    ASSERT_TRUE(prompt) << "no passphrase question";
+    EXPECT_EQ(ItemText(prompt, IDC_SSH_PROMPT_LABEL), "Passphrase:");
+    SetDlgItemTextA(prompt, IDC_SSH_PROMPT_EDIT, Env("ZV_SSH_PASSPHRASE").c_str());
+    PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+
+    const std::string written = keys + "/shared/stored";
+    HWND terminal = GetDlgItem(window, IDC_TERMINAL);
+    ASSERT_TRUE(terminal);
+    Sleep(1500);
+    EXPECT_TRUE(p.Windows("#32770", "SSH login").empty());  // no password asked: the key did it
+    std::string command = "echo stored-$((6*7)) $TERM > " + Env("ZV_SSH_DIR") + "/shared/stored\r";
+    for (char c : command) PostMessageA(terminal, WM_CHAR, WPARAM((unsigned char)c), 1);
+    EXPECT_TRUE(WaitFor([](const std::string& f) { return ReadText(f) == "stored-42 xterm-256color\n"; }, written,
+                        10000))
+        << ReadText(written);
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_EQ(std::string(title), "SSH zv stored ssh");
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Exit(), 0);
+    Site::RemoveSite("zv stored ssh");
 }

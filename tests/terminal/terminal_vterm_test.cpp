@@ -383,3 +383,107 @@ TEST(AgainstLibvterm, XtermRandomStreamsInUtf8) {
         }
     }
 }
+
+// Recordings of real programs under TERM=xterm-256color in C.UTF-8 at
+// 80x25 (recordings/README.md says how each was made), replayed through the
+// xterm emulation and libvterm in 997- and 4096-byte writes (so sequences
+// are cut): after each write every cell must hold the same character (a
+// wide one once, marks after it) with the same width, colours and
+// attributes (but dim and invisible, which libvterm 0.1.4 does not keep);
+// a blank cell only its background (libvterm keeps no other attribute of
+// an erased cell); and the cursor.
+namespace {
+
+std::string ReadRecording(const std::string& name) {
+    const char* root = getenv("ZV_SOURCE_DIR");
+    std::string path = std::string(root ? root : ".") + "/tests/terminal/recordings/" + name;
+    std::string data;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+        fclose(f);
+    }
+    return data;
+}
+
+// The first difference between the two screens, empty when none.
+std::string ScreenDifference(Terminal& ours, VTermUtf8& ref) {
+    char where[96];
+    for (int r = 0; r < ours.height; r++) {
+        std::string mine = ours.RowText(r), theirs = ref.Row(r);
+        if (mine != theirs) return "row " + std::to_string(r) + ":\n libvterm \"" + theirs + "\"\n ours     \"" + mine + "\"";
+        for (int c = 0; c < ours.width; c++) {
+            VTermScreenCell v = ref.Cell(c, r);
+            const TermCell& o = ours.CellRow(r)[c];
+            if (o.IsContinuation() || ref.Broken(c, r)) continue;
+            snprintf(where, sizeof where, "cell %d,%d (U+%04X)", c, r, unsigned(o.code));
+            if (VTermUtf8::Colour(v.bg, VTERM_COLOR_IS_DEFAULT_BG(&v.bg)) != o.background)
+                return std::string(where) + " background";
+            bool blank = !v.chars[0] || v.chars[0] == ' ';
+            if (blank) continue;
+            uint16_t flags = (v.attrs.bold ? CellBold : 0) | (v.attrs.italic ? CellItalic : 0) |
+                             (v.attrs.underline == 1 ? CellUnderline : 0) |
+                             (v.attrs.underline == 2 ? CellDoubleUnderline : 0) | (v.attrs.blink ? CellBlink : 0) |
+                             (v.attrs.reverse ? CellInverse : 0) | (v.attrs.strike ? CellStrike : 0);
+            if (VTermUtf8::Colour(v.fg, VTERM_COLOR_IS_DEFAULT_FG(&v.fg)) != o.foreground)
+                return std::string(where) + " foreground";
+            if (flags != (o.flags & ~(CellWide | CellDim | CellInvisible)))
+                return std::string(where) + " attributes";
+            if ((v.width == 2) != o.IsWide() && !ref.NarrowOverWide(c, r)) return std::string(where) + " width";
+        }
+    }
+    return std::string();
+}
+
+std::string ScreenPicture(Terminal& t) {
+    std::string s;
+    for (int r = 0; r < t.height; r++) s += t.RowText(r) + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(AgainstLibvterm, XtermRecordingsOfRealPrograms) {
+    static const char* recordings[] = {"vim-xterm.rec", "less-xterm.rec", "top-xterm.rec", "htop-xterm.rec",
+                                       "man-xterm.rec", "mc-xterm.rec", "tmux-xterm.rec", "bash-xterm.rec",
+                                       "vim-rgb-xterm.rec"};
+    for (size_t chunk : {size_t(997), size_t(4096)})
+    for (const char* name : recordings) {
+        SCOPED_TRACE(std::string(name) + " in writes of " + std::to_string(chunk));
+        std::string data = ReadRecording(name);
+        ASSERT_GT(data.size(), 500u);
+        TestTerminal ours(80, 25, false);
+        ours.term.xterm = true;
+        ours.term.ResetTerminal();
+        ASSERT_TRUE(ours.term.SetCharset("UTF-8"));
+        VTermUtf8 ref(80, 25);
+        std::string held;  // the start of a character cut at the end of a write
+        for (size_t at = 0; at < data.size();) {
+            size_t n = std::min(chunk, data.size() - at);
+            ours.Feed(data.substr(at, n));
+            // libvterm 0.1.4 misplaces text after a write that ends inside a
+            // UTF-8 character (less-xterm.rec, cut inside U+65E5, leaves a
+            // row's old text behind; fed one byte at a time it does not), so
+            // it gets its writes at character boundaries; ours get the cut.
+            std::string piece = held + data.substr(at, n);
+            size_t keep = piece.size();
+            for (size_t back = 1; back <= 3 && back <= piece.size(); back++) {
+                unsigned char b = static_cast<unsigned char>(piece[piece.size() - back]);
+                if ((b & 0xC0) == 0x80) continue;
+                if (b >= 0xC0 && back < size_t(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2)) keep = piece.size() - back;
+                break;
+            }
+            held = piece.substr(keep);
+            ref.Feed(piece.substr(0, keep));
+            at += n;
+            std::string difference = ScreenDifference(ours.term, ref);
+            VTermPos p = ref.Cursor();
+            if (difference.empty() && (p.col != ours.term.cursorColumn || p.row != ours.term.cursorRow))
+                difference = "cursor: libvterm " + std::to_string(p.col) + "," + std::to_string(p.row) + ", ours " +
+                             std::to_string(ours.term.cursorColumn) + "," + std::to_string(ours.term.cursorRow);
+            EXPECT_EQ("", difference) << "after " << at << " of " << data.size() << " bytes\n" << ScreenPicture(ours.term);
+            if (!difference.empty()) break;
+        }
+    }
+}

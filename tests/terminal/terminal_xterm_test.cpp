@@ -75,11 +75,14 @@ const XtermCase xtermCases[] = {
     {"main\x1b[?47h\x1b[Halt\x1b[?47l\x1b[?47h", {"alt", "", "", ""}, 3, 0},
     {"main\x1b[?1047h\x1b[Halt\x1b[?1047l\x1b[?47h", {"", "", "", ""}, 3, 0},
     {"abc\x1b" "c", {"", "", "", ""}, 0, 0},
+    // DECCOLM keeps the width but clears, resets the margins and homes.
+    {"ab\x1b[2;3r\x1b[3;5H\x1b[?3lx\x1b[3;1H\ny", {"x", "", "", "y"}, 1, 3},
     {"\x1b#8", {"EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE", "EEEEEEEEEE"}, 0, 0},
     // Character sets.
     {"\x1b(0lqk\x1b(Bx", {"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90x", "", "", ""}, 4, 0},
     {"\x1b)0\x0eq\x0fq", {"\xE2\x94\x80q", "", "", ""}, 2, 0},
     {"\x1b(A#\x1b(B#", {"\xC2\xA3#", "", "", ""}, 2, 0},
+    {"\x1b-A\x0e#\x7e \x0f#", {"\xC2\xA3\xC3\xBE\xC2\xA0#", "", "", ""}, 4, 0},  // 96 characters: Latin-1's upper half
     {"\x1b(0\x1b" "7\x1b(B\x1b" "8q", {"\xE2\x94\x80", "", "", ""}, 1, 0},  // DECRC restores the sets
     // Unknown and unfinished sequences are consumed, never shown.
     {"\x1b[?1;2$zx\x1b[5 Tx\x1bP1;2|abc\x1b\\x\x1b]52;c;aGk=\x07x\x1b_apc\x1b\\x\x1b^pm\x1b\\x", {"xxxxxx", "", "", ""}, 6, 0},
@@ -180,7 +183,9 @@ TEST(Xterm, Answers) {
         {"\x1b]4;17;#ff8000\x07\x1b]104;17\x07\x1b]4;17;?\x07", "\x1b]4;17;rgb:0000/0000/5f5f\x07"},
         {"\x1b]11;#102030\x07\x1b]11;?\x07", "\x1b]11;rgb:1010/2020/3030\x07"},
         {"\x1b]52;c;?\x07\x1b]52;c;aGVsbG8=\x07", ""},  // the clipboard is not the host's
-        {"\x1b[?1;2c\x1b[1x", ""},
+        {"\x1b[?1;2c", ""},
+        // DECREQTPARM, unsolicited and solicited: 8 bits, no parity, 38400 baud.
+        {"\x1b[x\x1b[1x\x1b[2x", "\x1b[2;1;1;128;128;1;0x\x1b[3;1;1;128;128;1;0x"},
     };
     for (const auto& c : cases) {
         XtermTerminal t;
@@ -197,8 +202,16 @@ TEST(Xterm, TitleIsANoticeWithoutControls) {
     EXPECT_EQ("caf\xC3\xA9 \xE4\xB8\xAD", t.term.Title());
     t.Feed("\x1b]0;" + std::string(300, 'x') + "\x1b\\");
     EXPECT_EQ(std::string(256, 'x'), t.term.Title());
-    t.Feed("\x1b]1;icon\x07");
-    EXPECT_EQ(2, t.view.titles);
+    EXPECT_EQ(std::string(256, 'x'), t.term.IconName());  // OSC 0 names both
+    t.Feed("\x1b]1;ic\x02on\x07");
+    EXPECT_EQ(2, t.view.titles);  // the icon's name is no notice
+    EXPECT_EQ("icon", t.term.IconName());
+    EXPECT_EQ(std::string(256, 'x'), t.term.Title());
+    // In a code page session the title is in that set.
+    XtermTerminal cp;
+    ASSERT_TRUE(cp.term.SetCharset("1251"));
+    cp.Feed("\x1b]2;\xC0\xE1\x07");
+    EXPECT_EQ("\xD0\x90\xD0\xB1", cp.term.Title());
 }
 
 TEST(Xterm, ModesTheWindowReads) {
@@ -268,6 +281,16 @@ TEST(Xterm, Keys) {
     t.Feed("\x1b=");
     t.term.OnKeyDown(Numpad0 + 5, false, 1);
     EXPECT_EQ("\x1bOu", t.sent.text);
+    // Return is CR, or CR LF while the host set the new-line mode (LNM)
+    // (the session's own CR LF mapping off).
+    t.sent.text.clear();
+    t.term.mapCRtoNL = false;
+    t.term.OnChar('\r', 1);
+    t.Feed("\x1b[20h");
+    t.term.OnChar('\r', 1);
+    t.Feed("\x1b[20l");
+    t.term.OnChar('\r', 1);
+    EXPECT_EQ("\r\r\n\r", t.sent.text);
 }
 
 TEST(Xterm, MouseFocusAndPasteAsTheHostAsked) {

@@ -39,6 +39,17 @@ printf 'abcdefghij\r\nx\033[c' > "$tmp/inx"
 "$T" --size 10x2 --emulation xterm --charset UTF-8 --cursor "$tmp/inx" > "$tmp/out"
 printf 'abcdefghij\nx\ncursor 1 1\n' > "$tmp/want"
 cmp "$tmp/out" "$tmp/want"
+# Recordings under xterm-256color in UTF-8 (wide characters, box drawing,
+# emoji, colours, long lines wrapped) print what tmux showed for them.
+for f in less vim; do
+  "$T" --size 80x25 --emulation xterm --charset UTF-8 --chunk 7 "$R/$f-xterm.rec" > "$tmp/$f-xterm"
+  cmp "$tmp/$f-xterm" "$R/$f-xterm.tmux.txt"
+done
+# Marks after their base, a wide character once, in the xterm emulation.
+printf 'e\314\201\344\270\255x' > "$tmp/marks"
+"$T" --size 6x1 --emulation xterm --charset UTF-8 --cursor "$tmp/marks" > "$tmp/out"
+printf 'e\314\201\344\270\255x\ncursor 4 0\n' > "$tmp/want"
+cmp "$tmp/out" "$tmp/want"
 "$T" --size 10x2 --emulation xterm --chunk 1 "$tmp/in" > /dev/null
 if "$T" --charset nosuchset "$tmp/in" 2>/dev/null; then exit 1; fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Records what a full-screen program writes to an 80x24 pseudo-terminal
 with TERM=vt100, while a script of keys is typed into it. The locale is C,
-or ZV_RECORD_LANG when set (C.UTF-8 for the UTF-8 recordings).
+or ZV_RECORD_LANG when set (C.UTF-8 for the UTF-8 recordings); the
+terminal type is ZV_RECORD_TERM when set, the size ZV_RECORD_SIZE (WxH).
 
     record.py OUT.rec DELAY KEYS... -- PROGRAM ARGS...
 
@@ -20,11 +21,12 @@ def main():
     argv = rest[cut + 1:]
     pid, fd = pty.fork()
     if pid == 0:
-        os.environ['TERM'] = 'vt100'
+        os.environ['TERM'] = os.environ.get('ZV_RECORD_TERM', 'vt100')
         os.environ['LANG'] = os.environ.get('ZV_RECORD_LANG', 'C')
         os.environ['LC_ALL'] = os.environ.get('ZV_RECORD_LANG', 'C')
         os.execvp(argv[0], argv)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', 24, 80, 0, 0))
+    w, h = (int(x) for x in os.environ.get('ZV_RECORD_SIZE', '80x24').split('x'))
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack('HHHH', h, w, 0, 0))
     os.kill(pid, signal.SIGWINCH)
     data = bytearray()
 
