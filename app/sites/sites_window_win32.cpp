@@ -370,7 +370,7 @@ void SitesWindow::KeyboardMenu() {
     if (!menu.Handle()) return;
     focused->PrepareMenu(&menu);
     Rect b = focused->Bounds();
-    POINT at{b.left + 2 * SitePartWidth + 4, b.bottom};
+    POINT at{b.left + 2 * DpiScaled(SitePartWidth) + 4, b.bottom};
     ClientToScreen(hwnd, &at);
     menu.PopupAt(hwnd, at.x, at.y, TPM_RIGHTBUTTON);
 }

@@ -27,6 +27,7 @@
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
+#include "lib/win/win_framework.h"
 
 namespace {
 
@@ -221,7 +222,8 @@ protected:
     // The colour at the middle of the right edge of a button's Telnet part.
     COLORREF TelnetEdge(SiteButtonArea* b) {
         HDC dc = GetDC(window);
-        COLORREF c = GetPixel(dc, b->Bounds().left + SitePartWidth - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
+        COLORREF c =
+            GetPixel(dc, b->Bounds().left + DpiScaled(SitePartWidth) - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
         ReleaseDC(window, dc);
         return c;
     }
