@@ -30,7 +30,7 @@ void MyStatus::Place(AreaDC dc, const Rect& rect) {
     } else {
         // The security part keeps a fixed width at the right end, beside
         // the size grip; the others share what is left.
-        int rest = w - kSecurityPartWidth;
+        int rest = w - DpiScaled(kSecurityPartWidth);
         int edges[4] = {rest / 3, 2 * (rest / 3), rest, -1};
         SetParts(4, edges);
         SetText(SecurityPart(), securityText);

@@ -2,6 +2,7 @@
 // window procedure and the ways windows are opened. Commands, the panels'
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
+#include <algorithm>
 #include <objbase.h>
 #include <shldisp.h>
 #include <shlguid.h>
@@ -281,8 +282,10 @@ bool FTPWindow::CreateFtpWindow(int show) {
     SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
     // The panels take whatever room they get: without a saved placement a
     // normal window opens at a size that shows them.
+    // (At the screen's scale, and never larger than the screen.)
     if (!placed && mode == MODE_NORMAL)
-        SetWindowPos(hwnd, nullptr, 0, 0, 760, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, std::min(DpiScaled(760), ScreenWidth), std::min(DpiScaled(480), ScreenHeight),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
     return true;
