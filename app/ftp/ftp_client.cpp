@@ -61,6 +61,14 @@ BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProte
     return TRUE;
 }
 
+BOOL FtpGetCharset(HINTERNET connection, std::string* name) {
+    Ref<Connection> c(connection, kConnection);
+    if (!c) return FALSE;
+    if (!name) return Fail(ERROR_INVALID_PARAMETER);
+    *name = c->utf8 ? "UTF-8" : std::to_string(c->codePage);
+    return TRUE;
+}
+
 HINTERNET Register(Handle* h) {
     std::lock_guard<std::mutex> lock(registryMutex);
     Registry().insert(h);
@@ -228,6 +236,10 @@ HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, co
     c->context = context;
     c->tlsOptions = tls;
     c->host = server;
+    if (!c->ChooseCharset(tls.charset)) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     ThreadCertificatePresent() = false;
     struct Pending {
         Session* s;

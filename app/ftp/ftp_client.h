@@ -85,6 +85,9 @@ enum : DWORD {
     ERROR_INTERNET_SEC_CERT_ERRORS = 12055,
     FTP_ERROR_CERT_CHANGED = 0x20000003,
     FTP_ERROR_TLS_REFUSED = 0x20000004,
+    // A name or path holds a character the connection's character set
+    // cannot carry (or is not well-formed UTF-8); nothing was sent.
+    FTP_ERROR_NAME_NOT_REPRESENTABLE = 0x20000005,
     ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157,
 };
 
@@ -105,6 +108,14 @@ struct FtpTlsOptions {
     // FTP_TLS_AUTO: go on in clear when the server refuses AUTH TLS;
     // otherwise the connect fails with FTP_ERROR_TLS_REFUSED before USER.
     bool allowPlain = false;
+    // Not TLS but made at the same moment: the character set of names on
+    // this connection. "" or "Automatic": UTF-8 when the server offers it
+    // (FEAT lists UTF8; OPTS UTF8 ON is sent) or, without FEAT, accepts
+    // OPTS UTF8 ON, otherwise the system's ANSI code page. "UTF-8": always
+    // (OPTS UTF8 ON still sent when offered). "ANSI", "OEM" or a code page
+    // number ("1252", "28591", "932"): that set, no OPTS. A name the
+    // system does not know fails the connect with ERROR_INVALID_PARAMETER.
+    std::string charset;
 };
 
 // The certificate of the calling thread's last TLS connect, for the
@@ -142,6 +153,13 @@ BOOL FtpLastCertificate(FtpCertificate* out);
 // How the connection is protected: "TLS 1.3" and the like, or empty for
 // plain FTP. *dataProtected: file data and listings are encrypted too.
 BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProtected);
+// The character set names travel in on the connection: "UTF-8" or the code
+// page's number ("1252").
+BOOL FtpGetCharset(HINTERNET connection, std::string* name);
+// Whether a name or path can be sent on the connection as it stands: false
+// with FTP_ERROR_NAME_NOT_REPRESENTABLE when its set lacks a character of
+// it (nothing is sent either way).
+BOOL FtpNameFits(HINTERNET connection, const char* name);
 // Returns the previous callback. Set on a session, it is inherited by the
 // connections made from it afterwards.
 INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_STATUS_CALLBACK callback);
@@ -152,6 +170,11 @@ BOOL InternetSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD lengt
 BOOL InternetQueryOption(HINTERNET handle, DWORD option, void* buffer, DWORD* length);
 BOOL InternetCloseHandle(HINTERNET handle);
 
+// Names and paths, in and out, are UTF-8: they are encoded in the
+// connection's character set when a command is sent and decoded when a
+// listing or reply is read. A listed name that is not valid in that set
+// carries U+FFFD and FIND_DATA_NAME_REPLACED; given back as it was listed
+// it still names the same file on the server.
 // One item per call; ERROR_NO_MORE_FILES at the end. One listing may be open
 // on a connection at a time. INTERNET_FLAG_RELOAD skips the listing cache.
 HINTERNET FtpFindFirstFile(HINTERNET connection, const char* search, FIND_DATA* data, DWORD flags,
@@ -163,6 +186,8 @@ BOOL InternetFindNextFile(HINTERNET find, void* data);
 BOOL FtpFindFullName(HINTERNET find, std::string* name);
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory);
 BOOL FtpGetCurrentDirectory(HINTERNET connection, char* directory, DWORD* length);
+// Local paths (newFile, localFile) are UTF-8 as well; the file layer hands
+// them to the system as UTF-16 on Windows.
 // The local file appears only complete: the data goes to a temporary file
 // beside it that replaces it at the end.
 // In binary type a download whose length differs from the file's size as

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <list>
+#include <map>
 #include <memory>
 #include <exception>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "app/ftp/ftp_reply.h"
 #include "app/ftp/ftp_socket.h"
 #include "app/ftp/ftp_tls.h"
+#include "lib/base/code_page.h"
 
 namespace zinet {
 
@@ -81,6 +83,17 @@ struct Connection : Handle {
     std::string tlsVersion;  // empty while the control connection is plain
     std::string certificate;  // the control connection's certificate fingerprint
     bool protectData = false;
+    // Names: UTF-8 on the wire (utf8) or the code page of names. Until the
+    // login has decided, Automatic reads replies as the ANSI code page.
+    enum CharsetChoice { kAutomatic, kUtf8, kCodePage };
+    CharsetChoice charsetChoice = kAutomatic;
+    bool utf8 = false;
+    int codePage = 1252;
+    std::unique_ptr<CodePageConverter> converter;
+    // Listed names that did not decode, by the text shown for them, and the
+    // bytes they came as: a command naming one sends those bytes again.
+    std::map<std::string, std::string> replacedNames;
+    static const size_t kMaxReplacedNames = 100000;
     // While greeting and login run: the moment by which they must be done.
     bool haveDeadline = false;
     std::chrono::steady_clock::time_point deadline;
@@ -104,6 +117,21 @@ struct Connection : Handle {
     // The time-out for the next wait: timeout, or less when the deadline is
     // nearer; 0 when it has passed.
     int WaitLimit(int timeout) const;
+    // The character set asked for; false when the system has no such set.
+    bool ChooseCharset(const std::string& name);
+    // After FEAT: OPTS UTF8 ON where offered, and the decision for
+    // Automatic. features: FEAT's 211 reply, or null without FEAT.
+    bool SettleCharset(const std::string* features);
+    // UTF-8 text into the bytes of the wire, and back. Encode fails (with
+    // FTP_ERROR_NAME_NOT_REPRESENTABLE) for a character the set lacks;
+    // Decode returns false when something became U+FFFD.
+    bool Encode(const std::string& text, std::string* wire);
+    bool Decode(const std::string& wire, std::string* text);
+    // A name or path as an argument: no line break, and one the set can carry.
+    bool CheckName(const char* s, bool allowEmpty);
+    // Decodes a listed item's name, keeping the bytes of one that did not
+    // survive.
+    void DecodeItem(FtpListItem* item);
     bool Send(const std::string& command);
     bool ReadLine(std::string* line);
     // Reads one reply. 421 (the server is closing) counts as a lost

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <ctype.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include "app/ftp/ftp_connection.h"
 #include "app/ftp/ftp_listing.h"
+#include "lib/base/text.h"
 
 namespace zinet {
 
@@ -21,6 +23,155 @@ bool HasLineBreak(const char* s) { return strchr(s, '\r') || strchr(s, '\n'); }
 bool CheckArgument(const char* s, bool allowEmpty) {
     if (!s || HasLineBreak(s) || (!allowEmpty && !*s)) return Fail(ERROR_INVALID_PARAMETER);
     return true;
+}
+
+bool Connection::ChooseCharset(const std::string& name) {
+    const char* n = name.c_str();
+    converter.reset();
+    utf8 = false;
+    if (!*n || EqualNoCase(n, "Automatic")) {
+        charsetChoice = kAutomatic;
+        codePage = SystemAnsiCodePage();
+        converter.reset(CodePageConverter::Open(codePage));
+        // Without the ANSI code page replies are read as UTF-8.
+        if (!converter) utf8 = true;
+        return true;
+    }
+    if (EqualNoCase(n, "UTF-8") || EqualNoCase(n, "UTF8") || EqualNoCase(n, "65001")) {
+        charsetChoice = kUtf8;
+        utf8 = true;
+        codePage = 65001;
+        return true;
+    }
+    charsetChoice = kCodePage;
+    if (EqualNoCase(n, "ANSI")) {
+        codePage = SystemAnsiCodePage();
+    } else if (EqualNoCase(n, "OEM")) {
+        codePage = SystemOemCodePage();
+    } else {
+        char* end = nullptr;
+        long number = strtol(n, &end, 10);
+        if (end == n || *end || number <= 0 || number > 65535) return false;
+        codePage = int(number);
+    }
+    converter.reset(CodePageConverter::Open(codePage));
+    return converter != nullptr;
+}
+
+namespace {
+
+// Whether FEAT's reply names the feature (a line of its own, the name first).
+bool ListsFeature(const std::string& text, const char* feature) {
+    size_t pos = text.find("\r\n");
+    size_t len = strlen(feature);
+    while (pos != std::string::npos && pos + 2 < text.size()) {
+        pos += 2;
+        size_t nl = text.find("\r\n", pos);
+        if (nl == std::string::npos) break;
+        size_t a = text.find_first_not_of(' ', pos);
+        if (a < nl && nl - a >= len) {
+            std::string f = text.substr(a, len);
+            for (char& ch : f) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+            if (f == feature && (nl - a == len || text[a + len] == ' ')) return true;
+        }
+        pos = nl;
+    }
+    return false;
+}
+
+bool IsAscii(const std::string& s) {
+    for (char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
+}
+
+const char kReplacementUtf8[] = "\xEF\xBF\xBD";
+
+}  // namespace
+
+bool Connection::SettleCharset(const std::string* features) {
+    if (charsetChoice == kCodePage) return true;
+    bool offered = features && ListsFeature(*features, "UTF8");
+    // A server without FEAT may still take UTF-8 when asked.
+    bool ask = offered || (!features && charsetChoice == kAutomatic);
+    bool accepted = false;
+    if (ask) {
+        FtpReply reply;
+        if (!Command("OPTS UTF8 ON", &reply)) return false;
+        accepted = reply.code >= 200 && reply.code < 300;
+    }
+    if (charsetChoice == kAutomatic && (offered || accepted)) {
+        utf8 = true;
+        codePage = 65001;
+        converter.reset();
+    }
+    return true;
+}
+
+bool Connection::Encode(const std::string& text, std::string* wire) {
+    if (IsAscii(text)) {
+        *wire = text;
+        return true;
+    }
+    bool fromListing = !replacedNames.empty() && text.find(kReplacementUtf8) != std::string::npos;
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = text.find('/', start);
+        std::string piece = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string bytes;
+        bool done = false;
+        if (fromListing && piece.find(kReplacementUtf8) != std::string::npos) {
+            // The piece may still carry the command in front of it.
+            auto it = replacedNames.find(piece);
+            size_t space = piece.find(' ');
+            if (it != replacedNames.end()) {
+                out += it->second;
+                done = true;
+            } else if (start == 0 && space != std::string::npos &&
+                       (it = replacedNames.find(piece.substr(space + 1))) != replacedNames.end()) {
+                out.append(piece, 0, space + 1);
+                out += it->second;
+                done = true;
+            }
+        }
+        if (!done) {
+            bool ok = utf8 ? CleanUtf8(piece, &bytes) : converter && Utf8ToCodePage(*converter, piece, &bytes);
+            if (!ok) return Fail(FTP_ERROR_NAME_NOT_REPRESENTABLE);
+            out += bytes;
+        }
+        if (slash == std::string::npos) break;
+        out += '/';
+        start = slash + 1;
+    }
+    *wire = out;
+    return true;
+}
+
+bool Connection::Decode(const std::string& wire, std::string* text) {
+    if (IsAscii(wire)) {
+        *text = wire;
+        return true;
+    }
+    if (utf8 || !converter) return CleanUtf8(wire, text);
+    return CodePageToUtf8(*converter, wire, text);
+}
+
+bool Connection::CheckName(const char* s, bool allowEmpty) {
+    if (!CheckArgument(s, allowEmpty)) return false;
+    std::string wire;
+    return Encode(s, &wire);
+}
+
+void Connection::DecodeItem(FtpListItem* item) {
+    std::string text;
+    if (Decode(item->name, &text)) {
+        item->name = text;
+        return;
+    }
+    item->replaced = true;
+    if (replacedNames.size() < kMaxReplacedNames) replacedNames[text] = item->name;
+    item->name = text;
 }
 
 void Connection::Status(DWORD status, const void* info, DWORD length, DWORD_PTR ctx) {
@@ -80,7 +231,9 @@ int Connection::WaitLimit(int timeout) const {
 
 bool Connection::Send(const std::string& command) {
     if (!Usable()) return false;
-    std::string line = command + "\r\n";
+    std::string line;
+    if (!Encode(command, &line)) return false;
+    line += "\r\n";
     int limit = WaitLimit(timeouts.send);
     if (limit == 0) return SocketFail(net::TimedOut);
     net::Result r = ctrl.SendAll(line.data(), line.size(), limit);
@@ -129,6 +282,9 @@ bool Connection::ReadReply(FtpReply* reply) {
         FtpReplyParser::State s = parser.FeedLine(line.data(), line.size(), reply);
         if (s == FtpReplyParser::NeedMore) continue;
         if (s == FtpReplyParser::Malformed) return SocketFail(net::Closed);
+        std::string text;
+        Decode(reply->text, &text);
+        reply->text = text;
         ThreadResponse().text = reply->text;
         ThreadResponse().code = static_cast<DWORD>(reply->code);
         if (reply->code == 421) return SocketFail(net::Closed);
@@ -246,7 +402,8 @@ bool Connection::Greet(const char* user, const char* password) {
     // The features decide the listing command; a server without FEAT has
     // none of them.
     if (!Command("FEAT", &reply)) return false;
-    if (reply.code == 211) {
+    bool features = reply.code == 211;
+    if (features) {
         size_t pos = 0;
         while (pos < reply.text.size()) {
             size_t nl = reply.text.find("\r\n", pos);
@@ -261,7 +418,7 @@ bool Connection::Greet(const char* user, const char* password) {
             pos = nl + 2;
         }
     }
-    return true;
+    return SettleCharset(features ? &reply.text : nullptr);
 }
 
 bool Connection::StartControlTls() {
@@ -305,7 +462,7 @@ namespace {
 
 BOOL ChangeDirectory(HINTERNET connection, const char* directory) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(directory, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(directory, false)) return FALSE;
     Connection* c = call.conn.p;
     FtpReply reply;
     if (!c->Command(std::string("CWD ") + directory, &reply)) return FALSE;
@@ -335,7 +492,7 @@ BOOL CurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
 
 BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(arg, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(arg, false)) return FALSE;
     call.conn->cache.Clear();
     if (!call.conn->Simple(std::string(command) + " " + arg)) return FALSE;
     SetError(0);
@@ -344,7 +501,7 @@ BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
 
 BOOL ModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(file, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(file, false)) return FALSE;
     if (!utc) return Fail(ERROR_INVALID_PARAMETER);
     FtpReply reply;
     if (!call.conn->Command(std::string("MDTM ") + file, &reply)) return FALSE;
@@ -372,7 +529,7 @@ BOOL ModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
 
 BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(existing, false) || !CheckArgument(newName, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(existing, false) || !call.conn->CheckName(newName, false)) return FALSE;
     Connection* c = call.conn.p;
     c->cache.Clear();
     FtpReply reply;
@@ -385,6 +542,12 @@ BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
 
 }  // namespace
 
+BOOL FtpNameFits(HINTERNET connection, const char* name) {
+    return Guarded<BOOL>(FALSE, [&] {
+        Call call(connection);
+        return call.conn && call.conn->CheckName(name, true) ? TRUE : FALSE;
+    });
+}
 BOOL FtpSetCurrentDirectory(HINTERNET connection, const char* directory) {
     return Guarded<BOOL>(FALSE, [&] { return ChangeDirectory(connection, directory); });
 }

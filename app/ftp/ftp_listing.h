@@ -15,6 +15,7 @@ struct FtpListItem {
     uint64_t size = 0;
     uint64_t time = 0;       // 100 ns units since 1601-01-01, as a FILETIME; 0 when not given
     bool utc = false;        // time is UTC (MLSD, MLST); a LIST time is the server's own clock
+    bool replaced = false;   // the listed name was not valid in the connection's set (U+FFFD in name)
 };
 
 // The calendar date used to place "Mon dd hh:mm" entries, which carry no year.

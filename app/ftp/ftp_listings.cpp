@@ -66,7 +66,11 @@ void FillFindData(const FtpListItem& item, FIND_DATA* fd) {
     fd->nFileSizeLow = static_cast<DWORD>(item.size);
     fd->nFileSizeHigh = static_cast<DWORD>(item.size >> 32);
     if (item.utc) fd->dwReserved1 = FIND_DATA_TIME_UTC;
+    if (item.replaced) fd->dwReserved1 |= FIND_DATA_NAME_REPLACED;
     size_t n = std::min(item.name.size(), sizeof fd->cFileName - 1);
+    // A cut name ends at a whole UTF-8 character.
+    if (n < item.name.size())
+        while (n > 0 && (static_cast<unsigned char>(item.name[n]) & 0xC0) == 0x80) n--;
     memcpy(fd->cFileName, item.name.data(), n);
 }
 
@@ -117,6 +121,8 @@ bool Connection::ReadListing(const std::string& command, std::vector<FtpListItem
     }
     size_t pos = 0;
     ParseLines(text, &pos, true, mlsd, today, items);
+    // Names are decoded once, here, from the connection's character set.
+    for (FtpListItem& item : *items) DecodeItem(&item);
     CloseData();
     return FinishTransfer();
 }
@@ -234,10 +240,7 @@ HINTERNET FindFirst(HINTERNET connection, const char* search, FIND_DATA* data, D
     if (!call.conn) return nullptr;
     Connection* c = call.conn.p;
     std::string path = search ? search : "";
-    if (HasLineBreak(path.c_str())) {
-        Fail(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    if (!c->CheckName(path.c_str(), true)) return nullptr;
     if (c->openFind.load()) {
         Fail(ERROR_FTP_TRANSFER_IN_PROGRESS);
         return nullptr;

@@ -29,7 +29,7 @@ public:
     LocalFile& operator=(const LocalFile&) = delete;
 
     bool OpenRead(const char* path, uint32_t* error) {
-        handle = zfile::Open(path, zfile::kRead, zfile::kSequential);
+        handle = zfile::Open(zfile::Utf8Path(path), zfile::kRead, zfile::kSequential);
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
         return handle != zfile::kNoHandle;
     }
@@ -41,7 +41,7 @@ public:
     // in the cache, which would leave all the writing to the final flush.
     bool CreateNew(const std::string& path, bool durable, uint32_t* error) {
         unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
-        handle = zfile::Open(path, zfile::kCreateNew, flags);
+        handle = zfile::Open(zfile::Utf8Path(path), zfile::kCreateNew, flags);
         if (handle == zfile::kNoHandle) *error = zfile::LastError();
         flushOnClose = durable;
         return handle != zfile::kNoHandle;
@@ -89,12 +89,12 @@ private:
 BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, BOOL failIfExists,
              DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(remoteFile, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(remoteFile, false)) return FALSE;
     if (!newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
     Connection* c = call.conn.p;
     if (!c->Usable()) return FALSE;
     // Decided before any byte is written, and again at the final move.
-    if (failIfExists && zfile::Exists(newFile)) return Fail(ERROR_FILE_EXISTS);
+    if (failIfExists && zfile::Exists(zfile::Utf8Path(newFile))) return Fail(ERROR_FILE_EXISTS);
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
     std::string temp = zfile::TemporaryBeside(newFile);
     LocalFile file;
@@ -107,7 +107,7 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
         ~Cleanup() {
             if (!keep) {
                 f.Close();
-                zfile::Remove(path);
+                zfile::Remove(zfile::Utf8Path(path));
             }
         }
     } cleanup{file, temp};
@@ -194,8 +194,8 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     // The file takes the caller's attributes (the temporary's hidden and
     // temporary ones would otherwise go with it).
     uint32_t keep = attributes & (zfile::kAttrReadOnly | zfile::kAttrHidden | zfile::kAttrSystem | zfile::kAttrArchive);
-    if (!zfile::SetAttributes(temp, keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
-    if (!zfile::Rename(temp, newFile, !failIfExists)) return Fail(zfile::LastError());
+    if (!zfile::SetAttributes(zfile::Utf8Path(temp), keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
+    if (!zfile::Rename(zfile::Utf8Path(temp), zfile::Utf8Path(newFile), !failIfExists)) return Fail(zfile::LastError());
     cleanup.keep = true;
     SetError(0);
     return TRUE;
@@ -204,7 +204,7 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
 BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
              DWORD_PTR context) {
     Call call(connection);
-    if (!call.conn || !CheckArgument(newRemoteFile, false)) return FALSE;
+    if (!call.conn || !call.conn->CheckName(newRemoteFile, false)) return FALSE;
     if (!localFile || !*localFile) return Fail(ERROR_INVALID_PARAMETER);
     Connection* c = call.conn.p;
     if (!c->Usable()) return FALSE;

@@ -55,4 +55,7 @@ namespace zinet {
 // server gave machine facts, MLSD or MLST). Without it the time is the
 // server's own clock as its LIST showed it, in a time zone nobody was told.
 enum : DWORD { FIND_DATA_TIME_UTC = 1 };
+// Also in dwReserved1: the name as listed was not valid in the connection's
+// character set; what it could not read shows as U+FFFD.
+enum : DWORD { FIND_DATA_NAME_REPLACED = 2 };
 }  // namespace zinet

@@ -96,20 +96,26 @@ void FtpCore::ReportSkipped() {
         for (size_t i = 0; i < failedNames.size() && i < kListed; i++) text += "\r" + shown(failedNames[i]);
         if (failedNames.size() > kListed) text += "\rand " + std::to_string(failedNames.size() - kListed) + " more";
     }
-    if (!skippedNames.empty()) {
+    auto block = [&](const std::vector<std::string>& names, const char* heading) {
+        if (names.empty()) return;
         if (!text.empty()) text += "\r\r";
         size_t start = text.size();
-        text += "These remote names can't be local file names and were not copied:";
-        for (const std::string& n : skippedNames) {
+        text += heading;
+        for (const std::string& n : names) {
             text += "\r" + shown(n);
             if (text.size() - start > 400) {
                 text += "\r...";
                 break;
             }
         }
-    }
+    };
+    block(skippedNames, "These remote names can't be local file names and were not copied:");
+    block(unreadableNames, "These remote names are not valid in the server's character set and were not copied:");
+    block(unsendableNames, "These local names can't be written in the server's character set and were not copied:");
     skippedNames.clear();
     failedNames.clear();
+    unreadableNames.clear();
+    unsendableNames.clear();
     if (!text.empty()) Ask(text.c_str(), kBoxOk | kBoxWarning);
 }
 
@@ -190,6 +196,8 @@ void FtpCore::DownloadSelection(bool sizeOnly, const char* subdirectory) {
 
 void FtpCore::DownloadRows(const EntryArray& rows, bool sizeOnly, const char* target) {
     skippedNames.clear();  // a rerun after a reset starts afresh
+    unreadableNames.clear();
+    unsendableNames.clear();
     failedNames.clear();
     int files = 0;
     int64_t bytes = 0;
@@ -229,6 +237,8 @@ void FtpCore::UploadRows(const EntryArray& rows, const std::vector<std::string>&
                          const char* remoteSubdirectory, bool deselect) {
     skippedNames.clear();
     failedNames.clear();
+    unreadableNames.clear();
+    unsendableNames.clear();
     int files = 0;
     int64_t bytes = 0;
     for (int i = 0; i < rows.Count(); i++) {
@@ -272,6 +282,17 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
     }
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
+    if (entry.replacedName) {
+        // The listed name is not what the server holds: no local file or
+        // folder is made under it unless the user names the file.
+        SString chosen;
+        if (entry.type == E_DIR || closing || !frontEnd->AskSaveAs(entry.name, localDirectory, &chosen) ||
+            chosen.IsEmpty()) {
+            unreadableNames.push_back(remotePath.Text());
+            return 0;
+        }
+        localPath = chosen;
+    }
     if (entry.type == E_DIR) {
         Deeper level;
         if (walkDepth > kMaxDepth) {
@@ -358,6 +379,11 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
     if (Stopped()) return -1;
     SString remotePath = JoinRemotePath(remotePrefix, entry.name);
     SString localPath = JoinLocalPath(localDirectory, entry.name);
+    if (!FtpNameFits(Connection(), remotePath) && LastError() == FTP_ERROR_NAME_NOT_REPRESENTABLE) {
+        // Never sent under a name the server would make something else of.
+        unsendableNames.push_back(localPath.Text());
+        return 0;
+    }
     // A prefix from the root (a copy sent back where it came from) is the
     // directory itself.
     SString noticeDir = remotePrefix[0] == '/' ? SString(remotePrefix) : JoinRemotePath(RemoteDirectory(), remotePrefix);
@@ -483,8 +509,8 @@ int FtpCore::UploadEntry(const Entry& entry, const char* remotePrefix, const cha
 // ---- temporary and single downloads ------------------------------------------------
 
 SString FtpCore::DownloadToTemp(const Entry& entry) {
-    if (!IsSafeName(entry)) {
-        skippedNames.push_back(entry.name.Text());
+    if (!IsSafeName(entry) || entry.replacedName) {
+        (entry.replacedName ? unreadableNames : skippedNames).push_back(entry.name.Text());
         ReportSkipped();
         return SString();
     }
@@ -575,6 +601,8 @@ bool FtpCore::EnterRemoteDirectory() {
 void FtpCore::BackgroundDownload() {
     skippedNames.clear();
     failedNames.clear();
+    unreadableNames.clear();
+    unsendableNames.clear();
     if (!EnterRemoteDirectory()) return;
     int files = 0;
     int64_t bytes = 0;
@@ -609,6 +637,8 @@ void FtpCore::BackgroundUpload() {
     int& askOverwrite = overwritePolicy;
     skippedNames.clear();
     failedNames.clear();
+    unreadableNames.clear();
+    unsendableNames.clear();
     for (const Entry& e : backgroundRows)
         if (UploadEntry(e, "", local, askOverwrite) < 0) break;
     ReportSkipped();

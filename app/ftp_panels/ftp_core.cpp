@@ -384,6 +384,7 @@ bool FtpCore::ConnectFtp(bool reconnect) {
     unsigned short port;
     SplitServer(serverName, &host, &port);
     FtpTlsOptions tls = TlsOptionsOf(site);
+    tls.charset = site.ftpCharset.Text();  // the names' character set, "" for Automatic
     // Implicit TLS has a port of its own.
     {
         std::string h;

@@ -325,10 +325,16 @@ private:
     std::atomic<bool> progressPosted{false};
     std::vector<std::string> skippedNames;  // remote worker: unsafe names of this command
     std::vector<std::string> failedNames;   // remote worker: what this command failed to copy
+    // Remote worker: names the server's character set does not carry, never
+    // copied under some other name: remote ones listed with U+FFFD that the
+    // user gave no local name for, and local ones its set cannot write.
+    std::vector<std::string> unreadableNames, unsendableNames;
     // How many rows of this command were not copied so far (failed or
     // skipped as unsafe): a directory with more after its walk stays
     // selected.
-    size_t NotCopied() const { return skippedNames.size() + failedNames.size(); }
+    size_t NotCopied() const {
+        return skippedNames.size() + failedNames.size() + unreadableNames.size() + unsendableNames.size();
+    }
     std::atomic<bool> remoteTimesUtc{false};
     bool noMdtm = false;  // remote worker: the server refused MDTM once
     // Remote worker: the temporary upload not yet renamed (absolute path),

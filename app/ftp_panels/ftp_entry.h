@@ -29,6 +29,9 @@ struct Entry {
     SString name;
     uint64_t time = 0;
     int64_t size = 0;
+    // Remote rows: the listed name was not valid in the server's character
+    // set (U+FFFD stands for what could not be read).
+    bool replacedName = false;
 };
 
 typedef SArray<Entry> EntryArray;

@@ -39,6 +39,7 @@ const Name kWords[] = {
     {0x20000001, "The server's listing is too large (over 64 MB)."},
     {0x20000002, "The server sent a line that is too long (over 64 KB); the connection was closed."},
     {0x20000003, "The server's certificate is not the one trusted for this site."},
+    {0x20000005, "The name has characters the server's character set cannot hold; nothing was sent."},
     {0x20000004, "The server does not support encryption (it refused AUTH TLS); nothing of the login was sent."},
     {12055, "The server's certificate was not accepted."},
     {12157, "The encrypted connection (TLS) could not be set up or failed."},

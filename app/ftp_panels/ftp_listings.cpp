@@ -22,6 +22,7 @@ Entry FromFindData(HINTERNET find, const FIND_DATA& fd) {
     e.name = SString(FtpFindFullName(find, &whole) ? whole.c_str() : fd.cFileName);
     e.time = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
     e.size = int64_t((uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
+    e.replacedName = (fd.dwReserved1 & FIND_DATA_NAME_REPLACED) != 0;
     return e;
 }
 

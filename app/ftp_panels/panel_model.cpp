@@ -19,6 +19,7 @@ Entry PrivateCopy(const Entry& e) {
     copy.name = SString(e.name.Text());
     copy.time = e.time;
     copy.size = e.size;
+    copy.replacedName = e.replacedName;
     return copy;
 }
 

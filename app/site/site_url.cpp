@@ -1,5 +1,6 @@
 #include "app/site/site_url.h"
 #include "app/site/site_port.h"
+#include "lib/base/code_page.h"
 #include "lib/base/net_address.h"
 #include "lib/base/text.h"
 #include <limits.h>
@@ -32,20 +33,34 @@ int HexDigit(char c) {
     return -1;
 }
 
-// [from, to) with "%XX" turned into its byte, so that a password may hold
-// "@", "/" or ":" ("%00" stays as typed).
-SString PercentDecoded(const char* from, const char* to) {
+// Which escapes a part of the URL leaves as typed.
+enum EscapeRule {
+    kOnlyNul,       // the password: every byte but "%00", so it may hold "@", "/" or ":"
+    kNoControls,    // the user: no byte below 32 (no line break reaches a command)
+    kNoControlsNorSlash,  // the path: nor "%2F", which would split a name in two
+};
+
+// [from, to) with "%XX" turned into its byte. The bytes are UTF-8, as URLs
+// carry text; a part whose escapes do not decode into UTF-8 stays as typed
+// rather than becoming bytes of some code page.
+SString PercentDecoded(const char* from, const char* to, EscapeRule rule = kOnlyNul) {
     std::string out;
+    bool decoded = false;
     for (const char* p = from; p < to; p++) {
         int hi = to - p >= 3 && *p == '%' ? HexDigit(p[1]) : -1;
         int lo = hi >= 0 ? HexDigit(p[2]) : -1;
-        if (lo >= 0 && (hi | lo) != 0) {
-            out += char(hi * 16 + lo);
+        int byte = lo >= 0 ? hi * 16 + lo : 0;
+        bool keep = byte == 0 || (rule != kOnlyNul && byte < 32) || (rule == kNoControlsNorSlash && byte == '/');
+        if (!keep) {
+            out += char(byte);
+            decoded = true;
             p += 2;
         } else {
             out += *p;
         }
     }
+    std::string clean;
+    if (decoded && !CleanUtf8(out, &clean)) out.assign(from, size_t(to - from));
     return SString(out.c_str());
 }
 
@@ -166,13 +181,13 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     SString password;
     const char* at = *p != '[' && p[n] == ':' ? FirstAtBeforePath(p) : nullptr;
     if (at) {
-        site.login.Assign(p, int(n));
+        site.login = PercentDecoded(p, p + n, kNoControls);
         password = PercentDecoded(p + n + 1, at);
         p = at + 1;
         n = HostLength(p);
         if (n == 0) return 0;
     } else if (*p != '[' && p[n] == '@') {
-        site.login.Assign(p, int(n));
+        site.login = PercentDecoded(p, p + n, kNoControls);
         p += n + 1;
         n = HostLength(p);
         if (n == 0) return 0;
@@ -208,7 +223,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         // the site's port is the Telnet port.
         if (isFtp && port != ftpPort) site.ftpHost = JoinHostPort(site.host.Text(), (unsigned short)port).c_str();
     }
-    if (*p == '/') site.remoteDir = p + 1;
+    if (*p == '/') site.remoteDir = PercentDecoded(p + 1, p + strlen(p), kNoControlsNorSlash);
     return 1;
 }
 

@@ -20,8 +20,10 @@ enum SiteUrlFault {
 // Fills the fields of site that the URL gives; 1 when parsed, 0 when it is
 // not a site URL, its syntax is bad or its port is not a number from 1 to
 // 65535 (fields set before the fault stay set; fault, when given, says
-// which). "user:password@host" gives the password too ("%XX" escapes
-// decoded); an FTP URL's port other than its scheme's (21, 990 for
+// which). "user:password@host" gives the password too; "%XX" escapes in
+// the user, password and path are decoded as UTF-8 (a part whose escapes
+// are not UTF-8 stays as typed; "%00", and in the user and path bytes below
+// 32 and in the path "%2F", stay as typed); an FTP URL's port other than its scheme's (21, 990 for
 // "ftps://") also goes into the FTP host as "host:port", where the FTP
 // connection looks for it. "ftpes://" and "ftps://" set the encryption.
 int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault = nullptr);

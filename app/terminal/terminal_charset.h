@@ -6,25 +6,7 @@
 #include <memory>
 #include <string>
 #include "app/terminal/terminal_unicode.h"
-
-// One code page of the system, a character at a time.
-class CodePageConverter {
-public:
-    // Null when the system has no such code page.
-    static CodePageConverter* Open(int codePage);
-    virtual ~CodePageConverter() = default;
-    // The UTF-16 of the bytes of one character: the number of units
-    // written to out (at most 2), 0 when the bytes are only the start of a
-    // character, -1 when they are not one.
-    virtual int DecodeChar(const unsigned char* bytes, int n, char16_t* out) = 0;
-    // The bytes of one character given as UTF-16 (at most 8 written), 0
-    // when the code page cannot hold it.
-    virtual int EncodeChar(const char16_t* units, int n, char* out) = 0;
-};
-
-// The system's ANSI and OEM code pages (1252 and 437 where it has none).
-int SystemAnsiCodePage();
-int SystemOemCodePage();
+#include "lib/base/code_page.h"
 
 class TerminalCharset {
 public:

@@ -174,7 +174,7 @@ void Terminal::DecodedText(const unsigned char* p, int n) {
 
 void Terminal::PutCodePoints(const char32_t* codes, int n) {
     TermAttr attr = AttrOfByte(currentAttribute);
-    TermCell* run = printRun;
+    char32_t run[256];
     int i = 0;
     while (i < n) {
         char32_t c = codes[i];
@@ -227,12 +227,11 @@ void Terminal::PutCodePoints(const char32_t* codes, int n) {
             } else if (k > 0 && d >= 0x300 && ClassOfChar(d) != CharNarrow) {
                 break;  // (on a screen one column wide a wide character takes one)
             }
-            run[k] = BlankCell(attr);
-            run[k].code = d;
+            run[k] = d;
             k++;
             i++;
         }
-        PutCells(cursorColumn, cursorRow, run, k);
+        PutNarrow(cursorColumn, cursorRow, run, k, attr);
         lastColumn = cursorColumn + k - 1;
         lastRow = cursorRow;
         Move(cursorColumn + k, cursorRow);

@@ -25,6 +25,8 @@ NullTerminalView nullView;
 
 // Buffered history records go to the file once this much has gathered.
 const int HistoryFlushSize = 1 << 18;
+static_assert(HistoryFlushSize + 2 * (3 + 2 * 256) + 2 + 256 * (1 + 24) <= (1 << 18) + (8 << 10),
+              "a flush's worth of records fits one block of the history buffer");
 // While the file takes nothing (a full disk) records wait up to this much;
 // rows beyond it are dropped, as a row whose save fails.
 const int HistoryBacklogLimit = 4 * HistoryFlushSize;
@@ -48,6 +50,34 @@ inline unsigned char ByteOfAttr(const TermCell& c) {
     return static_cast<unsigned char>(f | (b << 4));
 }
 
+// The character a byte of the byte grid shows: ASCII as it is, 0 as a
+// blank, the rest as the OEM glyphs.
+struct ByteGlyphs {
+    char32_t glyph[256];
+    ByteGlyphs() {
+        for (int b = 0; b < 256; b++) glyph[b] = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+    }
+};
+const ByteGlyphs byteGlyphs;
+inline char32_t GlyphOfByte(unsigned char b) { return byteGlyphs.glyph[b]; }
+
+// The first word of a cell holding the code and no marks.
+inline uint64_t CodeWord(char32_t code) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return uint64_t(code) << 32;
+#else
+    return uint64_t(code);
+#endif
+}
+
+// Sets n cells to v, v kept in registers (a copy through memory at each
+// cell would stall on the store just made).
+inline void FillCells(TermCell* to, int n, const TermCell& v) {
+    uint64_t w[3];
+    memcpy(w, &v, sizeof w);
+    for (int i = 0; i < n; i++) memcpy(to + i, w, sizeof w);
+}
+
 // The cell a byte of the byte grid shows; with defaults, foreground 7 and
 // background 0 are the default colours.
 inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaults = false) {
@@ -56,7 +86,7 @@ inline TermCell CellOfByte(unsigned char b, unsigned char attribute, bool defaul
         if ((attribute & 0x0F) == 7) c.foreground = ColorDefault;
         if ((attribute >> 4) == 0) c.background = ColorDefault;
     }
-    c.code = b ? OemGlyphs[b] : ' ';
+    c.code = GlyphOfByte(b);
     return c;
 }
 
@@ -89,7 +119,8 @@ TerminalWindow::~TerminalWindow() {
     SFree(characters);
     SFree(attributes);
     delete[] cells;
-    delete[] cellRows;
+    delete[] rowIndex;
+    delete[] rowState;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -102,6 +133,11 @@ void TerminalWindow::Resize(int w, int h) {
     SFree(attributes);
     characters = c;
     attributes = a;
+    delete[] rowIndex;
+    rowIndex = new uint16_t[size_t(h)];
+    for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
+    delete[] rowState;
+    rowState = new uint8_t[size_t(h) + 4];
     width = w;
     height = h;
     memset(characters, ' ', cells);
@@ -127,18 +163,25 @@ void TerminalWindow::Resize(int w, int h) {
 void TerminalWindow::EnableCells(bool on) {
     if (!on) {
         delete[] cells;
-        delete[] cellRows;
         cells = nullptr;
-        cellRows = nullptr;
         return;
     }
     if (cells || !characters) return;
     size_t n = size_t(width) * size_t(height + 4);
     cells = new TermCell[n];
+    // The cells are laid out as the bytes are, so they share the ring.
     CellsFromBytes(characters, attributes, cells, int(n));
-    // The screen's rows as a ring of pointers: a scroll moves pointers.
-    cellRows = new TermCell*[size_t(height)];
-    for (int y = 0; y < height; y++) cellRows[y] = cells + y * width;
+    memset(rowState, RowPlain, size_t(height) + 4);
+}
+
+void TerminalWindow::ForgetPlainRows() {
+    if (rowState) memset(rowState, RowUnknown, size_t(height) + 4);
+}
+
+int TerminalWindow::BlankState(unsigned char attribute) const {
+    TermCell blank = BlankOf(attribute);
+    if (blank == CellOfByte(' ', attribute, cellBlanks)) return cellBlanks ? RowPlainDefaults : RowPlain;
+    return RowUnknown;
 }
 
 TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
@@ -160,9 +203,10 @@ const TermCell* TerminalWindow::FetchedCells() {
 }
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
-    if (!cells || left >= right) return;
-    TermCell* c = cellRows[row];
-    unsigned char* b = characters + row * width;
+    // A plain row holds no wide character.
+    if (!cells || left >= right || StateOf(row) != RowUnknown) return;
+    TermCell* c = CellsOf(row);
+    unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.
     if (c[left].IsContinuation()) {
         c[left].code = ' ';
@@ -196,10 +240,10 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     }
     if (n > width - column) n = width - column;
     BreakWideEdges(row, column, column + n);
-    int at = row * width + column;
-    TermCell* c = cellRows[row] + column;
-    unsigned char* b = characters + at;
-    unsigned char* a = attributes + at;
+    StateOf(row) = RowUnknown;
+    TermCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    unsigned char* a = AttrsOf(row) + column;
     unsigned char attribute = ByteOfAttr(from[0]);
     for (int i = 0; i < n; i++) {
         const TermCell& f = from[i];
@@ -223,10 +267,55 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
+void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr) {
+    if (!cells || !codes || n <= 0 || row < 0 || row >= height || column >= width) return;
+    if (column < 0) {
+        if (-column >= n) return;
+        codes -= column;
+        n += column;
+        column = 0;
+    }
+    if (n > width - column) n = width - column;
+    BreakWideEdges(row, column, column + n);
+    TermCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    TermCell model = BlankCell(attr);
+    unsigned char attribute = ByteOfAttr(model);
+    unsigned char* a = AttrsOf(row) + column;
+    // The cell as three words, only the code changing (see EncodeCellRecord).
+    uint64_t w[3];
+    memcpy(w, &model, sizeof w);
+    // Whether each code is the glyph of the byte it gets.
+    bool glyphs = true;
+    for (int i = 0; i < n; i++) {
+        char32_t code = codes[i];
+        uint64_t cell[3] = {CodeWord(code), w[1], w[2]};
+        memcpy(c + i, cell, sizeof cell);
+        a[i] = attribute;
+        if (code >= 0x20 && code < 0x7F) {
+            b[i] = static_cast<unsigned char>(code);
+        } else {
+            b[i] = OemByteFor(code);
+            if (GlyphOfByte(b[i]) != code) glyphs = false;
+        }
+    }
+    // A plain row stays plain if its new cells are what their bytes describe.
+    uint8_t& state = StateOf(row);
+    if (state != RowUnknown) {
+        TermCell described = CellOfByte(' ', attribute, state == RowPlainDefaults);
+        described.marks[0] = model.marks[0];
+        described.marks[1] = model.marks[1];
+        described.code = model.code;
+        if (!glyphs || described != model) state = RowUnknown;
+    }
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
-    TermCell& c = cellRows[row][column];
+    TermCell& c = CellsOf(row)[column];
     if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
+    StateOf(row) = RowUnknown;
     for (char32_t& m : c.marks) {
         if (m == 0) {
             m = mark;
@@ -254,12 +343,15 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
         column = 0;
     }
     if (n > width - column) n = width - column;
-    int at = row * width + column;
-    memcpy(characters + at, bytes, size_t(n));
-    memset(attributes + at, attribute, size_t(n));
+    unsigned char* c = CharsOf(row) + column;
+    unsigned char* a = AttrsOf(row) + column;
+    memcpy(c, bytes, size_t(n));
+    memset(a, attribute, size_t(n));
     if (cells) {
         BreakWideEdges(row, column, column + n);
-        CellsFromBytes(characters + at, attributes + at, cellRows[row] + column, n);
+        CellsFromBytes(c, a, CellsOf(row) + column, n);
+        // The cells are CellOfByte without defaults.
+        if (StateOf(row) != RowPlain) StateOf(row) = RowUnknown;
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
@@ -268,21 +360,20 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
     TermRect r;
     if (!Clip(rect, r)) return;
     int n = r.right - r.left;
-    if (n == width) {
-        memset(characters + r.top * width, ' ', size_t(n) * size_t(r.bottom - r.top));
-        memset(attributes + r.top * width, attribute, size_t(n) * size_t(r.bottom - r.top));
-    } else {
-        for (int y = r.top; y < r.bottom; y++) {
-            memset(characters + y * width + r.left, ' ', size_t(n));
-            memset(attributes + y * width + r.left, attribute, size_t(n));
-        }
+    for (int y = r.top; y < r.bottom; y++) {
+        memset(CharsOf(y) + r.left, ' ', size_t(n));
+        memset(AttrsOf(y) + r.left, attribute, size_t(n));
     }
     if (cells) {
         TermCell blank = BlankOf(attribute);
+        int state = BlankState(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
-            TermCell* c = cellRows[y];
-            for (int x = r.left; x < r.right; x++) c[x] = blank;
+            FillCells(CellsOf(y) + r.left, n, blank);
+            // A whole row cleared is as plain as its blank; part of one, as
+            // plain as both.
+            if (n == width) StateOf(y) = uint8_t(state);
+            else if (StateOf(y) != state) StateOf(y) = RowUnknown;
         }
     }
     view->InvalidateCells(r);
@@ -301,42 +392,33 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
     int moved = rows - (n > 0 ? n : -n);
     int from = n > 0 ? r.top + n : r.top;
     int to = n > 0 ? r.top : r.top - n;
-    if (cells && span == width) {
-        // Whole rows: the uncovered ones come round to be blanked.
-        if (n > 0) std::rotate(cellRows + r.top, cellRows + r.top + n, cellRows + r.bottom);
-        else std::rotate(cellRows + r.top, cellRows + r.bottom + n, cellRows + r.bottom);
-    } else if (cells) {
-        if (n > 0) {
-            for (int i = 0; i < moved; i++)
-                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
-        } else {
-            for (int i = moved - 1; i >= 0; i--)
-                memcpy(cellRows[to + i] + r.left, cellRows[from + i] + r.left, sizeof(TermCell) * size_t(span));
-        }
-    }
     if (span == width) {
-        // Whole rows are one contiguous block.
-        memmove(characters + to * width, characters + from * width, size_t(moved) * size_t(width));
-        memmove(attributes + to * width, attributes + from * width, size_t(moved) * size_t(width));
-    } else if (n > 0) {
-        for (int i = 0; i < moved; i++) {
-            memcpy(characters + (to + i) * width + r.left, characters + (from + i) * width + r.left, size_t(span));
-            memcpy(attributes + (to + i) * width + r.left, attributes + (from + i) * width + r.left, size_t(span));
-        }
+        // Whole rows: the indices turn and the uncovered rows come round
+        // to be blanked; no cell moves.
+        if (n > 0) std::rotate(rowIndex + r.top, rowIndex + r.top + n, rowIndex + r.bottom);
+        else std::rotate(rowIndex + r.top, rowIndex + r.bottom + n, rowIndex + r.bottom);
     } else {
-        for (int i = moved - 1; i >= 0; i--) {
-            memcpy(characters + (to + i) * width + r.left, characters + (from + i) * width + r.left, size_t(span));
-            memcpy(attributes + (to + i) * width + r.left, attributes + (from + i) * width + r.left, size_t(span));
+        // Part of each row: copied in the order that does not overwrite
+        // what is still to move.
+        if (cells)
+            for (int y = r.top; y < r.bottom; y++) StateOf(y) = RowUnknown;
+        for (int k = 0; k < moved; k++) {
+            int i = n > 0 ? k : moved - 1 - k;
+            memcpy(CharsOf(to + i) + r.left, CharsOf(from + i) + r.left, size_t(span));
+            memcpy(AttrsOf(to + i) + r.left, AttrsOf(from + i) + r.left, size_t(span));
+            if (cells) memcpy(CellsOf(to + i) + r.left, CellsOf(from + i) + r.left, sizeof(TermCell) * size_t(span));
         }
     }
     TermRect blank = r;
     if (n > 0) blank.top = r.bottom - n; else blank.bottom = r.top - n;
+    TermCell b = cells ? BlankOf(attribute) : TermCell();
+    int state = cells && span == width ? BlankState(attribute) : RowUnknown;
     for (int y = blank.top; y < blank.bottom; y++) {
-        memset(characters + y * width + r.left, ' ', size_t(span));
-        memset(attributes + y * width + r.left, attribute, size_t(span));
+        memset(CharsOf(y) + r.left, ' ', size_t(span));
+        memset(AttrsOf(y) + r.left, attribute, size_t(span));
         if (cells) {
-            TermCell b = BlankOf(attribute);
-            for (int x = r.left; x < r.right; x++) cellRows[y][x] = b;
+            FillCells(CellsOf(y) + r.left, span, b);
+            StateOf(y) = uint8_t(state);
         }
     }
     view->ScrollCells(r, 0, -n);
@@ -350,8 +432,8 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
     if (k > span) k = span;
     for (int y = r.top; y < r.bottom; y++) {
         BreakWideEdges(y, r.left, r.right);
-        unsigned char* c = characters + y * width + r.left;
-        unsigned char* a = attributes + y * width + r.left;
+        unsigned char* c = CharsOf(y) + r.left;
+        unsigned char* a = AttrsOf(y) + r.left;
         if (n > 0) {
             memmove(c, c + k, size_t(span - k));
             memmove(a, a + k, size_t(span - k));
@@ -364,68 +446,84 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memset(a, attribute, size_t(k));
         }
         if (cells) {
-            TermCell* t = cellRows[y] + r.left;
+            StateOf(y) = RowUnknown;
+            TermCell* t = CellsOf(y) + r.left;
             TermCell blank = BlankOf(attribute);
             if (n > 0) {
                 memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
-                for (int i = span - k; i < span; i++) t[i] = blank;
+                FillCells(t + span - k, k, blank);
             } else {
                 memmove(t + k, t, sizeof(TermCell) * size_t(span - k));
-                for (int i = 0; i < k; i++) t[i] = blank;
+                FillCells(t, k, blank);
             }
             // Halves parted by the shift become blanks.
             if (t[0].IsContinuation()) t[0] = blank;
             if (t[span - 1].IsWide()) {
                 t[span - 1] = blank;
-                characters[y * width + r.right - 1] = ' ';
+                c[span - 1] = ' ';
             }
         }
     }
     view->ScrollCells(r, -n, 0);
 }
 
-static inline bool HasZeroByte(uint64_t v) {
-    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+// Each byte of v that is 0 as 0x80 in its place, every other byte 0.
+static inline uint64_t ZeroBytes(uint64_t v) {
+    const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
+static inline uint64_t Load8(const unsigned char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// The place in row, from i on, of the first 0 byte or the first run of four
+// or more equal bytes, or n. Bytes before it are written as they are (runs
+// of two or three are too), so the scan steps eight bytes at a time over
+// text, ahead of the single steps at the row's end.
+static inline int LiteralEnd(const unsigned char* row, int i, int n) {
+    int p = i;
+#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (p + 11 <= n) {
+        uint64_t b0 = Load8(row + p), b1 = Load8(row + p + 1), b2 = Load8(row + p + 2), b3 = Load8(row + p + 3);
+        uint64_t hit = ZeroBytes(b0) | (ZeroBytes(b0 ^ b1) & ZeroBytes(b1 ^ b2) & ZeroBytes(b2 ^ b3));
+        if (hit) return p + __builtin_ctzll(hit) / 8;
+        p += 8;
+    }
+#endif
+    for (; p < n; p++) {
+        if (row[p] == 0) return p;
+        if (p + 3 < n && row[p] == row[p + 1] && row[p] == row[p + 2] && row[p] == row[p + 3]) return p;
+    }
+    return n;
 }
 
 int EncodeHistoryRun(const unsigned char* row, int n, unsigned char* out) {
     int o = 0;
     int i = 0;
     while (i < n) {
-        // Text is mostly bytes that differ from the next one: copy such a
-        // stretch at once (a run of 2 or 3 is written as it is anyway).
-        int j = i;
-        while (j + 9 <= n) {
-            // Eight at a time while no byte is 0 or equal to the next.
-            uint64_t x, y;
-            memcpy(&x, row + j, 8);
-            memcpy(&y, row + j + 1, 8);
-            if (HasZeroByte(x) || HasZeroByte(x ^ y)) break;
-            j += 8;
-        }
-        while (j + 1 < n && row[j] != 0 && row[j] != row[j + 1]) j++;
-        if (j + 1 == n && row[j] != 0) j = n;
+        // Text: everything up to a 0 byte or a run of four, copied at once.
+        int j = LiteralEnd(row, i, n);
         if (j > i) {
             memcpy(out + o, row + i, size_t(j - i));
             o += j - i;
             i = j;
-            continue;
+            if (i == n) break;
         }
         unsigned char c = row[i];
         int limit = n - i < 255 ? n - i : 255;
         int run = 1;
         uint64_t pattern = 0x0101010101010101ull * c;
-        while (run + 8 <= limit) {
-            uint64_t word;
-            memcpy(&word, row + i + run, 8);
-            if (word != pattern) break;
-            run += 8;
-        }
+        while (run + 8 <= limit && Load8(row + i + run) == pattern) run += 8;
         while (run < limit && row[i + run] == c) run++;
         if (run == 1) {
             out[o++] = 0;
             out[o++] = 0;
         } else if (run <= 3 && c != 0) {
+            // (LiteralEnd stops only at a 0 or a run of four: kept for
+            // the coding's sake.)
             for (int k = 0; k < run; k++) out[o++] = c;
         } else {
             out[o++] = 0;
@@ -495,21 +593,39 @@ static int WritePartHeader(unsigned char* out, int n, int flag) {
 }
 
 int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
-    const TermCell* c = cellRows[row];
-    const unsigned char* b = characters + row * width;
-    const unsigned char* a = attributes + row * width;
+    const TermCell* c = CellsOf(row);
+    const unsigned char* b = CharsOf(row);
+    const unsigned char* a = AttrsOf(row);
     bool defaults = cellBlanks;
     unsigned char entries[256 * CellEntrySize];
     int count = 0;
-    for (int x = 0; x < width; x++) {
-        // What the bytes say, compared field by field (the common case is
-        // ASCII in the colours of its attribute byte).
-        const TermCell& k = c[x];
-        unsigned char by = b[x], at = a[x];
-        char32_t glyph = by >= 0x20 && by < 0x7F ? char32_t(by) : by ? char32_t(OemGlyphs[by]) : char32_t(' ');
-        TermColor fg = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
-        TermColor bg = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
-        if (k.code == glyph && (k.marks[0] | k.marks[1] | k.flags) == 0 && k.foreground == fg && k.background == bg) continue;
+    // A plain row's cells are all described by its bytes: none to look at.
+    int state = StateOf(row);
+    int first = state == (defaults ? RowPlainDefaults : RowPlain) ? width : 0;
+    // Each cell against the one its byte and attribute describe, compared as
+    // three words (TermCell has no padding; its unused field is 0 in every
+    // cell the bytes describe): the code with the first mark, the second
+    // mark with the foreground, the background with the flags.
+    static_assert(sizeof(TermCell) == 24, "TermCell is three words");
+    uint64_t fgWord = 0, bgWord = 0;
+    int last = -1;
+    for (int x = first; x < width; x++) {
+        unsigned char at = a[x];
+        if (at != last) {
+            TermCell e;
+            e.marks[1] = 0;
+            e.foreground = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
+            e.background = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
+            e.flags = 0;
+            uint64_t w[3];
+            memcpy(w, &e, sizeof w);
+            fgWord = w[1];
+            bgWord = w[2];
+            last = at;
+        }
+        uint64_t k[3];
+        memcpy(k, &c[x], sizeof k);
+        if (((k[0] ^ CodeWord(GlyphOfByte(b[x]))) | (k[1] ^ fgWord) | (k[2] ^ bgWord)) == 0) continue;
         entries[count * CellEntrySize] = static_cast<unsigned char>(x);
         memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
         count++;
@@ -613,8 +729,8 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (cells) {
         n = EncodeCellRecord(row, record);
     } else {
-        n = EncodePart(characters + row * width, width, record);
-        n += EncodePart(attributes + row * width, width, record + n);
+        n = EncodePart(CharsOf(row), width, record);
+        n += EncodePart(AttrsOf(row), width, record + n);
     }
     historyPending.Write(record, n);
     historyOffsets.Add(offset);
@@ -649,9 +765,9 @@ bool TerminalWindow::FetchRow(int row) {
     unsigned char* c = characters + height * width;
     unsigned char* a = attributes + height * width;
     if (row >= 0) {
-        memcpy(c, characters + row * width, size_t(width));
-        memcpy(a, attributes + row * width, size_t(width));
-        if (cells) memcpy(cells + height * width, cellRows[row], sizeof(TermCell) * size_t(width));
+        memcpy(c, CharsOf(row), size_t(width));
+        memcpy(a, AttrsOf(row), size_t(width));
+        if (cells) memcpy(cells + height * width, CellsOf(row), sizeof(TermCell) * size_t(width));
         return true;
     }
     memset(c, 0, size_t(width));

@@ -22,6 +22,14 @@ public:
     int BlockSize() override { return 1 << 16; }
 };
 
+// The history records waiting for the file: one block holds a flush's
+// worth (256 KiB and the longest record), so the buffer neither shrinks
+// nor grows again with each flush, as a FIFO of small blocks would.
+class HistoryBuffer : public SBuffer {
+public:
+    int BlockSize() override { return (1 << 18) + (8 << 10); }
+};
+
 class TerminalWindow {
 public:
     // view: where the window notices go (null: nowhere).
@@ -63,13 +71,17 @@ public:
     // keep their cells.
     void EnableCells(bool on);
     bool HasCells() const { return cells != nullptr; }
-    const TermCell* CellRow(int row) const { return cellRows[row]; }
+    const TermCell* CellRow(int row) const { return cells ? cells + RowStart(row) : nullptr; }
     // The cells of the row FetchRow made available (derived from the bytes
     // when the grid is off or the row was saved without cells).
     const TermCell* FetchedCells();
     // Writes n cells from the column on, clipped to the row; a wide
     // character cut by the row's end or the range's edges becomes blanks.
     void PutCells(int column, int row, const TermCell* from, int n);
+    // Writes n narrow characters (none of them 0) in one attribute from the
+    // column on, clipped to the row: PutCells of those cells without making
+    // them first.
+    void PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..
@@ -82,8 +94,10 @@ public:
     std::u16string SelectionTextUtf16();
 
     // Cell access for the view, the tools and the tests.
-    const unsigned char* CharRow(int row) const { return characters + row * width; }
-    const unsigned char* AttributeRow(int row) const { return attributes + row * width; }
+    // Screen rows 0 .. H - 1 (rows from H on are the scratch rows, at fixed
+    // places); a row's bytes are contiguous, rows are not.
+    const unsigned char* CharRow(int row) const { return characters + RowStart(row); }
+    const unsigned char* AttributeRow(int row) const { return attributes + RowStart(row); }
     TerminalView* View() const { return view; }
     int ControlId() const { return controlId; }
 
@@ -91,7 +105,9 @@ public:
     int cellWidth = 0, cellHeight = 0;
     intptr_t font = 0;
     int fontCharSet = 0;
-    unsigned char* characters = nullptr;  // W x (H + 4): the screen, then scratch rows
+    // W x (H + 4) each: the screen's rows in the order rowIndex gives, then
+    // the scratch rows. Use CharRow and AttributeRow for a screen row.
+    unsigned char* characters = nullptr;
     unsigned char* attributes = nullptr;
     int visibleColumns = 0, visibleRows = 0;
     int firstVisibleColumn = 0, firstVisibleRow = 0;
@@ -136,13 +152,34 @@ protected:
     TermAttr cellBlankAttr;
 
     TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
-    TermCell** cellRows = nullptr;  // where each screen row's cells are (they move in scrolls)
+    // The ring of rows: screen row y is stored at row rowIndex[y] of the
+    // grids (all three alike), so a scroll of whole rows moves indices, not
+    // cells. Rows H .. H + 3 are the scratch rows, never in the ring.
+    uint16_t* rowIndex = nullptr;
+    int RowStart(int row) const { return (row < height ? int(rowIndex[row]) : row) * width; }
+    // A screen row's storage (0 <= row < H).
+    unsigned char* CharsOf(int row) { return characters + int(rowIndex[row]) * width; }
+    // What is known of each stored row's cells (by its place in the grids):
+    // RowPlain, every cell the one its byte and attribute describe
+    // (CellOfByte without defaults), RowPlainDefaults, the same with
+    // attribute nibbles 7 and 0 as the default colours, or RowUnknown. A
+    // plain row's history record needs no look at its cells. Writes that
+    // keep a row plain say so; every other change to a row's cells makes it
+    // unknown (ForgetPlainRows for all of them).
+    enum { RowUnknown = 0, RowPlain = 1, RowPlainDefaults = 2 };
+    uint8_t* rowState = nullptr;
+    uint8_t& StateOf(int row) { return rowState[rowIndex[row]]; }
+    void ForgetPlainRows();
+    // The state of a row whose cells are all the blank of the attribute.
+    int BlankState(unsigned char attribute) const;
+    unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
+    TermCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];
 
     TerminalView* view;
     int controlId;
     // History records not yet in the file, and how long the file is.
-    SBuffer historyPending;
+    HistoryBuffer historyPending;
     int historyWritten = 0;
     int historyFlushAt = 1 << 18;  // the backlog that makes SaveRowToHistory write
     // The old generation: its file (all written), the offsets of its rows

@@ -4,6 +4,7 @@
 // screen, SGR with 256 and 24-bit colours, the reports xterm answers, OSC
 // titles and palette, mouse and focus reports, bracketed paste.
 #include <stdio.h>
+#include <algorithm>
 #include <string.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_keys.h"
@@ -161,6 +162,7 @@ char32_t XtermSetCharacter(int set, char32_t c) {
 
 void Terminal::XtermPrint(const char32_t* codes, int n) {
     TermCell* run = printRun;
+    char32_t narrow[256];
     for (int i = 0; i < n;) {
         char32_t c = codes[i];
         int set = xt.sets[xt.shift];
@@ -216,8 +218,7 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
                 } else {
                     d = c;
                 }
-                run[k] = cell;
-                run[k].code = d;
+                narrow[k] = d;
                 xt.lastChar = d;
                 k++;
                 i++;
@@ -226,7 +227,8 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
         currentAttribute = XtermByte();
         XtermBlank();
         if (xt.insertMode) ShiftCells(TermRect{cursorColumn, cursorRow, width, cursorRow + 1}, -k, currentAttribute);
-        PutCells(cursorColumn, cursorRow, run, k);
+        if (w == 2) PutCells(cursorColumn, cursorRow, run, k);
+        else PutNarrow(cursorColumn, cursorRow, narrow, k, xt.attr);
         lastColumn = cursorColumn + k - (w == 2 ? 2 : 1);
         lastRow = cursorRow;
         if (cursorColumn + k >= width) {
@@ -323,18 +325,13 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
             c.background = ColorDefault;
         }
     }
-    for (size_t i = 0; i < n; i++) {
-        TermCell& cell = cellRows[i / size_t(width)][i % size_t(width)];
-        TermCell t = cell;
-        cell = otherCells[i];
-        otherCells[i] = t;
-        unsigned char b = characters[i];
-        characters[i] = otherChars[i];
-        otherChars[i] = b;
-        b = attributes[i];
-        attributes[i] = otherAttributes[i];
-        otherAttributes[i] = b;
+    for (int y = 0; y < height; y++) {
+        size_t at = size_t(y) * size_t(width);
+        std::swap_ranges(CellsOf(y), CellsOf(y) + width, otherCells.begin() + at);
+        std::swap_ranges(CharsOf(y), CharsOf(y) + width, otherChars.begin() + at);
+        std::swap_ranges(AttrsOf(y), AttrsOf(y) + width, otherAttributes.begin() + at);
     }
+    ForgetPlainRows();
     xt.altScreen = alt;
     lastColumn = lastRow = -1;
     if (alt && clear) {

@@ -1,7 +1,18 @@
 #include "app/terminal/terminal_xterm_parser.h"
 
 void XtermParser::Clear() {
-    seq = XtermCsi();
+    // Parameters are only written below count, so only the last sequence's
+    // can be other than 0 (a whole new XtermCsi for each sequence cost more
+    // than the cursor moves it parses).
+    for (int i = 0; i < seq.count; i++) {
+        seq.values[i] = 0;
+        seq.sub[i] = false;
+        seq.given[i] = false;
+    }
+    seq.marker = 0;
+    seq.intermediates[0] = seq.intermediates[1] = 0;
+    seq.intermediateCount = 0;
+    seq.final = 0;
     seq.count = 1;
 }
 

@@ -1,5 +1,7 @@
 #include "app/unzip/unzip_names.h"
+#include <memory>
 #include <vector>
+#include "lib/base/code_page.h"
 
 namespace {
 
@@ -72,6 +74,19 @@ std::string Cp437ToUtf8(const char* name, size_t length) {
         AppendUtf8(out, c < 0x80 ? c : kCp437High[c - 0x80]);
     }
     return out;
+}
+
+std::string OemToUtf8(const char* name, size_t length) {
+    static const int oem = SystemOemCodePage();
+    if (oem != 437) {
+        std::unique_ptr<CodePageConverter> page(CodePageConverter::Open(oem));
+        std::string out;
+        if (page) {
+            CodePageToUtf8(*page, std::string(name, length), &out);
+            return out;
+        }
+    }
+    return Cp437ToUtf8(name, length);
 }
 
 bool IsValidUtf8(const char* text, size_t length) {

@@ -7,6 +7,11 @@
 // archive names) as UTF-8.
 std::string Cp437ToUtf8(const char* name, size_t length);
 
+// Bytes of a name in the system's OEM code page (437 where the system has
+// no other, as natively) as UTF-8: what the format says an unflagged name
+// is written in. A byte sequence that is no character there becomes U+FFFD.
+std::string OemToUtf8(const char* name, size_t length);
+
 // Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
 bool IsValidUtf8(const char* text, size_t length);
 

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <zlib.h>
 #include "app/unzip/unzip_names.h"
+#include "lib/base/code_page.h"
 
 namespace {
 
@@ -202,14 +203,17 @@ int ZipArchive::ParseDirectory(const std::vector<unsigned char>& dir, uint64_t c
         e.localOffset = U32(h + 42);
         const unsigned char* rawName = h + 46;
         e.rawName.assign(reinterpret_cast<const char*>(rawName), nameLength);
-        // UTF-8 when flagged; Unix archivers store the bytes of the local
-        // (nowadays UTF-8) names unflagged; everything else is code page 437.
+        // UTF-8 when flagged (bytes that are not become U+FFFD); Unix
+        // archivers store the bytes of the local (nowadays UTF-8) names
+        // unflagged; everything else is in the OEM code page.
         const char* raw = reinterpret_cast<const char*>(rawName);
         unsigned host = e.madeBy >> 8;
-        if ((e.flags & 0x0800) || ((host == 3 || host == 19) && IsValidUtf8(raw, nameLength)))
+        if (e.flags & 0x0800)
+            CleanUtf8(e.rawName, &e.name);
+        else if ((host == 3 || host == 19) && IsValidUtf8(raw, nameLength))
             e.name.assign(raw, nameLength);
         else
-            e.name = Cp437ToUtf8(raw, nameLength);
+            e.name = OemToUtf8(raw, nameLength);
         bool zip64Ok = true, haveTime = false;
         int timeRank = 0;
         ReadExtra(h + 46 + nameLength, extraLength, e, rawName, nameLength, &zip64Ok,

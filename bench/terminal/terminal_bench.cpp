@@ -4,11 +4,17 @@
 //   (a) plain text scrolling off the top, every line going to the history;
 //   (b) cursor-addressed colour redraws of a full screen, as top sends;
 //   (c) UTF-8 text with wide characters and combining marks;
-// each through the VT100 emulation over OEM bytes (a and b), the xterm
-// emulation in UTF-8 (all three) and the VT100 emulation in UTF-8 (c);
-// and the Telnet receive loop on (a) in Telnet framing with doubled 255.
-// After the runs it prints the ratios and the memory that 1,000,000
-// scrolled lines cost.
+// each through the VT100 and ANSI emulations over OEM bytes (a and b), the
+// xterm emulation in UTF-8 (all three) and the VT100 and ANSI emulations in
+// UTF-8 (c); and the Telnet receive loop on (a) in Telnet framing with
+// doubled 255. After the runs it prints the ratios and the memory that
+// 1,000,000 scrolled lines cost.
+//
+//   terminal_bench [benchmark options] [--save-streams DIR]
+//
+// --save-streams writes the three streams to DIR (plain.txt, top.txt,
+// utf8.txt) and ends, for timing whole processes (termreplay against
+// vterm_feed) on the same bytes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdio.h>
@@ -84,17 +90,19 @@ public:
 };
 
 // range(1): 0 the VT100 emulation over OEM bytes (a session's default),
-// 1 the xterm emulation in UTF-8, 2 the VT100 emulation in UTF-8.
+// 1 the xterm emulation in UTF-8, 2 the VT100 emulation in UTF-8, 3 the
+// ANSI emulation over OEM bytes, 4 the ANSI emulation in UTF-8.
 void Ours(benchmark::State& state) {
     const std::string& s = Stream(int(state.range(0)));
     int config = int(state.range(1));
     HeadlessTerminalView view;
     Terminal term(nullptr, 100, 80, 25, &view);
-    term.vt100 = config != 1;
-    term.noWrap = config != 1;
+    // As a session applies its site: the ANSI emulation wraps.
+    term.vt100 = config == 0 || config == 2;
+    term.noWrap = term.vt100;
     term.xterm = config == 1;
     term.ResetTerminal();
-    if (config != 0) term.SetCharset("UTF-8");
+    if (config == 1 || config == 2 || config == 4) term.SetCharset("UTF-8");
     for (auto _ : state) {
         for (size_t at = 0; at < s.size(); at += WriteSize)
             term.Write(s.data() + at, int(std::min(s.size() - at, size_t(WriteSize))));
@@ -154,9 +162,11 @@ void TelnetReceive(benchmark::State& state) {
 void RegisterRounds(int rounds) {
     for (int i = 0; i < rounds; i++) {
         for (int stream = 0; stream < 3; stream++) {
-            if (stream < 2) benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 0})->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 1})->Unit(benchmark::kMillisecond);
-            if (stream == 2) benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, 2})->Unit(benchmark::kMillisecond);
+            // (a) and (b) over OEM bytes in VT100 and ANSI, all in xterm,
+            // (c) in VT100 and ANSI over UTF-8.
+            static const int configs[3][3] = {{0, 3, 1}, {0, 3, 1}, {1, 2, 4}};
+            for (int config : configs[stream])
+                benchmark::RegisterBenchmark("Ours", Ours)->Args({stream, config})->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("Libvterm", Libvterm)->Arg(stream)->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark("TelnetReceive", TelnetReceive)->Unit(benchmark::kMillisecond);
@@ -216,7 +226,29 @@ void MillionLines() {
 
 }  // namespace
 
+// Writes the streams to files in the folder; false when one cannot be written.
+bool SaveStreams(const char* folder) {
+    static const char* names[3] = {"plain.txt", "top.txt", "utf8.txt"};
+    for (int i = 0; i < 3; i++) {
+        std::string path = std::string(folder) + "/" + names[i];
+        FILE* f = fopen(path.c_str(), "wb");
+        if (!f) return false;
+        const std::string& s = Stream(i);
+        bool ok = fwrite(s.data(), 1, s.size(), f) == s.size();
+        if (fclose(f) != 0 || !ok) return false;
+        printf("%s: %zu bytes\n", path.c_str(), s.size());
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i++) {
+        if (std::string(argv[i]) == "--save-streams") {
+            if (SaveStreams(argv[i + 1])) return 0;
+            fprintf(stderr, "terminal_bench: cannot write the streams to %s\n", argv[i + 1]);
+            return 1;
+        }
+    }
     Stream(0);
     Stream(1);
     Stream(2);
@@ -228,12 +260,16 @@ int main(int argc, char** argv) {
     double oa = rate("Ours/0/0"), ob = rate("Ours/1/0"), va = rate("Libvterm/0"), vb = rate("Libvterm/1");
     double xa = rate("Ours/0/1"), xb = rate("Ours/1/1"), xc = rate("Ours/2/1"), uc = rate("Ours/2/2"), vc = rate("Libvterm/2");
     double tr = rate("TelnetReceive");
+    double na = rate("Ours/0/3"), nb = rate("Ours/1/3"), nc = rate("Ours/2/4");
     printf("\nbest of 5 alternating rounds, 80x25, 4 KiB writes:\n");
     if (va > 0) printf("(a) plain text scrolling: %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", oa / 1e6, va / 1e6, oa / va);
     if (vb > 0) printf("(b) colour redraws:       %.1f MB/s vs libvterm %.1f MB/s, ratio %.2f\n", ob / 1e6, vb / 1e6, ob / vb);
     if (va > 0) printf("xterm emulation, UTF-8: (a) %.1f MB/s, ratio %.2f; (b) %.1f MB/s, ratio %.2f\n", xa / 1e6, xa / va, xb / 1e6, vb > 0 ? xb / vb : 0);
     if (vc > 0) printf("(c) UTF-8 text with wide characters: xterm %.1f MB/s, VT100 %.1f MB/s vs libvterm (UTF-8) %.1f MB/s, ratios %.2f and %.2f\n",
                        xc / 1e6, uc / 1e6, vc / 1e6, xc / vc, uc / vc);
+    if (va > 0 && vb > 0 && vc > 0)
+        printf("ANSI emulation: (a) %.1f MB/s, ratio %.2f; (b) %.1f MB/s, ratio %.2f; (c) in UTF-8 %.1f MB/s, ratio %.2f\n",
+               na / 1e6, na / va, nb / 1e6, nb / vb, nc / 1e6, nc / vc);
     if (tr > 0) printf("Telnet receive loop on (a) framed: %.1f MB/s (%.2f of Terminal::Write alone)\n", tr / 1e6, oa > 0 ? tr / oa : 0);
     MillionLines();
     return 0;

@@ -32,6 +32,14 @@ protected:
         return InternetConnect(session, "127.0.0.1", port, FtpLogin().user.c_str(), FtpLogin().password.c_str(),
                                INTERNET_SERVICE_FTP, 0, 0);
     }
+    // With a named character set the login ends with FEAT's reply (no OPTS
+    // UTF8 ON after it), which the stalling proxy waits for.
+    HINTERNET ConnectEndingAtFeat(unsigned short port) {
+        FtpTlsOptions options;
+        options.charset = "ANSI";
+        return FtpConnectTls(session, "127.0.0.1", port, FtpLogin().user.c_str(), FtpLogin().password.c_str(), 0, 0,
+                             options);
+    }
     void SetReceiveTimeout(HINTERNET h, DWORD ms) {
         ASSERT_TRUE(InternetSetOption(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
     }
@@ -100,7 +108,7 @@ TEST_P(FtpFaultTest, CutDuringTransfersKeepsTheExistingFile) {
 
 TEST_P(FtpFaultTest, SilentServerTimesOut) {
     FtpFaultProxy proxy(server->port, FtpFaultProxy::Stall, "\r\n211 ");  // logged in, then silence
-    conn = Connect(proxy.Port());
+    conn = ConnectEndingAtFeat(proxy.Port());
     ASSERT_NE(conn, nullptr);
     SetReceiveTimeout(conn, 400);
     auto start = std::chrono::steady_clock::now();
@@ -122,7 +130,7 @@ TEST_P(FtpFaultTest, SilentServerTimesOut) {
 
 TEST_P(FtpFaultTest, CloseFromAnotherThreadAbortsTheCall) {
     FtpFaultProxy proxy(server->port, FtpFaultProxy::Stall, "\r\n211 ");
-    conn = Connect(proxy.Port());
+    conn = ConnectEndingAtFeat(proxy.Port());
     ASSERT_NE(conn, nullptr);
     DWORD error = 0;
     BOOL result = TRUE;

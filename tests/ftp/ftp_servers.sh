@@ -144,6 +144,7 @@ vsftpd_log_file=$dir/$name.log
 max_per_ip=0
 max_clients=0
 secure_chroot_dir=/var/run/vsftpd/empty
+utf8_filesystem=YES
 CONF
     vsftpd "$dir/$name.conf" >"$dir/$name.out" 2>&1 &
     echo $! >"$dir/$name.pid"
@@ -163,7 +164,7 @@ have_ipv6() {
   "$python" -c 'import socket; socket.socket(socket.AF_INET6).bind(("::1", 0))' 2>/dev/null
 }
 
-start_pyftpd() {  # name [--dos]
+start_pyftpd() {  # name [--dos|--ipv6|--latin1]
   local name=$1
   shift
   local root=$data/$name
@@ -321,10 +322,13 @@ start)
   if "$python" -c 'import pyftpdlib' 2>/dev/null; then
     start_pyftpd pyftpdlib
     start_pyftpd pyftpdlib-dos --dos
+    # Names in Latin-1 on the wire, for the character-set tests.
+    start_pyftpd pyftpdlib-latin1 --latin1
     if have_ipv6; then start_pyftpd pyftpdlib6 --ipv6; else echo "absent pyftpdlib6" >>"$dir/servers.tmp"; fi
   else
     echo "absent pyftpdlib" >>"$dir/servers.tmp"
     echo "absent pyftpdlib-dos" >>"$dir/servers.tmp"
+    echo "absent pyftpdlib-latin1" >>"$dir/servers.tmp"
     echo "absent pyftpdlib6" >>"$dir/servers.tmp"
   fi
   start_pureftpd

@@ -51,6 +51,34 @@ status 1" "$out"
   out=$(f rm no-such-file || echo "status $?")
   check "$name rm missing" "error 12003|550|status 1" "$(echo "$out" | awk 'NR==1 { print } NR==2 { print $1 } NR==3 { print }' | paste -sd'|')"
 done <"$state"
+# --charset: names in arguments and in listings are UTF-8 whatever the
+# server's set; the disk of both servers holds the UTF-8 names.
+server_of() { awk -v n="$1" '$1 == n { print $2, $3 }' "$state"; }
+printf 'named\n' >"$work/n"
+read -r port root <<<"$(server_of pyftpdlib)"
+if [ -n "${port:-}" ]; then
+  "$ftpcmd" --user "$user" --password "$password" "127.0.0.1:$port" put "$work/n" "work/café 日本語.txt"
+  check "utf-8 put" "named" "$(cat "$root/work/café 日本語.txt")"
+  check "utf-8 ls" "f 6 café 日本語.txt" "$("$ftpcmd" --user "$user" --password "$password" --charset UTF-8 "127.0.0.1:$port" ls work |
+    awk '/日本語/ { print $1, $2, substr($0, index($0, $5)) }')"
+  check "utf-8 charset" "charset: UTF-8" "$("$ftpcmd" --user "$user" --password "$password" "127.0.0.1:$port" pwd 2>&1 >/dev/null | grep charset)"
+  "$ftpcmd" --user "$user" --password "$password" "127.0.0.1:$port" rm "work/café 日本語.txt"
+fi
+read -r port root <<<"$(server_of pyftpdlib-latin1)"
+if [ -n "${port:-}" ]; then
+  l1() { "$ftpcmd" --user "$user" --password "$password" --charset 28591 "127.0.0.1:$port" "$@"; }
+  l1 put "$work/n" "work/naïve.txt"
+  check "latin-1 put" "named" "$(cat "$root/work/naïve.txt")"
+  check "latin-1 ls" "naïve.txt" "$(l1 ls work | awk '/na/ { print substr($0, index($0, $5)) }')"
+  out=$(l1 put "$work/n" "work/日本語.txt" || echo "status $?")
+  check "latin-1 refuses what it cannot hold" "error 536870917
+status 1" "$out"
+  check "latin-1 nothing written" "no" "$([ -e "$root/work/日本語.txt" ] && echo yes || echo no)"
+  l1 rm "work/naïve.txt"
+  out=$("$ftpcmd" --charset Klingon "127.0.0.1:$port" pwd || echo "status $?")
+  check "unknown charset" "error 87
+status 1" "$out"
+fi
 out=$("$ftpcmd" --user "$user" --password wrong "127.0.0.1:$(awk '$1 == "pyftpdlib" { print $2 }' "$state")" pwd || echo "status $?")
 check "wrong password" "error 12014
 status 1" "$out"

@@ -2,13 +2,16 @@
 """A pyftpdlib server for the FTP tests: binds 127.0.0.1 on a free port,
 writes the port to a file and serves until killed.
 
-  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos] [--ipv6] [--tls PEM]
+  pyftpd_server.py ROOT PORTFILE USER PASSWORD READUSER [--dos] [--ipv6] [--tls PEM] [--latin1]
 
 USER may read and write, READUSER only read; anonymous logins read ROOT.
 --dos lists in the DOS/IIS form and offers no MLSD, like an IIS server.
 --ipv6 binds ::1 instead of 127.0.0.1.
 --tls serves FTP over TLS (AUTH TLS) with the key and certificate in PEM
 and requires it on the control and the data connections.
+--latin1 speaks Latin-1 on the wire (commands, replies, listings) as an old
+server does, and leaves UTF8 out of its features; the names on its disk stay
+UTF-8. A name Latin-1 cannot hold is listed with "?".
 """
 import os
 import sys
@@ -39,6 +42,32 @@ class DosFS(AbstractedFS):
             yield line.encode("utf8", self.cmd_channel.unicode_errors)
 
 
+class Latin1FS(AbstractedFS):
+    # Listing lines come as UTF-8 from pyftpdlib; they go out as Latin-1.
+    def format_list(self, basedir, listing, ignore_err=True):
+        for line in AbstractedFS.format_list(self, basedir, listing, ignore_err):
+            yield line.decode("utf8", "surrogateescape").encode("latin-1", "replace")
+
+    def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+        for line in AbstractedFS.format_mlsx(self, basedir, listing, perms, facts, ignore_err):
+            yield line.decode("utf8", "surrogateescape").encode("latin-1", "replace")
+
+
+def latin1(handler):
+    class Latin1Handler(handler):
+        abstracted_fs = Latin1FS
+
+        def decode(self, data):
+            return data.decode("latin-1")
+
+        def push(self, s):
+            # The FTP handler's own push encodes as UTF-8; its base class
+            # takes the bytes.
+            super(FTPHandler, self).push(s.replace(" UTF8\r\n", "").encode("latin-1", "replace"))
+
+    return Latin1Handler
+
+
 def main():
     root, port_file, user, password, read_user = sys.argv[1:6]
     dos = "--dos" in sys.argv[6:]
@@ -61,6 +90,9 @@ def main():
         Handler.keyfile = tls
         Handler.tls_control_required = True
         Handler.tls_data_required = True
+
+    if "--latin1" in sys.argv[6:]:
+        Handler = latin1(Handler)
 
     Handler.authorizer = auth
     Handler.auth_failed_timeout = 0

@@ -214,3 +214,49 @@ TEST(FtpCoreSession, SessionThatCannotBeOpenedIsSaid) {
     core->Close();
     fe.WaitIdle(30);
 }
+
+// A listed name that is not valid in the server's set (Latin-1 bytes from a
+// server that said UTF8) is shown with U+FFFD and copied only under a name
+// the user gives; without one it is named in the one report and nothing is
+// written.
+TEST(FtpCoreNames, UnreadableNameIsCopiedOnlyUnderAGivenName) {
+    HostileFtpServer::Script script;
+    script.replies["FEAT"] = "211-Features:\r\n SIZE\r\n UTF8\r\n211 End";
+    script.listing = [](const std::string&) { return Line("a-ok.txt") + Line("caf\xE9 latin.txt"); };
+    script.file = "bytes";
+    const std::string shown = "caf\xEF\xBF\xBD latin.txt";
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "cancelled");
+        TempDir local;
+        LimitWindow w(script);
+        w.core->SetLocalDirectory(local.Path().c_str());
+        std::string given = local.Path() + "/given.txt";
+        if (named) w.fe.saveAs = given;
+        ASSERT_TRUE(w.core->StartRemoteJob(JOB_CONNECT));
+        ASSERT_TRUE(w.fe.WaitIdle());
+        {
+            std::lock_guard<std::recursive_mutex> lock(WindowThreadLock());
+            ASSERT_GE(w.core->remotePanel.FindByName(shown.c_str()), 0);
+            w.fe.remoteView.selected.clear();
+            for (int i = 0; i < w.core->remotePanel.Count(); i++) w.fe.remoteView.SetSelected(i, true);
+        }
+        ASSERT_TRUE(w.core->StartRemoteJob(JOB_DOWNLOAD));
+        ASSERT_TRUE(w.fe.WaitIdle());
+        std::vector<zfile::Entry> files;
+        ASSERT_TRUE(zfile::ListDirectory(zfile::Path(local.Path()), &files));
+        std::vector<std::string> names;
+        for (const zfile::Entry& f : files) names.push_back(f.name);
+        std::sort(names.begin(), names.end());
+        if (named) {
+            EXPECT_TRUE(w.fe.asked.empty()) << w.fe.asked[0];
+            EXPECT_EQ(names, (std::vector<std::string>{"a-ok.txt", "given.txt"}));
+            // The server was asked for the bytes it listed (the row comes last).
+            EXPECT_EQ(w.server.LastArgument("RETR"), "caf\xE9 latin.txt");
+        } else {
+            ASSERT_EQ(w.fe.asked.size(), 1u);
+            EXPECT_EQ(w.fe.asked[0], "These remote names are not valid in the server's character set and were not "
+                                     "copied:\r" + shown);
+            EXPECT_EQ(names, std::vector<std::string>{"a-ok.txt"});
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -1130,4 +1131,66 @@ TEST(FtpCoreDrop, HostileNamesAreSkipped) {
     EXPECT_TRUE(DirectoryNames(own.Path()).empty());
     ASSERT_EQ(w.fe.asked.size(), 1u);
     for (const char* n : {"a\\b", "c:d", "CON"}) EXPECT_NE(w.fe.asked[0].find(n), std::string::npos) << n;
+}
+
+// Local files by UTF-8 names, through the wide calls on Windows (the
+// narrow ones would pass the names through the ANSI code page).
+void WriteU8(const std::string& path, const std::string& bytes) {
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+std::string ReadU8(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+std::vector<std::string> NamesU8(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::u8path(dir), ec)) names.push_back(e.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A server speaking Latin-1 (its site says so): a local name it cannot hold
+// is not uploaded under any other name but named in the one report; the
+// rest goes up and comes back under the names it had.
+TEST(FtpCoreNames, LatinServerTakesOnlyWhatItHolds) {
+    std::string message;
+    const FtpTestServer* server = FindFtpServer("pyftpdlib-latin1", &message);
+    if (!server) FAIL() << message;
+    if (!server->present) GTEST_SKIP() << "pyftpdlib is not installed on this machine";
+    TempDir src, dst;
+    std::string id = Unique();
+    std::string fits = "café-" + id + ".txt", wide = "日本語-" + id + ".txt", emoji = "\xF0\x9F\x98\x80-" + id + ".txt";
+    for (const std::string& n : {fits, wide, emoji}) WriteU8(src.Path() + "/" + n, "bytes of " + n);
+    Site site = SiteFor(server, "/work", src.Path());
+    site.ftpCharset = "28591";
+    Window w(site);
+    ASSERT_TRUE(w.Connect());
+    w.Select(w.core->localPanel, w.fe.localView, {fits.c_str(), wide.c_str(), emoji.c_str()});
+    ASSERT_TRUE(w.Remote(JOB_UPLOAD));
+    ASSERT_EQ(w.fe.asked.size(), 1u);
+    const std::string& report = w.fe.asked[0];
+    EXPECT_EQ(report.rfind("These local names can't be written in the server's character set and were not copied:", 0), 0u)
+        << report;
+    EXPECT_NE(report.find(wide), std::string::npos) << report;
+    EXPECT_NE(report.find(emoji), std::string::npos) << report;
+    EXPECT_EQ(report.find(fits), std::string::npos) << report;
+    // The server's disk keeps UTF-8 names; only the one that fits is there.
+    std::string served = server->root + "/work";
+    EXPECT_EQ(ReadU8(served + "/" + fits), "bytes of " + fits);
+    std::vector<std::string> there = NamesU8(served);
+    for (const std::string& n : there) EXPECT_EQ(n.find(id) == std::string::npos || n == fits, true) << n;
+
+    Site backSite = SiteFor(server, "/work", dst.Path());
+    backSite.ftpCharset = "28591";
+    Window back(backSite);
+    ASSERT_TRUE(back.Connect());
+    back.Select(back.core->remotePanel, back.fe.remoteView, {fits.c_str()});
+    ASSERT_TRUE(back.Remote(JOB_DOWNLOAD));
+    EXPECT_TRUE(back.fe.asked.empty()) << back.fe.asked[0];
+    EXPECT_EQ(NamesU8(dst.Path()), std::vector<std::string>{fits});
+    EXPECT_EQ(ReadU8(dst.Path() + "/" + fits), "bytes of " + fits);
+    std::error_code ec;
+    fs::remove(fs::u8path(served + "/" + fits), ec);
 }

@@ -113,6 +113,14 @@ TEST(SiteUrl, UserAndPassword) {
          "ftp://bob@127.0.0.1:2121/pub"},
         {"ftp://bob:p%40ss%2Fw%3Ard@H/", "bob", "p@ss/w:rd", "H", "", "", "ftp://bob@H/"},
         {"ftp://bob:%00x%4@H", "bob", "%00x%4", "H", "", "orig dir", "ftp://bob@H"},
+        // Escapes are UTF-8 in the user, password and path; Unicode typed as it is stays.
+        {"ftp://%D0%B8%D0%B2%D0%B0%D0%BD:%E6%97%A5%F0%9F%98%80@H/%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/caf%C3%A9",
+         "иван", "日😀", "H", "", "папка/café", "ftp://%D0%B8%D0%B2%D0%B0%D0%BD@H/%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0/caf%C3%A9"},
+        {"ftp://Сервер.東京/日本語 dir", "anonymous", "", "Сервер.東京", "", "日本語 dir", "ftp://Сервер.東京/日本語 dir"},
+        // Not UTF-8 once decoded: the part stays as typed, never bytes of a code page.
+        {"ftp://caf%E9:pa%E9ss@H/caf%E9%20x", "caf%E9", "pa%E9ss", "H", "", "caf%E9%20x", "ftp://caf%E9@H/caf%E9%20x"},
+        // No line break into a command, no "/" into a name.
+        {"ftp://bo%0Ab@H/a%2Fb/c%0D%0A", "bo%0Ab", "", "H", "", "a%2Fb/c%0D%0A", "ftp://bo%0Ab@H/a%2Fb/c%0D%0A"},
         {"ftp://bob:@H", "bob", "", "H", "", "orig dir", "ftp://bob@H"},
         {"telnet://U:P@H:2323", "U", "P", "H", "orig ftp", "orig dir", "telnet://U@H:2323"},
         // An "@" after the path is part of the path, not a password.

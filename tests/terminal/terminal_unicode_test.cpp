@@ -203,6 +203,22 @@ TEST(UnicodeCells, HistoryKeepsTheCells) {
     EXPECT_EQ("\xF0\x9F\x98\x80", t.term.RowText(0));
 }
 
+// The main screen's rows come back from the alternate screen with their
+// colours, and keep them in the history, however plain the alternate
+// screen's rows were.
+TEST(UnicodeCells, RowsBackFromTheAlternateScreenKeepTheirCellsInTheHistory) {
+    TestTerminal t(10, 3, false);
+    t.term.xterm = true;
+    t.term.ResetTerminal();
+    ASSERT_TRUE(t.term.SetCharset("UTF-8"));
+    t.Feed("\x1b[38;5;100mcolour\x1b[m\r\n");
+    t.Feed("\x1b[?1049h\x1b[2Jplain\x1b[?1049l\r\n\r\n\r\n");
+    ASSERT_EQ(2, t.term.HistoryLength());
+    EXPECT_EQ("colour", t.term.RowText(-2));
+    ASSERT_TRUE(t.term.FetchRow(-2));
+    EXPECT_EQ(IndexedColor(100), t.term.FetchedCells()[0].foreground);
+}
+
 TEST(UnicodeCells, PlainRowsCostWhatTheyCostWithoutCells) {
     TestTerminal bytes(80, 24, false), cells(80, 24, false);
     ASSERT_TRUE(cells.term.SetCharset("UTF-8"));

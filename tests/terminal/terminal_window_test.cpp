@@ -402,3 +402,95 @@ TEST(ScreenModel, HistoryIsCappedOldestFirst) {
     ASSERT_TRUE(t.SaveAsText(text));
     EXPECT_EQ(0u, text.text.find("row 900\r\n"));
 }
+
+// A window whose blank colours a test may set (as the xterm emulation does).
+class BlankColourWindow : public TerminalWindow {
+public:
+    BlankColourWindow() : TerminalWindow(1) {}
+    void SetBlanks(bool on, const TermAttr& a) {
+        cellBlanks = on;
+        cellBlankAttr = a;
+    }
+};
+
+// Whatever mix of writes, erases, shifts, scrolls (whole rows and parts)
+// and blank colours made a row, the history gives back its cells exactly
+// as they were when it was saved, and the screen rows keep their bytes in
+// step with the cells.
+TEST(ScreenModel, HistoryKeepsTheCellsOfRowsMadeAnyWay) {
+    BlankColourWindow t;
+    t.Resize(20, 6);
+    t.EnableCells(true);
+    unsigned seed = 7;
+    auto next = [&](unsigned n) { return ((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+    static const char32_t codes[] = {'a', 'Z', ' ', 0xE9, 0x2502, 0x3A9, 0x263A, 0x0416, 0x4E2D};
+    auto colour = [&]() -> TermColor {
+        switch (next(4)) {
+        case 0: return ColorDefault;
+        case 1: return IndexedColor(int(next(16)));
+        case 2: return IndexedColor(int(next(256)));
+        default: return RGBColor(1, 2, 3);
+        }
+    };
+    auto attr = [&] {
+        TermAttr a;
+        if (next(2)) a.foreground = colour();
+        if (next(2)) a.background = colour();
+        if (next(5) == 0) a.flags = CellBold;
+        return a;
+    };
+    int saved = 0;
+    for (int step = 0; step < 20000; step++) {
+        int row = int(next(6)), column = int(next(22)) - 1, n = 1 + int(next(8));
+        switch (next(10)) {
+        case 0:
+        case 1: {
+            char32_t run[8];
+            for (int i = 0; i < n; i++) run[i] = next(3) ? char32_t('a' + next(26)) : codes[next(8)];
+            t.PutNarrow(column, row, run, n, attr());
+            break;
+        }
+        case 2: {
+            TermCell pair[2] = {BlankCell(attr()), BlankCell(attr())};
+            pair[0].code = 0x4E2D;
+            pair[0].flags |= CellWide;
+            pair[1].foreground = pair[0].foreground;
+            pair[1].background = pair[0].background;
+            pair[1].code = 0;
+            t.PutCells(column, row, pair, 2);
+            break;
+        }
+        case 3: t.PutText(column, row, "text\xB3\x01", n < 6 ? n : 6, static_cast<unsigned char>(next(256))); break;
+        case 4: t.ClearRect(TermRect{column, row, column + n * 3, row + 1 + int(next(3))}, static_cast<unsigned char>(next(256))); break;
+        case 5: t.ShiftCells(TermRect{column, row, 20, row + 1}, int(next(5)) - 2, 7); break;
+        case 6: {
+            bool whole = next(2);
+            t.ScrollRows(TermRect{whole ? 0 : column, row, whole ? 20 : column + n, 6}, int(next(5)) - 2,
+                         static_cast<unsigned char>(next(256)));
+            break;
+        }
+        case 7: t.AddMark(column, row, 0x301); break;
+        case 8: t.SetBlanks(next(2), attr()); break;
+        default: {
+            // Save a row, as a scroll does, and read it back.
+            std::vector<TermCell> before(t.CellRow(row), t.CellRow(row) + 20);
+            t.SaveRowToHistory(row);
+            saved++;
+            ASSERT_TRUE(t.FetchRow(-1));
+            const TermCell* back = t.FetchedCells();
+            for (int x = 0; x < 20; x++) ASSERT_EQ(before[size_t(x)], back[x]) << "step " << step << " column " << x;
+            break;
+        }
+        }
+        for (int y = 0; y < 6; y++) {
+            for (int x = 0; x < 20; x++) {
+                const TermCell& c = t.CellRow(y)[x];
+                unsigned char b = t.CharRow(y)[x];
+                // The byte of a cell is its OEM glyph or '?' (a blank for a continuation).
+                if (c.code >= 0x20 && c.code < 0x7F) ASSERT_EQ(c.code, char32_t(b)) << "step " << step;
+                else if (c.IsContinuation()) ASSERT_EQ(' ', b) << "step " << step;
+            }
+        }
+    }
+    EXPECT_GT(saved, 1000);
+}

@@ -134,6 +134,22 @@ with zipfile.ZipFile(os.path.join(out, "py_cp437.zip"), "w", zipfile.ZIP_DEFLATE
     info.create_system = 0
     zf.writestr(info, b"cp437 name\n")
 
+# Flagged as UTF-8 but not UTF-8: what does not decode is written as U+FFFD,
+# never as the raw bytes.
+bad = os.path.join(src, "badutf8")
+write(os.path.join(bad, "caf\ufffd.txt"), b"flagged latin-1\n")
+stamp(bad)
+
+
+class BadUtf8Info(zipfile.ZipInfo):
+    def _encodeFilenameFlags(self):
+        return b"caf\xe9.txt", self.flag_bits | 0x800
+
+
+with zipfile.ZipFile(os.path.join(out, "py_badutf8.zip"), "w", zipfile.ZIP_DEFLATED) as zf:
+    info = BadUtf8Info("caf\ufffd.txt", (2021, 6, 15, 10, 20, 30))
+    zf.writestr(info, b"flagged latin-1\n")
+
 # Damaged archives, all cut from zip_deflated.zip.
 good = open(os.path.join(out, "zip_deflated.zip"), "rb").read()
 write(os.path.join(out, "truncated.zip"), good[: len(good) // 2])

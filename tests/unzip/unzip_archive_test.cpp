@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, GoodArchive,
                          testing::Values(Good{"zip_deflated.zip", "tree"}, Good{"zip_stored.zip", "tree"},
                                          Good{"7z.zip", "tree"}, Good{"jar.jar", "tree"},
                                          Good{"py_utf8.zip", "py"}, Good{"py_zip64.zip", "py"},
-                                         Good{"py_descriptor.zip", "py"}, Good{"py_cp437.zip", "cp437"}),
+                                         Good{"py_descriptor.zip", "py"}, Good{"py_cp437.zip", "cp437"},
+                                         Good{"py_badutf8.zip", "badutf8"}),
                          [](const testing::TestParamInfo<Good>& i) {
                              std::string n = i.param.archive;
                              for (char& c : n)

@@ -2,7 +2,13 @@
 // FTP client, for tests and debugging.
 //
 //   ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]
-//          [--trust SHA256] [--plain-ok] HOST[:PORT] COMMAND [ARGS]
+//          [--trust SHA256] [--plain-ok] [--charset NAME] HOST[:PORT] COMMAND [ARGS]
+//
+// --charset: the character set of names on the server, as a site stores
+// it ("Automatic", the default; "UTF-8"; "ANSI", "OEM" or a code page
+// number such as "28591" or "932"). Names in arguments are UTF-8, and so
+// is every name printed, whatever the server's set; the set in use is
+// printed to stderr after the connect.
 //
 // --tls: FTP over TLS (AUTH TLS required, TLS from the first byte, or AUTH
 // TLS when the server has it); --trust takes a certificate that fails its
@@ -32,7 +38,7 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
-            "              [--trust SHA256] [--plain-ok] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
+            "              [--trust SHA256] [--plain-ok] [--charset NAME] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
     return 2;
@@ -78,12 +84,14 @@ int List(HINTERNET conn, const char* dir) {
     HINTERNET find = FtpFindFirstFile(conn, dir, &fd, INTERNET_FLAG_RAW_DATA | INTERNET_FLAG_RELOAD, 0);
     if (!find) return LastError() == ERROR_NO_MORE_FILES ? 0 : Failed();
     do {
+        std::string name;
+        if (!FtpFindFullName(find, &name)) name = fd.cFileName;
         uint64_t size = (uint64_t(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
         uint64_t t = (uint64_t(fd.ftLastWriteTime.dwHighDateTime) << 32) | fd.ftLastWriteTime.dwLowDateTime;
         int y, mo, d, h, mi;
         FtpSplitFileTime(t, &y, &mo, &d, &h, &mi);
         printf("%c %llu %04d-%02d-%02d %02d:%02d %s\n", (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 'd' : 'f',
-               static_cast<unsigned long long>(size), y, mo, d, h, mi, fd.cFileName);
+               static_cast<unsigned long long>(size), y, mo, d, h, mi, name.c_str());
     } while (InternetFindNextFile(find, &fd));
     DWORD e = LastError();
     InternetCloseHandle(find);
@@ -113,6 +121,7 @@ int main(int argc, char** argv) {
             else return Usage();
         } else if (!strcmp(argv[i], "--trust") && i + 1 < argc) tls.trusted = argv[++i];
         else if (!strcmp(argv[i], "--plain-ok")) tls.allowPlain = true;
+        else if (!strcmp(argv[i], "--charset") && i + 1 < argc) tls.charset = argv[++i];
         else return Usage();
     }
     if (argc - i < 2) return Usage();
@@ -146,6 +155,8 @@ int main(int argc, char** argv) {
     if (FtpGetSecurity(conn, &protocol, &dataProtected))
         fprintf(stderr, "security: %s%s\n", protocol.empty() ? "none" : protocol.c_str(),
                 dataProtected ? ", data protected" : "");
+    std::string charset;
+    if (FtpGetCharset(conn, &charset)) fprintf(stderr, "charset: %s\n", charset.c_str());
     DWORD type = ascii ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY;
     int rc = 0;
     if (cmd == "ls") rc = List(conn, args.empty() ? "" : args[0]);

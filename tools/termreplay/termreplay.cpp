@@ -71,12 +71,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "termreplay: cannot open %s\n", path);
         return 1;
     }
-    std::vector<char> data;
-    char buf[65536];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
-    fclose(f);
-
     HeadlessTerminalView view;
     Terminal term(nullptr, 100, w, h, &view);
     // What a session does when it applies a site.
@@ -88,12 +82,28 @@ int main(int argc, char** argv) {
     term.ResetTerminal();
     if (charset && !term.SetCharset(charset)) {
         fprintf(stderr, "termreplay: unknown character set %s\n", charset);
+        fclose(f);
         return 2;
     }
 
-    int n = int(data.size());
-    int step = chunk > 0 ? chunk : (n > 0 ? n : 1);
-    for (int at = 0; at < n; at += step) term.Write(data.data() + at, n - at < step ? n - at : step);
+    if (chunk > 0) {
+        // Read as a session receives: a buffer of whole writes, used again
+        // and again, so a long file costs no memory of its size.
+        std::vector<char> buf(size_t(chunk) * size_t(chunk < 65536 ? 65536 / chunk : 1));
+        size_t got;
+        while ((got = fread(buf.data(), 1, buf.size(), f)) > 0) {
+            for (size_t at = 0; at < got; at += size_t(chunk))
+                term.Write(buf.data() + at, int(got - at < size_t(chunk) ? got - at : size_t(chunk)));
+        }
+    } else {
+        // The whole file in one write.
+        std::vector<char> data;
+        char buf[65536];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + got);
+        if (!data.empty()) term.Write(data.data(), int(data.size()));
+    }
+    fclose(f);
 
     if (history) {
         for (int r = -term.HistoryLength(); r < 0; r++) {

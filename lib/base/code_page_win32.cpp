@@ -1,6 +1,6 @@
 // Code pages through MultiByteToWideChar and WideCharToMultiByte.
 #include <windows.h>
-#include "app/terminal/terminal_charset.h"
+#include "lib/base/code_page.h"
 
 namespace {
 

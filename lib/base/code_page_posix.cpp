@@ -3,7 +3,7 @@
 #include <iconv.h>
 #include <stdio.h>
 #include <string.h>
-#include "app/terminal/terminal_charset.h"
+#include "lib/base/code_page.h"
 
 namespace {
 
