@@ -29,7 +29,9 @@ endif()
 
 if(WIN32)
   set(ZV_PLATFORM win32)
-  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501)
+  # UNICODE: the generic names of the system's calls are the wide ones; text
+  # reaches them through lib/win's conversions (see docs/ARCHITECTURE.md).
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501 WINVER=0x0501 UNICODE _UNICODE)
   # One self-contained executable: no MinGW runtime DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()

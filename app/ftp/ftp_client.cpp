@@ -56,8 +56,8 @@ BOOL FtpLastCertificate(FtpCertificate* out) {
 BOOL FtpGetSecurity(HINTERNET connection, std::string* protocol, bool* dataProtected) {
     Ref<Connection> c(connection, kConnection);
     if (!c) return FALSE;
-    if (protocol) *protocol = c->tlsVersion;
-    if (dataProtected) *dataProtected = c->protectData;
+    if (protocol) *protocol = c->remote ? c->remote->Security() : c->tlsVersion;
+    if (dataProtected) *dataProtected = c->remote ? true : c->protectData;
     return TRUE;
 }
 
@@ -212,13 +212,41 @@ BOOL InternetGetLastResponseInfo(DWORD* error, char* buffer, DWORD* length) {
     return TRUE;
 }
 
+void SetLastResponse(DWORD code, const std::string& text) {
+    ThreadResponse().code = code;
+    ThreadResponse().text = text;
+}
+
 namespace {
 
+struct RemoteService {
+    DWORD service;
+    RemoteFactory factory;
+    unsigned short port;
+};
+std::mutex servicesMutex;
+std::vector<RemoteService>& Services() {
+    static std::vector<RemoteService>* list = new std::vector<RemoteService>;
+    return *list;
+}
+
+bool FindService(DWORD service, RemoteService* out) {
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (const RemoteService& r : Services())
+        if (r.service == service) {
+            *out = r;
+            return true;
+        }
+    return false;
+}
+
 HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, const char* user,
-                  const char* password, DWORD service, DWORD_PTR context, const FtpTlsOptions& tls) {
+                  const char* password, DWORD service, DWORD_PTR context, const FtpTlsOptions& tls,
+                  const void* remoteOptions = nullptr) {
     Ref<Session> s(session, kSession);
     if (!s) return nullptr;
-    if (service != INTERNET_SERVICE_FTP) {
+    RemoteService remote{0, nullptr, 0};
+    if (service != INTERNET_SERVICE_FTP && !FindService(service, &remote)) {
         Fail(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -236,7 +264,8 @@ HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, co
     c->context = context;
     c->tlsOptions = tls;
     c->host = server;
-    if (!c->ChooseCharset(tls.charset)) {
+    // SFTP names are UTF-8 whatever the site's set for FTP says.
+    if (!c->ChooseCharset(remote.factory ? "UTF-8" : tls.charset)) {
         Fail(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -253,6 +282,20 @@ HINTERNET Connect(HINTERNET session, const char* server, unsigned short port, co
             s->connecting.erase(c);
         }
     } pending(s.p, c.get());
+    if (remote.factory) {
+        if (port == 0) port = remote.port;
+        if (!c->ConnectControl(server, port)) return nullptr;
+        c->remote.reset(remote.factory(&c->ctrl, &c->abort, &c->timeouts, server, port, user, password,
+                                       remoteOptions));
+        if (!c->remote) {
+            DWORD e = LastError();
+            c->CloseControl();
+            Fail(e ? e : ERROR_INTERNET_LOGIN_FAILURE);
+            return nullptr;
+        }
+        SetError(0);
+        return Register(c.release());
+    }
     bool implicit = tls.mode == FTP_TLS_IMPLICIT;
     if (port == 0) port = implicit ? kImplicitTlsPort : static_cast<unsigned short>(INTERNET_DEFAULT_FTP_PORT);
     if (!c->ConnectControl(server, port)) return nullptr;
@@ -272,7 +315,15 @@ BOOL CloseAnyHandle(HINTERNET handle) {
         std::unique_lock<std::mutex> lock(c->callMutex, std::try_to_lock);
         if (lock.owns_lock()) {
             // Nobody is using it: say goodbye properly, briefly.
-            if (!c->broken && c->ctrl.IsOpen()) {
+            if (c->remote) {
+                DWORD saved = zfile::LastError();
+                LastResponse savedResponse = ThreadResponse();
+                c->timeouts.send = c->timeouts.receive = std::min(c->timeouts.receive, kQuitTimeoutMs);
+                if (!c->broken && c->ctrl.IsOpen()) c->remote->Close();
+                c->remote.reset();
+                SetError(saved);
+                ThreadResponse() = savedResponse;
+            } else if (!c->broken && c->ctrl.IsOpen()) {
                 c->timeouts.send = c->timeouts.receive = std::min(c->timeouts.receive, kQuitTimeoutMs);
                 FtpReply reply;
                 DWORD saved = zfile::LastError();
@@ -316,6 +367,24 @@ HINTERNET FtpConnectTls(HINTERNET session, const char* server, unsigned short po
     return Guarded<HINTERNET>(nullptr, [&] {
         return Connect(session, server, port, user, password, INTERNET_SERVICE_FTP, context, options);
     });
+}
+
+void RegisterRemoteService(DWORD service, RemoteFactory factory, unsigned short defaultPort) {
+    std::lock_guard<std::mutex> lock(servicesMutex);
+    for (RemoteService& r : Services())
+        if (r.service == service) {
+            r.factory = factory;
+            r.port = defaultPort;
+            return;
+        }
+    Services().push_back(RemoteService{service, factory, defaultPort});
+}
+
+HINTERNET RemoteConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
+                        const char* password, DWORD service, DWORD_PTR context, const void* options) {
+    FtpTlsOptions plain;
+    return Guarded<HINTERNET>(
+        nullptr, [&] { return Connect(session, server, port, user, password, service, context, plain, options); });
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {

@@ -23,6 +23,9 @@ enum : DWORD {
     INTERNET_OPEN_TYPE_PRECONFIG = 0,
     INTERNET_OPEN_TYPE_DIRECT = 1,
     INTERNET_SERVICE_FTP = 1,
+    // Our own: SFTP through the same handles, once app/sftp registered it
+    // (SftpRegister); port 0 is 22.
+    INTERNET_SERVICE_SFTP = 0x20000100,
     INTERNET_DEFAULT_FTP_PORT = 21,
     INTERNET_FLAG_RELOAD = 0x80000000u,
     INTERNET_FLAG_RAW_DATA = 0x40000000u,

@@ -15,6 +15,7 @@
 #include <vector>
 #include "app/ftp/ftp_handles.h"
 #include "app/ftp/ftp_listing.h"
+#include "app/ftp/ftp_remote.h"
 #include "app/ftp/ftp_reply.h"
 #include "app/ftp/ftp_socket.h"
 #include "app/ftp/ftp_tls.h"
@@ -97,6 +98,9 @@ struct Connection : Handle {
     // While greeting and login run: the moment by which they must be done.
     bool haveDeadline = false;
     std::chrono::steady_clock::time_point deadline;
+    // A connection of another protocol (ftp_remote.h): every call goes to
+    // it; the control socket is its transport.
+    std::unique_ptr<RemoteConnection> remote;
 
     void Status(DWORD status, const void* info, DWORD length, DWORD_PTR ctx);
     void StatusCount(DWORD status, size_t count, DWORD_PTR ctx);

@@ -464,6 +464,11 @@ BOOL ChangeDirectory(HINTERNET connection, const char* directory) {
     Call call(connection);
     if (!call.conn || !call.conn->CheckName(directory, false)) return FALSE;
     Connection* c = call.conn.p;
+    if (c->remote) {
+        if (!c->Usable() || !c->remote->SetDirectory(directory)) return FALSE;
+        SetError(0);
+        return TRUE;
+    }
     FtpReply reply;
     if (!c->Command(std::string("CWD ") + directory, &reply)) return FALSE;
     c->cwdKnown = false;
@@ -475,10 +480,14 @@ BOOL CurrentDirectory(HINTERNET connection, char* directory, DWORD* length) {
     Call call(connection);
     if (!call.conn) return FALSE;
     if (!directory || !length) return Fail(ERROR_INVALID_PARAMETER);
-    FtpReply reply;
-    if (!call.conn->Simple("PWD", &reply)) return FALSE;
     std::string dir;
-    if (!FtpParseQuoted(reply.text, &dir)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    if (call.conn->remote) {
+        if (!call.conn->Usable() || !call.conn->remote->GetDirectory(&dir)) return FALSE;
+    } else {
+        FtpReply reply;
+        if (!call.conn->Simple("PWD", &reply)) return FALSE;
+        if (!FtpParseQuoted(reply.text, &dir)) return Fail(ERROR_INTERNET_EXTENDED_ERROR);
+    }
     call.conn->cwd = dir;
     call.conn->cwdKnown = true;
     if (dir.size() + 1 > *length) {
@@ -494,6 +503,13 @@ BOOL Modify(HINTERNET connection, const char* command, const char* arg) {
     Call call(connection);
     if (!call.conn || !call.conn->CheckName(arg, false)) return FALSE;
     call.conn->cache.Clear();
+    if (RemoteConnection* r = call.conn->remote.get()) {
+        if (!call.conn->Usable()) return FALSE;
+        bool ok = command[0] == 'M' ? r->MakeDirectory(arg) : command[0] == 'R' ? r->RemoveDirectory(arg) : r->Delete(arg);
+        if (!ok) return FALSE;
+        SetError(0);
+        return TRUE;
+    }
     if (!call.conn->Simple(std::string(command) + " " + arg)) return FALSE;
     SetError(0);
     return TRUE;
@@ -503,6 +519,14 @@ BOOL ModifiedTime(HINTERNET connection, const char* file, FILETIME* utc) {
     Call call(connection);
     if (!call.conn || !call.conn->CheckName(file, false)) return FALSE;
     if (!utc) return Fail(ERROR_INVALID_PARAMETER);
+    if (call.conn->remote) {
+        uint64_t t = 0;
+        if (!call.conn->Usable() || !call.conn->remote->ModifiedTime(file, &t)) return FALSE;
+        utc->dwLowDateTime = static_cast<DWORD>(t);
+        utc->dwHighDateTime = static_cast<DWORD>(t >> 32);
+        SetError(0);
+        return TRUE;
+    }
     FtpReply reply;
     if (!call.conn->Command(std::string("MDTM ") + file, &reply)) return FALSE;
     // "213 YYYYMMDDHHMMSS[.sss]"
@@ -532,6 +556,11 @@ BOOL Rename(HINTERNET connection, const char* existing, const char* newName) {
     if (!call.conn || !call.conn->CheckName(existing, false) || !call.conn->CheckName(newName, false)) return FALSE;
     Connection* c = call.conn.p;
     c->cache.Clear();
+    if (c->remote) {
+        if (!c->Usable() || !c->remote->Rename(existing, newName)) return FALSE;
+        SetError(0);
+        return TRUE;
+    }
     FtpReply reply;
     if (!c->Command(std::string("RNFR ") + existing, &reply)) return FALSE;
     if (reply.code != 350) return Fail(ERROR_INTERNET_EXTENDED_ERROR);

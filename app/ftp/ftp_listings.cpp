@@ -247,7 +247,13 @@ HINTERNET FindFirst(HINTERNET connection, const char* search, FIND_DATA* data, D
     }
     if (!c->Usable()) return nullptr;
     std::unique_ptr<Find> f(new Find);
-    if (!c->List(path, (flags & INTERNET_FLAG_RELOAD) != 0, &f->items)) return nullptr;
+    if (c->remote) {
+        std::unique_ptr<std::vector<FtpListItem>> items(new std::vector<FtpListItem>);
+        if (!c->remote->List(path, items.get())) return nullptr;
+        f->items = Listing(items.release());
+    } else if (!c->List(path, (flags & INTERNET_FLAG_RELOAD) != 0, &f->items)) {
+        return nullptr;
+    }
     if (f->items->empty()) {
         Fail(ERROR_NO_MORE_FILES);
         return nullptr;

@@ -2,6 +2,7 @@
 #include <ws2tcpip.h>
 #include <mutex>
 #include <string.h>
+#include "lib/base/utf16_win32.h"
 #include "app/ftp/ftp_socket_sys.h"
 #include "lib/base/net_sockaddr.h"
 
@@ -173,7 +174,8 @@ bool Resolve(const char* host, std::vector<Address>* out) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return false;
+    // An internationalized name is looked up in its ASCII form.
+    if (getaddrinfo(AsciiHostName(host).c_str(), nullptr, &hints, &list) != 0 || !list) return false;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
         Address a;
         if (FromSockaddr(ai->ai_addr, &a)) out->push_back(a);

@@ -10,6 +10,16 @@ namespace zinet {
 
 namespace {
 
+// A remote connection's transfer reports through the status callback as
+// FTP's does.
+struct StatusProgress : RemoteConnection::Progress {
+    StatusProgress(Connection* conn, DWORD_PTR ctx) : c(conn), context(ctx) {}
+    void Sent(size_t count) override { c->StatusCount(INTERNET_STATUS_REQUEST_SENT, count, context); }
+    void Received(size_t count) override { c->StatusCount(INTERNET_STATUS_RESPONSE_RECEIVED, count, context); }
+    Connection* c;
+    DWORD_PTR context;
+};
+
 const size_t kTransferBuffer = 256 * 1024;
 
 // Local text ends lines with LF in this build; the network with CR LF.
@@ -95,6 +105,12 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     if (!c->Usable()) return FALSE;
     // Decided before any byte is written, and again at the final move.
     if (failIfExists && zfile::Exists(zfile::Utf8Path(newFile))) return Fail(ERROR_FILE_EXISTS);
+    if (c->remote) {
+        StatusProgress progress(c, context);
+        if (!c->remote->Get(remoteFile, newFile, failIfExists != FALSE, attributes, knownSize, &progress)) return FALSE;
+        SetError(0);
+        return TRUE;
+    }
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
     std::string temp = zfile::TemporaryBeside(newFile);
     LocalFile file;
@@ -208,6 +224,12 @@ BOOL PutFile(HINTERNET connection, const char* localFile, const char* newRemoteF
     if (!localFile || !*localFile) return Fail(ERROR_INVALID_PARAMETER);
     Connection* c = call.conn.p;
     if (!c->Usable()) return FALSE;
+    if (c->remote) {
+        StatusProgress progress(c, context);
+        if (!c->remote->Put(localFile, newRemoteFile, &progress)) return FALSE;
+        SetError(0);
+        return TRUE;
+    }
     LocalFile file;
     uint32_t error = 0;
     if (!file.OpenRead(localFile, &error)) return Fail(error);

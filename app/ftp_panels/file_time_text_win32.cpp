@@ -1,4 +1,5 @@
 #include <windows.h>
+#include "lib/base/utf16_win32.h"
 #include "app/ftp_panels/file_time_text.h"
 
 int FormatFileTime(char* buffer, int capacity, uint64_t time) {
@@ -9,18 +10,16 @@ int FormatFileTime(char* buffer, int capacity, uint64_t time) {
     ft.dwHighDateTime = DWORD(time >> 32);
     SYSTEMTIME st;
     if (!FileTimeToSystemTime(&ft, &st)) return 0;
-    int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, capacity);
-    if (n <= 0) return 0;
-    n--;  // the count includes the NUL
+    // The locale's texts in UTF-16, given back in UTF-8.
+    wchar_t date[80], clock[80];
+    if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 80) <= 0) return 0;
+    int n = int(Utf8Into(buffer, size_t(capacity), date));
     if (capacity - n < 3) return n;
-    buffer[n] = ' ';
-    int m = GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT | TIME_NOSECONDS | TIME_NOTIMEMARKER, &st, nullptr,
-                           buffer + n + 1, capacity - n - 1);
-    if (m <= 0) {
-        buffer[n] = 0;
+    if (GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_FORCE24HOURFORMAT | TIME_NOSECONDS | TIME_NOTIMEMARKER, &st, nullptr,
+                       clock, 80) <= 0)
         return n;
-    }
-    return n + m;
+    buffer[n] = ' ';
+    return n + 1 + int(Utf8Into(buffer + n + 1, size_t(capacity - n - 1), clock));
 }
 
 uint64_t UtcToLocalFileTime(uint64_t utc) {

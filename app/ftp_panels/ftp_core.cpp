@@ -2,6 +2,7 @@
 // transfer mode and notices. Listings, directory changes and copies are in
 // ftp_listings.cpp and ftp_copy.cpp.
 #include "app/ftp_panels/ftp_core.h"
+#include "app/sftp/sftp_client.h"
 #include "lib/base/net_address.h"
 #include <stdarg.h>
 #include <stdio.h>
@@ -333,7 +334,10 @@ void FtpCore::JobConnect() {
     }
     SString login(site.login.Text());
     bool anonymous = EqualNoCase(login, "anonymous");
-    if (login.IsEmpty() || (!anonymous && site.password.IsEmpty())) {
+    // Over SFTP a missing password is asked by the connection itself, and
+    // only when the server wants one (a key may be enough).
+    bool sftp = site.ftpProtocol == SiteSftp;
+    if (login.IsEmpty() || (!anonymous && !sftp && site.password.IsEmpty())) {
         if (closing || !frontEnd->AskPassword(&site.login, &site.password)) {
             JobClose();
             return;
@@ -397,8 +401,33 @@ bool FtpCore::ConnectFtp(bool reconnect) {
         bool anonymous = EqualNoCase(site.login, "anonymous");
         std::string user = anonymous ? "" : site.login.Text();
         std::string password = anonymous ? "" : site.password.Text();
-        HINTERNET c = FtpConnectTls(Session(), host.c_str(), port, user.c_str(), password.c_str(), 0, DWORD_PTR(this),
-                                    tls);
+        HINTERNET c;
+        if (site.ftpProtocol == SiteSftp) {
+            // The window's own questions, asked on its thread while this
+            // worker waits; nothing is trusted without the user's answer.
+            struct Questions : SftpQuestions {
+                FtpFrontEnd* f;
+                const std::atomic<bool>* closing;
+                SshFrontEnd::HostKeyAnswer AskHostKey(const SshHostKeyQuestion& q) override {
+                    return *closing ? SshFrontEnd::Cancel : f->AskHostKey(q);
+                }
+                bool AskText(const std::string& title, const std::string& instruction, const std::string& prompt,
+                             bool echo, std::string* answer) override {
+                    return !*closing && f->AskSshText(title, instruction, prompt, echo, answer);
+                }
+            } questions;
+            questions.f = frontEnd;
+            questions.closing = &closing;
+            SftpOptions o;
+            o.keyFile = site.keyFile.Text();
+            o.questions = &questions;
+            std::string h;
+            unsigned short given = 0;
+            SplitHostPort(serverName.c_str(), &h, &given);
+            c = SftpConnect(Session(), host.c_str(), given, site.login.Text(), password.c_str(), DWORD_PTR(this), o);
+        } else {
+            c = FtpConnectTls(Session(), host.c_str(), port, user.c_str(), password.c_str(), 0, DWORD_PTR(this), tls);
+        }
         DWORD error = LastError();
         frontEnd->SetStatusText("");
         if (c) {
@@ -438,6 +467,17 @@ bool FtpCore::ConnectFtp(bool reconnect) {
         }
         if (error == ERROR_INTERNET_INCORRECT_PASSWORD || error == ERROR_INTERNET_INCORRECT_USER_NAME) {
             if (closing || !frontEnd->AskPassword(&site.login, &site.password)) return false;
+            continue;
+        }
+        if (site.ftpProtocol == SiteSftp) {
+            // The user's own Cancel of a host key ends it without a message.
+            if (error == SFTP_ERROR_HOST_KEY_REFUSED && !closing) return false;
+            SString text("Can't connect to SFTP server");
+            if (!SftpLastFailure().empty()) {
+                text += ": ";
+                text.AppendFormat("%.300s", SftpLastFailure().c_str());
+            }
+            if (Report(error, kBoxRetryCancel | kBoxWarning, text) != kAnswerRetry) return false;
             continue;
         }
         if (Report(error, kBoxRetryCancel | kBoxWarning, "Can't connect to FTP server") != kAnswerRetry) return false;

@@ -1,4 +1,5 @@
 #include "app/ftp_panels/ftp_dialogs_win32.h"
+#include "lib/win/wide_text.h"
 #include <stdio.h>
 #include "app/ftp_panels/file_time_text.h"
 #include "app/ftp_panels/ftp_certificate_text.h"
@@ -11,8 +12,8 @@ PasswordDialog::PasswordDialog(SString* l, SString* p) : DialogObject("Password_
 LRESULT PasswordDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemTextA(hwnd, IDC_PASSWORD_LOGIN, login->Text());
-        SetDlgItemTextA(hwnd, IDC_PASSWORD_PASSWORD, password->Text());
+        SetDlgItemTextUtf8(hwnd, IDC_PASSWORD_LOGIN, login->Text());
+        SetDlgItemTextUtf8(hwnd, IDC_PASSWORD_PASSWORD, password->Text());
         SetFocus(Item(login->IsEmpty() ? IDC_PASSWORD_LOGIN : IDC_PASSWORD_PASSWORD));
         return FALSE;  // the focus is set
     case WM_COMMAND:
@@ -20,7 +21,7 @@ LRESULT PasswordDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
             *login = SString(GetItemText(IDC_PASSWORD_LOGIN));
             // The password as typed: spaces in it are part of it.
             char typed[256];
-            GetDlgItemTextA(hwnd, IDC_PASSWORD_PASSWORD, typed, sizeof typed);
+            GetDlgItemTextUtf8(hwnd, IDC_PASSWORD_PASSWORD, typed, sizeof typed);
             *password = SString(typed);
             SecureZeroMemory(typed, sizeof typed);
             End(1);
@@ -42,14 +43,14 @@ LRESULT CertificateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_INITDIALOG: {
         // A change is an error, not a question: another icon, another title.
-        SendDlgItemMessageA(hwnd, IDC_CERT_ICON, STM_SETICON,
+        SendDlgItemMessageW(hwnd, IDC_CERT_ICON, STM_SETICON,
                             WPARAM(LoadIcon(nullptr, changed ? IDI_HAND : IDI_WARNING)), 0);
-        if (changed) SetWindowTextA(hwnd, "Zavirev - CERTIFICATE CHANGED");
-        SetDlgItemTextA(hwnd, IDC_CERT_HEADING, CertificateHeading(changed).c_str());
+        if (changed) SetWindowTextUtf8(hwnd, "Zavirev - CERTIFICATE CHANGED");
+        SetDlgItemTextUtf8(hwnd, IDC_CERT_HEADING, CertificateHeading(changed).c_str());
         // Bounded: the texts come from the server.
         std::string text = DescribeCertificate(cert, changed);
         if (text.size() > 8000) text.resize(8000);
-        SetDlgItemTextA(hwnd, IDC_CERT_TEXT, text.c_str());
+        SetDlgItemTextUtf8(hwnd, IDC_CERT_TEXT, text.c_str());
         SetFocus(Item(IDCANCEL));
         return FALSE;  // the focus is set
     }
@@ -69,8 +70,8 @@ PlainLoginDialog::PlainLoginDialog(bool* d) : DialogObject("Plain_Login_Dlg"), d
 LRESULT PlainLoginDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
-        SetDlgItemTextA(hwnd, IDC_PLAIN_QUESTION, kPlainLoginQuestion);
-        SetDlgItemTextA(hwnd, IDC_PLAIN_DONT_ASK, kPlainLoginDontAsk);
+        SetDlgItemTextUtf8(hwnd, IDC_PLAIN_QUESTION, kPlainLoginQuestion);
+        SetDlgItemTextUtf8(hwnd, IDC_PLAIN_DONT_ASK, kPlainLoginDontAsk);
         SetFocus(Item(IDNO));
         return FALSE;
     case WM_COMMAND:
@@ -100,18 +101,18 @@ void OverwriteDialog::RenameChecked(bool on) {
     EnableWindow(Item(IDC_OVERWRITE_NAME), on ? TRUE : FALSE);
     if (on) {
         SetFocus(Item(IDC_OVERWRITE_NAME));
-        SendMessageA(Item(IDC_OVERWRITE_NAME), EM_SETSEL, 0, -1);
+        SendMessageW(Item(IDC_OVERWRITE_NAME), EM_SETSEL, 0, -1);
     }
 }
 
 LRESULT OverwriteDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
-        SetDlgItemTextA(hwnd, IDC_OVERWRITE_EXISTING, DescribeFile(*existing));
-        SetDlgItemTextA(hwnd, IDC_OVERWRITE_NEW, DescribeFile(incoming));
+        SetDlgItemTextUtf8(hwnd, IDC_OVERWRITE_EXISTING, DescribeFile(*existing));
+        SetDlgItemTextUtf8(hwnd, IDC_OVERWRITE_NEW, DescribeFile(incoming));
         SString copyName;
         copyName.AppendFormat("copy_of_%s", existing->name.Text());
-        SetDlgItemTextA(hwnd, IDC_OVERWRITE_NAME, copyName);
+        SetDlgItemTextUtf8(hwnd, IDC_OVERWRITE_NAME, copyName);
         CheckDlgButton(hwnd, IDC_OVERWRITE_RENAME, BST_UNCHECKED);
         EnableWindow(Item(IDC_OVERWRITE_NAME), FALSE);
         EnableWindow(Item(IDC_OVERWRITE_ALL), TRUE);

@@ -41,6 +41,10 @@ const Name kWords[] = {
     {0x20000003, "The server's certificate is not the one trusted for this site."},
     {0x20000005, "The name has characters the server's character set cannot hold; nothing was sent."},
     {0x20000004, "The server does not support encryption (it refused AUTH TLS); nothing of the login was sent."},
+    {0x20000101, "The server's host key was not accepted."},
+    {0x20000102, "The server's host key is NOT the one on record; the connection was refused."},
+    {0x20000103, "The SSH connection could not be set up."},
+    {0x20000104, "The server offers no SFTP."},
     {12055, "The server's certificate was not accepted."},
     {12157, "The encrypted connection (TLS) could not be set up or failed."},
 };

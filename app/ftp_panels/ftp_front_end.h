@@ -7,6 +7,7 @@
 #include <functional>
 #include "app/ftp_panels/ftp_entry.h"
 #include "app/ftp_panels/ftp_notify.h"
+#include "app/ssh/ssh_session.h"
 
 struct Site;
 namespace zinet {
@@ -51,6 +52,14 @@ public:
     // default, and what a front end without the dialog answers, so nothing
     // is trusted unseen.
     virtual int AskCertificate(const zinet::FtpCertificate& cert, bool changed) { return kCertCancel; }
+    // SFTP: the host key question and an SSH prompt (password, passphrase,
+    // keyboard-interactive), the terminal's own dialogs. A front end
+    // without them answers Cancel, so no key is taken unseen.
+    virtual SshFrontEnd::HostKeyAnswer AskHostKey(const SshHostKeyQuestion& question) { return SshFrontEnd::Cancel; }
+    virtual bool AskSshText(const std::string& title, const std::string& instruction, const std::string& prompt,
+                            bool echo, std::string* answer) {
+        return false;
+    }
     // "This server does not support encryption: the password would be sent
     // in clear. Continue?" with "don't ask again for this site"; false: no.
     virtual bool AskPlainLogin(bool* dontAskAgain) { return false; }

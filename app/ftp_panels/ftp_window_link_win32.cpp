@@ -1,4 +1,7 @@
 #include "app/ftp_panels/ftp_window_link_win32.h"
+#include "app/ssh/ssh_dialogs_win32.h"
+#include "lib/win/win_framework.h"
+#include "lib/win/wide_text.h"
 #include <commdlg.h>
 #include <objbase.h>
 #include <new>
@@ -36,7 +39,7 @@ FtpWindowLink::~FtpWindowLink() {
     while (core->Busy()) {
         MSG m;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
-        PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
     // The panels go first (members after core), then the core.
 }
@@ -116,7 +119,7 @@ void FtpWindowLink::RunOnWindowThread(const std::function<void()>& fn) {
         return;
     }
     RunRecord record{&fn};
-    SendMessageA(window, WM_FTP_RUN, 0, LPARAM(&record));
+    SendMessageW(window, WM_FTP_RUN, 0, LPARAM(&record));
 }
 
 void FtpWindowLink::SetStatusText(const char* text) {
@@ -132,7 +135,7 @@ void FtpWindowLink::SetProgress(int64_t done, int64_t total) {
 }
 
 void FtpWindowLink::PostStatus(const char* constantText) {
-    if (window) PostMessageA(window, WM_FTP_STATUS, 0, LPARAM(constantText));
+    if (window) PostMessageW(window, WM_FTP_STATUS, 0, LPARAM(constantText));
 }
 
 void FtpWindowLink::PostStatusCopy(const std::string& text) {
@@ -140,11 +143,11 @@ void FtpWindowLink::PostStatusCopy(const std::string& text) {
     char* copy = new (std::nothrow) char[text.size() + 1];
     if (!copy) return;
     memcpy(copy, text.c_str(), text.size() + 1);
-    if (!PostMessageA(window, WM_FTP_STATUS, 1, LPARAM(copy))) delete[] copy;
+    if (!PostMessageW(window, WM_FTP_STATUS, 1, LPARAM(copy))) delete[] copy;
 }
 
 void FtpWindowLink::PostProgress() {
-    if (window) PostMessageA(window, WM_FTP_PROGRESS, 0, 0);
+    if (window) PostMessageW(window, WM_FTP_PROGRESS, 0, 0);
 }
 
 LPCTSTR FtpWindowLink::BusyCursor() const {
@@ -166,12 +169,12 @@ void FtpWindowLink::SetWaitCursor(bool on) {
 }
 
 void FtpWindowLink::PostUpdate() {
-    if (window) PostMessageA(window, WM_FTP_UPDATE, 0, 0);
+    if (window) PostMessageW(window, WM_FTP_UPDATE, 0, 0);
 }
 
 int FtpWindowLink::Ask(const char* text, unsigned style) {
     int answer = 0;
-    RunOnWindowThread([&] { answer = MessageBoxA(window, text, "Zavirev", style); });
+    RunOnWindowThread([&] { answer = MessageBoxUtf8(window, text, "Zavirev", style); });
     return answer;
 }
 
@@ -199,6 +202,19 @@ int FtpWindowLink::AskCertificate(const zinet::FtpCertificate& cert, bool change
         if (answer != kCertTrustSite && answer != kCertConnectOnce) answer = kCertCancel;
     });
     return answer;
+}
+
+SshFrontEnd::HostKeyAnswer FtpWindowLink::AskHostKey(const SshHostKeyQuestion& question) {
+    SshFrontEnd::HostKeyAnswer answer = SshFrontEnd::Cancel;
+    RunOnWindowThread([&] { answer = AskSshHostKey(ModuleInstance, window, question); });
+    return answer;
+}
+
+bool FtpWindowLink::AskSshText(const std::string& title, const std::string& instruction, const std::string& prompt,
+                               bool echo, std::string* answer) {
+    bool ok = false;
+    RunOnWindowThread([&] { ok = ::AskSshText(ModuleInstance, window, title, instruction, prompt, echo, answer); });
+    return ok;
 }
 
 bool FtpWindowLink::AskPlainLogin(bool* dontAskAgain) {
@@ -237,41 +253,43 @@ int FtpWindowLink::AskOverwrite(Entry* existing, const Entry& incoming) {
 bool FtpWindowLink::AskSaveAs(const char* name, const char* folder, SString* chosen) {
     bool ok = false;
     RunOnWindowThread([&] {
-        char file[256];
-        lstrcpynA(file, name, sizeof file);
-        OPENFILENAMEA ofn = {};
+        wchar_t file[MAX_PATH * 4] = L"";
+        std::wstring given = Utf16(name);
+        lstrcpynW(file, given.c_str(), MAX_PATH * 4);
+        WideArg initialDir(folder);
+        OPENFILENAMEW ofn = {};
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = window;
         ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrInitialDir = folder;
-        ofn.lpstrTitle = "Save remote file as";
+        ofn.nMaxFile = MAX_PATH * 4;
+        ofn.lpstrInitialDir = initialDir;
+        ofn.lpstrTitle = L"Save remote file as";
         ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
-        ok = GetSaveFileNameA(&ofn) != 0;
-        if (ok) *chosen = SString(file);
+        ok = GetSaveFileNameW(&ofn) != 0;
+        if (ok) *chosen = SString(Utf8(file).c_str());
     });
     return ok;
 }
 
 void FtpWindowLink::SendNotify(const Notify& notice) {
     if (OnWindowThread() || !window) FtpCore::BroadcastNotify(notice);
-    else SendMessageA(window, WM_FTP_NOTIFY, 0, LPARAM(&notice));
+    else SendMessageW(window, WM_FTP_NOTIFY, 0, LPARAM(&notice));
 }
 
 void FtpWindowLink::JobsEnded() {
-    if (window) PostMessageA(window, WM_COMMAND, CMD_JOBS_ENDED, 0);
+    if (window) PostMessageW(window, WM_COMMAND, CMD_JOBS_ENDED, 0);
 }
 
 void FtpWindowLink::PostClose() {
-    if (window) PostMessageA(window, WM_CLOSE, 0, 0);
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 void FtpWindowLink::ShowLocalDirectory(const char* text) {
-    if (localPathBox) SetWindowTextA(localPathBox, text);
+    if (localPathBox) SetWindowTextUtf8(localPathBox, text);
 }
 
 void FtpWindowLink::ShowRemoteDirectory(const char* text) {
-    if (remotePathBox) SetWindowTextA(remotePathBox, text);
+    if (remotePathBox) SetWindowTextUtf8(remotePathBox, text);
 }
 
 void FtpWindowLink::ModeChanged(int mode, const char* source, const char* target) {
@@ -285,17 +303,18 @@ bool FtpWindowLink::AskFolder(const char* title, SString* folder) {
     bool ok = false;
     RunOnWindowThread([&] {
         HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        char path[MAX_PATH] = "";
-        BROWSEINFOA info = {};
+        wchar_t path[MAX_PATH] = L"";
+        WideArg wideTitle(title);
+        BROWSEINFOW info = {};
         info.hwndOwner = window;
         info.pszDisplayName = path;
-        info.lpszTitle = title;
+        info.lpszTitle = wideTitle;
         info.ulFlags = BIF_RETURNONLYFSDIRS;
-        LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+        LPITEMIDLIST chosen = SHBrowseForFolderW(&info);
         if (chosen) {
-            ok = SHGetPathFromIDListA(chosen, path) != FALSE;
+            ok = SHGetPathFromIDListW(chosen, path) != FALSE;
             CoTaskMemFree(chosen);
-            if (ok) *folder = SString(path);
+            if (ok) *folder = SString(Utf8(path).c_str());
         }
         if (SUCCEEDED(init)) CoUninitialize();
     });

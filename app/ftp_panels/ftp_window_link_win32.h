@@ -58,6 +58,9 @@ public:
     bool AskPassword(SString* login, SString* password) override;
     int AskCertificate(const zinet::FtpCertificate& cert, bool changed) override;
     bool AskPlainLogin(bool* dontAskAgain) override;
+    SshFrontEnd::HostKeyAnswer AskHostKey(const SshHostKeyQuestion& question) override;
+    bool AskSshText(const std::string& title, const std::string& instruction, const std::string& prompt, bool echo,
+                    std::string* answer) override;
     // The status line says how the connection is protected; the window's
     // own handler (onSecurity) marks a plain connection in its title.
     void ShowSecurity(const char* protocol) override;

@@ -1,9 +1,10 @@
 #include <windows.h>
+#include "lib/base/utf16_win32.h"
 #include <objbase.h>
 #include "app/ftp_panels/local_volumes.h"
 #include "lib/win/shell_links_win32.h"
 
-int LocalDriveType(const char* root) { return int(GetDriveTypeA(root)); }
+int LocalDriveType(const char* root) { return int(GetDriveTypeW(WideArg(root))); }
 
 // Listings ask often and from the workers: the path asked once is kept.
 SString DesktopFolder() { return CachedDesktopPath(); }

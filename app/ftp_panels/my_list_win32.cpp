@@ -1,4 +1,7 @@
 #include "app/ftp_panels/my_list_win32.h"
+#include "lib/base/utf16_win32.h"
+#include <string>
+#include <wchar.h>
 #include <stdio.h>
 #include <string.h>
 #include "app/ftp_panels/file_time_text.h"
@@ -7,11 +10,17 @@ namespace {
 
 const int NameColumnWidth = 120;
 
-void CopyText(char* to, int capacity, const char* text) {
+// The row's UTF-8 text into the list view's UTF-16 buffer (capacity
+// characters with the NUL), cut before a surrogate pair that does not fit.
+void CopyText(wchar_t* to, int capacity, const char* text) {
     if (capacity <= 0) return;
-    size_t n = strlen(text);
-    if (n >= size_t(capacity)) n = size_t(capacity) - 1;
-    memcpy(to, text, n);
+    std::wstring wide = Utf16(text);
+    size_t n = wide.size();
+    if (n >= size_t(capacity)) {
+        n = size_t(capacity) - 1;
+        if (n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] < 0xDC00) n--;
+    }
+    wmemcpy(to, wide.data(), n);
     to[n] = 0;
 }
 
@@ -33,10 +42,10 @@ MyList::~MyList() {
 bool MyList::Create(AreaWindow window) {
     bool made = ControlArea<ListView>::Create(window);
     if (!made) return false;
-    SendMessageA(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     // A virtual list keeps only selection and focus itself: the drop
     // highlight is asked for as each row is drawn.
-    SendMessageA(listView, LVM_SETCALLBACKMASK, LVIS_DROPHILITED, 0);
+    SendMessageW(listView, LVM_SETCALLBACKMASK, LVIS_DROPHILITED, 0);
     LoadSmallImages("FTP");
     InsertColumn(0, "Name", NameColumnWidth, LVCFMT_LEFT);
     InsertColumn(1, "Size", 80, LVCFMT_RIGHT);
@@ -92,9 +101,10 @@ bool MyList::HandleNotify(NMHDR* header, LRESULT* result) {
         *result = CDRF_DODEFAULT;
         return true;
     }
-    if (header->code != LVN_GETDISPINFOA) return false;
-    NMLVDISPINFOA* info = reinterpret_cast<NMLVDISPINFOA*>(header);
-    LVITEMA& item = info->item;
+    // The panels are Unicode windows: the list view asks in UTF-16.
+    if (header->code != LVN_GETDISPINFOW) return false;
+    NMLVDISPINFOW* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+    LVITEMW& item = info->item;
     *result = 0;
     if (item.iItem < 0 || item.iItem >= model->Count()) return true;
     const Entry& e = model->Entries()[item.iItem];
@@ -139,7 +149,7 @@ void MyList::RowsReplaced(int count) {
     dropTarget = -1;
     ListView_SetItemState(listView, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(listView, count, 0);
-    SendMessageA(listView, LVM_SETSELECTIONMARK, 0, -1);
+    SendMessageW(listView, LVM_SETSELECTIONMARK, 0, -1);
     InvalidateRect(listView, nullptr, TRUE);
 }
 

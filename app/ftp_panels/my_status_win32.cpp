@@ -1,4 +1,5 @@
 #include "app/ftp_panels/my_status_win32.h"
+#include "lib/win/wide_text.h"
 #include <stdio.h>
 #include "app/ftp_panels/ftp_ids.h"
 #include "lib/win/font_object.h"
@@ -84,7 +85,7 @@ void MyStatus::SetUnzipProgress(int percent, const char* text) {
 
 void MyStatus::ShowProgressPart() {
     if (!statusBar) return;
-    SendMessageA(statusBar, SB_SETTEXTA, WPARAM(ProgressPart() | SBT_OWNERDRAW), LPARAM(percentage));
+    SendMessageW(statusBar, SB_SETTEXTA, WPARAM(ProgressPart() | SBT_OWNERDRAW), LPARAM(percentage));
 }
 
 void MyStatus::DrawProgress(const DRAWITEMSTRUCT* item) {
@@ -94,20 +95,19 @@ void MyStatus::DrawProgress(const DRAWITEMSTRUCT* item) {
     HGDIOBJ oldFont = SelectObject(dc, DefaultFont.Handle());
     COLORREF oldText = GetTextColor(dc), oldBack = GetBkColor(dc);
     int len = int(strlen(progressText));
-    SIZE extent;
-    GetTextExtentPoint32A(dc, "0", 1, &extent);
+    SIZE extent = TextExtentUtf8(dc, "0", 1);
     int tx = r.left + 2, ty = r.top + ((r.bottom - r.top) - extent.cy) / 2;
     if (percentage > 0) {
         RECT done = {r.left, r.top, x, r.bottom};
         SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        ExtTextOutA(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &done, progressText, UINT(len), nullptr);
+        ExtTextOutUtf8(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &done, progressText, UINT(len));
     }
     if (percentage < 100) {
         RECT rest = {x, r.top, r.right, r.bottom};
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        ExtTextOutA(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &rest, progressText, UINT(len), nullptr);
+        ExtTextOutUtf8(dc, tx, ty, ETO_CLIPPED | ETO_OPAQUE, &rest, progressText, UINT(len));
     }
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);

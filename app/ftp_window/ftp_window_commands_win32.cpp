@@ -3,6 +3,7 @@
 // enabled commands and the selection summary. The decisions are those of
 // ftp_commands.h and file_ops.h; this file applies them.
 #include <windows.h>
+#include "lib/win/wide_text.h"
 #include <commctrl.h>
 #include <windowsx.h>
 #include <string.h>
@@ -96,7 +97,7 @@ void FTPWindow::Enter() {
 
 void FTPWindow::PathBoxEnter(int side) {
     static char text[4097];
-    GetWindowTextA(PathBox(side), text, sizeof text);
+    GetWindowTextUtf8(PathBox(side), text, sizeof text);
     StartSideJob(side, JOB_CHDIR, text);
     FocusOn(side == SIDE_REMOTE ? FOCUS_REMOTE_PANEL : FOCUS_LOCAL_PANEL);
 }
@@ -114,8 +115,8 @@ bool FTPWindow::StartActiveJob(int code, const char* text, int number) {
 
 void FTPWindow::SetTransferMode(int text) {
     Core().SetTransferMode(text);
-    SendMessageA(textRadio.Handle(), BM_SETCHECK, text ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageA(binaryRadio.Handle(), BM_SETCHECK, text ? BST_UNCHECKED : BST_CHECKED, 0);
+    SendMessageW(textRadio.Handle(), BM_SETCHECK, text ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(binaryRadio.Handle(), BM_SETCHECK, text ? BST_UNCHECKED : BST_CHECKED, 0);
 }
 
 void FTPWindow::Copy() {
@@ -179,12 +180,13 @@ void FTPWindow::EditFocusedLabel() {
     ListView_EditLabel(panel.ListHandle(), row);
 }
 
-void FTPWindow::EndLabelEdit(int side, const NMLVDISPINFOA* info) {
+void FTPWindow::EndLabelEdit(int side, const NMLVDISPINFOW* info) {
     int row = info->item.iItem;
     bool makesDir = labelEditMakesDir;
     labelEditMakesDir = false;
     if (row < 0) return;
-    const char* text = info->item.pszText ? info->item.pszText : "";
+    std::string typed = Utf8(info->item.pszText);
+    const char* text = typed.c_str();
     // The row goes by the name it had when the edit began: a notice may
     // have moved it since, and may move it again before the worker runs.
     std::string name = editName;
@@ -217,7 +219,7 @@ void FTPWindow::Command(int id) {
         }
         // With the remote worker busy the window still closes: the running
         // call is aborted, as when the window is closed from its frame.
-        if (!Core().StartRemoteJob(JOB_CLOSE)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        if (!Core().StartRemoteJob(JOB_CLOSE)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         return;
     case CMD_DUPLICATE:
         if (site.ftp) OpenFtpWindow(DuplicateSite());
@@ -286,7 +288,7 @@ void FTPWindow::UpdateCommands() {
     for (int id : kGovernedCommands) EnableCommand(id, CommandEnabled(states, id));
     // Copy and UnZip of a server's archive switch to binary on their own.
     bool text = Core().TextMode() != 0;
-    if ((SendMessageA(textRadio.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED) != text) SetTransferMode(text);
+    if ((SendMessageW(textRadio.Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED) != text) SetTransferMode(text);
     // Folders, roots and drives have no known size: no summary with them.
     const SelectionCounts& n = s.counts;
     if (n.folders > 0 || n.roots > 0 || n.drives > 0) link.Status().SetSummary(0, 0, "");
@@ -360,11 +362,11 @@ void FTPWindow::OnNotify(NMHDR* header, LRESULT* result) {
     case LVN_KEYDOWN: PanelKey(side, reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey); break;
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED:
-        if (side == activeSide && !updatePosted) updatePosted = PostMessageA(hwnd, WM_FTP_UPDATE, 0, 0) != 0;
+        if (side == activeSide && !updatePosted) updatePosted = PostMessageW(hwnd, WM_FTP_UPDATE, 0, 0) != 0;
         break;
     case LVN_COLUMNCLICK: StartSideJob(side, JOB_SORT, "", reinterpret_cast<NMLISTVIEW*>(header)->iSubItem); break;
-    case LVN_BEGINLABELEDITA: {
-        int row = reinterpret_cast<NMLVDISPINFOA*>(header)->item.iItem;
+    case LVN_BEGINLABELEDITW: {
+        int row = reinterpret_cast<NMLVDISPINFOW*>(header)->item.iItem;
         PanelModel& model = *Panel(side).Model();
         bool editable = row >= 0 && row < model.Count() && CanEditLabel(model.Entries()[row].type);
         *result = editable ? FALSE : TRUE;
@@ -372,8 +374,8 @@ void FTPWindow::OnNotify(NMHDR* header, LRESULT* result) {
         editName = editable ? model.Entries()[row].name.Text() : "";
         break;
     }
-    case LVN_ENDLABELEDITA:
-        EndLabelEdit(side, reinterpret_cast<NMLVDISPINFOA*>(header));
+    case LVN_ENDLABELEDITW:
+        EndLabelEdit(side, reinterpret_cast<NMLVDISPINFOW*>(header));
         *result = FALSE;  // the panel shows the rows of its model, never the typed text
         break;
     default: break;

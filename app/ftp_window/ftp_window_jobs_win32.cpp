@@ -27,7 +27,7 @@ bool Unpack(FtpCore& core, const char* archive, const char* destination) {
     int done = UnzipArchiveWith(WindowOf(core), "Dunzip32.dll", archive, destination, UnzipMessage);
     unpackingCore = nullptr;
     // The progress part empties once the archive is done.
-    if (HWND w = WindowOf(core)) SendMessageA(w, WM_FTP_UNZIP, 0, LPARAM(""));
+    if (HWND w = WindowOf(core)) SendMessageW(w, WM_FTP_UNZIP, 0, LPARAM(""));
     return done != 0;
 }
 

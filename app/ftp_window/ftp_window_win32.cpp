@@ -3,6 +3,7 @@
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
 #include <algorithm>
+#include "lib/win/wide_text.h"
 #include <objbase.h>
 #include <shldisp.h>
 #include <shlguid.h>
@@ -27,7 +28,7 @@ namespace {
 WindowClass ftpClass = {nullptr, 0};
 
 UINT ShowSiteMessage() {
-    static UINT message = RegisterWindowMessageA("WM_SHOW_SITE");
+    static UINT message = RegisterWindowMessageW(L"WM_SHOW_SITE");
     return message;
 }
 
@@ -37,14 +38,14 @@ void DestroyFtpWindow(HWND w) { DestroyWindow(w); }
 
 void CaptionControl::SetText(const char* t) {
     text = t;
-    if (hwnd) SetWindowTextA(hwnd, t);
+    if (hwnd) SetWindowTextUtf8(hwnd, t);
     RequestLayout(LayoutPlace);
 }
 
 bool CaptionControl::Create(AreaWindow window) {
     if (!WinControlArea::Create(window)) return false;
-    SendMessageA(hwnd, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
-    SetWindowTextA(hwnd, text);
+    SendMessageW(hwnd, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    SetWindowTextUtf8(hwnd, text);
     return true;
 }
 
@@ -52,7 +53,7 @@ Extent CaptionControl::Size(AreaDC dc, int mode) {
     if (text.IsEmpty()) return Extent{0, 0};
     RECT r{0, 0, 360, 0};
     HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextUtf8(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
     int width = mode == SizeMaximum ? GetSystemMetrics(SM_CXSCREEN) : int(r.right);
     return Extent{width, int(r.bottom)};
@@ -69,8 +70,8 @@ namespace {
 int RadioHeight() {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     return int(tm.tmHeight) + 4;
@@ -80,7 +81,7 @@ int RadioHeight() {
 
 void RegisterFtpWindowClass() {
     if (ftpClass.name) return;
-    RegisterWindowClass(ftpClass, "FTPWindow", CS_DBLCLKS, LoadIconA(ModuleInstance, "FTP"), DEFAULT_CURSOR,
+    RegisterWindowClass(ftpClass, "FTPWindow", CS_DBLCLKS, LoadIconW(ModuleInstance, L"FTP"), DEFAULT_CURSOR,
                         GetSysColorBrush(COLOR_BTNFACE));
     InstallFtpWindowJobs();
 }
@@ -237,7 +238,7 @@ void FTPWindow::SetActiveSide(int side) {
         const Rect& r = buttonColumn.Bounds();
         RECT rc{r.left, r.top, r.right, r.bottom};
         InvalidateRect(hwnd, &rc, TRUE);
-        PostMessageA(hwnd, WM_FTP_UPDATE, 0, 0);
+        PostMessageW(hwnd, WM_FTP_UPDATE, 0, 0);
     }
 }
 
@@ -271,7 +272,7 @@ void FTPWindow::EnterDownloadForm(const char* source, const char* target) {
 // Creation and destruction
 
 bool FTPWindow::CreateFtpWindow(int show) {
-    HMENU menu = ModeHasMenu(mode) ? LoadMenuA(ModuleInstance, "Ftp_Main_Menu") : nullptr;
+    HMENU menu = ModeHasMenu(mode) ? LoadMenuW(ModuleInstance, L"Ftp_Main_Menu") : nullptr;
     bool placed = keepPlacement && !GetOption("Windows", name, "").IsEmpty();
     if (!ApplicationWindow::Create(ClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, menu,
                                    nullptr)) {
@@ -399,14 +400,14 @@ void FTPWindow::OnCreate() {
     link.remotePathBox = remotePath.Handle();
     link.localPathBox = localPath.Handle();
     for (HWND h : {remotePath.Handle(), localPath.Handle(), textRadio.Handle(), binaryRadio.Handle()})
-        if (h) SendMessageA(h, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+        if (h) SendMessageW(h, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
     CompleteFolderNames(localPath.Handle());
-    SetWindowTextA(textRadio.Handle(), "Text");
-    SetWindowTextA(binaryRadio.Handle(), "Binary");
+    SetWindowTextUtf8(textRadio.Handle(), "Text");
+    SetWindowTextUtf8(binaryRadio.Handle(), "Binary");
     SetTransferMode(Core().TextMode());
-    char temp[MAX_PATH + 1] = "";
-    DWORD n = GetTempPathA(sizeof temp, temp);
-    Core().SetTempDirectory(n > 0 && n < sizeof temp ? temp : "");
+    wchar_t temp[MAX_PATH + 1] = L"";
+    DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    Core().SetTempDirectory(n > 0 && n < MAX_PATH + 1 ? Utf8(temp, n).c_str() : "");
     Core().StartRemoteJob(JOB_CONNECT);
     if (mode == MODE_NORMAL) {
         // Copies of Open and View are looked at now and then: one the user
@@ -420,7 +421,7 @@ void FTPWindow::OnCreate() {
 
 void FTPWindow::TellSitesWindow(WPARAM wParam) {
     HWND sites = ftpWindowLinks.sitesWindow ? ftpWindowLinks.sitesWindow() : nullptr;
-    if (sites) SendMessageA(sites, WM_SITE_COUNT, wParam, LPARAM(site.name.Text()));
+    if (sites) SendMessageW(sites, WM_SITE_COUNT, wParam, LPARAM(site.name.Text()));
 }
 
 void FTPWindow::ShowSite(WPARAM wParam) {
@@ -522,7 +523,7 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (LOWORD(wParam) == CMD_JOBS_ENDED && closeAfterUpload && !Core().Busy()) {
             closeAfterUpload = false;
-            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
         }
         if (link.HandleMessage(message, wParam, lParam, &result)) return result;
         Command(LOWORD(wParam));

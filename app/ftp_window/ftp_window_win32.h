@@ -105,7 +105,7 @@ private:
     void OnCreate();
     void OnNotify(NMHDR* header, LRESULT* result);
     void PanelKey(int side, WORD key);
-    void EndLabelEdit(int side, const NMLVDISPINFOA* info);
+    void EndLabelEdit(int side, const NMLVDISPINFOW* info);
     bool StartSideJob(int side, int code, const char* text = "", int number = 0, const char* subject = "");
     bool StartActiveJob(int code, const char* text = "", int number = 0);
     void MoveFocus(bool previous);

@@ -1,4 +1,5 @@
 #include "app/ftp_window/panel_drag_win32.h"
+#include "lib/win/wide_text.h"
 #include <windowsx.h>
 #include "app/ftp_panels/ftp_paths.h"
 
@@ -275,13 +276,13 @@ void PanelDrag::DropFiles(HDROP drop) {
     POINT at = {0, 0};
     BOOL inClient = DragQueryPoint(drop, &at);
     std::vector<std::string> paths;
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; i++) {
-        UINT length = DragQueryFileA(drop, i, nullptr, 0);
-        std::string path(length + 1, '\0');
-        if (!length || DragQueryFileA(drop, i, &path[0], length + 1) != length) continue;
+        UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        if (!length || DragQueryFileW(drop, i, &path[0], length + 1) != length) continue;
         path.resize(length);
-        paths.push_back(path);
+        paths.push_back(Utf8(path));
     }
     DragFinish(drop);
     if (Dragging()) return;  // our own drag is running; no second copy

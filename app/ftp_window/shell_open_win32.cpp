@@ -1,4 +1,5 @@
 #include "app/ftp_window/shell_open_win32.h"
+#include "lib/win/wide_text.h"
 #include <shellapi.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,11 +15,11 @@ SString PromptText(const char* text, bool withDetail) {
     SString m(text);
     DWORD error = GetLastError();
     if (withDetail && error) {
-        char detail[512] = "";
-        if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, detail,
-                           sizeof detail, nullptr)) {
+        wchar_t detail[512] = L"";
+        if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, detail, 512,
+                           nullptr)) {
             m += "\n\n";
-            m += detail;
+            m += Utf8(detail).c_str();
         }
     }
     return m;
@@ -27,18 +28,18 @@ SString PromptText(const char* text, bool withDetail) {
 namespace {
 
 void Tell(HWND owner, const char* text, bool withDetail, void*) {
-    MessageBoxA(owner, PromptText(text, withDetail), "Zavirev", MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(owner, PromptText(text, withDetail), "Zavirev", MB_OK | MB_ICONWARNING);
 }
 
 bool Ask(HWND owner, const char* question, void*) {
-    return MessageBoxA(owner, question, "Zavirev", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return MessageBoxUtf8(owner, question, "Zavirev", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool HasNamedStreams(const char* path) {
-    char root[MAX_PATH];
-    if (!GetVolumePathNameA(path, root, MAX_PATH)) return false;
+    wchar_t root[MAX_PATH];
+    if (!GetVolumePathNameW(WideArg(path), root, MAX_PATH)) return false;
     DWORD flags = 0;
-    if (!GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+    if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
     return (flags & FILE_NAMED_STREAMS) != 0;
 }
 
@@ -127,7 +128,7 @@ int OpenWithShell(HWND window, const char* path, const char* directory, const ch
         SString from;
         if (CameFromInternet(path, &from) && !p.ask(window, RunsCodeQuestion(name, from), p.user)) return 0;
     }
-    HINSTANCE r = ShellExecuteA(window, "open", path, nullptr, directory, SW_SHOWNORMAL);
+    HINSTANCE r = ShellExecuteW(window, L"open", WideArg(path), nullptr, WideArg(directory), SW_SHOWNORMAL);
     if (INT_PTR(r) <= 32) {
         p.tell(window, kMsgCantStartApp, true, p.user);
         return 0;
@@ -135,11 +136,35 @@ int OpenWithShell(HWND window, const char* path, const char* directory, const ch
     return 1;
 }
 
+namespace {
+
+// WinExec's work for a UTF-8 command line (WinExec takes the ANSI code page
+// only): the process started, and WinExec's answers, above 31 for a start,
+// 2 or 3 for a program that is not there.
+unsigned RunCommandLine(const char* command, int show) {
+    std::wstring line = Utf16(command);
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESHOWWINDOW;
+    start.wShowWindow = WORD(show);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? unsigned(e) : e == ERROR_BAD_EXE_FORMAT ? 11 : 0;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 33;
+}
+
+}  // namespace
+
 int ViewFile(HWND window, const char* path, const ShellPrompts& p) {
-    char system[MAX_PATH] = "";
-    GetSystemDirectoryA(system, MAX_PATH);
-    ViewOutcome o = ViewResult(WinExec(QuickViewCommand(system, path), SW_SHOWNORMAL));
-    if (o == VIEW_MISSING) o = ViewResult(WinExec(NotepadCommand(system, path), SW_SHOWNORMAL));
+    wchar_t wideSystem[MAX_PATH] = L"";
+    GetSystemDirectoryW(wideSystem, MAX_PATH);
+    std::string system = Utf8(wideSystem);
+    ViewOutcome o = ViewResult(RunCommandLine(QuickViewCommand(system.c_str(), path), SW_SHOWNORMAL));
+    if (o == VIEW_MISSING) o = ViewResult(RunCommandLine(NotepadCommand(system.c_str(), path), SW_SHOWNORMAL));
     if (o == VIEW_MISSING) p.tell(window, kMsgNoQuickViewer, false, p.user);
     else if (o == VIEW_FAILED) p.tell(window, kMsgCantRunViewer, true, p.user);
     return o == VIEW_STARTED;

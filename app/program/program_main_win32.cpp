@@ -2,6 +2,7 @@
 // library, opens the first window and runs the message loop until the user
 // has closed it; then stops the socket library.
 #include <windows.h>
+#include "lib/win/wide_text.h"
 #include <string.h>
 #include "app/program/copy_handover.h"
 #include "app/program/single_copy_win32.h"
@@ -33,12 +34,12 @@ void TraceToWinsock(const char* line) {
     Winsock.log("%.*s", int(n), line);
 }
 
-int Warn(const char* text) { return MessageBoxA(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
+int Warn(const char* text) { return MessageBoxUtf8(nullptr, text, "Zavirev", MB_OK | MB_ICONWARNING); }
 
 // A setting the store could not keep whole (refused, cut or skipped) is
 // shown once, over the window the user works in.
 void ReportSetting(const char* message) {
-    MessageBoxA(GetActiveWindow(), message, "Zavirev", MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(GetActiveWindow(), message, "Zavirev", MB_OK | MB_ICONWARNING);
 }
 
 // Opens the window a start names (play: the recording of a playback, or
@@ -120,7 +121,7 @@ int ApplicationMain(int count, char** pieces) {
     if (HandsOver(args, separate) && HandToRunningCopy(count, pieces)) return 0;
     Winsock.Start();
     if (!Winsock.started &&
-        MessageBoxA(nullptr, "Can't initialize WinSock Interface.\nExit now ?", "Zavirev",
+        MessageBoxUtf8(nullptr, "Can't initialize WinSock Interface.\nExit now ?", "Zavirev",
                     MB_YESNO | MB_ICONQUESTION) == IDYES)
         return 0;
     if (!args.logFile.IsEmpty()) {

@@ -1,4 +1,5 @@
 #include "app/program/single_copy_win32.h"
+#include "lib/base/utf16_win32.h"
 #include <string>
 #include <vector>
 #include "app/program/copy_handover.h"
@@ -52,7 +53,7 @@ LRESULT CALLBACK ListenerProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         if (!UnpackArguments(static_cast<const char*>(data->lpData), data->cbData, pieces)) return FALSE;
         // Opened after the sender's message is answered: a dialog (-i)
         // would otherwise keep the sender waiting.
-        PostMessageA(w, OpenHandedOver, 0, reinterpret_cast<LPARAM>(new std::vector<std::string>(pieces)));
+        PostMessageW(w, OpenHandedOver, 0, reinterpret_cast<LPARAM>(new std::vector<std::string>(pieces)));
         return TRUE;
     }
     if (message == OpenHandedOver) {
@@ -64,21 +65,22 @@ LRESULT CALLBACK ListenerProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         delete pieces;
         return 0;
     }
-    return DefWindowProcA(w, message, wParam, lParam);
+    return DefWindowProcW(w, message, wParam, lParam);
 }
 
 HWND MakeWindow() {
     static ATOM atom;
     if (!atom) {
-        WNDCLASSA c = {};
+        WNDCLASSW c = {};
         c.lpfnWndProc = ListenerProc;
-        c.hInstance = GetModuleHandleA(nullptr);
-        c.lpszClassName = WindowClass;
-        atom = RegisterClassA(&c);
+        c.hInstance = GetModuleHandleW(nullptr);
+        WideArg name(WindowClass);
+        c.lpszClassName = name;
+        atom = RegisterClassW(&c);
     }
     // A message-only window: never shown, never in the task list, not one of
     // the framework's windows that keep the message loop running.
-    return CreateWindowExA(0, WindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExW(0, WideArg(WindowClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
@@ -90,8 +92,8 @@ bool HandToRunningCopy(int count, char** pieces) {
     HWND self = MakeWindow();
     if (!self) return false;
     bool taken = false;
-    for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, WindowClass, nullptr); w && !taken;
-         w = FindWindowExA(HWND_MESSAGE, w, WindowClass, nullptr)) {
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, WideArg(WindowClass), nullptr); w && !taken;
+         w = FindWindowExW(HWND_MESSAGE, w, WideArg(WindowClass), nullptr)) {
         DWORD owner = 0;
         if (w == self || !GetWindowThreadProcessId(w, &owner) || owner == GetCurrentProcessId() ||
             !SameUserAndSession(owner))
@@ -103,7 +105,7 @@ bool HandToRunningCopy(int count, char** pieces) {
         DWORD_PTR answer = 0;
         // The running copy lets the new one bring its window to the front.
         AllowSetForegroundWindow(owner);
-        if (SendMessageTimeoutA(w, WM_COPYDATA, WPARAM(self), LPARAM(&data), SMTO_ABORTIFHUNG, 5000, &answer) &&
+        if (SendMessageTimeoutW(w, WM_COPYDATA, WPARAM(self), LPARAM(&data), SMTO_ABORTIFHUNG, 5000, &answer) &&
             answer)
             taken = true;
     }

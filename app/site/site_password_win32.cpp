@@ -5,6 +5,8 @@
 #include <string.h>
 #include "app/site/site_password.h"
 #include "lib/settings/settings.h"
+#include "lib/base/utf16_win32.h"
+#include <string>
 
 PasswordProtection ProtectPassword(const char* plain, SString& stored) {
     stored = SString();
@@ -28,7 +30,13 @@ PasswordProtection ProtectPassword(const char* plain, SString& stored) {
 
 SString RevealPassword(const char* stored) {
     size_t prefix = strlen(ProtectedPasswordPrefix);
-    if (strncmp(stored, ProtectedPasswordPrefix, prefix) != 0) return UnscramblePassword(stored);
+    if (strncmp(stored, ProtectedPasswordPrefix, prefix) != 0) {
+        // The scrambled form of earlier versions: bytes of the ANSI code
+        // page, which the store now hands over as UTF-8.
+        std::string bytes;
+        Utf8ToCodePage(stored, &bytes);
+        return UnscramblePassword(bytes.c_str());
+    }
     unsigned char blob[OptionTextMax];
     int n = DecodeBase64(stored + prefix, blob, int(sizeof blob));
     if (n <= 0) return SString();
@@ -37,7 +45,13 @@ SString RevealPassword(const char* stored) {
     in.cbData = DWORD(n);
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return SString();
-    SString plain(reinterpret_cast<const char*>(out.pbData), int(strnlen(reinterpret_cast<const char*>(out.pbData), out.cbData)));
+    const char* bytes = reinterpret_cast<const char*>(out.pbData);
+    size_t length = strnlen(bytes, out.cbData);
+    // Protected by an earlier version, the password is in the ANSI code
+    // page; the next save protects its UTF-8 form.
+    std::string text = IsUtf8(bytes, length) ? std::string(bytes, length) : CodePageToUtf8(bytes, length);
+    SString plain(text.c_str(), int(text.size()));
+    SecureZeroMemory(&text[0], text.size());
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);
     return plain;

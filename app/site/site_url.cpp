@@ -94,7 +94,7 @@ SString SiteUrlName(const char* text) {
     SString name;
     if (!text) return name;
     const char* p = text;
-    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "ftp://", "ftpes://", "ftps://", "ftp "};
+    static const char* const schemes[] = {"telnet://", "telnet ", "ssh://", "sftp://", "ftp://", "ftpes://", "ftps://", "ftp "};
     for (const char* s : schemes)
         if (StartsNoCase(text, s)) {
             p = text + strlen(s);
@@ -110,7 +110,7 @@ SString SiteUrlName(const char* text) {
 
 int ClassifyUrl(const char* text) {
     if (!text) return 0;
-    static const char* const site[] = {"telnet://", "ssh://", "ftp://", "ftpes://", "ftps://", "telnet ", "ftp "};
+    static const char* const site[] = {"telnet://", "ssh://", "sftp://", "ftp://", "ftpes://", "ftps://", "telnet ", "ftp "};
     static const char* const other[] = {"gopher://", "www://", "rlogin://", "news://", "mailto://", "nntp:/", "wais:/"};
     for (const char* p : site)
         if (StartsNoCase(text, p)) return 1;
@@ -132,7 +132,13 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
     // the first byte (port 990 unless the URL names one).
     int encryption = -1;
     unsigned short ftpPort = 21;
-    if (StartsNoCase(p, "ftpes://")) {
+    bool isSftp = false;
+    if (StartsNoCase(p, "sftp://")) {
+        // The FTP window over SSH (port 22 unless the URL names one).
+        p += 7;
+        isFtp = isSftp = true;
+        ftpPort = SiteSshPort;
+    } else if (StartsNoCase(p, "ftpes://")) {
         p += 8;
         isFtp = true;
         encryption = kSiteEncryptionExplicit;
@@ -171,6 +177,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         if (isSsh) site.port = SiteSshPort;
     }
     if (encryption >= 0) site.encryption = encryption;
+    if (isFtp) site.ftpProtocol = isSftp ? SiteSftp : SiteFtp;
 
     // An IPv6 literal in brackets ("[2001:db8::1]") starts the host at once:
     // its colons are neither a password nor a port.
@@ -191,7 +198,7 @@ int ParseSiteUrl(const char* text, Site& site, SiteUrlFault* fault) {
         p += n + 1;
         n = HostLength(p);
         if (n == 0) return 0;
-    } else if (isFtp) {
+    } else if (isFtp && !isSftp) {
         site.login = "anonymous";
     }
     site.password = password;

@@ -1,12 +1,13 @@
 // Sites typed as URLs: "telnet://user@host:port", "ssh://user@host:port"
-// (port 22 unless given), "ftp://host/path", "ftpes://" (explicit TLS
+// (port 22 unless given), "ftp://host/path", "sftp://user@host:port/path"
+// (the FTP window over SSH, port 22 unless given), "ftpes://" (explicit TLS
 // required) and "ftps://" (implicit TLS), the
 // forms "telnet host" and "ftp host", and plain host names beginning with
 // "ftp".
 #pragma once
 #include "app/site/site.h"
 
-// 1: a site URL ("telnet://", "ssh://", "ftp://", "ftpes://", "ftps://",
+// 1: a site URL ("telnet://", "ssh://", "sftp://", "ftp://", "ftpes://", "ftps://",
 // "telnet ", "ftp "); -1: a URL of a
 // kind the program does not open; 0: anything else (a plain host name).
 int ClassifyUrl(const char* text);

@@ -1,4 +1,5 @@
 #include "app/sites/site_button_area_win32.h"
+#include "lib/win/wide_text.h"
 #include <windowsx.h>
 #include <algorithm>
 #include "app/sites/site_sessions_win32.h"
@@ -43,15 +44,14 @@ Rect SiteButtonArea::PartRect(int part) const {
 }
 
 static int MeasureText(void* context, const char* text, int n) {
-    SIZE extent{0, 0};
-    GetTextExtentPoint32A(static_cast<HDC>(context), text, n, &extent);
-    return int(extent.cx);
+    // A prefix is measured up to its last whole character.
+    return int(TextExtentUtf8(static_cast<HDC>(context), text, Utf8Prefix(text, n)).cx);
 }
 
 std::vector<SString> SiteButtonArea::NameLines(AreaDC dc, int* lineHeight) {
     HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
     *lineHeight = int(tm.tmHeight);
     // A long name wraps, and past a few lines is cut with "..." (the
     // tooltip then shows it whole), so that no name makes the window wide.
@@ -101,7 +101,7 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
     RECT area{n.left, n.top, n.right, n.bottom};
     COLORREF oldBack = SetBkColor(dc, PaletteColour(state.site.normalColor >> 4));
     COLORREF oldText = SetTextColor(dc, PaletteColour(state.site.normalColor & 15));
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &area, "", 0, nullptr);
+    ExtTextOutUtf8(dc, 0, 0, ETO_OPAQUE, &area, "", 0);
     int lineHeight = 0;
     std::vector<SString> lines = NameLines(dc, &lineHeight);
     HGDIOBJ oldFont = SelectObject(dc, DefaultFont.Handle());
@@ -112,7 +112,7 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
     SaveDC(dc);
     ExtSelectClipRgn(dc, clip, RGN_AND);
     for (size_t i = 0; i < lines.size(); i++)
-        ExtTextOutA(dc, n.left + 4, top + int(i) * lineHeight, 0, nullptr, lines[i], UINT(lines[i].Length()), nullptr);
+        ExtTextOutUtf8(dc, n.left + 4, top + int(i) * lineHeight, 0, nullptr, lines[i], UINT(lines[i].Length()));
     RestoreDC(dc, -1);
     DeleteObject(clip);
     // The keyboard's button, while the window has the focus.
@@ -140,7 +140,7 @@ int SiteButtonArea::ButtonDown(int x, int) {
     // under the pointer is pressed, nothing outside the button.
     MSG m;
     for (;;) {
-        BOOL got = GetMessageA(&m, w, WM_MOUSEFIRST, WM_MOUSELAST);
+        BOOL got = GetMessageW(&m, w, WM_MOUSEFIRST, WM_MOUSELAST);
         if (got == 0) {
             PostQuitMessage(int(m.wParam));
             break;

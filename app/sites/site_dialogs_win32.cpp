@@ -1,4 +1,5 @@
 #include "app/sites/site_dialogs_win32.h"
+#include "lib/win/wide_text.h"
 #include <commdlg.h>
 #include "app/site/site_names.h"
 #include "app/sites/site_sessions_win32.h"
@@ -19,38 +20,29 @@ COLORREF PaletteColour(int index) {
 }
 
 int AskYesNo(void* context, const char* question) {
-    return MessageBoxA(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxUtf8(static_cast<HWND>(context), question, "Zavirev", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The emulation list in the order of the emulations' values.
 void FillEmulationList(HWND list, int selected) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("ANSI"));
-    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("VT100"));
-    SendMessageA(list, CB_ADDSTRING, 0, LPARAM("xterm"));
-    SendMessageA(list, CB_SETCURSEL, selected >= 0 && selected <= 2 ? selected : 0, 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    SendMessageW(list, CB_ADDSTRING, 0, LPARAM(L"ANSI"));
+    SendMessageW(list, CB_ADDSTRING, 0, LPARAM(L"VT100"));
+    SendMessageW(list, CB_ADDSTRING, 0, LPARAM(L"xterm"));
+    SendMessageW(list, CB_SETCURSEL, selected >= 0 && selected <= 2 ? selected : 0, 0);
 }
 
 void FillProtocolList(HWND list, const char* const (&choices)[2], int selected) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (const char* c : choices) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(c));
-    SendMessageA(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const char* c : choices) SendTextMessage(list, CB_ADDSTRING, 0, c);
+    SendMessageW(list, CB_SETCURSEL, selected == 1 ? 1 : 0, 0);
 }
 
-std::wstring WideOf(const char* utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring w(size_t(n > 0 ? n : 1), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &w[0], n);
-    w.resize(wcslen(w.c_str()));
-    return w;
-}
+std::wstring WideOf(const char* utf8) { return Utf16(utf8); }
 
 SString Utf8Of(const wchar_t* wide) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return SString();
-    std::string bytes(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &bytes[0], n, nullptr, nullptr);
-    return SString(bytes.c_str(), n - 1);
+    std::string bytes = Utf8(wide);
+    return SString(bytes.c_str(), int(bytes.size()));
 }
 
 // "Browse..." of a key file field: an OpenSSH private key file, starting in
@@ -87,16 +79,11 @@ void BrowseKeyFile(HWND dialog, int field, const SString& current) {
 // squeeze them ("  pa  ss " is not "pa ss").
 SString TextAsTyped(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
-    int length = item ? GetWindowTextLengthA(item) : 0;
-    SString text;
-    if (length <= 0) return text;
-    text.Spaces(length);
-    int got = GetWindowTextA(item, text.Writable(), length + 1);
-    return SString(text.Text(), got > 0 ? got : 0);
+    return item ? WindowTextUtf8(item) : SString();
 }
 
 int Selection(HWND list) {
-    LRESULT i = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    LRESULT i = SendMessageW(list, CB_GETCURSEL, 0, 0);
     return i == CB_ERR ? 0 : int(i);
 }
 
@@ -105,9 +92,9 @@ int Selection(HWND list) {
 void CharsetList::Fill(HWND list, bool ftp, const char* stored) {
     forFtp = ftp;
     choices = CharsetChoices(forFtp, stored);
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (const CharsetChoice& c : choices) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(c.text.Text()));
-    SendMessageA(list, CB_SETCURSEL, ChoiceOfCharset(forFtp, stored), 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const CharsetChoice& c : choices) SendTextMessage(list, CB_ADDSTRING, 0, c.text);
+    SendMessageW(list, CB_SETCURSEL, ChoiceOfCharset(forFtp, stored), 0);
 }
 
 SString CharsetList::Read(HWND list) const {
@@ -124,16 +111,16 @@ void ShowRefusal(Dialog& dialog, const DialogVerdict& v) {
     else MessageBeep(MB_OK);
     if (HWND field = dialog.Item(v.focus)) {
         SetFocus(field);
-        SendMessageA(field, EM_SETSEL, 0, -1);
+        SendMessageW(field, EM_SETSEL, 0, -1);
     }
 }
 
 }  // namespace
 
 void FillColourList(HWND list, int selected) {
-    SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < 256; i++) SendMessageA(list, CB_ADDSTRING, 0, LPARAM(i));
-    SendMessageA(list, CB_SETCURSEL, selected & 255, 0);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 256; i++) SendMessageW(list, CB_ADDSTRING, 0, LPARAM(i));
+    SendMessageW(list, CB_SETCURSEL, selected & 255, 0);
 }
 
 bool DrawColourItem(const DRAWITEMSTRUCT* item) {
@@ -145,7 +132,7 @@ bool DrawColourItem(const DRAWITEMSTRUCT* item) {
     COLORREF oldBack = SetBkColor(dc, PaletteColour(attribute >> 4));
     COLORREF oldText = SetTextColor(dc, PaletteColour(attribute & 15));
     RECT sample{r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
-    ExtTextOutA(dc, r.left + 4, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &sample, "Text", 4, nullptr);
+    ExtTextOutUtf8(dc, r.left + 4, r.top + 2, ETO_OPAQUE | ETO_CLIPPED, &sample, "Text", 4);
     SetTextColor(dc, oldText);
     SetBkColor(dc, oldBack);
     if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
@@ -163,36 +150,36 @@ void SiteDlg::Show(const SiteForm& f) {
     int mirror = rules.mirrorFtpHost;
     rules.mirrorFtpHost = 0;
     rules.updatingFtpHost = 1;
-    SetDlgItemTextA(hwnd, IDC_SITE_NAME, f.name);
-    SetDlgItemTextA(hwnd, IDC_SITE_HOST, f.host);
-    SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, f.ftpHost);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_NAME, f.name);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_HOST, f.host);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_FTP_HOST, f.ftpHost);
     rules.updatingFtpHost = 0;
     rules.mirrorFtpHost = mirror;
-    SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, f.login);
-    SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, f.password);
-    SetDlgItemTextA(hwnd, IDC_SITE_PORT, f.port);
-    SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
-    SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
-    SetDlgItemTextA(hwnd, IDC_SITE_LOCAL_DIR, f.localDir);
-    SetDlgItemTextA(hwnd, IDC_SITE_REMOTE_DIR, f.remoteDir);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_LOGIN, f.login);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_PASSWORD, f.password);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_PORT, f.port);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_WIDTH, f.width);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_HEIGHT, f.height);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_LOCAL_DIR, f.localDir);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_REMOTE_DIR, f.remoteDir);
     CheckDlgButton(hwnd, IDC_SITE_TELNET, f.telnet ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_FTP, f.ftp ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_LOCAL_ECHO, f.localEcho ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_CR, f.mapCrToNl ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(hwnd, IDC_SITE_MAP_BS, f.mapBsToDel ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemTextW(hwnd, IDC_SITE_KEY_FILE, WideOf(f.keyFile).c_str());
-    SetDlgItemTextA(hwnd, IDC_SITE_KEEPALIVE, f.keepalive);
-    SendDlgItemMessageA(hwnd, IDC_SITE_PROTOCOL, CB_SETCURSEL, f.protocol == SiteSsh ? 1 : 0, 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_FTP_PROTOCOL, CB_SETCURSEL, f.ftpProtocol == SiteSftp ? 1 : 0, 0);
+    SetDlgItemTextUtf8(hwnd, IDC_SITE_KEEPALIVE, f.keepalive);
+    SendDlgItemMessageW(hwnd, IDC_SITE_PROTOCOL, CB_SETCURSEL, f.protocol == SiteSsh ? 1 : 0, 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_FTP_PROTOCOL, CB_SETCURSEL, f.ftpProtocol == SiteSftp ? 1 : 0, 0);
     shownProtocol = f.protocol;
     charsets.Fill(Item(IDC_SITE_CHARSET), false, f.charset);
     ftpCharsets.Fill(Item(IDC_SITE_FTP_CHARSET), true, f.ftpCharset);
-    SendDlgItemMessageA(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation >= 0 && f.emulation <= 2 ? f.emulation : 0,
+    SendDlgItemMessageW(hwnd, IDC_SITE_EMULATION, CB_SETCURSEL, f.emulation >= 0 && f.emulation <= 2 ? f.emulation : 0,
                         0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
-    SendDlgItemMessageA(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
-    SendMessageA(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_ENCRYPTION, CB_SETCURSEL, ChoiceOfEncryption(f.encryption), 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_NORMAL, CB_SETCURSEL, f.normalColor & 255, 0);
+    SendDlgItemMessageW(hwnd, IDC_SITE_REVERSE, CB_SETCURSEL, f.reverseColor & 255, 0);
+    SendMessageW(hwnd, WM_SELECT_PAGE, rules.FirstPage(), 0);
     ApplyCheck(IDC_SITE_TELNET);
     ApplyCheck(IDC_SITE_FTP);
 }
@@ -290,7 +277,7 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FillProtocolList(Item(IDC_SITE_FTP_PROTOCOL), kFtpProtocolChoices, rules.site.ftpProtocol);
         LimitItems(OptionTextMax, IDC_SITE_KEY_FILE, 0);
         for (const char* choice : kEncryptionChoices)
-            SendDlgItemMessageA(hwnd, IDC_SITE_ENCRYPTION, CB_ADDSTRING, 0, LPARAM(choice));
+            SendTextMessage(Item(IDC_SITE_ENCRYPTION), CB_ADDSTRING, 0, choice);
         SiteForm f;
         rules.Fill(f);
         Show(f);
@@ -323,8 +310,8 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (code == BN_CLICKED) ApplyCheck(id);
             return 1;
         case IDC_SITE_ANONYMOUS:
-            SetDlgItemTextA(hwnd, IDC_SITE_LOGIN, "anonymous");
-            SetDlgItemTextA(hwnd, IDC_SITE_PASSWORD, "");
+            SetDlgItemTextUtf8(hwnd, IDC_SITE_LOGIN, "anonymous");
+            SetDlgItemTextUtf8(hwnd, IDC_SITE_PASSWORD, "");
             return 1;
         case IDC_SITE_DESKTOP:
             AddToDesktop();
@@ -332,9 +319,9 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_SITE_HOST:
             if (code == EN_CHANGE && rules.HostChanged()) {
                 char text[1024];
-                GetDlgItemTextA(hwnd, IDC_SITE_HOST, text, sizeof text);
+                GetDlgItemTextUtf8(hwnd, IDC_SITE_HOST, text, sizeof text);
                 rules.updatingFtpHost = 1;
-                SetDlgItemTextA(hwnd, IDC_SITE_FTP_HOST, text);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_FTP_HOST, text);
                 rules.updatingFtpHost = 0;
             }
             return 1;
@@ -348,7 +335,7 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 f.protocol = Selection(Item(IDC_SITE_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
                 TerminalProtocolChosen(f, shownProtocol);
                 shownProtocol = f.protocol;
-                SetDlgItemTextA(hwnd, IDC_SITE_PORT, f.port);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_PORT, f.port);
                 ApplyProtocols();
             }
             return 1;
@@ -363,8 +350,8 @@ LRESULT SiteDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SiteForm f;
                 f.emulation = Selection(Item(IDC_SITE_EMULATION));
                 SiteDlgRules::EmulationChosen(f);
-                SetDlgItemTextA(hwnd, IDC_SITE_WIDTH, f.width);
-                SetDlgItemTextA(hwnd, IDC_SITE_HEIGHT, f.height);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_WIDTH, f.width);
+                SetDlgItemTextUtf8(hwnd, IDC_SITE_HEIGHT, f.height);
             }
             return 1;
         }
@@ -411,7 +398,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ftpCharsets.Fill(Item(IDC_NEW_FTP_CHARSET), true, site.ftpCharset);
         LimitItems(OptionTextMax, IDC_NEW_KEY_FILE, 0);
         shownProtocol = site.protocol;
-        SetDlgItemTextA(hwnd, IDC_NEW_PORT, PortText(DefaultTerminalPort(site.protocol), site.protocol));
+        SetDlgItemTextUtf8(hwnd, IDC_NEW_PORT, PortText(DefaultTerminalPort(site.protocol), site.protocol));
         EnableKeyFile();
         DragAcceptFiles(hwnd, Page() <= 0);
         return 1;
@@ -423,7 +410,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         HDROP drop = HDROP(wParam);
         SString url = ReadUrlShortcut(hwnd, drop, 0);
         DragFinish(drop);
-        if (!url.IsEmpty()) SetDlgItemTextA(hwnd, IDC_NEW_URL, url);
+        if (!url.IsEmpty()) SetDlgItemTextUtf8(hwnd, IDC_NEW_URL, url);
         return 1;
     }
     case WM_COMMAND:
@@ -443,7 +430,7 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 int now = Selection(Item(IDC_NEW_PROTOCOL)) == 1 ? SiteSsh : SiteTelnet;
                 TerminalProtocolChosen(port, shownProtocol, now);
                 shownProtocol = now;
-                SetDlgItemTextA(hwnd, IDC_NEW_PORT, port);
+                SetDlgItemTextUtf8(hwnd, IDC_NEW_PORT, port);
                 EnableKeyFile();
             }
             return 1;
@@ -451,8 +438,8 @@ LRESULT NewConnDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             BrowseKeyFile(hwnd, IDC_NEW_KEY_FILE, TextAsTyped(hwnd, IDC_NEW_KEY_FILE));
             return 1;
         case IDC_NEW_ANONYMOUS:
-            SetDlgItemTextA(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
-            SetDlgItemTextA(hwnd, IDC_NEW_FTP_PASSWORD, "");
+            SetDlgItemTextUtf8(hwnd, IDC_NEW_FTP_LOGIN, "anonymous");
+            SetDlgItemTextUtf8(hwnd, IDC_NEW_FTP_PASSWORD, "");
             return 1;
         }
         return 0;

@@ -3,13 +3,12 @@
 #include "app/site/site_names.h"
 #include "lib/base/file_system.h"
 #include "lib/win/shell_links_win32.h"
+#include "lib/win/wide_text.h"
 
 SiteShortcutResult CreateSiteShortcut(const char* siteName, int forFtp) {
     if (!IsSafeSiteName(siteName)) return SiteShortcutUnsafeName;
-    char program[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameA(nullptr, program, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return SiteShortcutFailed;
-    program[n] = 0;
+    SString program = ModulePath();
+    if (program.IsEmpty()) return SiteShortcutFailed;
     bool made = CreateDesktopShortcut(SiteShortcutName(siteName, forFtp), program,
                                       SiteShortcutArguments(siteName, forFtp), SiteShortcutDescription, nullptr,
                                       SW_SHOWNORMAL, forFtp ? 1 : 0);

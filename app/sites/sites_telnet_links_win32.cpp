@@ -1,4 +1,5 @@
 #include "app/sites/sites_telnet_links_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/site/site_port.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
@@ -12,7 +13,7 @@ HWND OpenTelnet(const Site& site, HWND reuse) {
     // A stored port out of range would connect to some other port, or to
     // none without a word: the user is told instead.
     if (!IsPortNumber(site.port)) {
-        MessageBoxA(GetActiveWindow(), StoredPortMessage(site), "Zavirev", MB_OK | MB_ICONWARNING);
+        MessageBoxUtf8(GetActiveWindow(), StoredPortMessage(site), "Zavirev", MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     Telnet* into = reuse ? dynamic_cast<Telnet*>(WindowObject::FromWindow(reuse)) : nullptr;

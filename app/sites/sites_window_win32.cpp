@@ -1,4 +1,5 @@
 #include "app/sites/sites_window_win32.h"
+#include "lib/win/wide_text.h"
 #include <shellapi.h>
 #include <string.h>
 #include "app/sites/site_button_area_win32.h"
@@ -24,7 +25,7 @@ HWND SitesWindowHandle;
 int SitesQuit;
 
 UINT ShowSiteMessage() {
-    static UINT message = RegisterWindowMessageA("WM_SHOW_SITE");
+    static UINT message = RegisterWindowMessageW(L"WM_SHOW_SITE");
     return message;
 }
 
@@ -37,7 +38,7 @@ struct ShowSite {
 
 BOOL CALLBACK SendShowSite(HWND window, LPARAM l) {
     ShowSite* s = reinterpret_cast<ShowSite*>(l);
-    SendMessageA(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
+    SendMessageW(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
     return TRUE;
 }
 
@@ -65,7 +66,7 @@ BOOL CALLBACK AskForSiteSession(HWND window, LPARAM l) {
     SiteSessionSearch* s = reinterpret_cast<SiteSessionSearch*>(l);
     if (window == s->self) return TRUE;
     int before = *s->count;
-    SendMessageA(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
+    SendMessageW(window, ShowSiteMessage(), WPARAM(s->flags), LPARAM(s->name));
     if (!IsWindow(s->self)) return FALSE;  // the sites window, and its buttons, are gone
     if (*s->count > before) s->found.push_back(window);
     return TRUE;
@@ -107,14 +108,14 @@ const ButtonDescriptor toolbarButtons[] = {
 const char* WindowClassName() {
     static WindowClass holder;
     if (!holder.name)
-        RegisterWindowClass(holder, "SitesWindow", CS_DBLCLKS, LoadIconA(GetModuleHandleA(nullptr), "SITES"),
+        RegisterWindowClass(holder, "SitesWindow", CS_DBLCLKS, LoadIconW(GetModuleHandleW(nullptr), L"SITES"),
                             DEFAULT_CURSOR, HBRUSH(COLOR_BTNFACE + 1));
     return holder.name;
 }
 
 int AskOverwrite(void* context, const char* question, int withCancel) {
     HWND owner = static_cast<HWND>(context);
-    int answer = MessageBoxA(owner, question, "Zavirev", (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONWARNING);
+    int answer = MessageBoxUtf8(owner, question, "Zavirev", (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONWARNING);
     return answer == IDYES ? 1 : answer == IDCANCEL ? -1 : 0;
 }
 
@@ -159,7 +160,7 @@ void SitesWindow::Build() {
 }
 
 HWND SitesWindow::Open() {
-    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "Main_Menu");
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), L"Main_Menu");
     HWND w = Create(WindowClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_VSCROLL, WS_EX_WINDOWEDGE, menu, nullptr);
     if (!w && menu) DestroyMenu(menu);
     return w;
@@ -172,7 +173,7 @@ namespace {
 RECT EmptyTextRect(AreaDC dc, int top, int width) {
     RECT r{10, top + 10, width - 10, top + 10};
     HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-    DrawTextA(dc, SitesWindow::EmptyText, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    DrawTextUtf8(dc, SitesWindow::EmptyText, -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(dc, old);
     r.right = width - 10;
     return r;
@@ -180,8 +181,8 @@ RECT EmptyTextRect(AreaDC dc, int top, int width) {
 
 // The height of everything but the client of a window of that style.
 int FrameHeight(HWND w) {
-    DWORD style = w ? DWORD(GetWindowLongA(w, GWL_STYLE)) : WS_OVERLAPPEDWINDOW | WS_VSCROLL;
-    DWORD exStyle = w ? DWORD(GetWindowLongA(w, GWL_EXSTYLE)) : WS_EX_WINDOWEDGE;
+    DWORD style = w ? DWORD(GetWindowLongW(w, GWL_STYLE)) : WS_OVERLAPPEDWINDOW | WS_VSCROLL;
+    DWORD exStyle = w ? DWORD(GetWindowLongW(w, GWL_EXSTYLE)) : WS_EX_WINDOWEDGE;
     RECT r{0, 0, 100, 100};
     AdjustWindowRectEx(&r, style, TRUE, exStyle);
     return int(r.bottom - r.top) - 100;
@@ -201,7 +202,7 @@ Extent SitesWindow::Size(AreaDC dc, int mode) {
     if (mode == SizePreferred) {
         // Up to three quarters of the work area; the rest scrolls.
         RECT work{0, 0, ScreenWidth, ScreenHeight};
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         int limit = int(work.bottom - work.top) * 3 / 4 - FrameHeight(hwnd);
         if (e.height > limit && limit > 0) e.height = limit;
     }
@@ -240,7 +241,7 @@ void SitesWindow::Paint(AreaDC dc, const Rect& update) {
         HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
         int mode = SetBkMode(dc, TRANSPARENT);
         COLORREF colour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        DrawTextA(dc, EmptyText, -1, &text, DT_WORDBREAK | DT_NOPREFIX);
+        DrawTextUtf8(dc, EmptyText, -1, &text, DT_WORDBREAK | DT_NOPREFIX);
         SetTextColor(dc, colour);
         SetBkMode(dc, mode);
         SelectObject(dc, old);
@@ -305,7 +306,7 @@ void SitesWindow::FocusButton(SiteButtonArea* button) {
     int to = -1;
     if (b.top < 0) to = scrollY + b.top;
     else if (b.bottom > client.bottom) to = scrollY + b.bottom - int(client.bottom);
-    if (to >= 0) SendMessageA(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, to), 0);
+    if (to >= 0) SendMessageW(hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, to), 0);
     button->Repaint();
 }
 
@@ -346,13 +347,12 @@ int SitesWindow::KeyDown(WPARAM key) {
     return 1;
 }
 
-void SitesWindow::TypeAhead(char c) {
+void SitesWindow::TypeAhead(const char* c) {
     // Letters typed within a second of each other make one prefix.
     DWORD now = GetTickCount();
     if (now - typedAt > 1000) typed = SString();
     typedAt = now;
-    char one[2] = {c, 0};
-    typed += one;
+    typed += c;
     SiteButtons buttons = Buttons();
     int at = 0;
     for (size_t i = 0; i < buttons.size(); i++)
@@ -437,7 +437,7 @@ void SitesWindow::Perform(SiteButtonArea* button, int action) {
         // silently left behind.
         if (strcmp(edited, dialog.rules.site.name) != 0)
             for (const SString& link : SiteShortcutsOnDesktop(edited))
-                MessageBoxA(hwnd, RenamedShortcutMessage(link, dialog.rules.site.name), "Zavirev",
+                MessageBoxUtf8(hwnd, RenamedShortcutMessage(link, dialog.rules.site.name), "Zavirev",
                             MB_OK | MB_ICONINFORMATION);
         button->RequestLayout(LayoutPlace);
         // A renamed site moves to its place in the order.
@@ -478,7 +478,7 @@ void SitesWindow::NewSite() {
 }
 
 void SitesWindow::DropFiles(HDROP drop) {
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; i++) {
         SString url = ReadUrlShortcut(hwnd, drop, i);
         if (url.IsEmpty()) continue;
@@ -512,25 +512,26 @@ void SitesWindow::RebuildSubmenus(HMENU popup) {
     static const int positions[4] = {2, 3, 6, 7};
     SiteButtons buttons = Buttons();
     for (int which = 0; which < 4; which++) {
-        char title[64] = "";
-        GetMenuStringA(popup, positions[which], title, sizeof title, MF_BYPOSITION);
+        wchar_t title[64] = L"";
+        GetMenuStringW(popup, positions[which], title, 64, MF_BYPOSITION);
         HMENU sub = CreatePopupMenu();
         for (const SiteMenuEntry& e : SiteSubmenuEntries(buttons, which, 1)) {
-            MENUITEMINFOA item;
+            MENUITEMINFOW item;
+            WideArg name(e.name.Text());
             memset(&item, 0, sizeof item);
             item.cbSize = sizeof item;
             item.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
             item.wID = UINT(e.command);
-            item.dwTypeData = const_cast<char*>(e.name.Text());
+            item.dwTypeData = name.Writable();
             item.hbmpItem = e.telnetBitmap ? TelnetMenuBitmap.Handle() : FtpMenuBitmap.Handle();
             bool available = which == SubmenuTelnet ? SiteSessions.telnet != nullptr
                              : which == SubmenuFtp  ? SiteSessions.ftp != nullptr
                                                     : true;
             item.fState = available && !e.grayed ? MFS_ENABLED : MFS_GRAYED;
-            InsertMenuItemA(sub, GetMenuItemCount(sub), TRUE, &item);
+            InsertMenuItemW(sub, GetMenuItemCount(sub), TRUE, &item);
         }
         // Replacing a popup item frees the submenu it had.
-        ModifyMenuA(popup, positions[which], MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(sub), title);
+        ModifyMenuW(popup, positions[which], MF_BYPOSITION | MF_POPUP | MF_STRING, UINT_PTR(sub), title);
     }
 }
 
@@ -565,7 +566,7 @@ void SitesWindow::Command(int command) {
         NewConnection(hwnd, nullptr);
         break;
     case CMD_SITES_CLOSE:
-        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
         break;
     case CMD_SITES_HELP:
         ShowHelp(hwnd, HelpSitesWindow);
@@ -618,8 +619,11 @@ LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (KeyDown(wParam)) return 0;
         break;
     case WM_CHAR:
-        if (wParam > ' ' && wParam < 256 && GetKeyState(VK_CONTROL) >= 0) {
-            TypeAhead(char(wParam));
+        // A Unicode window: the character comes in UTF-16 (a character
+        // beyond the first plane as two halves, which type nothing).
+        if (wParam > ' ' && (wParam < 0xD800 || wParam > 0xDFFF) && GetKeyState(VK_CONTROL) >= 0) {
+            wchar_t typedChar = wchar_t(wParam);
+            TypeAhead(Utf8(&typedChar, 1).c_str());
             return 0;
         }
         if (wParam == ' ') return 0;

@@ -57,7 +57,7 @@ private:
     // rows (up to three quarters of the work area) unless the user sized it.
     void Fit();
     int KeyDown(WPARAM key);
-    void TypeAhead(char c);
+    void TypeAhead(const char* c);
     void KeyboardMenu();
     SiteButtonArea* focused = nullptr;
     int userSized;

@@ -1,3 +1,4 @@
+#include "lib/base/utf16_win32.h"
 #include "app/ssh/ssh_loop.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -39,7 +40,8 @@ int SshLoop::ResolveHost(const char* host) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
+    // An internationalized name is looked up in its ASCII form.
+    if (getaddrinfo(AsciiHostName(host).c_str(), nullptr, &hints, &found) != 0 || !found) return -1;
     for (addrinfo* i = found; i; i = i->ai_next) {
         NetAddress a;
         if (FromSockaddr(i->ai_addr, &a)) addresses.push_back(a);

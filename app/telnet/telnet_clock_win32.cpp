@@ -1,4 +1,5 @@
 #include "app/telnet/telnet_clock_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/telnet/telnet_commands.h"
 #include "lib/layout/info_window_win32.h"
 #include "lib/win/font_object.h"
@@ -10,7 +11,7 @@ void TelnetClockArea::Start(DWORD now) {
 }
 
 Extent TelnetClockArea::Size(AreaDC dc, int) {
-    const TEXTMETRICA& m = TipsFont.Metrics();
+    const TEXTMETRICW& m = TipsFont.Metrics();
     return Extent{8 * int(m.tmAveCharWidth) + 8, int(m.tmHeight) + 4};
 }
 
@@ -22,7 +23,7 @@ void TelnetClockArea::Paint(AreaDC dc, const Rect&) {
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &r, face);
-    DrawTextA(dc, text, text.Length(), &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    DrawTextUtf8(dc, text, text.Length(), &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);

@@ -40,11 +40,5 @@
 #define IDC_OPT_MAP_BS 109
 #define IDC_OPT_HELP 199
 
-// The SSH questions: a host key ("SSH_HostKey_Dlg") and one prompt
-// ("SSH_Prompt_Dlg").
-#define IDC_SSH_KEY_TEXT 120
-#define IDC_SSH_ACCEPT 121
-#define IDC_SSH_ONCE 122
-#define IDC_SSH_PROMPT_TEXT 123
-#define IDC_SSH_PROMPT_EDIT 124
-#define IDC_SSH_PROMPT_LABEL 125
+// The SSH questions' controls (the FTP window asks them too).
+#include "app/ssh/ssh_ids.h"

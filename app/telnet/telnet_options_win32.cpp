@@ -1,4 +1,5 @@
 #include "app/telnet/telnet_options_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/telnet/telnet_commands.h"
 #include "app/telnet/telnet_window_win32.h"
 #include "app/terminal/terminal_colors.h"
@@ -24,20 +25,20 @@ void TelnetOptions::Initialise() {
     // The items are measured before the dialog knows this object: their
     // height (the word "Text" with two pixels around) is set here.
     HDC dc = GetDC(hwnd);
-    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(hwnd, WM_GETFONT, 0, 0)));
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
     ReleaseDC(hwnd, dc);
     // Item i of each list stands for attribute i.
     for (int id : {IDC_OPT_NORMAL, IDC_OPT_REVERSE}) {
         HWND box = Item(id);
-        SendMessageA(box, CB_SETITEMHEIGHT, WPARAM(-1), tm.tmHeight + 4);
-        SendMessageA(box, CB_SETITEMHEIGHT, 0, tm.tmHeight + 4);
-        for (int i = 0; i < 256; i++) SendMessageA(box, CB_ADDSTRING, 0, LPARAM(i));
+        SendMessageW(box, CB_SETITEMHEIGHT, WPARAM(-1), tm.tmHeight + 4);
+        SendMessageW(box, CB_SETITEMHEIGHT, 0, tm.tmHeight + 4);
+        for (int i = 0; i < 256; i++) SendMessageW(box, CB_ADDSTRING, 0, LPARAM(i));
     }
-    SendMessageA(Item(IDC_OPT_NORMAL), CB_SETCURSEL, t.normalColour, 0);
-    SendMessageA(Item(IDC_OPT_REVERSE), CB_SETCURSEL, t.reverseColour, 0);
+    SendMessageW(Item(IDC_OPT_NORMAL), CB_SETCURSEL, t.normalColour, 0);
+    SendMessageW(Item(IDC_OPT_REVERSE), CB_SETCURSEL, t.reverseColour, 0);
 }
 
 void TelnetOptions::DrawItem(const DRAWITEMSTRUCT& d) {
@@ -49,7 +50,7 @@ void TelnetOptions::DrawItem(const DRAWITEMSTRUCT& d) {
         int attribute = int(d.itemID) & 0xFF;
         COLORREF oldText = SetTextColor(d.hDC, PaletteColour(AttributeForeground((unsigned char)attribute)));
         COLORREF oldBack = SetBkColor(d.hDC, PaletteColour(AttributeBackground((unsigned char)attribute)));
-        ExtTextOutA(d.hDC, d.rcItem.left + 2, d.rcItem.top + 2, ETO_OPAQUE, &d.rcItem, "Text", 4, nullptr);
+        ExtTextOutUtf8(d.hDC, d.rcItem.left + 2, d.rcItem.top + 2, ETO_OPAQUE, &d.rcItem, "Text", 4);
         SetTextColor(d.hDC, oldText);
         SetBkColor(d.hDC, oldBack);
         if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
@@ -87,8 +88,8 @@ bool TelnetOptions::Apply(int button) {
     site.localEcho = t.localEcho;
     site.mapCrToNl = t.mapCRtoNL;
     site.mapBsToDel = t.mapBStoDel;
-    LRESULT normal = SendMessageA(Item(IDC_OPT_NORMAL), CB_GETCURSEL, 0, 0);
-    LRESULT reverse = SendMessageA(Item(IDC_OPT_REVERSE), CB_GETCURSEL, 0, 0);
+    LRESULT normal = SendMessageW(Item(IDC_OPT_NORMAL), CB_GETCURSEL, 0, 0);
+    LRESULT reverse = SendMessageW(Item(IDC_OPT_REVERSE), CB_GETCURSEL, 0, 0);
     if (normal >= 0 && normal < 256) t.normalColour = site.normalColor = (unsigned char)normal;
     if (reverse >= 0 && reverse < 256) t.reverseColour = site.reverseColor = (unsigned char)reverse;
     t.SetCurrentAttribute(t.normalColour);

@@ -1,4 +1,5 @@
 #include "app/terminal/history_dlg_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/terminal/terminal_ids.h"
 
 namespace {
@@ -12,15 +13,15 @@ LRESULT HistoryDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         HWND list = Item(IDC_HISTORY_TEXT);
-        for (int i = 0; i < history.Count(); i++) SendMessageA(list, CB_ADDSTRING, 0, LPARAM((const char*)history[i]));
-        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        for (int i = 0; i < history.Count(); i++) SendTextMessage(list, CB_ADDSTRING, 0, history[i]);
+        SendMessageW(list, CB_SETCURSEL, 0, 0);
         SetFocus(list);
         // The list drops once the dialog is on the screen.
-        if (dropDown) PostMessageA(hwnd, DropListMessage, 0, 0);
+        if (dropDown) PostMessageW(hwnd, DropListMessage, 0, 0);
         return 0;  // the focus is set
     }
     case DropListMessage:
-        SendMessageA(Item(IDC_HISTORY_TEXT), CB_SHOWDROPDOWN, TRUE, 0);
+        SendMessageW(Item(IDC_HISTORY_TEXT), CB_SHOWDROPDOWN, TRUE, 0);
         return 1;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {

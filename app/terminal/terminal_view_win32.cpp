@@ -85,7 +85,7 @@ FontObject& TerminalFont() {
 const char* TerminalWindowClass() {
     static WindowClass holder;
     if (!holder.name)
-        RegisterWindowClass(holder, "TerminalWindow", CS_DBLCLKS, nullptr, LoadCursorA(nullptr, IDC_IBEAM), nullptr);
+        RegisterWindowClass(holder, "TerminalWindow", CS_DBLCLKS, nullptr, LoadCursorW(nullptr, IDC_IBEAM), nullptr);
     return holder.name;
 }
 

@@ -1,5 +1,6 @@
 // The dialog that edits one UnixBar command.
 #include "app/unixbar/command_conf_dlg_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
 #include "lib/win/help_pages.h"
@@ -16,9 +17,9 @@ LRESULT CommandConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         LimitItems(64, IDC_CMD_NAME, 0);
         LimitItems(2048, IDC_CMD_COMMAND, 0);
         LimitItems(1024, IDC_CMD_DESCRIPTION, 0);
-        SetDlgItemTextA(hwnd, IDC_CMD_NAME, name);
-        SetDlgItemTextA(hwnd, IDC_CMD_COMMAND, command);
-        SetDlgItemTextA(hwnd, IDC_CMD_DESCRIPTION, description);
+        SetDlgItemTextUtf8(hwnd, IDC_CMD_NAME, name);
+        SetDlgItemTextUtf8(hwnd, IDC_CMD_COMMAND, command);
+        SetDlgItemTextUtf8(hwnd, IDC_CMD_DESCRIPTION, description);
         if (command.At(0) == '!') EnableItems(FALSE, IDC_CMD_COMMAND, 0);
         return TRUE;
     case WM_COMMAND:

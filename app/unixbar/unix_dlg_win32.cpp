@@ -1,5 +1,6 @@
 // The Unix command dialog around the portable composition rules.
 #include "app/unixbar/unix_dlg_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/unixbar/unix_state.h"
 #include "app/unixbar/unixbar_ids.h"
 #include <string.h>
@@ -16,22 +17,15 @@ UnixDlg::UnixDlg(const char* key, const char* command, const char* title, const 
 
 // Whether the control is an edit field (labels share the id range).
 static bool IsEdit(HWND item) {
-    char name[16];
-    return item && GetClassNameA(item, name, sizeof name) && lstrcmpiA(name, "Edit") == 0;
+    return item && _stricmp(WindowClassName(item), "Edit") == 0;
 }
 
 static bool IsButton(HWND item) {
-    char name[16];
-    return item && GetClassNameA(item, name, sizeof name) && lstrcmpiA(name, "Button") == 0;
+    return item && _stricmp(WindowClassName(item), "Button") == 0;
 }
 
 static SString WindowText(HWND item) {
-    int length = GetWindowTextLengthA(item);
-    SString s;
-    if (length <= 0) return s;
-    s.Spaces(length);
-    GetWindowTextA(item, s.Writable(), length + 1);
-    return SString(s.Text());
+    return WindowTextUtf8(item);
 }
 
 UnixDialogState UnixDlg::ReadState() {
@@ -50,7 +44,7 @@ UnixDialogState UnixDlg::ReadState() {
         if (!IsButton(item)) continue;
         s.hasButton[i] = true;
         s.buttonEnabled[i] = IsWindowEnabled(item) != 0;
-        s.buttons[i] = (int)SendMessageA(item, BM_GETCHECK, 0, 0);
+        s.buttons[i] = (int)SendMessageW(item, BM_GETCHECK, 0, 0);
     }
     return s;
 }
@@ -61,14 +55,14 @@ void UnixDlg::WriteState(const UnixDialogState& s) {
     for (int i = 0; i < UnixFieldCount; i++) {
         if (!s.hasField[i]) continue;
         HWND item = Item(IDC_UNIX_FIELD + i);
-        if (strcmp(WindowText(item), s.fields[i]) != 0) SetWindowTextA(item, s.fields[i]);
+        if (strcmp(WindowText(item), s.fields[i]) != 0) SetWindowTextUtf8(item, s.fields[i]);
         if ((IsWindowEnabled(item) != 0) != s.fieldEnabled[i]) EnableWindow(item, s.fieldEnabled[i]);
     }
     for (int i = 0; i < UnixButtonCount; i++) {
         if (!s.hasButton[i]) continue;
         HWND item = Item(IDC_UNIX_BUTTON + i);
-        if ((int)SendMessageA(item, BM_GETCHECK, 0, 0) != s.buttons[i])
-            SendMessageA(item, BM_SETCHECK, s.buttons[i], 0);
+        if ((int)SendMessageW(item, BM_GETCHECK, 0, 0) != s.buttons[i])
+            SendMessageW(item, BM_SETCHECK, s.buttons[i], 0);
         if ((IsWindowEnabled(item) != 0) != s.buttonEnabled[i]) EnableWindow(item, s.buttonEnabled[i]);
     }
 }
@@ -78,8 +72,8 @@ void UnixDlg::Recompose(int clicked) {
     UnixComposition out = ComposeUnixLine(s, clicked);
     WriteState(s);
     for (const UnixLabel& label : out.labels)
-        if (label.id && strcmp(WindowText(Item(label.id)), label.text) != 0) SetDlgItemTextA(hwnd, label.id, label.text);
-    SetDlgItemTextA(hwnd, IDC_UNIX_PREVIEW, out.line);
+        if (label.id && strcmp(WindowText(Item(label.id)), label.text) != 0) SetDlgItemTextUtf8(hwnd, label.id, label.text);
+    SetDlgItemTextUtf8(hwnd, IDC_UNIX_PREVIEW, out.line);
     if (out.execute >= 0) EnableWindow(Item(IDOK), out.execute);
     if (!out.warning.IsEmpty()) Message(MB_OK | MB_ICONWARNING, "%s", out.warning.Text());
     if (out.focus && Item(out.focus)) SetFocus(Item(out.focus));
@@ -98,7 +92,7 @@ LRESULT UnixDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowItems(argument, 122, 120, 0);
             ShowItems(user, 123, 121, 0);
         }
-        if (!title.IsEmpty()) SetWindowTextA(hwnd, title);
+        if (!title.IsEmpty()) SetWindowTextUtf8(hwnd, title);
         ready = 1;
         Recompose(0);
         return TRUE;

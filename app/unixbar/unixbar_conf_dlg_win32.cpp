@@ -1,5 +1,6 @@
 // The UnixBar configuration dialog.
 #include "app/unixbar/unixbar_conf_dlg_win32.h"
+#include "lib/win/wide_text.h"
 #include "app/unixbar/command_conf_dlg_win32.h"
 #include "app/unixbar/drag_list_win32.h"
 #include "app/unixbar/unixbar_ids.h"
@@ -14,8 +15,8 @@ UnixbarConfDlg::UnixbarConfDlg(UnixBarStore& store) : DialogObject("ConfigUnix_D
 static HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_UNIXBAR_LIST); }
 
 static int AddItem(HWND list, const CmdInfo& info, int index) {
-    int item = (int)SendMessageA(list, LB_ADDSTRING, 0, (LPARAM)info.name.Text());
-    if (item >= 0) SendMessageA(list, LB_SETITEMDATA, item, index);
+    int item = (int)SendTextMessage(list, LB_ADDSTRING, 0, info.name);
+    if (item >= 0) SendMessageW(list, LB_SETITEMDATA, item, index);
     return item;
 }
 
@@ -75,16 +76,16 @@ void UnixbarConfDlg::DrawItem(const DRAWITEMSTRUCT* item) {
 
 int UnixbarConfDlg::SelectedCaret() {
     HWND list = List(hwnd);
-    int caret = (int)SendMessageA(list, LB_GETCARETINDEX, 0, 0);
-    if (caret < 0 || SendMessageA(list, LB_GETSEL, caret, 0) <= 0) return -1;
+    int caret = (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    if (caret < 0 || SendMessageW(list, LB_GETSEL, caret, 0) <= 0) return -1;
     return caret;
 }
 
 // The names of the listed commands but the one at skip.
 static void ListedNames(HWND list, const SArray<CmdInfo>& commands, int skip, SArray<SString>& names) {
-    int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (int i = 0; i < count; i++) {
-        int index = (int)SendMessageA(list, LB_GETITEMDATA, i, 0);
+        int index = (int)SendMessageW(list, LB_GETITEMDATA, i, 0);
         if (i != skip && index >= 0 && index < commands.Count()) names.Add(commands[index].name);
     }
 }
@@ -96,14 +97,14 @@ void UnixbarConfDlg::New() {
     CmdInfo info{dialog.name, dialog.command, dialog.description};
     int index = commands.Add(info);
     int item = AddItem(List(hwnd), info, index);
-    SendMessageA(List(hwnd), LB_SETCURSEL, item, 0);
+    SendMessageW(List(hwnd), LB_SETCURSEL, item, 0);
 }
 
 void UnixbarConfDlg::Edit() {
     int caret = SelectedCaret();
     if (caret < 0) return;
     HWND list = List(hwnd);
-    int index = (int)SendMessageA(list, LB_GETITEMDATA, caret, 0);
+    int index = (int)SendMessageW(list, LB_GETITEMDATA, caret, 0);
     if (index < 0 || index >= commands.Count()) return;
     CmdInfo& c = commands[index];
     CommandConfDlg dialog(c.name, c.command, c.description);
@@ -120,15 +121,15 @@ void UnixbarConfDlg::Delete() {
     if (caret < 0) return;
     HWND list = List(hwnd);
     // The record stays in the array; it is no longer listed, so not saved.
-    int left = (int)SendMessageA(list, LB_DELETESTRING, caret, 0);
-    if (left > 0) SendMessageA(list, LB_SETCURSEL, caret < left ? caret : left - 1, 0);
+    int left = (int)SendMessageW(list, LB_DELETESTRING, caret, 0);
+    if (left > 0) SendMessageW(list, LB_SETCURSEL, caret < left ? caret : left - 1, 0);
 }
 
 void UnixbarConfDlg::Save() {
     HWND list = List(hwnd);
-    int count = (int)SendMessageA(list, LB_GETCOUNT, 0, 0);
+    int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     std::vector<int> order;
-    for (int i = 0; i < count; i++) order.push_back((int)SendMessageA(list, LB_GETITEMDATA, i, 0));
+    for (int i = 0; i < count; i++) order.push_back((int)SendMessageW(list, LB_GETITEMDATA, i, 0));
     WriteUnixBar(store, commands, order.data(), int(order.size()));
 }
 
@@ -139,7 +140,7 @@ LRESULT UnixbarConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         ListUnixBar(store, commands);
         for (int i = 0; i < commands.Count(); i++) AddItem(list, commands[i], i);
         draglist::MakeDragList(list);
-        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageW(list, LB_SETCURSEL, 0, 0);
         PlaceHeadings(hwnd);
         return TRUE;
     }
@@ -147,9 +148,9 @@ LRESULT UnixbarConfDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
         if (m->CtlID != IDC_UNIXBAR_LIST) return 0;
         HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(hwnd, WM_GETFONT, 0, 0));
-        TEXTMETRICA tm;
-        GetTextMetricsA(dc, &tm);
+        HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(hwnd, WM_GETFONT, 0, 0));
+        TEXTMETRICW tm;
+        GetTextMetricsW(dc, &tm);
         SelectObject(dc, old);
         ReleaseDC(hwnd, dc);
         m->itemHeight = tm.tmHeight + 2;

@@ -1,5 +1,5 @@
 // The UnixBar section read and written with the Windows profile functions:
-// a bare file name is found where GetPrivateProfileStringA finds it (the
+// a bare file name is found where GetPrivateProfileStringW finds it (the
 // Windows directory), a path is used as it is.
 #pragma once
 #include "app/unixbar/unixbar_store.h"

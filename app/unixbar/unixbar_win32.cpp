@@ -1,5 +1,6 @@
 // The UnixBar's entry points for the Telnet window.
 #include "app/unixbar/unixbar_win32.h"
+#include "lib/base/utf16_win32.h"
 #include "app/unixbar/command_conf_dlg_win32.h"
 #include "app/unixbar/unix_btn_win32.h"
 #include "app/unixbar/unix_command.h"
@@ -16,7 +17,7 @@ void AddUnixMenuEntries(HMENU windowMenu) { AppendUnixMenuEntries(GetSubMenu(win
 
 void AppendUnixMenuEntries(HMENU unixMenu) {
     if (!unixMenu) return;
-    for (const UnixBuiltin& b : UnixBuiltins) AppendMenuA(unixMenu, MF_STRING, b.menuId, b.command + 1);
+    for (const UnixBuiltin& b : UnixBuiltins) AppendMenuW(unixMenu, MF_STRING, b.menuId, WideArg(b.command + 1));
 }
 
 void BuildUnixBar(ToolBarGroup& bar, UnixBarStore& store) {

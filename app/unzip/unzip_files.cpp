@@ -31,7 +31,8 @@ int64_t DosTimeToUnix(unsigned dosDate, unsigned dosTime) {
 
 int ArchiveFile::Open(const char* path) {
     Close();
-    handle = zfile::Open(path, zfile::kRead, zfile::kSequential | zfile::kPlainFile);
+    // The DLL's record gives paths in the system's code page.
+    handle = zfile::Open(zfile::AnsiPath(path), zfile::kRead, zfile::kSequential | zfile::kPlainFile);
     if (handle == zfile::kNoHandle) {
         uint32_t e = zfile::LastError();
         return e == zfile::kErrFileNotFound || e == zfile::kErrPathNotFound ? 9 : 29;

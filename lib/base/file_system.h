@@ -4,9 +4,10 @@
 // locks, free space and the drive list. SFile, the FTP client's transfers,
 // the unpacker and the trace log all reach files through here.
 //
-// Paths are byte strings in the system's code page unless marked as UTF-8
-// (zfile::Utf8Path); on Windows either is converted to UTF-16 and a long
-// absolute path takes the "\\?\" form, so every name the system can hold is
+// Paths are UTF-8, as all text inside the program (zfile::Utf8Path says so
+// where a caller wants it seen; zfile::AnsiPath marks bytes in the system's
+// code page); on Windows they are converted to UTF-16 and a long absolute
+// path takes the "\\?\" form, so every name the system can hold is
 // reachable. Elsewhere the bytes are used as they are.
 //
 // Errors use one vocabulary, the Win32 numbers, in both builds: a failing
@@ -53,8 +54,8 @@ void SetLastError(uint32_t code);
 
 // A path and how its bytes are to be read.
 struct Path {
-    Path(const char* t) : text(t ? t : ""), utf8(false) {}
-    Path(const std::string& t) : text(t.c_str()), utf8(false) {}
+    Path(const char* t) : text(t ? t : ""), utf8(true) {}
+    Path(const std::string& t) : text(t.c_str()), utf8(true) {}
     const char* text;
     bool utf8;
 };
@@ -64,6 +65,11 @@ inline Path Utf8Path(const char* text) {
     return p;
 }
 inline Path Utf8Path(const std::string& text) { return Utf8Path(text.c_str()); }
+inline Path AnsiPath(const char* text) {
+    Path p(text);
+    p.utf8 = false;
+    return p;
+}
 
 enum Access {
     kRead,          // existing file, reading

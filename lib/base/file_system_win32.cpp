@@ -415,10 +415,10 @@ Handle CreateTemporary(const std::string& directory, const std::string& prefix, 
         }
         dir = buf;
     } else {
-        dir = Widen(directory.c_str(), false);
+        dir = Widen(directory.c_str(), true);
     }
     if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
-    std::wstring pre = Widen(prefix.c_str(), false);
+    std::wstring pre = Widen(prefix.c_str(), true);
     // CREATE_NEW makes the name ours; a taken name just moves on.
     static LONG counter = 0;
     for (int attempt = 0; attempt < 1000; attempt++) {
@@ -434,7 +434,7 @@ Handle CreateTemporary(const std::string& directory, const std::string& prefix, 
                                    (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0),
                                nullptr);
         if (h != INVALID_HANDLE_VALUE) {
-            *path = Narrow(name.c_str(), false);
+            *path = Narrow(name.c_str(), true);
             Done();
             return reinterpret_cast<Handle>(h);
         }

@@ -26,7 +26,7 @@ int DcSetBackColor(AreaDC dc, int colour) {
 
 void DcFillOpaque(AreaDC dc, const Rect& r) {
     RECT rc{r.left, r.top, r.right, r.bottom};
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rc, "", 0, nullptr);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rc, L"", 0, nullptr);
 }
 
 void DcExcludeClip(AreaDC dc, const Rect& r) {

@@ -1,4 +1,5 @@
 #include "lib/layout/display_areas_win32.h"
+#include "lib/win/wide_text.h"
 #include <string.h>
 #include "lib/base/fatal.h"
 #include "lib/base/sformat.h"
@@ -25,21 +26,20 @@ void DrawThinBevel(HDC dc, const Rect& r, int sunken) {
 }
 
 static int MeasurePrefix(void* dc, const char* text, int n) {
-    SIZE s{0, 0};
-    GetTextExtentPoint32A(HDC(dc), text, n, &s);
-    return s.cx;
+    // A prefix is measured up to its last whole character.
+    return TextExtentUtf8(HDC(dc), text, Utf8Prefix(text, n)).cx;
 }
 
 void DrawTextEllipsis(HDC dc, const char* text, int length, int maxWidth) {
     if (maxWidth < 0 || MeasurePrefix(dc, text, length) <= maxWidth) {
-        TextOutA(dc, 0, 0, text, length);
+        TextOutUtf8(dc, 0, 0, text, length);
         return;
     }
     int room = maxWidth - MeasurePrefix(dc, "...", 3);
     if (room <= 0) return;
-    int n = EllipsisPrefix(text, length, room, MeasurePrefix, dc);
-    if (n > 0) TextOutA(dc, 0, 0, text, n);
-    TextOutA(dc, 0, 0, "...", 3);
+    int n = Utf8Prefix(text, EllipsisPrefix(text, length, room, MeasurePrefix, dc));
+    if (n > 0) TextOutUtf8(dc, 0, 0, text, n);
+    TextOutUtf8(dc, 0, 0, "...", 3);
 }
 
 // TextArea
@@ -67,7 +67,7 @@ Extent TextArea::Size(AreaDC dc, int) {
     if (text.IsEmpty()) return Extent{0, 0};
     RECT r{0, 0, wrapWidth, 0};
     HGDIOBJ old = SelectObject(dc, font);
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextUtf8(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
     SelectObject(dc, old);
     return Extent{int(r.right), int(r.bottom)};
 }
@@ -78,7 +78,7 @@ void TextArea::Paint(AreaDC dc, const Rect&) {
     HGDIOBJ oldFont = SelectObject(dc, font);
     COLORREF oldColour = SetTextColor(dc, color);
     int oldMode = SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, text, -1, &r, format | DT_WORDBREAK);
+    DrawTextUtf8(dc, text, -1, &r, format | DT_WORDBREAK);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
     SelectObject(dc, oldFont);
@@ -96,7 +96,7 @@ void LampArea::Paint(AreaDC dc, const Rect&) {
     int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
     RECT r{cx - 3, cy - 2, cx + 4, cy + 3};
     COLORREF old = SetBkColor(dc, color);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
     SetBkColor(dc, old);
 }
 
@@ -150,7 +150,7 @@ void ButtonArea::ClipOpaque(AreaDC dc) {
 
 void ButtonArea::Clicked() {
     HWND w = WindowHandle();
-    if (w) SendMessageA(w, WM_COMMAND, WPARAM(commandId), LPARAM(text.Text()));
+    if (w) SendMessageW(w, WM_COMMAND, WPARAM(commandId), LPARAM(text.Text()));
 }
 
 Extent ButtonArea::Size(AreaDC dc, int) {
@@ -158,7 +158,7 @@ Extent ButtonArea::Size(AreaDC dc, int) {
     if (!text.IsEmpty()) {
         RECT r{0, 0, WrapWidth(), 0};
         HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
-        DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
+        DrawTextUtf8(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
         SelectObject(dc, old);
         e.width = int(r.right) + 4;
         e.height = int(r.bottom) - 2;
@@ -199,15 +199,15 @@ void ButtonArea::Paint(AreaDC dc, const Rect&) {
     COLORREF oldColour;
     if (IsButtonEnabled()) {
         oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        DrawTextA(dc, text, -1, &content, align);
+        DrawTextUtf8(dc, text, -1, &content, align);
     } else {
         // Embossed: a highlight copy one pixel down and right under the
         // shadow-coloured text.
         oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
         RECT shifted{content.left + 1, content.top + 1, content.right + 1, content.bottom + 1};
-        DrawTextA(dc, text, -1, &shifted, align);
+        DrawTextUtf8(dc, text, -1, &shifted, align);
         SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
-        DrawTextA(dc, text, -1, &content, align);
+        DrawTextUtf8(dc, text, -1, &content, align);
     }
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
@@ -224,7 +224,7 @@ int ButtonArea::ButtonDown(int, int) {
     // is released; the mouse messages are consumed here.
     MSG m;
     for (;;) {
-        BOOL got = GetMessageA(&m, w, WM_MOUSEFIRST, WM_MBUTTONDBLCLK);
+        BOOL got = GetMessageW(&m, w, WM_MOUSEFIRST, WM_MBUTTONDBLCLK);
         if (got == 0) {
             PostQuitMessage(int(m.wParam));  // keep the quit for the main loop
             break;

@@ -1,4 +1,5 @@
 #include "lib/layout/info_window_win32.h"
+#include "lib/win/wide_text.h"
 #include <new>
 #include <string.h>
 #include "lib/layout/window_object_group_win32.h"
@@ -34,16 +35,16 @@ WindowClass infoWindowClass;
 
 struct TipLifetime {
     TipLifetime() {
-        WM_INFO = RegisterWindowMessageA("WM_INFO");
-        WM_ARRANGE = RegisterWindowMessageA("WM_ARRANGE");
-        WM_APPLICATION = RegisterWindowMessageA("WM_APPLICATION");
+        WM_INFO = RegisterWindowMessageW(L"WM_INFO");
+        WM_ARRANGE = RegisterWindowMessageW(L"WM_ARRANGE");
+        WM_APPLICATION = RegisterWindowMessageW(L"WM_APPLICATION");
         new (&tipsFont.object) FontObject("Tips Font", MessageFontDescription());
         RegisterWindowClass(infoWindowClass, "Info_Window", CS_SAVEBITS, nullptr, nullptr, nullptr);
         new (&tipWindow.object) InfoWindow(GetTickCount());
     }
     ~TipLifetime() {
         tipWindow.object.~InfoWindow();
-        if (infoWindowClass.name) UnregisterClassA(infoWindowClass.name, ModuleInstance);
+        if (infoWindowClass.name) UnregisterClassW(WideArg(infoWindowClass.name), ModuleInstance);
         tipsFont.object.~FontObject();
     }
 };
@@ -76,9 +77,9 @@ void InfoWindow::ProbeTip(int x, int y) {
     lastActivity = GetTickCount();
     POINT p{x, y};
     HWND w = WindowFromPoint(p);
-    while (w && !WindowObject::IsObjectWindow(w) && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);
+    while (w && !WindowObject::IsObjectWindow(w) && (GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) w = GetParent(w);
     if (w && WindowObject::IsObjectWindow(w)) {
-        if (SendMessageA(w, WM_INFO, 0, MAKELPARAM(x, y))) return;
+        if (SendMessageW(w, WM_INFO, 0, MAKELPARAM(x, y))) return;
     }
     ShowTip(nullptr, nullptr, 0, 0);
 }
@@ -103,7 +104,7 @@ int InfoWindow::ShowTip(HWND newOwner, const char* newText, int x, int y) {
     HDC dc = GetDC(measureOn);
     if (dc) {
         HGDIOBJ old = SelectObject(dc, TipsFont.Handle());
-        GetTextExtentPoint32A(dc, text, text.Length(), &extent);
+        extent = TextExtentUtf8(dc, text, text.Length());
         SelectObject(dc, old);
         ReleaseDC(measureOn, dc);
     }
@@ -134,7 +135,7 @@ LRESULT InfoWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
         COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 0));
         HGDIOBJ oldFont = SelectObject(dc, TipsFont.Handle());
-        ExtTextOutA(dc, 3, 0, ETO_OPAQUE, &client, text, UINT(text.Length()), nullptr);
+        ExtTextOutUtf8(dc, 3, 0, ETO_OPAQUE, &client, text, text.Length());
         SelectObject(dc, oldFont);
         SetBkColor(dc, oldBack);
         SetTextColor(dc, oldText);
@@ -146,7 +147,7 @@ LRESULT InfoWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // The pointer has come onto the tip itself.
         HWND self = hwnd;
         ::HideTip();
-        return DefWindowProcA(self, message, wParam, lParam);
+        return DefWindowProcW(self, message, wParam, lParam);
     }
     default:
         return DefaultHandler(message, wParam, lParam);

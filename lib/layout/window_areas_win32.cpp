@@ -1,4 +1,5 @@
 #include "lib/layout/window_areas_win32.h"
+#include "lib/win/wide_text.h"
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 
@@ -61,7 +62,7 @@ void WinControlArea::Move(int dx, int dy) {
 }
 
 bool WinControlArea::Create(AreaWindow window) {
-    hwnd = CreateWindowExA(exStyle, className, "", style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
+    hwnd = CreateWindowExW(exStyle, WideArg(className), L"", style | WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                            HMENU(INT_PTR(id)), ModuleInstance, nullptr);
     return hwnd != nullptr;
 }
@@ -118,22 +119,24 @@ int ListView::FocusItem(int item) { return ::FocusItem(listView, item); }
 int ListView::SelectItem(int item) { return ::SelectItem(listView, item); }
 void ListView::LoadSmallImages(const char* bitmapName) { ::LoadSmallImages(listView, bitmapName); }
 int ListView::ItemFromPoint(int x, int y, UINT* hitFlags) { return ::ItemFromPoint(listView, x, y, hitFlags); }
-int ListView::ItemCount() const { return int(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)); }
-BOOL ListView::DeleteAllItems() { return BOOL(SendMessageA(listView, LVM_DELETEALLITEMS, 0, 0)); }
+int ListView::ItemCount() const { return int(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0)); }
+BOOL ListView::DeleteAllItems() { return BOOL(SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0)); }
 
 // StatusLine
 
 BOOL StatusLine::SetParts(int count, const int* rightEdges) {
-    return BOOL(SendMessageA(statusBar, SB_SETPARTS, WPARAM(count), LPARAM(rightEdges)));
+    return BOOL(SendMessageW(statusBar, SB_SETPARTS, WPARAM(count), LPARAM(rightEdges)));
 }
 
 BOOL StatusLine::SetText(int part, const char* text) {
-    return BOOL(SendMessageA(statusBar, SB_SETTEXTA, WPARAM(part), LPARAM(text)));
+    return BOOL(SendMessageW(statusBar, SB_SETTEXTW, WPARAM(part), LPARAM(WideArg(text ? text : "").Get())));
 }
 
 const char* StatusLine::GetText(int part) {
     default_buf[0] = 0;
-    int n = LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, WPARAM(part), 0));
-    if (n < DefaultBufSize) SendMessageA(statusBar, SB_GETTEXTA, WPARAM(part), LPARAM(default_buf));
+    int n = LOWORD(SendMessageW(statusBar, SB_GETTEXTLENGTHW, WPARAM(part), 0));
+    std::wstring wide(size_t(n) + 1, L'\0');
+    SendMessageW(statusBar, SB_GETTEXTW, WPARAM(part), LPARAM(&wide[0]));
+    Utf8Into(default_buf, sizeof default_buf, wide.c_str());
     return default_buf;
 }

@@ -76,9 +76,9 @@ void WindowObjectGroup::PostArrange() {
     if (!hwnd) return;
     // At most one layout pass is queued per window.
     MSG m;
-    while (PeekMessageA(&m, hwnd, WM_ARRANGE, WM_ARRANGE, PM_REMOVE)) {
+    while (PeekMessageW(&m, hwnd, WM_ARRANGE, WM_ARRANGE, PM_REMOVE)) {
     }
-    PostMessageA(hwnd, WM_ARRANGE, 0, 0);
+    PostMessageW(hwnd, WM_ARRANGE, 0, 0);
 }
 
 void WindowObjectGroup::RequestLayout(int level) {
@@ -95,8 +95,8 @@ Extent WindowObjectGroup::WindowSize(int mode) {
     Extent e = Size(dc, mode);
     DcGiveBack(w, dc);
 
-    DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
-    DWORD exStyle = DWORD(GetWindowLongA(hwnd, GWL_EXSTYLE));
+    DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
+    DWORD exStyle = DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE));
     if (mode == SizeMinimum) {
         // A dimension with a scroll bar has no minimum.
         if (style & WS_VSCROLL) e.height = 0;
@@ -127,7 +127,7 @@ Extent WindowObjectGroup::WindowSize(int mode) {
 
 void WindowObjectGroup::UpdateScrollBars() {
     if (!hwnd) return;
-    DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+    DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
     RECT client;
     GetClientRect(hwnd, &client);
     SCROLLINFO si;
@@ -217,7 +217,7 @@ void WindowObjectGroup::Arrange(AreaDC dc) {
         target = Size(dc, SizePreferred);
     }
     int dw = target.width - client.right, dh = target.height - client.bottom;
-    DWORD style = DWORD(GetWindowLongA(hwnd, GWL_STYLE));
+    DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
     if (stored <= 3) {
         if (style & WS_VSCROLL) dh = 0;
         if (style & WS_HSCROLL) dw = 0;
@@ -285,7 +285,7 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: {
         HDC dc = HDC(wParam);
         TableGroup::ClipOpaque(dc);
-        if (HBRUSH brush = HBRUSH(GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND))) {
+        if (HBRUSH brush = HBRUSH(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND))) {
             RECT client;
             GetClientRect(hwnd, &client);
             FillRect(dc, &client, brush);

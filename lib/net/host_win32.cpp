@@ -1,4 +1,5 @@
 #include "lib/net/host.h"
+#include "lib/base/utf16_win32.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <string.h>
@@ -48,7 +49,7 @@ DWORD WINAPI LookupThread(void* parameter) {
     }
     // The last touch of the job: from here on it belongs to the
     // user-interface thread.
-    PostMessageA(job->window, WM_WINSOCK_HOST, WPARAM(job->task), WSAMAKEASYNCREPLY(0, code));
+    PostMessageW(job->window, WM_WINSOCK_HOST, WPARAM(job->task), WSAMAKEASYNCREPLY(0, code));
     return 0;
 }
 
@@ -185,8 +186,9 @@ DNS::~DNS() {
 
 void DNS::StartLookup() {
     if (!Winsock.started || name.IsEmpty() || !job) return;
-    // "[2001:db8::1]" is a literal in URL form: getaddrinfo takes it bare.
-    job->name = WithoutBrackets(name.Text());
+    // "[2001:db8::1]" is a literal in URL form: getaddrinfo takes it bare;
+    // an internationalized name goes in its ASCII form.
+    job->name = AsciiHostName(WithoutBrackets(name.Text()).c_str());
     job->window = Winsock.window;
     job->getaddrinfo = Winsock.table2.getaddrinfo;
     job->freeaddrinfo = Winsock.table2.freeaddrinfo;

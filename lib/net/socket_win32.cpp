@@ -52,7 +52,7 @@ int Socket::Read(void* buffer, int count) {
 
 void Socket::Post(int event) {
     if (handle == INVALID_SOCKET) return;
-    PostMessageA(Winsock.window, WM_WINSOCK_SELECT, WPARAM(handle), WSAMAKESELECTREPLY(event, 0));
+    PostMessageW(Winsock.window, WM_WINSOCK_SELECT, WPARAM(handle), WSAMAKESELECTREPLY(event, 0));
 }
 
 int Socket::Connect(unsigned long address, int port) {

@@ -1,4 +1,5 @@
 #include "lib/net/winsocket.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/net/socket.h"
 #include "lib/base/fatal.h"
 #include "lib/base/file_system.h"
@@ -8,20 +9,20 @@
 WinSocket Winsock;
 
 namespace {
-const char* const ClassName = "WinSocketWindow";
+const wchar_t* const ClassName = L"WinSocketWindow";
 }
 
 WinSocket::WinSocket()
     : window(nullptr), started(0), library(nullptr), table(WinsockStubs), library2(nullptr),
       table2(Winsock2Stubs), logFile(-1) {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW wc;
     memset(&wc, 0, sizeof wc);
     wc.lpfnWndProc = WndProc;
     wc.hInstance = instance;
     wc.lpszClassName = ClassName;
-    RegisterClassA(&wc);
-    window = CreateWindowA(ClassName, "WinSock", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+    RegisterClassW(&wc);
+    window = CreateWindowW(ClassName, L"WinSock", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (!window) Fatal("Can't create window");
 }
 
@@ -33,7 +34,7 @@ WinSocket::~WinSocket() {
 
 int WinSocket::Bind(const char* libraryName) {
     if (library) return 1;
-    HMODULE h = LoadLibraryA(libraryName);
+    HMODULE h = LoadLibraryW(WideArg(libraryName));
     // The 16-bit convention: a result of 32 or less is an error code.
     if (reinterpret_cast<UINT_PTR>(h) <= 32) {
         library = nullptr;
@@ -50,7 +51,7 @@ int WinSocket::Bind(const char* libraryName) {
     }
     // Lookups of IPv6 as well as IPv4 addresses come from Windows Sockets 2;
     // without it names are not found, but everything else still works.
-    if (!library2) library2 = LoadLibraryA("WS2_32.DLL");
+    if (!library2) library2 = LoadLibraryW(L"WS2_32.DLL");
     if (library2) {
         FARPROC* entries2 = reinterpret_cast<FARPROC*>(&table2);
         for (int i = 0; i < 2; i++) {
@@ -173,5 +174,5 @@ LRESULT CALLBACK WinSocket::WndProc(HWND window, UINT message, WPARAM wParam, LP
         return 0;
     }
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }

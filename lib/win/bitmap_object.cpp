@@ -1,4 +1,5 @@
 #include "lib/win/bitmap_object.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/win/win_framework.h"
 #include <stdlib.h>
 
@@ -6,9 +7,9 @@ BitmapObject::BitmapObject(const char* resourceName)
     : resourceName(resourceName), image(nullptr), transparencyMask(nullptr), darkMask(nullptr) {
     if (!resourceName) return;
     if (resourceName[0] == '$')
-        image = LoadBitmapA(nullptr, MAKEINTRESOURCEA(atoi(resourceName + 1)));
+        image = LoadBitmapW(nullptr, MAKEINTRESOURCEW(atoi(resourceName + 1)));
     else
-        image = LoadBitmapA(ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr), resourceName);
+        image = LoadBitmapW(ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr), WideArg(resourceName));
 }
 
 BitmapObject::~BitmapObject() {
@@ -20,7 +21,7 @@ BitmapObject::~BitmapObject() {
 SIZE BitmapObject::Size() const {
     SIZE size = {0, 0};
     BITMAP b;
-    if (image && GetObjectA(image, sizeof b, &b)) {
+    if (image && GetObjectW(image, sizeof b, &b)) {
         size.cx = b.bmWidth;
         size.cy = b.bmHeight;
     }

@@ -4,11 +4,12 @@
 #include "lib/base/list_walk.h"
 #include "lib/win/tabbed_dialog.h"
 #include "lib/win/win_framework.h"
+#include "lib/win/wide_text.h"
 #include <stdarg.h>
 
 const char* Dialog::GetItemText(int id) {
     default_buf[0] = 0;
-    GetDlgItemTextA(hwnd, id, default_buf, sizeof default_buf);
+    GetDlgItemTextUtf8(hwnd, id, default_buf, sizeof default_buf);
     CompressSpaces(default_buf);
     return default_buf;
 }
@@ -18,7 +19,7 @@ int Dialog::SetItemText(int id, const char* format, ...) {
     va_start(args, format);
     int n = FormatDefaultBuf(format, args);
     va_end(args);
-    SetDlgItemTextA(hwnd, id, default_buf);
+    SetDlgItemTextUtf8(hwnd, id, default_buf);
     return n;
 }
 
@@ -48,7 +49,7 @@ void Dialog::EnableItems(BOOL enable, ...) {
 void Dialog::LimitItems(int limit, ...) {
     va_list args;
     va_start(args, limit);
-    while (int id = va_arg(args, int)) SendDlgItemMessageA(hwnd, id, EM_LIMITTEXT, limit, 0);
+    while (int id = va_arg(args, int)) SendDlgItemMessageW(hwnd, id, EM_LIMITTEXT, limit, 0);
     va_end(args);
 }
 
@@ -65,7 +66,7 @@ int Dialog::RequireItems(int id, ...) {
     int empty = 0;
     for (; id; id = va_arg(args, int)) {
         HWND item = GetDlgItem(hwnd, id);
-        if (SendMessageA(item, WM_GETTEXTLENGTH, 0, 0) == 0) {
+        if (SendMessageW(item, WM_GETTEXTLENGTH, 0, 0) == 0) {
             SetFocus(item);
             MessageBeep((UINT)-1);
             empty = 1;
@@ -101,7 +102,7 @@ DialogObject::~DialogObject() {
         End(0);
         // A modal dialog is destroyed later by its loop; its last messages
         // must not reach this object any more.
-        if (IsWindow(dialog) && FromWindow(dialog) == this) RemovePropA(dialog, WindowObjectAtom.Name());
+        if (IsWindow(dialog) && FromWindow(dialog) == this) RemovePropW(dialog, WindowObjectAtom.Name());
         hwnd = nullptr;
     }
 }
@@ -116,14 +117,14 @@ LRESULT CALLBACK DialogKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
     if (code == MSGF_DIALOGBOX && m && HandleEditKeys(*m)) return 1;
     if (code == MSGF_DIALOGBOX && m && m->message == WM_KEYDOWN && m->wParam == VK_F1) {
         HWND dialog = m->hwnd;
-        while (dialog && (GetWindowLongA(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
+        while (dialog && (GetWindowLongW(dialog, GWL_STYLE) & WS_CHILD)) dialog = GetParent(dialog);
         if (dialog && DialogObject::FromWindow(dialog)) {
             HELPINFO info = {};
             info.cbSize = sizeof info;
             info.iContextType = HELPINFO_WINDOW;
             info.hItemHandle = m->hwnd;
             info.iCtrlId = GetDlgCtrlID(m->hwnd);
-            SendMessageA(dialog, WM_HELP, 0, LPARAM(&info));
+            SendMessageW(dialog, WM_HELP, 0, LPARAM(&info));
             return 1;
         }
     }
@@ -135,8 +136,8 @@ LRESULT CALLBACK DialogKeyFilter(int code, WPARAM wParam, LPARAM lParam) {
 int DialogObject::DoModal(HWND parent, LPARAM value) {
     modal = 1;
     InitRecord record = {this, value};
-    HHOOK filter = SetWindowsHookExA(WH_MSGFILTER, DialogKeyFilter, nullptr, GetCurrentThreadId());
-    int result = (int)DialogBoxParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record);
+    HHOOK filter = SetWindowsHookExW(WH_MSGFILTER, DialogKeyFilter, nullptr, GetCurrentThreadId());
+    int result = (int)DialogBoxParamW(ModuleInstance, WideArg(templateName), parent, &DialogProc, (LPARAM)&record);
     if (filter) UnhookWindowsHookEx(filter);
     return result;
 }
@@ -144,7 +145,7 @@ int DialogObject::DoModal(HWND parent, LPARAM value) {
 bool DialogObject::Create(HWND parent, LPARAM value) {
     modal = 0;
     InitRecord record = {this, value};
-    return CreateDialogParamA(ModuleInstance, templateName, parent, &DialogProc, (LPARAM)&record) != nullptr;
+    return CreateDialogParamW(ModuleInstance, WideArg(templateName), parent, &DialogProc, (LPARAM)&record) != nullptr;
 }
 
 void DialogObject::End(int result) {
@@ -161,7 +162,7 @@ LRESULT DialogObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 
 DialogObject* DialogObject::FromWindow(HWND dialog) {
     if (!dialog) return nullptr;
-    return (DialogObject*)GetPropA(dialog, WindowObjectAtom.Name());
+    return (DialogObject*)GetPropW(dialog, WindowObjectAtom.Name());
 }
 
 int DialogObject::Page() const {
@@ -175,7 +176,7 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         InitRecord* record = (InitRecord*)lParam;
         if (record) {
             WINOBJ_ASSERT(record->object != 0, 856, "d!=0");
-            SetPropA(dialog, WindowObjectAtom.Name(), (HANDLE)record->object);
+            SetPropW(dialog, WindowObjectAtom.Name(), (HANDLE)record->object);
             record->object->hwnd = dialog;
             firstPage = (int)record->value;
         }
@@ -185,7 +186,7 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
     DialogObject* d = FromWindow(dialog);
     LRESULT result = d ? d->HandleMessage(message, wParam, lParam) : 0;
     if (message == WM_NCDESTROY) {
-        RemovePropA(dialog, WindowObjectAtom.Name());
+        RemovePropW(dialog, WindowObjectAtom.Name());
         ForgetPages(dialog);
         LiveDialogCount--;
         if (d) {
@@ -215,7 +216,7 @@ INT_PTR CALLBACK DialogObject::DialogProc(HWND dialog, UINT msg, WPARAM wParam, 
         // F1 does what the dialog's Help button does (every dialog's Help
         // button has the same identifier); a dialog without one has no page.
         HWND help = GetDlgItem(dialog, DialogHelpButton);
-        if (help && IsWindowEnabled(help)) SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(DialogHelpButton, BN_CLICKED), LPARAM(help));
+        if (help && IsWindowEnabled(help)) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(DialogHelpButton, BN_CLICKED), LPARAM(help));
         return TRUE;
     }
     return HandlePageMessage(dialog, message, wParam, lParam);

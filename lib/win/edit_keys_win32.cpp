@@ -6,9 +6,9 @@
 namespace {
 
 bool IsOneLineEdit(HWND w) {
-    char name[16] = "";
-    if (!w || !GetClassNameA(w, name, sizeof name) || lstrcmpiA(name, "Edit") != 0) return false;
-    return !(GetWindowLongA(w, GWL_STYLE) & ES_MULTILINE);
+    wchar_t name[16] = L"";
+    if (!w || !GetClassNameW(w, name, 16) || lstrcmpiW(name, L"Edit") != 0) return false;
+    return !(GetWindowLongW(w, GWL_STYLE) & ES_MULTILINE);
 }
 
 bool Down(int key) { return GetKeyState(key) < 0; }
@@ -24,7 +24,7 @@ bool HandleEditKeys(const MSG& m) {
         SendMessageW(m.hwnd, EM_SETSEL, 0, -1);
         return true;
     }
-    if (GetWindowLongA(m.hwnd, GWL_STYLE) & ES_READONLY) return true;
+    if (GetWindowLongW(m.hwnd, GWL_STYLE) & ES_READONLY) return true;
     DWORD start = 0, end = 0;
     SendMessageW(m.hwnd, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     if (start == end) {

@@ -1,4 +1,8 @@
 #include "lib/win/font_object.h"
+#include "lib/base/utf16_win32.h"
+#include <algorithm>
+#include <stddef.h>
+#include <string.h>
 #include "lib/win/font_description.h"
 #include "lib/base/sstring.h"
 #include "lib/settings/settings.h"
@@ -47,24 +51,6 @@ void LogFontFromDescription(const char* text, LOGFONTA& out) {
     ToLogFont(d, out);
 }
 
-const char* MessageFontDescription() {
-    static char text[80];
-    NONCLIENTMETRICSA system;
-    memset(&system, 0, sizeof system);
-    system.cbSize = sizeof system;
-    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0) ||
-        !system.lfMessageFont.lfFaceName[0] || system.lfMessageFont.lfHeight == 0)
-        return "-8 MS Sans Serif";
-    FontDescription d;
-    FromLogFont(system.lfMessageFont, d);
-    // Only the size, the face and the character set: the weight and slant
-    // of message boxes are the regular ones.
-    d.weight = 0;
-    d.italic = 0;
-    PrintFontDescription(d, text, sizeof text, ScreenDpi);
-    return text;
-}
-
 FontObject::FontObject(const char* settingsName, const char* defaultDescription)
     : settingsName(settingsName), font(nullptr) {
     memset(&logFont, 0, sizeof logFont);
@@ -82,9 +68,56 @@ void FontObject::SetDescription(const char* text) {
     CreateFromLogFont();
 }
 
+namespace {
+
+// The description record keeps its face name as UTF-8; the system's
+// record holds it in UTF-16. The other fields are the same.
+LOGFONTW WideLogFont(const LOGFONTA& in) {
+    LOGFONTW out;
+    memcpy(&out, &in, offsetof(LOGFONTA, lfFaceName));
+    std::wstring face = Utf16(in.lfFaceName, strnlen(in.lfFaceName, LF_FACESIZE));
+    face.resize(std::min(face.size(), size_t(LF_FACESIZE - 1)));
+    memset(out.lfFaceName, 0, sizeof out.lfFaceName);
+    memcpy(out.lfFaceName, face.c_str(), face.size() * sizeof(wchar_t));
+    return out;
+}
+
+LOGFONTA NarrowLogFont(const LOGFONTW& in) {
+    LOGFONTA out;
+    memcpy(&out, &in, offsetof(LOGFONTA, lfFaceName));
+    memset(out.lfFaceName, 0, sizeof out.lfFaceName);
+    Utf8Into(out.lfFaceName, LF_FACESIZE, in.lfFaceName, wcsnlen(in.lfFaceName, LF_FACESIZE));
+    return out;
+}
+
+}  // namespace
+
+const char* MessageFontDescription() {
+    static char text[80];
+    NONCLIENTMETRICSW system;
+    memset(&system, 0, sizeof system);
+    system.cbSize = sizeof system;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0) ||
+        !system.lfMessageFont.lfFaceName[0] || system.lfMessageFont.lfHeight == 0)
+        return "-8 MS Sans Serif";
+    FontDescription d;
+    FromLogFont(NarrowLogFont(system.lfMessageFont), d);
+    // Only the size, the face and the character set: the weight and slant
+    // of message boxes are the regular ones.
+    d.weight = 0;
+    d.italic = 0;
+    PrintFontDescription(d, text, sizeof text, ScreenDpi);
+    return text;
+}
+
+HFONT CreateFontFromLogFont(const LOGFONTA& logFont) {
+    LOGFONTW wide = WideLogFont(logFont);
+    return CreateFontIndirectW(&wide);
+}
+
 void FontObject::CreateFromLogFont() {
     if (font) DeleteObject(font);
-    font = CreateFontIndirectA(&logFont);
+    font = CreateFontFromLogFont(logFont);
 }
 
 const char* FontObject::Description() const {
@@ -100,16 +133,16 @@ void FontObject::Save() const {
 }
 
 bool FontObject::Choose(HWND owner, DWORD flags) {
-    CHOOSEFONTA choice;
+    CHOOSEFONTW choice;
     memset(&choice, 0, sizeof choice);
-    LOGFONTA chosen = logFont;
+    LOGFONTW chosen = WideLogFont(logFont);
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = owner;
     choice.lpLogFont = &chosen;
     choice.Flags = flags | CF_INITTOLOGFONTSTRUCT;
     choice.nFontType = SCREEN_FONTTYPE;
-    if (!ChooseFontA(&choice)) return false;
-    logFont = chosen;
+    if (!ChooseFontW(&choice)) return false;
+    logFont = NarrowLogFont(chosen);
     CreateFromLogFont();
     Save();
     HDC dc = GetDC(owner);
@@ -121,6 +154,6 @@ bool FontObject::Choose(HWND owner, DWORD flags) {
 void FontObject::Measure(HDC dc) {
     if (!dc || !font) return;
     HGDIOBJ old = SelectObject(dc, font);
-    GetTextMetricsA(dc, &metrics);
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
 }

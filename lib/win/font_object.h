@@ -7,6 +7,8 @@
 // Fills a logical font record from a description (see font_description.h),
 // sized for the screen's pixels per inch.
 void LogFontFromDescription(const char* text, LOGFONTA& out);
+// Creates the font a description record names (its face name UTF-8).
+HFONT CreateFontFromLogFont(const LOGFONTA& logFont);
 
 // The system's message font (the font of message boxes, Segoe UI on current
 // Windows) in the description form, in a static buffer; "-8 MS Sans Serif"
@@ -33,7 +35,7 @@ public:
     void Measure(HDC dc) override;
     HFONT Handle() const { return font; }
     const LOGFONTA& LogFont() const { return logFont; }
-    const TEXTMETRICA& Metrics() const { return metrics; }
+    const TEXTMETRICW& Metrics() const { return metrics; }
     const char* SettingsName() const { return settingsName; }
 
 private:
@@ -42,5 +44,5 @@ private:
     const char* settingsName;
     LOGFONTA logFont;
     HFONT font;
-    TEXTMETRICA metrics;
+    TEXTMETRICW metrics;
 };

@@ -1,7 +1,7 @@
 #include "lib/win/gdi_object.h"
 
 void GDIObject::MeasureAll() {
-    HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     for (GDIObject* g = First(); g; g = g->SClassList<GDIObject>::next) g->Measure(dc);
     if (dc) DeleteDC(dc);
 }

@@ -1,4 +1,5 @@
 #include "lib/win/help_win32.h"
+#include "lib/win/wide_text.h"
 #include <shellapi.h>
 #include <string.h>
 #include "lib/win/help_pages.h"
@@ -8,7 +9,7 @@ namespace {
 
 bool OpenInBrowser(HWND owner, const char* url) {
     // ShellExecute reports success with a value above 32.
-    return INT_PTR(ShellExecuteA(owner, "open", url, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    return INT_PTR(ShellExecuteW(owner, L"open", WideArg(url), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 HelpLauncher launcher = OpenInBrowser;
@@ -22,15 +23,13 @@ HelpLauncher SetHelpLauncher(HelpLauncher next) {
 }
 
 SString HelpFolder() {
-    char buffer[MAX_PATH + 1];
-    DWORD n = GetEnvironmentVariableA("ZV_HELP_DIR", buffer, sizeof buffer);
-    if (n > 0 && n < sizeof buffer) return SString(buffer);
-    n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return SString("help");
-    buffer[n] = 0;
-    char* slash = strrchr(buffer, '\\');
-    if (slash) slash[1] = 0;
-    SString folder(buffer);
+    wchar_t wide[MAX_PATH + 1];
+    DWORD n = GetEnvironmentVariableW(L"ZV_HELP_DIR", wide, MAX_PATH + 1);
+    if (n > 0 && n < MAX_PATH + 1) return SString(Utf8(wide, n).c_str());
+    SString program = ModulePath();
+    if (program.Length() == 0) return SString("help");
+    const char* slash = strrchr(program.Text(), '\\');
+    SString folder(program.Text(), slash ? int(slash - program.Text()) + 1 : 0);
     folder += "help";
     return folder;
 }
@@ -38,7 +37,7 @@ SString HelpFolder() {
 bool ShowHelp(HWND owner, int context) {
     SString folder = HelpFolder();
     SString page = folder + "\\" + HelpPage(context);
-    if (GetFileAttributesA(page) == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(WideArg(page)) == INVALID_FILE_ATTRIBUTES) {
         Window(owner).Message(MB_OK | MB_ICONWARNING, "The help page %s is missing.", page.Text());
         return false;
     }

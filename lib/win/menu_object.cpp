@@ -1,12 +1,13 @@
 #include "lib/win/menu_object.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/win/win_framework.h"
 
 static HINSTANCE Module() {
-    return ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr);
+    return ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr);
 }
 
 MenuObject::MenuObject(const char* resourceName) {
-    menu = resourceName ? LoadMenuA(Module(), resourceName) : nullptr;
+    menu = resourceName ? LoadMenuW(Module(), WideArg(resourceName)) : nullptr;
 }
 
 MenuObject::~MenuObject() {
@@ -26,16 +27,16 @@ BOOL MenuObject::PopupAt(HWND owner, int x, int y, UINT flags) {
 
 void MenuObject::SetDefaultItem(UINT commandId) {
     if (!menu) return;
-    MENUITEMINFOA info = {};
+    MENUITEMINFOW info = {};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STATE;
-    if (!GetMenuItemInfoA(menu, commandId, FALSE, &info)) return;
+    if (!GetMenuItemInfoW(menu, commandId, FALSE, &info)) return;
     info.fState |= MFS_DEFAULT;
-    SetMenuItemInfoA(menu, commandId, FALSE, &info);
+    SetMenuItemInfoW(menu, commandId, FALSE, &info);
 }
 
-AcceleratorObject::AcceleratorObject(const char* resourceName) : table(LoadAcceleratorsA(Module(), resourceName)) {}
+AcceleratorObject::AcceleratorObject(const char* resourceName) : table(LoadAcceleratorsW(Module(), WideArg(resourceName))) {}
 
 int AcceleratorObject::Translate(HWND window, MSG& message) const {
-    return table ? TranslateAcceleratorA(window, table, &message) : 0;
+    return table ? TranslateAcceleratorW(window, table, &message) : 0;
 }

@@ -26,9 +26,9 @@ void ProcessMessage(MSG& message) {
     }
     ListWalk<DialogObject> dialogs;
     while (DialogObject* d = dialogs.Take())
-        if (d->Handle() && !d->IsModal() && IsDialogMessageA(d->Handle(), &message)) return;
+        if (d->Handle() && !d->IsModal() && IsDialogMessageW(d->Handle(), &message)) return;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
 }
 
 int RunMessageLoop(UINT interval) {
@@ -37,7 +37,7 @@ int RunMessageLoop(UINT interval) {
     MSG message;
     message.wParam = 0;
     while (LiveDialogCount != 0 || LiveWindowCount != 0) {
-        BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) break;
         if (got == -1) continue;  // nothing was taken; go on waiting
         ProcessMessage(message);

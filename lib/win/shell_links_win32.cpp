@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 #include <mutex>
 #include <string>
+#include "lib/base/utf16_win32.h"
 
 namespace {
 
@@ -21,15 +22,14 @@ private:
     bool ok;
 };
 
-// The path in wide characters of the system code page; false when it does
-// not fit MAX_PATH.
-bool WidePath(const char* path, WCHAR (&wide)[MAX_PATH]) {
-    return MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH) > 0;
+SString FromWide(const wchar_t* wide) {
+    std::string s = Utf8(wide);
+    return SString(s.c_str(), int(s.size()));
 }
 
-IShellLinkA* NewShellLink() {
-    IShellLinkA* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+IShellLinkW* NewShellLink() {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))
         return nullptr;
     return link;
@@ -41,8 +41,8 @@ SString DesktopFolderPath() {
     SString result;
     LPITEMIDLIST list = nullptr;
     if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOPDIRECTORY, &list)) || !list) return result;
-    char path[MAX_PATH];
-    if (SHGetPathFromIDListA(list, path)) result = path;
+    wchar_t path[MAX_PATH];
+    if (SHGetPathFromIDListW(list, path)) result = FromWide(path);
     CoTaskMemFree(list);
     return result;
 }
@@ -53,17 +53,14 @@ SString DownloadsFolderPath() {
     // program still starts on systems without known folders.
     static const GUID downloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
     typedef HRESULT(WINAPI * KnownFolderPath)(const GUID&, DWORD, HANDLE, PWSTR*);
-    HMODULE shell = GetModuleHandleA("shell32.dll");
+    HMODULE shell = GetModuleHandleW(L"shell32.dll");
     KnownFolderPath get =
         shell ? reinterpret_cast<KnownFolderPath>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")))
               : nullptr;
     PWSTR path = nullptr;
     if (!get || FAILED(get(downloads, 0, nullptr, &path)) || !path) return result;
-    char text[MAX_PATH * 2];
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, -1, text, sizeof text, nullptr, &lossy);
+    result = FromWide(path);
     CoTaskMemFree(path);
-    if (n > 0 && !lossy) result = text;
     return result;
 }
 
@@ -80,15 +77,13 @@ SString CachedDesktopPath() {
 
 SString ResolveShortcut(const char* shortcutPath, int longForm) {
     ComScope com;
-    char target[MAX_PATH] = "";
-    IShellLinkA* link = NewShellLink();
+    wchar_t target[MAX_PATH] = L"";
+    IShellLinkW* link = NewShellLink();
     if (!link) return SString();
     IPersistFile* file = nullptr;
-    WCHAR wide[MAX_PATH];
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) && file &&
-        WidePath(shortcutPath, wide) && SUCCEEDED(file->Load(wide, STGM_READ)) &&
-        SUCCEEDED(link->Resolve(nullptr, SLR_NO_UI))) {
-        WIN32_FIND_DATAA found;
+        SUCCEEDED(file->Load(WideArg(shortcutPath), STGM_READ)) && SUCCEEDED(link->Resolve(nullptr, SLR_NO_UI))) {
+        WIN32_FIND_DATAW found;
         if (FAILED(link->GetPath(target, MAX_PATH, &found, longForm ? SLGP_UNCPRIORITY : SLGP_SHORTPATH)))
             target[0] = 0;
     }
@@ -97,13 +92,13 @@ SString ResolveShortcut(const char* shortcutPath, int longForm) {
     // A target that is gone counts as not found (some shells resolve
     // without looking), and the short form is asked of the file system
     // when the link gave the long one.
-    if (!target[0] || GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) return SString();
+    if (!target[0] || GetFileAttributesW(target) == INVALID_FILE_ATTRIBUTES) return SString();
     if (!longForm) {
-        char shortForm[MAX_PATH];
-        DWORD n = GetShortPathNameA(target, shortForm, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) return SString(shortForm);
+        wchar_t shortForm[MAX_PATH];
+        DWORD n = GetShortPathNameW(target, shortForm, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) return FromWide(shortForm);
     }
-    return SString(target);
+    return FromWide(target);
 }
 
 bool CreateShortcutIn(const char* folder, const char* name, const char* target, const char* arguments,
@@ -113,21 +108,21 @@ bool CreateShortcutIn(const char* folder, const char* name, const char* target, 
     path += "\\";
     path += name;
     path += ".lnk";
-    WCHAR wide[MAX_PATH];
-    if (path.Length() >= MAX_PATH || !WidePath(path, wide)) return false;
+    std::wstring wide = Utf16(path.Text());
+    if (wide.size() >= MAX_PATH) return false;
     ComScope com;
-    IShellLinkA* link = NewShellLink();
+    IShellLinkW* link = NewShellLink();
     if (!link) return false;
-    link->SetPath(target);
-    if (arguments) link->SetArguments(arguments);
-    if (description) link->SetDescription(description);
+    link->SetPath(WideArg(target));
+    if (arguments) link->SetArguments(WideArg(arguments));
+    if (description) link->SetDescription(WideArg(description));
     link->SetShowCmd(showCommand);
-    if (workingDir) link->SetWorkingDirectory(workingDir);
-    link->SetIconLocation(target, iconIndex);
+    if (workingDir) link->SetWorkingDirectory(WideArg(workingDir));
+    link->SetIconLocation(WideArg(target), iconIndex);
     bool saved = false;
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) && file) {
-        saved = SUCCEEDED(file->Save(wide, FALSE));
+        saved = SUCCEEDED(file->Save(wide.c_str(), FALSE));
         file->Release();
     }
     link->Release();

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char PageProperty[] = "Page";
+const wchar_t PageProperty[] = L"Page";
 
 // The state of one walk over a dialog's controls in template order.
 struct PageWalk {
@@ -36,7 +36,7 @@ void Walk(HWND dialog, const ProcInstance& proc, PageWalk& walk) {
 }
 
 void SetShown(HWND dialog, int n) {
-    SetPropA(dialog, PageProperty, (HANDLE)(INT_PTR)n);
+    SetPropW(dialog, PageProperty, (HANDLE)(INT_PTR)n);
 }
 
 // Draws a page button as a tab: a selected tab stays open at the bottom.
@@ -49,13 +49,13 @@ void DrawPageTab(HWND dialog, DRAWITEMSTRUCT* item) {
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, FaceBrush.Handle());
     Rectangle(dc, L, T, R + 1, B + 1);
-    char text[256];
-    GetWindowTextA(item->hwndItem, text, sizeof text);
+    wchar_t text[256];
+    GetWindowTextW(item->hwndItem, text, 256);
     HGDIOBJ oldFont = nullptr;
     if (!(item->itemState & ODS_SELECTED) && DefaultFont.Handle()) oldFont = SelectObject(dc, DefaultFont.Handle());
     int oldMode = SetBkMode(dc, TRANSPARENT);
     RECT r = item->rcItem;
-    DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);
     SelectObject(dc, FramePen.Handle());
@@ -84,18 +84,18 @@ void DrawPageTab(HWND dialog, DRAWITEMSTRUCT* item) {
 
 // A label of the tab control, centred in its tab on the tab's own colour.
 void DrawTabLabel(HWND dialog, DRAWITEMSTRUCT* item) {
-    char text[256] = "";
-    TCITEMA tab = {};
+    wchar_t text[256] = L"";
+    TCITEMW tab = {};
     tab.mask = TCIF_TEXT;
     tab.pszText = text;
-    tab.cchTextMax = sizeof text;
-    SendMessageA(item->hwndItem, TCM_GETITEMA, item->itemID, (LPARAM)&tab);
+    tab.cchTextMax = 256;
+    SendMessageW(item->hwndItem, TCM_GETITEMW, item->itemID, (LPARAM)&tab);
     HDC dc = item->hDC;
     HGDIOBJ oldFont = DefaultFont.Handle() ? SelectObject(dc, DefaultFont.Handle()) : nullptr;
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT r = item->rcItem;
-    DrawTextA(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);
@@ -116,14 +116,15 @@ BOOL CALLBACK DynamicDlgEnumProc1(HWND child, LPARAM param) {
     int id = ControlId(child);
     if (id >= PageButtonFirst && id < PageButtonFirst + 100) {
         if (walk.tab) {
-            GetWindowTextA(child, default_buf, sizeof default_buf);
-            TCITEMA tab = {};
+            wchar_t title[256] = L"";
+            GetWindowTextW(child, title, 256);
+            TCITEMW tab = {};
             tab.mask = TCIF_TEXT;
-            tab.pszText = default_buf;
-            SendMessageA(walk.tab, TCM_INSERTITEMA, id - PageButtonFirst, (LPARAM)&tab);
+            tab.pszText = title;
+            SendMessageW(walk.tab, TCM_INSERTITEMW, id - PageButtonFirst, (LPARAM)&tab);
             ShowWindow(child, SW_HIDE);
         } else {
-            SetWindowLongA(child, GWL_EXSTYLE, GetWindowLongA(child, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+            SetWindowLongW(child, GWL_EXSTYLE, GetWindowLongW(child, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
         }
     } else if (id == PageMarkerFirst) {
         walk.reference = ClientRect(walk.dialog, child);
@@ -179,12 +180,12 @@ BOOL CALLBACK DynamicDlgEnumProc3(HWND child, LPARAM param) {
 }
 
 int PageShown(HWND dialog) {
-    return (int)(INT_PTR)GetPropA(dialog, PageProperty);
+    return (int)(INT_PTR)GetPropW(dialog, PageProperty);
 }
 
 namespace {
 
-const char PageBrushProperty[] = "PageBrush";
+const wchar_t PageBrushProperty[] = L"PageBrush";
 
 // The colour the tab control fills its pages with, read from a picture of
 // it; CLR_INVALID when it cannot be read.
@@ -192,14 +193,14 @@ COLORREF PageBodyColour(HWND tab) {
     RECT client;
     GetClientRect(tab, &client);
     RECT body = client;
-    SendMessageA(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&body);
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, (LPARAM)&body);
     if (body.right - body.left < 4 || body.bottom - body.top < 4) return CLR_INVALID;
     HDC screen = GetDC(tab);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
     HGDIOBJ old = SelectObject(dc, picture);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    SendMessageA(tab, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(tab, WM_PRINTCLIENT, (WPARAM)dc, PRF_CLIENT | PRF_ERASEBKGND);
     COLORREF colour = GetPixel(dc, body.left + 2, body.bottom - 3);
     SelectObject(dc, old);
     DeleteObject(picture);
@@ -211,20 +212,20 @@ COLORREF PageBodyColour(HWND tab) {
 }  // namespace
 
 HBRUSH PageControlBrush(HWND dialog, HDC dc, HWND control) {
-    HBRUSH brush = (HBRUSH)GetPropA(dialog, PageBrushProperty);
+    HBRUSH brush = (HBRUSH)GetPropW(dialog, PageBrushProperty);
     HWND tab = GetDlgItem(dialog, PageTabControl);
     if (!brush || !tab) return nullptr;
     RECT page = ClientRect(dialog, tab), r = ClientRect(dialog, control), overlap;
     if (!IntersectRect(&overlap, &page, &r) || !EqualRect(&overlap, &r)) return nullptr;
     LOGBRUSH info;
-    GetObjectA(brush, sizeof info, &info);
+    GetObjectW(brush, sizeof info, &info);
     SetBkColor(dc, info.lbColor);
     return brush;
 }
 
 void ForgetPages(HWND dialog) {
-    RemovePropA(dialog, PageProperty);
-    if (HBRUSH brush = (HBRUSH)RemovePropA(dialog, PageBrushProperty)) DeleteObject(brush);
+    RemovePropW(dialog, PageProperty);
+    if (HBRUSH brush = (HBRUSH)RemovePropW(dialog, PageBrushProperty)) DeleteObject(brush);
 }
 
 void PreparePages(HWND dialog, int firstPage) {
@@ -234,7 +235,7 @@ void PreparePages(HWND dialog, int firstPage) {
     RECT area = ClientRect(dialog, frame);
     PageWalk walk = {dialog, nullptr, 0, 0, {0, 0, 0, 0}, {0, 0}};
     if (WindowsVersion > 3) {
-        walk.tab = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, area.left,
+        walk.tab = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_OWNERDRAWFIXED, area.left,
                                    area.top, area.right - area.left, area.bottom - area.top, dialog,
                                    (HMENU)(INT_PTR)PageTabControl, ModuleInstance, nullptr);
         if (walk.tab) {
@@ -242,14 +243,14 @@ void PreparePages(HWND dialog, int firstPage) {
             // over it.
             HWND above = GetWindow(frame, GW_HWNDPREV);
             SetWindowPos(walk.tab, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            SendMessageA(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
+            SendMessageW(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
             // A little more room above the labels than the default.
-            SendMessageA(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(DpiScaled(6), DpiScaled(4)));
+            SendMessageW(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(DpiScaled(6), DpiScaled(4)));
             // Labels and check boxes on the pages take the page's colour
             // where the tab control draws its pages unlike the dialog.
             COLORREF body = PageBodyColour(walk.tab);
             if (body != CLR_INVALID && body != GetSysColor(COLOR_BTNFACE))
-                SetPropA(dialog, PageBrushProperty, CreateSolidBrush(body));
+                SetPropW(dialog, PageBrushProperty, CreateSolidBrush(body));
         }
     }
     Walk(dialog, DynamicDlgEnumProc1Instance, walk);
@@ -272,7 +273,7 @@ void SelectPage(HWND dialog, int n) {
     walk.page = -1;
     Walk(dialog, DynamicDlgEnumProc3Instance, walk);
     if (walk.tab) {
-        SendMessageA(walk.tab, TCM_SETCURSEL, n, 0);
+        SendMessageW(walk.tab, TCM_SETCURSEL, n, 0);
         SetShown(dialog, n);
     } else {
         SetShown(dialog, n);
@@ -298,15 +299,15 @@ INT_PTR HandlePageMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NOTIFY: {
         NMHDR* header = (NMHDR*)lParam;
         if (header && header->idFrom == PageTabControl && header->code == (UINT)TCN_SELCHANGE) {
-            int page = (int)SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0);
-            return PostMessageA(dialog, WM_SELECT_PAGE, page, 0);
+            int page = (int)SendMessageW(header->hwndFrom, TCM_GETCURSEL, 0, 0);
+            return PostMessageW(dialog, WM_SELECT_PAGE, page, 0);
         }
         return 0;
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (id >= PageButtonFirst && id < PageButtonFirst + 100)
-            return PostMessageA(dialog, WM_SELECT_PAGE, id - PageButtonFirst, 0);
+            return PostMessageW(dialog, WM_SELECT_PAGE, id - PageButtonFirst, 0);
         return 0;
     }
     case WM_SELECT_PAGE:

@@ -4,6 +4,7 @@
 #include "lib/win/gdi_object.h"
 #include "lib/win/message_loop.h"
 #include "lib/win/window_object.h"
+#include "lib/win/wide_text.h"
 #include "lib/base/fatal.h"
 #include "lib/base/sformat.h"
 #include <new>
@@ -85,7 +86,7 @@ BOOL CALLBACK DynamicDlgEnumProc3(HWND child, LPARAM walk);
 void InitWindowFramework() {
     if (started) return;
     started = true;
-    ModuleInstance = GetModuleHandleA(nullptr);
+    ModuleInstance = GetModuleHandleW(nullptr);
     ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     if (HDC screen = GetDC(nullptr)) {
@@ -127,7 +128,7 @@ void ExitWindowFramework() {
 int WindowDpi(HWND window) {
     typedef UINT(WINAPI * GetDpiForWindowCall)(HWND);
     static GetDpiForWindowCall call =
-        (GetDpiForWindowCall)(void*)GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow");
+        (GetDpiForWindowCall)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
     UINT dpi = call && window ? call(window) : 0;
     return dpi > 0 ? (int)dpi : ScreenDpi;
 }
@@ -140,11 +141,11 @@ int FormatDefaultBuf(const char* format, va_list args) {
 
 int FormattedMessageBox(HWND owner, UINT type, const char* format, va_list args) {
     FormatDefaultBuf(format, args);
-    return MessageBoxA(owner, default_buf, "Zavirev", type);
+    return MessageBoxUtf8(owner, default_buf, "Zavirev", type);
 }
 
 int SetFormattedText(HWND window, const char* format, va_list args) {
     int n = FormatDefaultBuf(format, args);
-    SetWindowTextA(window, default_buf);
+    SetWindowTextUtf8(window, default_buf);
     return n;
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <windows.h>
 #include <stdarg.h>
+#include "lib/base/utf16_win32.h"
 #include "lib/win/font_description.h"
 
 class BrushObject;
@@ -16,14 +17,14 @@ class FontObject;
 // Holds one global atom and deletes it at destruction.
 class Atom {
 public:
-    explicit Atom(const char* name) : atom(GlobalAddAtomA(name)) {}
+    explicit Atom(const char* name) : atom(GlobalAddAtomW(WideArg(name))) {}
     ~Atom() { if (atom) GlobalDeleteAtom(atom); }
     Atom(const Atom&) = delete;
     Atom& operator=(const Atom&) = delete;
     ATOM Value() const { return atom; }
     operator ATOM() const { return atom; }
     // The atom as a property or class name for the platform calls.
-    const char* Name() const { return MAKEINTATOM(atom); }
+    const wchar_t* Name() const { return MAKEINTATOM(atom); }
 
 private:
     ATOM atom;

@@ -1,6 +1,7 @@
 // The entry point, in its own object so that a program links it by naming it
 // (it needs ApplicationMain).
 #include "lib/win/win_main.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/base/sstring.h"
 #include "lib/win/command_line.h"
 #include "lib/win/gdi_object.h"
@@ -19,8 +20,8 @@ int RunApplication(DWORD version, const char* commandLine) {
     if (WindowsVersion >= 4) {
         // The common controls live in "comctl32.dll" on every Windows since
         // the first that had them under the name "commctrl.dll".
-        CommonControlsLibrary = LoadLibraryA("commctrl.dll");
-        if (!CommonControlsLibrary) CommonControlsLibrary = LoadLibraryA("comctl32.dll");
+        CommonControlsLibrary = LoadLibraryW(L"commctrl.dll");
+        if (!CommonControlsLibrary) CommonControlsLibrary = LoadLibraryW(L"comctl32.dll");
         if (CommonControlsLibrary) {
             typedef void(WINAPI * InitProc)();
             InitProc init = (InitProc)(void*)GetProcAddress(CommonControlsLibrary, "InitCommonControls");
@@ -39,5 +40,7 @@ int RunApplication(DWORD version, const char* commandLine) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {
-    return RunApplication(GetVersion(), GetCommandLineA());
+        // The command line is read in UTF-16 and split as UTF-8, the form of
+    // every text inside the program.
+    return RunApplication(GetVersion(), Utf8(GetCommandLineW()).c_str());
 }

@@ -1,6 +1,7 @@
 #include "lib/win/window_object.h"
 #include "lib/base/fatal.h"
 #include "lib/win/win_framework.h"
+#include "lib/win/wide_text.h"
 
 int Window::Message(UINT type, const char* format, ...) {
     va_list args;
@@ -20,15 +21,16 @@ int Window::SetTitle(const char* format, ...) {
 
 ATOM RegisterWindowClass(WindowClass& holder, const char* name, UINT classStyle, HICON icon, HCURSOR cursor,
                          HBRUSH background) {
-    WNDCLASSA c = {};
+    WNDCLASSW c = {};
     c.style = classStyle;
     c.lpfnWndProc = &WindowObject::WindowProc;
-    c.hInstance = ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr);
-    c.hIcon = icon == DEFAULT_ICON ? LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION) : icon;
-    c.hCursor = cursor == DEFAULT_CURSOR ? LoadCursorA(nullptr, (LPCSTR)IDC_ARROW) : cursor;
+    c.hInstance = ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr);
+    c.hIcon = icon == DEFAULT_ICON ? LoadIconW(nullptr, IDI_APPLICATION) : icon;
+    c.hCursor = cursor == DEFAULT_CURSOR ? LoadCursorW(nullptr, IDC_ARROW) : cursor;
     c.hbrBackground = background == DEFAULT_BACKGROUND ? CreateSolidBrush(GetSysColor(COLOR_WINDOW)) : background;
-    c.lpszClassName = name;
-    holder.atom = RegisterClassA(&c);
+    WideArg wideName(name);
+    c.lpszClassName = wideName;
+    holder.atom = RegisterClassW(&c);
     holder.name = holder.atom ? name : nullptr;
     if (!holder.atom && background == DEFAULT_BACKGROUND && c.hbrBackground) DeleteObject(c.hbrBackground);
     return holder.atom;
@@ -58,11 +60,11 @@ WindowObject::~WindowObject() {
             DestroyWindow(hwnd);
             // A window of another thread cannot be destroyed from here; it
             // must not find this object any more.
-            if (hwnd && IsWindow(hwnd) && FromWindow(hwnd) == this) RemovePropA(hwnd, WindowObjectAtom.Name());
+            if (hwnd && IsWindow(hwnd) && FromWindow(hwnd) == this) RemovePropW(hwnd, WindowObjectAtom.Name());
         } else if (FromWindow(hwnd) != this) {
             LeaveChain();
         } else if (winobj) {
-            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
+            SetPropW(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
         } else {
             Unbind();
         }
@@ -73,8 +75,8 @@ WindowObject::~WindowObject() {
 HWND WindowObject::Create(HWND parent, const char* className, const char* title, DWORD style, DWORD exStyle,
                           HMENU menu, int x, int y, int width, int height) {
     winproc = nullptr;
-    return CreateWindowExA(exStyle, className, title, style, x, y, width, height, parent, menu,
-                           ModuleInstance ? ModuleInstance : GetModuleHandleA(nullptr), this);
+    return CreateWindowExW(exStyle, WideArg(className), WideArg(title), style, x, y, width, height, parent, menu,
+                           ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr), this);
 }
 
 HWND WindowObject::CreateChild(HWND parent, const char* className, const char* title, DWORD style,
@@ -86,10 +88,10 @@ void WindowObject::Attach(HWND window) {
     if (!window) return;
     hwnd = window;
     winobj = FromWindow(window);
-    SetPropA(window, WindowObjectAtom.Name(), (HANDLE)this);
+    SetPropW(window, WindowObjectAtom.Name(), (HANDLE)this);
     if (!winobj) {
-        winproc = (WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC);
-        SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)&WindowProc);
+        winproc = (WNDPROC)GetWindowLongPtrW(window, GWLP_WNDPROC);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, (LONG_PTR)&WindowProc);
         // The window now runs on the framework's procedure. A window that
         // already had an object was counted when it got its first one.
         LiveWindowCount++;
@@ -98,8 +100,8 @@ void WindowObject::Attach(HWND window) {
 
 void WindowObject::Unbind() {
     // Restores the subclassed procedure: the window leaves the framework.
-    RemovePropA(hwnd, WindowObjectAtom.Name());
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, (LONG_PTR)winproc);
+    RemovePropW(hwnd, WindowObjectAtom.Name());
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)winproc);
     LiveWindowCount--;
 }
 
@@ -109,7 +111,7 @@ void WindowObject::Detach() {
         if (FromWindow(hwnd) != this) {
             LeaveChain();
         } else if (winobj) {
-            SetPropA(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
+            SetPropW(hwnd, WindowObjectAtom.Name(), (HANDLE)winobj);
         } else {
             Unbind();
         }
@@ -125,13 +127,13 @@ LRESULT WindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 
 LRESULT WindowObject::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {
     if (winobj) return winobj->HandleMessage(message, wParam, lParam);
-    if (winproc) return CallWindowProcA(winproc, hwnd, message, wParam, lParam);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (winproc) return CallWindowProcW(winproc, hwnd, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 WindowObject* WindowObject::FromWindow(HWND window) {
     if (!window) return nullptr;
-    return (WindowObject*)GetPropA(window, WindowObjectAtom.Name());
+    return (WindowObject*)GetPropW(window, WindowObjectAtom.Name());
 }
 
 bool WindowObject::IsLive(const WindowObject* object) {
@@ -142,17 +144,17 @@ bool WindowObject::IsLive(const WindowObject* object) {
 
 LRESULT CALLBACK WindowObject::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        WindowObject* w = (WindowObject*)((CREATESTRUCTA*)lParam)->lpCreateParams;
+        WindowObject* w = (WindowObject*)((CREATESTRUCTW*)lParam)->lpCreateParams;
         if (w && IsLive(w)) {
-            SetPropA(window, WindowObjectAtom.Name(), (HANDLE)w);
+            SetPropW(window, WindowObjectAtom.Name(), (HANDLE)w);
             w->hwnd = window;
         }
         LiveWindowCount++;
     }
     WindowObject* w = FromWindow(window);
-    LRESULT result = w ? w->HandleMessage(message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    LRESULT result = w ? w->HandleMessage(message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        RemovePropA(window, WindowObjectAtom.Name());
+        RemovePropW(window, WindowObjectAtom.Name());
         LiveWindowCount--;
         // Every object in the chain loses the window.
         for (WindowObject* o = w; o;) {

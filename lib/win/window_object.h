@@ -56,7 +56,7 @@ public:
 
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The object bound before this one, the subclassed procedure, or
-    // DefWindowProcA.
+    // DefWindowProcW.
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
     // When set, the object deletes itself when its window is destroyed.

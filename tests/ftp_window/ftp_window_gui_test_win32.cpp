@@ -17,6 +17,7 @@
 #include <vector>
 #include "app/ftp_window/ftp_commands.h"
 #include "app/ftp_window/ftp_window_links_win32.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/help_win32.h"
@@ -1322,4 +1323,97 @@ TEST(FtpWindowGui, MainMenuCommands) {
     ftpWindowLinks.showSites = nullptr;
     ftpWindowLinks.newConnection = nullptr;
     ftpWindowLinks.openTelnet = nullptr;
+}
+
+namespace {
+
+// The names of a folder as the system keeps them, in UTF-16.
+std::set<std::wstring> NamesOnDisk(const std::string& folder) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((Utf16(folder) + L"\\*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) names.insert(found.cFileName);
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return names;
+}
+
+}  // namespace
+
+// The local panel lists names outside the ANSI code page, supplementary-
+// plane characters and combining marks as they are (read back through the
+// list view's wide calls), and renames and deletes them under those names,
+// checked as UTF-16 on the disk.
+TEST(FtpWindowGui, LocalNamesInAnyScript) {
+    const FtpTestServer* server = Server("pyftpdlib");
+    if (!server) GTEST_SKIP() << "pyftpdlib is not there";
+    struct Name {
+        const char* utf8;
+        const wchar_t* wide;
+    };
+    const Name names[] = {
+        {"caf\xc3\xa9-na\xc3\xafve.txt", L"caf\x00e9-na\x00efve.txt"},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", L"\x65e5\x672c\x8a9e.txt"},
+        {"\xf0\x9f\x98\x80 smile.txt", L"\xd83d\xde00 smile.txt"},
+        {"e\xcc\x81" "cole.txt", L"e\x0301" L"cole.txt"},
+    };
+    TempDir local;
+    // Joined here: std::filesystem's narrow paths are in the ANSI code page.
+    auto in = [&](const char* name) { return local.Path() + "\\" + name; };
+    for (const Name& n : names) {
+        zfile::Handle h = zfile::Open(in(n.utf8), zfile::kCreateAlways);
+        ASSERT_NE(h, zfile::kNoHandle) << n.utf8;
+        ASSERT_TRUE(zfile::Write(h, "12345", 5));
+        zfile::Close(h);
+    }
+    const char* folder = "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";  // "папка"
+    ASSERT_TRUE(zfile::MakeDirectory(in(folder), false));
+    std::set<std::wstring> expected = {L"\x043f\x0430\x043f\x043a\x0430"};
+    for (const Name& n : names) expected.insert(n.wide);
+    ASSERT_EQ(NamesOnDisk(local.Path()), expected);
+
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    HWND localList = w.List(SIDE_LOCAL);
+    for (const Name& n : names) {
+        int row = RowNamed(localList, n.utf8);
+        ASSERT_NE(row, -1) << n.utf8;
+        EXPECT_EQ(ItemText(localList, row, 1), "5") << n.utf8;
+    }
+    EXPECT_NE(RowNamed(localList, folder), -1);
+    ListView_SetItemState(localList, -1, 0, LVIS_SELECTED);
+    ASSERT_TRUE(SelectOnly(localList, names[1].utf8));
+    SetFocus(localList);
+    Picture(w.Handle(), "ftp_window_unicode_local");
+
+    // Renamed in place: the edit field shows the name, takes a new one typed
+    // in UTF-16, and the file on the disk gets exactly that name.
+    PressKey(localList, VK_F2);
+    HWND edit = ListView_GetEditControl(localList);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), names[1].utf8);
+    SetWindowTextW(edit, L"\x65e5\x672c\x8a9e \xd83d\xde00 e\x0301.txt");
+    PressKey(edit, VK_RETURN);
+    ASSERT_TRUE(w.WaitIdle());
+    expected.erase(names[1].wide);
+    expected.insert(L"\x65e5\x672c\x8a9e \xd83d\xde00 e\x0301.txt");
+    EXPECT_EQ(NamesOnDisk(local.Path()), expected);
+    EXPECT_NE(RowNamed(localList, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xf0\x9f\x98\x80 e\xcc\x81.txt"), -1);
+
+    // Deleted with the key, every question answered Yes.
+    {
+        DialogWatcher yes([](HWND h) { return !BoxText(h).empty(); },
+                          [&](HWND h) { PostMessageW(h, WM_COMMAND, IDYES, 0); });
+        ASSERT_TRUE(SelectOnly(localList, names[2].utf8));
+        PressKey(localList, VK_DELETE);
+        ASSERT_TRUE(w.WaitIdle());
+        ASSERT_TRUE(PumpUntil([&] { return yes.seen > 0; }, 5000));
+    }
+    expected.erase(names[2].wide);
+    EXPECT_EQ(NamesOnDisk(local.Path()), expected);
+    EXPECT_EQ(RowNamed(localList, names[2].utf8), -1);
+    EXPECT_TRUE(w.Close());
 }

@@ -324,7 +324,7 @@ std::vector<std::string> IconOrder(const std::string& program) {
     std::vector<std::string> names;
     HMODULE m = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!m) return names;
-    EnumResourceNamesA(m, RT_GROUP_ICON, CollectIconName, LONG_PTR(&names));
+    EnumResourceNamesA(m, MAKEINTRESOURCEA(14), CollectIconName, LONG_PTR(&names));  // RT_GROUP_ICON
     FreeLibrary(m);
     return names;
 }

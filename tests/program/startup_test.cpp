@@ -82,6 +82,8 @@ TEST(Startup, SiteOfTheHostOrUrlArgument) {
         {"fe80::1%2", 23, "fe80::1%2", "fe80::1%2", "", 23, OpenTelnet},
         {"telnet://[2001:db8::1]:2323", 23, "telnet://[2001:db8::1]:2323", "2001:db8::1", "", 2323, OpenTelnet},
         {"ftp://user@[::1]:2121/dir", 23, "ftp://user@[::1]:2121/dir", "::1", "user", 2121, OpenFtp},
+        // The FTP window over SSH.
+        {"sftp://bob:pw@127.0.0.1:2222/srv", 23, "sftp://bob@127.0.0.1:2222/srv", "127.0.0.1", "bob", 2222, OpenFtp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -20,6 +20,10 @@ protected:
     std::string RawText(const std::string& section, const std::string& name, bool* found = nullptr);
     // Stores bytes as a text value as they are, bypassing SetOption's checks.
     void WriteRawText(const std::string& section, const std::string& name, const std::string& bytes);
+    // Stores a text as an earlier version of the program did: on Windows
+    // through the ANSI call, its bytes in the ANSI code page; natively as
+    // WriteRawText.
+    void WriteLegacyText(const std::string& section, const std::string& name, const std::string& bytes);
 
     std::string base;  // "ZvTest\<unique>"
     std::string scratch;  // native: the settings directory

@@ -72,6 +72,10 @@ std::string StoreTest::RawText(const std::string& section, const std::string& na
     return "";
 }
 
+void StoreTest::WriteLegacyText(const std::string& section, const std::string& name, const std::string& bytes) {
+    WriteRawText(section, name, bytes);
+}
+
 void StoreTest::WriteRawText(const std::string& section, const std::string& name, const std::string& bytes) {
     std::string path = scratch + "/settings";
     std::string old = ReadFile(path);

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 #include "lib/settings/settings.h"
+#include "lib/base/utf16_win32.h"
 
 namespace {
 int counter;
@@ -32,20 +33,33 @@ void StoreTest::WriteIni(const std::string& section, const std::string& key, con
 std::string StoreTest::RawText(const std::string& section, const std::string& name, bool* found) {
     if (found) *found = false;
     HKEY h;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, SettingsKeyPath(section.c_str()), 0, KEY_READ, &h) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf16(SettingsKeyPath(section.c_str()).Text()).c_str(), 0, KEY_READ, &h) !=
+        ERROR_SUCCESS)
         return "";
-    char buffer[4096];
+    wchar_t buffer[4096];
     DWORD type = 0, n = sizeof buffer;
-    LONG r = RegQueryValueExA(h, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &n);
+    LONG r = RegQueryValueExW(h, Utf16(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &n);
     RegCloseKey(h);
     if (r != ERROR_SUCCESS || type != REG_SZ) return "";
     if (found) *found = true;
-    // Stored with its NUL, as the registry's text values are.
+    // Stored in UTF-16 with its NUL, as the registry's text values are; the
+    // program's form of it is UTF-8.
+    n /= sizeof(wchar_t);
     EXPECT_TRUE(n > 0 && buffer[n - 1] == 0);
-    return std::string(buffer, n > 0 ? n - 1 : 0);
+    return Utf8(buffer, n > 0 ? n - 1 : 0);
 }
 
-void StoreTest::WriteRawText(const std::string& section, const std::string& name, const std::string& bytes) {
+void StoreTest::WriteRawText(const std::string& section, const std::string& name, const std::string& text) {
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, Utf16(SettingsKeyPath(section.c_str()).Text()).c_str(),
+                                             0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr));
+    std::wstring wide = Utf16(text);
+    RegSetValueExW(h, Utf16(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                   DWORD((wide.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(h);
+}
+
+void StoreTest::WriteLegacyText(const std::string& section, const std::string& name, const std::string& bytes) {
     HKEY h;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, SettingsKeyPath(section.c_str()), 0, nullptr, 0,
                                              KEY_WRITE, nullptr, &h, nullptr));

@@ -79,7 +79,7 @@ TEST_F(PasswordStore, OldScrambledPasswordsStayReadable) {
     // form when saved again.
     std::string name = SiteName(), section = "Sites\\" + name;
     SetOption(section.c_str(), "host", "h");
-    SetOption(section.c_str(), "password", "\xe7\x93\xf2\xce\xc7\x9a\xbf\x9d\x9b\x94\x9d");
+    WriteLegacyText(section, "password", "\xe7\x93\xf2\xce\xc7\x9a\xbf\x9d\x9b\x94\x9d");
     Site s;
     s.Load(name.c_str());
     EXPECT_STREQ("P@ss w0rd!~", s.password);
@@ -108,7 +108,7 @@ TEST_F(PasswordStore, WindowsStoresTheProtectedForm) {
     Site s;
     s.Init();
     s.name = name.c_str();
-    s.password = "correct horse \xe9 battery";  // all 8 bits survive this form
+    s.password = "correct horse \xc3\xa9 battery";  // all 8 bits survive this form
     s.Save();
     std::string stored = RawText(section, "password");
     ASSERT_EQ(0u, stored.find("DPAPI:"));
@@ -121,11 +121,11 @@ TEST_F(PasswordStore, WindowsStoresTheProtectedForm) {
     ASSERT_GT(n, 0);
     std::string plain;
     ASSERT_TRUE(SystemUnprotect(blob, n, plain));
-    EXPECT_EQ("correct horse \xe9 battery", plain);
+    EXPECT_EQ("correct horse \xc3\xa9 battery", plain);
 
     Site loaded;
     loaded.Load(name.c_str());
-    EXPECT_STREQ("correct horse \xe9 battery", loaded.password);
+    EXPECT_STREQ("correct horse \xc3\xa9 battery", loaded.password);
 
     // The protected form outgrows a stored text near 575 characters.
     EXPECT_EQ(SiteSaved, Site::CheckPassword(std::string(500, 'p').c_str()));

@@ -324,7 +324,7 @@ TEST_F(SiteTest, MigrationMovesOldLayoutSites) {
     std::string a = Name("old one"), b = Name("old two"), current = Name("current");
     SetOption(a.c_str(), "host", "one.example.org");
     SetOption(a.c_str(), "login", "root");
-    SetOption(a.c_str(), "password", ScramblePassword("sekrit"));
+    WriteLegacyText(a, "password", ScramblePassword("sekrit").Text());
     SetIntOption(a.c_str(), "port", 2300);
     SetIntOption(a.c_str(), "emulation", 1);
     SetOption(b.c_str(), "host", "two.example.org");

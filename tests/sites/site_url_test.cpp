@@ -313,3 +313,41 @@ TEST(SiteUrl, SshUrls) {
     }
     EXPECT_STREQ(SiteUrlName("ssh://user:secret@H:2222"), "ssh://user@H:2222");
 }
+
+// SFTP URLs: the FTP window over SSH, port 22 unless given (another port
+// goes into the FTP host as "host:port"); no "anonymous" login; an ftp://
+// URL makes the site FTP again.
+TEST(SiteUrl, SftpUrls) {
+    const struct {
+        const char* text;
+        int result, ftpProtocol;
+        const char* login;
+        const char* host;
+        const char* ftpHost;
+        const char* dir;
+    } cases[] = {
+        {"sftp://H", 1, SiteSftp, "orig login", "H", "", ""},
+        {"SFTP://user@host.example.org/srv/www", 1, SiteSftp, "user", "host.example.org", "", "srv/www"},
+        {"sftp://user@127.0.0.1:2222/", 1, SiteSftp, "user", "127.0.0.1", "127.0.0.1:2222", ""},
+        {"sftp://u@[::1]:2200", 1, SiteSftp, "u", "::1", "[::1]:2200", ""},
+        {"sftp://user@H:22", 1, SiteSftp, "user", "H", "", ""},
+        {"sftp://H:0", 0, SiteSftp, "orig login", "H", "", ""},  // refused: no such port
+        {"ftp://H", 1, SiteFtp, "anonymous", "H", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Site s;
+        s.ftpProtocol = SiteSftp;
+        s.login = "orig login";
+        s.ftpHost = "orig ftp";
+        EXPECT_EQ(ParseSiteUrl(c.text, s), c.result);
+        EXPECT_EQ(s.ftpProtocol, c.ftpProtocol);
+        EXPECT_EQ(s.ftp, 1);
+        EXPECT_STREQ(s.login, c.login);
+        EXPECT_STREQ(s.host, c.host);
+        EXPECT_STREQ(s.ftpHost, c.ftpHost);
+        EXPECT_STREQ(s.remoteDir, c.dir);
+    }
+    EXPECT_EQ(ClassifyUrl("sftp://h"), 1);
+    EXPECT_STREQ(SiteUrlName("sftp://user:secret@H:2222/x"), "sftp://user@H:2222/x");
+}

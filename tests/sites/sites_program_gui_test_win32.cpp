@@ -8,6 +8,7 @@
 #include <string.h>
 #include <string>
 #include <vector>
+#include "lib/base/utf16_win32.h"
 #include "app/site/site.h"
 #include "app/sites/sites_ids.h"
 #include "lib/settings/settings.h"
@@ -123,6 +124,30 @@ TEST_F(ProgramStart, StoredSiteByNameEndsWithItsSession) {
     PostMessageA(t, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, p.Exit());
     EXPECT_TRUE(p.Windows("SitesWindow").empty());
+}
+
+// The command line is read in UTF-16: a start for a site named in Cyrillic
+// and Japanese (as its desktop shortcut starts it) opens that site's Telnet
+// window, titled with the name.
+TEST_F(ProgramStart, AStartNamesASiteInAnyScript) {
+    const char* name = "\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb2\xd0\xb5\xd1\x80 \xe6\x9d\xb1\xe4\xba\xac";
+    Site s;
+    s.Init();
+    s.name = name;
+    s.host = "127.0.0.1";
+    s.port = 1;  // nobody answers: the window stays, saying so
+    s.Save();
+    Site::AddToList(name);
+    {
+        ProgramProcess p(std::string("/t \"") + name + "\"");
+        HWND w = p.Window("TelnetWindow");
+        ASSERT_TRUE(w);
+        wchar_t title[256] = L"";
+        GetWindowTextW(w, title, 256);
+        EXPECT_NE(std::wstring::npos, std::wstring(title).find(L"\x0421\x0435\x0440\x0432\x0435\x0440 \x6771\x4eac"))
+            << Utf8(title);
+    }
+    Site::RemoveSite(name);
 }
 
 // A site stored by an earlier version with a remote directory of 600 "|"

@@ -3,6 +3,7 @@
 // that answers "WM_SHOW_SITE", the dialogs driven by a second thread as a
 // user would, dropped shortcuts, help and screenshots.
 #include <gtest/gtest.h>
+#include "lib/base/utf16_win32.h"
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,9 @@
 #include "app/sites/site_button_area_win32.h"
 #include "app/sites/site_dialogs_win32.h"
 #include "app/sites/site_sessions_win32.h"
+#include "app/sites/site_shortcut_win32.h"
+#include <objbase.h>
+#include <shlobj.h>
 #include "app/sites/sites_ids.h"
 #include "app/sites/sites_window_win32.h"
 #include "lib/base/file_system.h"
@@ -152,12 +156,14 @@ bool SameImage(HBITMAP a, HBITMAP b) {
 }
 
 std::string ItemText(HWND dialog, int id) {
-    char text[512] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
+    wchar_t text[512] = L"";
+    GetDlgItemTextW(dialog, id, text, 512);
+    return Utf8(text);
 }
 
-void Type(HWND dialog, int id, const char* text) { SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, LPARAM(text)); }
+void Type(HWND dialog, int id, const char* text) {
+    SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, LPARAM(Utf16(text).c_str()));
+}
 
 class SitesWindowTest : public ::testing::Test {
 protected:
@@ -1199,4 +1205,64 @@ TEST_F(SitesWindowTest, LongValuesAndNamesNeverEndTheProgram) {
     EXPECT_STREQ((longName + " - builder on cluster.example.org").c_str(),
                  b->TipText(bounds.left + 60, bounds.top + 2));
     Picture(window, "sites_window_long_name");
+}
+
+namespace {
+
+// A shortcut's arguments, read back through the shell's wide link object.
+std::string ShortcutArguments(const std::string& path) {
+    std::string out;
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, (void**)&link))) {
+        IPersistFile* file = nullptr;
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file))) {
+            wchar_t text[1024] = L"";
+            if (SUCCEEDED(file->Load(Utf16(path).c_str(), STGM_READ)) && SUCCEEDED(link->GetArguments(text, 1024)))
+                out = Utf8(text);
+            file->Release();
+        }
+        link->Release();
+    }
+    CoUninitialize();
+    return out;
+}
+
+}  // namespace
+
+// A site named in Cyrillic and Japanese is stored, shown on its button (its
+// tip names it), opened from the button and put on the desktop: the
+// shortcut's file name and its /t argument keep the name whole.
+TEST_F(SitesWindowTest, ASiteNamedInAnyScript) {
+    const char* name = "\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb2\xd0\xb5\xd1\x80 \xe6\x9d\xb1\xe4\xba\xac";
+    extra.push_back(name);
+    Store(name, "tokyo.example.org", "\xe5\xa4\xaa\xe9\x83\x8e", 1, 1, 0x1F);
+    Site stored;
+    stored.Load(name);
+    EXPECT_STREQ("tokyo.example.org", stored.host);
+    EXPECT_STREQ("\xe5\xa4\xaa\xe9\x83\x8e", stored.login);
+
+    SitesWindow* w = Open();
+    std::vector<std::string> names = Names(w);
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), std::string(name)));
+    int cell = CellOf(w, name);
+    ASSERT_GE(cell, 0);
+    SiteButtonArea* button = w->ButtonAtCell(cell);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(std::string("\xe5\xa4\xaa\xe9\x83\x8e on tokyo.example.org"), button->TipText(0, 0));
+    Picture(window, "sites_window_unicode");
+
+    Click(button, button->Bounds().left + 5, button->Bounds().left + 6);
+    ASSERT_EQ(1, opened);
+    EXPECT_STREQ(name, fakes[0]->site.name);
+
+    std::string link = std::string(DesktopFolderPath().Text()) + "\\" + SiteShortcutName(name, 0).Text() + ".lnk";
+    zfile::Remove(link);
+    ASSERT_EQ(SiteShortcutCreated, CreateSiteShortcut(name, 0));
+    EXPECT_TRUE(zfile::Exists(link));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf16(link).c_str()));
+    std::string arguments = ShortcutArguments(link);
+    EXPECT_EQ(std::string(SiteShortcutArguments(name, 0).Text()), arguments);
+    EXPECT_NE(std::string::npos, arguments.find(std::string("/t \"") + name + "\""));
+    zfile::Remove(link);
 }

@@ -60,7 +60,7 @@ private:
         if (lstrcmpiA(cls, "Static") != 0) return TRUE;
         if ((GetWindowLongA(w, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
             HICON icon = reinterpret_cast<HICON>(SendMessageA(w, STM_GETICON, 0, 0));
-            box->warningIcon = icon && icon == LoadIconA(nullptr, IDI_WARNING);
+            box->warningIcon = icon && icon == LoadIconW(nullptr, IDI_WARNING);
         } else if (text[0]) {
             box->text = text;
         }

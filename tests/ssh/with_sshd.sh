@@ -58,6 +58,7 @@ PasswordAuthentication yes
 PubkeyAuthentication yes
 AllowUsers $ZV_SSH_USER
 PrintMotd no
+Subsystem sftp internal-sftp
 LogLevel VERBOSE
 CONF
 mkdir -p /run/sshd

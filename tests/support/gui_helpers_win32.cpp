@@ -1,4 +1,5 @@
 #include "tests/support/gui_helpers_win32.h"
+#include "lib/base/utf16_win32.h"
 #include <commctrl.h>
 #include <random>
 #include "tests/support/test_window_win32.h"
@@ -22,13 +23,14 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
 }
 
 std::string ItemText(HWND list, int row, int column) {
-    char buf[260] = "";
-    LVITEMA item = {};
+    // Read in UTF-16, as the list view holds it, and given back as UTF-8.
+    wchar_t buf[1024] = L"";
+    LVITEMW item = {};
     item.iSubItem = column;
     item.pszText = buf;
-    item.cchTextMax = sizeof buf;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, LPARAM(&item));
-    return buf;
+    item.cchTextMax = 1024;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, LPARAM(&item));
+    return Utf8(buf);
 }
 
 int Count(HWND list) { return int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
@@ -40,9 +42,9 @@ int RowNamed(HWND list, const std::string& name) {
 }
 
 std::string WindowText(HWND h) {
-    char buf[1024] = "";
-    SendMessageTimeoutA(h, WM_GETTEXT, sizeof buf, LPARAM(buf), SMTO_BLOCK, 2000, nullptr);
-    return buf;
+    wchar_t buf[1024] = L"";
+    SendMessageTimeoutW(h, WM_GETTEXT, 1024, LPARAM(buf), SMTO_BLOCK, 2000, nullptr);
+    return Utf8(buf);
 }
 
 std::string BoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }

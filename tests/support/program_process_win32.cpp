@@ -1,3 +1,4 @@
+#include "lib/base/utf16_win32.h"
 #include "tests/support/program_process_win32.h"
 #include <commctrl.h>
 #include <stdlib.h>
@@ -14,9 +15,11 @@ std::string ZavirevPath() {
 
 ProgramProcess::ProgramProcess(const std::string& arguments) {
     std::string line = "\"" + ZavirevPath() + "\" " + arguments;
-    STARTUPINFOA si = {};
+    // Started as the shell starts it: the command line in UTF-16.
+    std::wstring wide = Utf16(line);
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
-    started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info) != 0;
+    started = CreateProcessW(nullptr, &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info) != 0;
 }
 
 ProgramProcess::~ProgramProcess() {
@@ -42,11 +45,10 @@ BOOL CALLBACK CollectOfProcess(HWND w, LPARAM param) {
     Found* f = reinterpret_cast<Found*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    char cls[64], title[512];
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, title, sizeof title);
-    if (pid == f->pid && IsWindowVisible(w) && strcmp(cls, f->className) == 0 &&
-        (!f->title || strcmp(title, f->title) == 0))
+    wchar_t cls[64] = L"", title[512] = L"";
+    GetClassNameW(w, cls, 64);
+    GetWindowTextW(w, title, 512);
+    if (pid == f->pid && IsWindowVisible(w) && Utf8(cls) == f->className && (!f->title || Utf8(title) == f->title))
         f->windows.push_back(w);
     return TRUE;
 }

@@ -11,7 +11,8 @@ std::string ZavirevPath();
 
 class ProgramProcess {
 public:
-    // The program with the arguments (the text after its quoted path).
+    // The program with the arguments (the text after its quoted path, UTF-8;
+    // the process gets its command line in UTF-16).
     explicit ProgramProcess(const std::string& arguments);
     // Ends a program still running (exit code 1).
     ~ProgramProcess();

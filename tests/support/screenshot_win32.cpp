@@ -79,6 +79,12 @@ const char* ScreenshotPath(const char* name) {
 
 namespace {
 
+std::string Narrow(const wchar_t* text) {
+    char out[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
 struct TextFit {
     std::string problem;
 };
@@ -87,16 +93,16 @@ BOOL CALLBACK CheckOneText(HWND control, LPARAM param) {
     TextFit& fit = *reinterpret_cast<TextFit*>(param);
     if (!fit.problem.empty()) return FALSE;
     if (!IsWindowVisible(control)) return TRUE;
-    char kind[32] = "";
-    GetClassNameA(control, kind, sizeof kind);
-    LONG style = GetWindowLongA(control, GWL_STYLE);
+    wchar_t kind[32] = L"";
+    GetClassNameW(control, kind, 32);
+    LONG style = GetWindowLongW(control, GWL_STYLE);
     int mark = 0;  // room the control keeps beside its text
     UINT format = DT_SINGLELINE;
-    if (lstrcmpiA(kind, "Static") == 0) {
+    if (lstrcmpiW(kind, L"Static") == 0) {
         int type = style & SS_TYPEMASK;
         if (type != SS_LEFT && type != SS_RIGHT && type != SS_CENTER && type != SS_LEFTNOWORDWRAP) return TRUE;
         if (type != SS_LEFTNOWORDWRAP) format = DT_WORDBREAK;
-    } else if (lstrcmpiA(kind, "Button") == 0) {
+    } else if (lstrcmpiW(kind, L"Button") == 0) {
         int type = style & BS_TYPEMASK;
         if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return TRUE;
         if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
@@ -107,21 +113,21 @@ BOOL CALLBACK CheckOneText(HWND control, LPARAM param) {
     } else {
         return TRUE;
     }
-    char text[512] = "";
-    int n = GetWindowTextA(control, text, sizeof text);
+    wchar_t text[512] = L"";
+    int n = GetWindowTextW(control, text, 512);
     if (n <= 0) return TRUE;
     RECT client;
     GetClientRect(control, &client);
     HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
     RECT need = {0, 0, client.right - mark, 0};
     if (need.right < 1) need.right = 1;
-    DrawTextA(dc, text, n, &need, format | DT_CALCRECT);
+    DrawTextW(dc, text, n, &need, format | DT_CALCRECT);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     int wide = need.right + mark - client.right, high = need.bottom - client.bottom;
     if (wide > 0 || (format == DT_WORDBREAK && high > 0))
-        fit.problem = "\"" + std::string(text) + "\" (" + kind + " " + std::to_string(GetDlgCtrlID(control)) +
+        fit.problem = "\"" + Narrow(text) + "\" (" + Narrow(kind) + " " + std::to_string(GetDlgCtrlID(control)) +
                       ") needs " + std::to_string(wide > 0 ? wide : high) + " more pixels " +
                       (wide > 0 ? "across" : "down") + " at " + std::to_string(client.right) + " x " +
                       std::to_string(client.bottom);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "lib/base/utf16_win32.h"
 #include "app/unixbar/unix_btn_win32.h"
 #include "app/unixbar/unixbar_config.h"
 #include "app/unixbar/unixbar_ids.h"
@@ -28,11 +29,19 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The file's text as UTF-8: the store keeps it in UTF-16 after the
+// byte-order mark.
+std::string ReadFile(const std::string& path) {
+    std::string bytes = FileBytes(path);
+    if (bytes.compare(0, 2, "\xff\xfe") != 0) return bytes;
+    return Utf8(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
 }
 
 // The keys of the UnixBar section in file order, read from the file itself.
@@ -92,7 +101,8 @@ TEST_F(UnixBarWindowTest, AFreshIniGetsTheTwelveDefaultButtons) {
                                          "ps", "kill", "chmod", "chown", "chgrp", "find"};
     EXPECT_EQ(ButtonNames(*window->bar), expected);
     EXPECT_EQ(IniKeys(ini), expected);
-    // As Wine's profile functions wrote it.
+    // As Wine's profile functions wrote it, in UTF-16 after the mark.
+    EXPECT_EQ(FileBytes(ini).substr(0, 2), "\xff\xfe");
     std::string text = ReadFile(ini);
     EXPECT_NE(text.find("[UnixBar]\r\nls=!ls;list files\r\ncp=!cp;copy files\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("find=!find;find files\r\n"), std::string::npos);

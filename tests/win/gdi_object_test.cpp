@@ -56,12 +56,14 @@ TEST(GDIObject, EveryLiveObjectIsListedNewestFirst) {
 // With nothing stored, the default font is the system's message font (Wine's
 // Tahoma, Segoe UI on current Windows) at its size.
 TEST(FontObject, TheDefaultFontIsTheSystemsMessageFont) {
-    NONCLIENTMETRICSA system = {};
+    NONCLIENTMETRICSW system = {};
     system.cbSize = sizeof system;
-    ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0));
-    ASSERT_STRNE(system.lfMessageFont.lfFaceName, "MS Sans Serif");
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0));
+    char face[LF_FACESIZE * 3] = "";
+    WideCharToMultiByte(CP_UTF8, 0, system.lfMessageFont.lfFaceName, -1, face, sizeof face, nullptr, nullptr);
+    ASSERT_STRNE(face, "MS Sans Serif");
     const LOGFONTA& f = DefaultFont.LogFont();
-    EXPECT_STREQ(f.lfFaceName, system.lfMessageFont.lfFaceName);
+    EXPECT_STREQ(f.lfFaceName, face);
     // In whole points: within a pixel of the system's height (Wine's is
     // 8.25 points).
     EXPECT_LE(abs(f.lfHeight - system.lfMessageFont.lfHeight), 1) << f.lfHeight;

@@ -5,6 +5,7 @@
 #include "lib/win/dialog_object.h"
 #include "lib/win/win_framework.h"
 #include "lib/win/window_object.h"
+#include "lib/win/wide_text.h"
 #include "tests/support/fatal_catcher.h"
 #include "tests/win/win_test_support.h"
 
@@ -29,6 +30,41 @@ TEST(WindowObject, IsBoundFromCreationToDestruction) {
     EXPECT_TRUE(w.Saw(WM_NCDESTROY));
     EXPECT_EQ(w.Handle(), nullptr);
     EXPECT_EQ(LiveWindowCount, before);
+}
+
+// Every framework window is a Unicode window: its title takes and gives
+// UTF-8 whole (Cyrillic, CJK, a supplementary-plane character), and WM_CHAR
+// brings UTF-16 units, not ANSI bytes.
+struct CharWindow : RecordingWindow {
+    std::vector<WPARAM> chars;
+    LRESULT HandleMessage(UINT m, WPARAM wp, LPARAM lp) override {
+        if (m == WM_CHAR) chars.push_back(wp);
+        return RecordingWindow::HandleMessage(m, wp, lp);
+    }
+};
+
+TEST(WindowObject, WindowsAreUnicodeWindows) {
+    CharWindow w;
+    const char* title = "\xd0\xa1\xd0\xb5\xd1\x80\xd0\xb2\xd0\xb5\xd1\x80 \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x98\x80";
+    ASSERT_NE(w.CreateTopLevel(title), nullptr);
+    EXPECT_TRUE(IsWindowUnicode(w.Handle()));
+    wchar_t wide[64] = L"";
+    GetWindowTextW(w.Handle(), wide, 64);
+    EXPECT_STREQ(wide, L"\x0421\x0435\x0440\x0432\x0435\x0440 \x6771\x4eac \xd83d\xde00");
+    EXPECT_EQ(w.SetTitle("%s!", title), int(strlen(title)) + 1);
+    EXPECT_EQ(std::string(WindowTextUtf8(w.Handle()).Text()), std::string(title) + "!");
+    // A character posted as UTF-16 arrives as it was sent.
+    PostMessageW(w.Handle(), WM_CHAR, 0x6771, 0);
+    PostMessageW(w.Handle(), WM_CHAR, 0xd83d, 0);
+    MSG m;
+    while (PeekMessageW(&m, w.Handle(), 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    ASSERT_EQ(w.chars.size(), 2u);
+    EXPECT_EQ(w.chars[0], WPARAM(0x6771));
+    EXPECT_EQ(w.chars[1], WPARAM(0xd83d));
+    // Text cut to a buffer stops before a character that does not fit whole.
+    char small[6];
+    EXPECT_EQ(GetWindowTextUtf8(w.Handle(), small, sizeof small), 4);
+    EXPECT_STREQ(small, "\xd0\xa1\xd0\xb5");
 }
 
 TEST(WindowObject, AParameterThatIsNoLiveObjectIsNotBound) {
@@ -94,10 +130,10 @@ struct UpperEdit : RecordingWindow {
 TEST(WindowObject, AttachSubclassesAndDetachRestores) {
     RecordingWindow parent;
     ASSERT_TRUE(parent.CreateTopLevel());
-    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.Handle(), nullptr,
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.Handle(), nullptr,
                                 ModuleInstance, nullptr);
     ASSERT_NE(edit, nullptr);
-    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
     int before = LiveWindowCount;
     UpperEdit upper;
     upper.Attach(edit);
@@ -122,7 +158,7 @@ TEST(WindowObject, AttachSubclassesAndDetachRestores) {
     EXPECT_EQ(second.Handle(), nullptr);
 
     upper.Detach();
-    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), original);
     EXPECT_EQ(WindowObject::FromWindow(edit), nullptr);
     EXPECT_EQ(LiveWindowCount, before);
     SendMessageA(edit, WM_CHAR, 'z', 1);
@@ -134,16 +170,16 @@ TEST(WindowObject, AttachSubclassesAndDetachRestores) {
 TEST(WindowObject, ASubclassingObjectLeavesTheWindowAtDestruction) {
     RecordingWindow parent;
     ASSERT_TRUE(parent.CreateTopLevel());
-    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
                                 ModuleInstance, nullptr);
-    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
     int before = LiveWindowCount;
     {
         UpperEdit upper;
         upper.Attach(edit);
     }
     EXPECT_TRUE(IsWindow(edit));
-    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), original);
     EXPECT_EQ(LiveWindowCount, before);
     // A subclassed window destroyed under its object leaves the count too.
     UpperEdit again;
@@ -157,9 +193,9 @@ TEST(WindowObject, ASubclassingObjectLeavesTheWindowAtDestruction) {
 TEST(WindowObject, AnOlderObjectLeavesTheChainUnderANewerOne) {
     RecordingWindow parent;
     ASSERT_TRUE(parent.CreateTopLevel());
-    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 100, 20, parent.Handle(), nullptr,
                                 ModuleInstance, nullptr);
-    LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+    LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
     int before = LiveWindowCount;
     UpperEdit* older = new UpperEdit;
     older->Attach(edit);
@@ -173,7 +209,7 @@ TEST(WindowObject, AnOlderObjectLeavesTheChainUnderANewerOne) {
     EXPECT_STREQ(text, "q");  // the edit's own procedure still answers, unchanged by the older one
     EXPECT_EQ(LiveWindowCount, before + 1);
     newer.Detach();  // now restores the edit's procedure
-    EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+    EXPECT_EQ(GetWindowLongPtrW(edit, GWLP_WNDPROC), original);
     EXPECT_EQ(LiveWindowCount, before);
     DestroyWindow(parent.Handle());
 }
@@ -192,8 +228,8 @@ TEST(WindowObject, RegisterWindowClassFillsTheHolder) {
     ASSERT_NE(atom, 0);
     EXPECT_STREQ(holder.name, "ZvClassOnce");
     EXPECT_EQ(holder.atom, atom);
-    WNDCLASSA c;
-    ASSERT_TRUE(GetClassInfoA(ModuleInstance, "ZvClassOnce", &c));
+    WNDCLASSW c;
+    ASSERT_TRUE(GetClassInfoW(ModuleInstance, L"ZvClassOnce", &c));
     EXPECT_EQ(c.lpfnWndProc, &WindowObject::WindowProc);
     EXPECT_EQ(c.style, (UINT)CS_SAVEBITS);
     EXPECT_EQ(c.hCursor, nullptr);
@@ -203,7 +239,7 @@ TEST(WindowObject, RegisterWindowClassFillsTheHolder) {
 
     WindowClass full;
     ASSERT_NE(RegisterWindowClass(full, "ZvClassFull", 0, DEFAULT_ICON, DEFAULT_CURSOR, DEFAULT_BACKGROUND), 0);
-    ASSERT_TRUE(GetClassInfoA(ModuleInstance, "ZvClassFull", &c));
+    ASSERT_TRUE(GetClassInfoW(ModuleInstance, L"ZvClassFull", &c));
     EXPECT_EQ(c.hCursor, LoadCursorA(nullptr, (LPCSTR)IDC_ARROW));
     EXPECT_EQ(c.hIcon, LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION));
     LOGBRUSH b;

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: dunzipcall ARCHIVE DEST\n");
         return 2;
     }
-    HMODULE dll = LoadLibraryA("Dunzip32.dll");
+    HMODULE dll = LoadLibraryW(L"Dunzip32.dll");
     if (!dll) {
         fprintf(stderr, "Can't load library Dunzip32.dll\n");
         return 1;

@@ -18,6 +18,10 @@
 // problems). After the connect the protection is printed to stderr.
 //
 // HOST may be an IPv6 address, bare or in brackets ("[::1]:2121").
+// sftp://HOST[:PORT] runs the same commands over SFTP (port 22 by default);
+// --known-hosts FILE names the known_hosts file its host key must be in
+// (default: the user's own); --key FILE logs in with a private key. An unknown or changed host key is refused:
+// this program asks nothing. The negotiated algorithms go to stderr.
 //
 // Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
 // put LOCAL REMOTE, mkdir DIR, rmdir DIR, rm FILE, mv OLD NEW. Exits 0 on
@@ -29,6 +33,7 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp/ftp_listing.h"
+#include "app/sftp/sftp_client.h"
 #include "lib/base/net_address.h"
 
 using namespace zinet;
@@ -38,7 +43,8 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
-            "              [--trust SHA256] [--plain-ok] [--charset NAME] HOST[:PORT]|[ADDR]:PORT COMMAND [ARGS]\n"
+            "              [--trust SHA256] [--plain-ok] [--charset NAME] [--known-hosts FILE] [--key FILE]\n"
+            "              HOST[:PORT]|[ADDR]:PORT|sftp://HOST[:PORT] COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
     return 2;
@@ -63,6 +69,7 @@ int Failed() {
     DWORD e = LastError();
     printf("error %u\n", static_cast<unsigned>(e));
     if (e == ERROR_INTERNET_SEC_CERT_ERRORS || e == FTP_ERROR_CERT_CHANGED) PrintCertificate();
+    if (!SftpLastFailure().empty()) printf("%s\n", SftpLastFailure().c_str());
     if (e == ERROR_INTERNET_EXTENDED_ERROR) {
         char text[4096];
         DWORD code = 0, len = sizeof text;
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
     std::string user, password;
     bool ascii = false;
     FtpTlsOptions tls;
+    SftpOptions sftp;
     int i = 1;
     for (; i < argc && strncmp(argv[i], "--", 2) == 0; i++) {
         if (!strcmp(argv[i], "--user") && i + 1 < argc) user = argv[++i];
@@ -122,10 +130,17 @@ int main(int argc, char** argv) {
         } else if (!strcmp(argv[i], "--trust") && i + 1 < argc) tls.trusted = argv[++i];
         else if (!strcmp(argv[i], "--plain-ok")) tls.allowPlain = true;
         else if (!strcmp(argv[i], "--charset") && i + 1 < argc) tls.charset = argv[++i];
+        else if (!strcmp(argv[i], "--known-hosts") && i + 1 < argc) sftp.knownHostsPath = argv[++i];
+        else if (!strcmp(argv[i], "--key") && i + 1 < argc) sftp.keyFile = argv[++i];
         else return Usage();
     }
     if (argc - i < 2) return Usage();
     std::string host = argv[i++];
+    bool overSftp = host.compare(0, 7, "sftp://") == 0;
+    if (overSftp) {
+        host.erase(0, 7);
+        if (!host.empty() && host.back() == '/') host.pop_back();
+    }
     // HOST, HOST:PORT, [ADDR]:PORT or a bare IPv6 address; no port: the
     // protocol's own (990 for implicit TLS).
     unsigned short port = 0;
@@ -148,8 +163,10 @@ int main(int argc, char** argv) {
 
     HINTERNET session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!session) return Failed();
-    HINTERNET conn = FtpConnectTls(session, host.c_str(), port, user.c_str(), password.c_str(), 0, 0, tls);
+    HINTERNET conn = overSftp ? SftpConnect(session, host.c_str(), port, user.c_str(), password.c_str(), 0, sftp)
+                              : FtpConnectTls(session, host.c_str(), port, user.c_str(), password.c_str(), 0, 0, tls);
     if (!conn) return Failed();
+    if (overSftp) fprintf(stderr, "negotiated: %s\n", SftpLastNegotiated().c_str());
     std::string protocol;
     bool dataProtected = false;
     if (FtpGetSecurity(conn, &protocol, &dataProtected))

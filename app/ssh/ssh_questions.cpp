@@ -1,4 +1,4 @@
-#include "app/telnet/ssh_questions.h"
+#include "app/ssh/ssh_questions.h"
 
 namespace {
 
