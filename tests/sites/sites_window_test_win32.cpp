@@ -954,7 +954,7 @@ TEST_F(SitesWindowTest, FitsItsRowsUntilTheUserSizesIt) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_LE(height(), (work.bottom - work.top) * 3 / 4);
-    EXPECT_GT(height(), empty * 3);
+    EXPECT_GE(height(), empty * 3);  // at 200 % the cap comes at three times
     EXPECT_LT(0, GetScrollPos(window, SB_VERT) + 1);
     Picture(window, "sites_window_many_sites");
     SetFocus(window);
