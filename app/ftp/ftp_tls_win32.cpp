@@ -18,6 +18,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "app/ftp/ftp_tls.h"
+#include "lib/base/utf16_win32.h"
 
 namespace zinet {
 namespace net {
@@ -34,23 +35,7 @@ namespace {
 
 const size_t kMaxRecord = 16384 + 2048;
 
-std::string Utf8(const wchar_t* w) {
-    if (!w || !*w) return "";
-    int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return "";
-    std::string s(size_t(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, &s[0], n, nullptr, nullptr);
-    return s;
-}
-
-std::wstring Wide(const std::string& s) {
-    if (s.empty()) return L"";
-    int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-    if (n <= 1) return L"";
-    std::wstring w(size_t(n - 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, &w[0], n);
-    return w;
-}
+std::wstring Wide(const std::string& s) { return Utf16(s); }
 
 int64_t UnixTime(const FILETIME& ft) {
     uint64_t t = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;

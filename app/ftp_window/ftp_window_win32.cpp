@@ -3,6 +3,7 @@
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
 #include <algorithm>
+#include "lib/base/utf16_win32.h"
 #include "lib/win/wide_text.h"
 #include <objbase.h>
 #include <shldisp.h>
@@ -299,23 +300,9 @@ namespace {
 // (it names the folder to list through IACList::Expand). The object lives
 // as long as the box, in the window thread's COM apartment, which is
 // entered once and kept.
-std::string Utf8Of(const wchar_t* text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return std::string();
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(size_t(n) - 1);
-    return out;
-}
+std::string Utf8Of(const wchar_t* text) { return Utf8(text); }
 
-std::wstring WideOf(const std::string& text) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 1) return std::wstring();
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], n);
-    out.resize(size_t(n) - 1);
-    return out;
-}
+std::wstring WideOf(const std::string& text) { return Utf16(text); }
 
 class FolderList : public IEnumString, public IACList {
 public:
