@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the Telnet window's images: telnet_toolbar.bmp, a strip of fourteen
 14 x 14 toolbar images on the key colour (128, 0, 128), and zavirev.ico, the
-program icon (a terminal screen with a prompt) at 32 x 32 and 16 x 16.
+program icon (a terminal screen with a prompt) at 64, 48, 32, 24, 20 and 16
+pixels square.
 
 Images of the strip, by index: 0 history (a list), 1 send (an arrow into a
 line), 2 copy (two pages), 3 paste (a clipboard), 4 save (a diskette),
@@ -246,7 +247,9 @@ def write_ico(path, images):
 
 def main(folder):
     write_bmp(folder + "/telnet_toolbar.bmp", toolbar())
-    write_ico(folder + "/zavirev.ico", [icon_image(32), icon_image(16)])
+    # Every size Windows asks for between 100 % and 200 %: 16 to 32 for the
+    # small icon, 32 to 48 (and 64 at 200 %) for the large one.
+    write_ico(folder + "/zavirev.ico", [icon_image(n) for n in (64, 48, 32, 24, 20, 16)])
 
 
 if __name__ == "__main__":

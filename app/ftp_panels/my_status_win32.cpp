@@ -17,7 +17,7 @@ bool MyStatus::Create(AreaWindow window) {
 }
 
 Extent MyStatus::Size(AreaDC dc, int mode) {
-    return Extent{mode == SizeMaximum ? GetSystemMetrics(SM_CXSCREEN) : 300, 18};
+    return Extent{mode == SizeMaximum ? GetSystemMetrics(SM_CXSCREEN) : DpiScaled(300), DpiScaled(18)};
 }
 
 void MyStatus::Place(AreaDC dc, const Rect& rect) {
@@ -26,12 +26,12 @@ void MyStatus::Place(AreaDC dc, const Rect& rect) {
     if (twoPart) {
         // The small reduced windows keep messages and progress only; their
         // title names the protection.
-        int edges[2] = {w - 220, -1};
+        int edges[2] = {w - DpiScaled(220), -1};
         SetParts(2, edges);
     } else {
         // The security part keeps a fixed width at the right end, beside
         // the size grip; the others share what is left.
-        int rest = w - kSecurityPartWidth;
+        int rest = w - DpiScaled(kSecurityPartWidth);
         int edges[4] = {rest / 3, 2 * (rest / 3), rest, -1};
         SetParts(4, edges);
         SetText(SecurityPart(), securityText);

@@ -2,6 +2,7 @@
 // window procedure and the ways windows are opened. Commands, the panels'
 // notifications, menus and the focus cycle are in ftp_window_commands_win32.cpp.
 #include "app/ftp_window/ftp_window_win32.h"
+#include <algorithm>
 #include "lib/base/utf16_win32.h"
 #include "lib/win/wide_text.h"
 #include <objbase.h>
@@ -121,12 +122,12 @@ FTPWindow::FTPWindow(const Site& s, int m)
         if (hwnd) SetTitle("%.1000s", FtpWindowTitle(site.name, protocol).Text());
     };
 
-    remotePath.height = localPath.height = 18;
+    remotePath.height = localPath.height = DpiScaled(18);
     remotePath.horzWeight = localPath.horzWeight = 1;
     remoteCaption.SetText("Remote Directory");
     localCaption.SetText("Local Directory");
     remoteCaption.format = localCaption.format = DT_LEFT | DT_SINGLELINE;
-    textRadio.width = binaryRadio.width = 40;
+    textRadio.width = binaryRadio.width = DpiScaled(40);
     textRadio.height = binaryRadio.height = RadioHeight();
 
     for (int i = 0; i < kButtonRows; i++) {
@@ -283,8 +284,10 @@ bool FTPWindow::CreateFtpWindow(int show) {
     SetTitle("%.1000s", FtpWindowTitle(site.name).Text());
     // The panels take whatever room they get: without a saved placement a
     // normal window opens at a size that shows them.
+    // (At the screen's scale, and never larger than the screen.)
     if (!placed && mode == MODE_NORMAL)
-        SetWindowPos(hwnd, nullptr, 0, 0, 760, 480, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, std::min(DpiScaled(760), ScreenWidth), std::min(DpiScaled(480), ScreenHeight),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd, show);
     UpdateWindow(hwnd);
     return true;

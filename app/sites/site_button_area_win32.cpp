@@ -37,9 +37,10 @@ SitesWindow* SiteButtonArea::Owner() {
 }
 
 Rect SiteButtonArea::PartRect(int part) const {
-    int left = rect.left + (part - 1) * SitePartWidth;
+    int width = DpiScaled(SitePartWidth);
+    int left = rect.left + (part - 1) * width;
     if (part == SitePartName) return Rect{left, rect.top, rect.right, rect.bottom};
-    return Rect{left, rect.top, left + SitePartWidth, rect.bottom};
+    return Rect{left, rect.top, left + width, rect.bottom};
 }
 
 static int MeasureText(void* context, const char* text, int n) {
@@ -70,7 +71,8 @@ Extent SiteButtonArea::Size(AreaDC dc, int) {
     for (const SString& l : lines) widest = std::max(widest, MeasureText(dc, l, l.Length()));
     SelectObject(dc, old);
     int textHeight = int(lines.size()) * lineHeight - 2;
-    return Extent{widest + 64, (textHeight > 16 ? textHeight : 16) + 6};
+    int picture = DpiScaled(16);
+    return Extent{widest + 2 * DpiScaled(SitePartWidth) + picture, (textHeight > picture ? textHeight : picture) + 6};
 }
 
 void SiteButtonArea::ClipOpaque(AreaDC dc) {
@@ -90,8 +92,9 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
         int shift = state.pressed == part ? 1 : 0;
         int x = r.left + 3 + shift, y = r.top + 2 + shift;
         bool available = part == SitePartTelnet ? SiteSessions.telnet != nullptr : SiteSessions.ftp != nullptr;
-        if (available) ProfileBitmap.DrawTransparent(dc, x, y, 16, 16, (part - 1) * 16, 0);
-        else ProfileBitmap.DrawDisabled(dc, x, y, 16, 16, (part - 1) * 16, 0);
+        int size = DpiScaled(16);
+        if (available) ProfileBitmap.DrawTransparentAt(dc, x, y, size, size, (part - 1) * 16, 0, 16, 16);
+        else ProfileBitmap.DrawDisabledAt(dc, x, y, size, size, (part - 1) * 16, 0, 16, 16);
     }
     // The name in the site's own colours, opaque.
     Rect n = PartRect(SitePartName);
@@ -129,7 +132,7 @@ void SiteButtonArea::Paint(AreaDC dc, const Rect&) {
 int SiteButtonArea::ButtonDown(int x, int) {
     HWND w = WindowHandle();
     if (!w) return 0;
-    int part = SitePartAt(x - rect.left);
+    int part = SitePartAt(x - rect.left, DpiScaled(SitePartWidth));
     SetCapture(w);
     state.pressed = part;
     Repaint();
@@ -144,7 +147,7 @@ int SiteButtonArea::ButtonDown(int x, int) {
         }
         if (got < 0) break;
         int px = GET_X_LPARAM(m.lParam), py = GET_Y_LPARAM(m.lParam);
-        int now = rect.Contains(px, py) ? SitePartAt(px - rect.left) : SitePartNone;
+        int now = rect.Contains(px, py) ? SitePartAt(px - rect.left, DpiScaled(SitePartWidth)) : SitePartNone;
         if (now != state.pressed) {
             state.pressed = now;
             Repaint();

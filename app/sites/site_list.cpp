@@ -16,9 +16,9 @@ int CompareNoCase(const char* a, const char* b) {
 
 }  // namespace
 
-int SitePartAt(int d) {
-    if (d <= SitePartWidth) return SitePartTelnet;
-    if (d <= 2 * SitePartWidth) return SitePartFtp;
+int SitePartAt(int d, int partWidth) {
+    if (d <= partWidth) return SitePartTelnet;
+    if (d <= 2 * partWidth) return SitePartFtp;
     return SitePartName;
 }
 

@@ -11,9 +11,10 @@
 
 // The parts of a site button from its left edge, and what a press does.
 enum SitePart { SitePartNone = 0, SitePartTelnet = 1, SitePartFtp = 2, SitePartName = 3, SiteActionEdit = 4 };
-enum { SitePartWidth = 24 };
-// The part under a point d pixels right of the button's left edge.
-int SitePartAt(int d);
+enum { SitePartWidth = 24 };  // at 100 %
+// The part under a point d pixels right of the button's left edge, the two
+// session parts partWidth wide (the screen's scale of SitePartWidth).
+int SitePartAt(int d, int partWidth = SitePartWidth);
 
 // The tooltip of a site: "login on host", or the host alone.
 SString SiteLabel(const Site& site);

@@ -192,7 +192,7 @@ int FrameHeight(HWND w) {
 
 Extent SitesWindow::Size(AreaDC dc, int mode) {
     Extent e = ApplicationWindow::Size(dc, mode);
-    if (e.width < 350) e.width = 350;
+    if (e.width < DpiScaled(350)) e.width = DpiScaled(350);
     if (ButtonCount() == 0) {
         // Room for the empty window's text.
         RECT text = EmptyTextRect(dc, e.height, e.width);
@@ -370,7 +370,7 @@ void SitesWindow::KeyboardMenu() {
     if (!menu.Handle()) return;
     focused->PrepareMenu(&menu);
     Rect b = focused->Bounds();
-    POINT at{b.left + 2 * SitePartWidth + 4, b.bottom};
+    POINT at{b.left + 2 * DpiScaled(SitePartWidth) + 4, b.bottom};
     ClientToScreen(hwnd, &at);
     menu.PopupAt(hwnd, at.x, at.y, TPM_RIGHTBUTTON);
 }

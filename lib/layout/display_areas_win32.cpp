@@ -164,9 +164,10 @@ Extent ButtonArea::Size(AreaDC dc, int) {
         e.height = int(r.bottom) - 2;
     }
     if (imageWidth && imageHeight) {
+        // The picture at the screen's scale.
         if (!text.IsEmpty()) e.width += 1;
-        e.width += imageWidth;
-        if (imageHeight > e.height) e.height = imageHeight;
+        e.width += DpiScaled(imageWidth);
+        if (DpiScaled(imageHeight) > e.height) e.height = DpiScaled(imageHeight);
     }
     e.width += 6;
     e.height += 6;
@@ -179,14 +180,17 @@ void ButtonArea::Paint(AreaDC dc, const Rect&) {
     RECT content{rect.left + 3, rect.top + 2, rect.right - 3, rect.bottom - 2};
     UINT align = DT_WORDBREAK | DT_CENTER;
     if (imageWidth && imageHeight) {
-        int top = (content.top + content.bottom - imageHeight) / 2;
+        int width = DpiScaled(imageWidth), height = DpiScaled(imageHeight);
+        int top = (content.top + content.bottom - height) / 2;
         if (bitmap) {
             if (IsButtonEnabled())
-                bitmap->DrawTransparent(dc, content.left, top, imageWidth, imageHeight, sourceX, sourceY);
+                bitmap->DrawTransparentAt(dc, content.left, top, width, height, sourceX, sourceY, imageWidth,
+                                          imageHeight);
             else
-                bitmap->DrawDisabled(dc, content.left, top, imageWidth, imageHeight, sourceX, sourceY);
+                bitmap->DrawDisabledAt(dc, content.left, top, width, height, sourceX, sourceY, imageWidth,
+                                       imageHeight);
         }
-        content.left += imageWidth + 3;
+        content.left += width + 3;
         align = DT_WORDBREAK;
     }
     if (text.IsEmpty()) return;

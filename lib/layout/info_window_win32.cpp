@@ -38,7 +38,7 @@ struct TipLifetime {
         WM_INFO = RegisterWindowMessageW(L"WM_INFO");
         WM_ARRANGE = RegisterWindowMessageW(L"WM_ARRANGE");
         WM_APPLICATION = RegisterWindowMessageW(L"WM_APPLICATION");
-        new (&tipsFont.object) FontObject("Tips Font", "8 MS Sans Serif");
+        new (&tipsFont.object) FontObject("Tips Font", MessageFontDescription());
         RegisterWindowClass(infoWindowClass, "Info_Window", CS_SAVEBITS, nullptr, nullptr, nullptr);
         new (&tipWindow.object) InfoWindow(GetTickCount());
     }

@@ -105,7 +105,8 @@ void WinControlArea::Recreate(const char* name, int newId, DWORD newStyle, DWORD
 // ListView
 
 int ListView::InsertColumn(int index, const char* text, int width, int format) {
-    return ::InsertColumn(listView, index, text, width, format);
+    // Widths are given at 100 %: the column takes the screen's scale.
+    return ::InsertColumn(listView, index, text, DpiScaled(width), format);
 }
 int ListView::InsertItem(int index, const char* text, int image, LPARAM param) {
     return ::InsertItem(listView, index, text, image, param);

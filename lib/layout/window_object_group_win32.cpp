@@ -250,6 +250,10 @@ void WindowObjectGroup::Arrange(AreaDC dc) {
     Resize(client.right, client.bottom);
 }
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0  // Windows 8.1 and later
+#endif
+
 LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
@@ -288,6 +292,16 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         }
         SelectClipRgn(dc, nullptr);
         return 1;
+    }
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the system suggests the
+        // window's rectangle there. Fonts and pictures keep the scale of the
+        // screen the program started on.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested)
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     }
     case WM_GETMINMAXINFO: {
         MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);

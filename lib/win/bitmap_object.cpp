@@ -64,15 +64,37 @@ void BitmapObject::Measure(HDC dc) {
     darkMask = dark;
 }
 
+namespace {
+
+// Copies a part of a picture to a rectangle of another size (or the same).
+void Copy(HDC dc, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, DWORD operation) {
+    if (w == sw && h == sh) {
+        BitBlt(dc, x, y, w, h, source, sx, sy, operation);
+        return;
+    }
+    // Whole source pixels, no blending: the masks and the picture stay in
+    // step with each other.
+    int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, x, y, w, h, source, sx, sy, sw, sh, operation);
+    SetStretchBltMode(dc, oldMode);
+}
+
+}  // namespace
+
 void BitmapObject::DrawTransparent(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY) const {
+    DrawTransparentAt(dc, x, y, width, height, sourceX, sourceY, width, height);
+}
+
+void BitmapObject::DrawTransparentAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY,
+                                     int width, int height) const {
     if (!image || !transparencyMask) return;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, transparencyMask);
     COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
     COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
-    BitBlt(dc, x, y, width, height, source, sourceX, sourceY, SRCAND);
+    Copy(dc, x, y, toWidth, toHeight, source, sourceX, sourceY, width, height, SRCAND);
     SelectObject(source, image);
-    BitBlt(dc, x, y, width, height, source, sourceX, sourceY, SRCPAINT);
+    Copy(dc, x, y, toWidth, toHeight, source, sourceX, sourceY, width, height, SRCPAINT);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     SelectObject(source, old);
@@ -80,18 +102,25 @@ void BitmapObject::DrawTransparent(HDC dc, int x, int y, int width, int height, 
 }
 
 void BitmapObject::DrawDisabled(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY) const {
+    DrawDisabledAt(dc, x, y, width, height, sourceX, sourceY, width, height);
+}
+
+void BitmapObject::DrawDisabledAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY,
+                                  int width, int height) const {
     if (!darkMask) return;
+    // The highlight copy lies one picture pixel down and right.
+    int dx = width > 0 ? (toWidth + width - 1) / width : 1, dy = height > 0 ? (toHeight + height - 1) / height : 1;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, darkMask);
     COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
     COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
-    BitBlt(dc, x + 1, y + 1, width, height, source, sourceX, sourceY, SRCCOPY);
+    Copy(dc, x + dx, y + dy, toWidth, toHeight, source, sourceX, sourceY, width, height, SRCCOPY);
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkColor(dc, RGB(0, 0, 0));
-    BitBlt(dc, x, y, width, height, source, sourceX, sourceY, SRCAND);
+    Copy(dc, x, y, toWidth, toHeight, source, sourceX, sourceY, width, height, SRCAND);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, GetSysColor(COLOR_BTNSHADOW));
-    BitBlt(dc, x, y, width, height, source, sourceX, sourceY, SRCPAINT);
+    Copy(dc, x, y, toWidth, toHeight, source, sourceX, sourceY, width, height, SRCPAINT);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     SelectObject(source, old);

@@ -19,6 +19,13 @@ public:
     void DrawTransparent(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY) const;
     // Draws the embossed, greyed-out form of the image.
     void DrawDisabled(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY) const;
+    // The same, the part (width x height at sourceX, sourceY) stretched to
+    // toWidth x toHeight in whole pixels: pictures drawn at 100 % on a
+    // screen of more pixels per inch.
+    void DrawTransparentAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY, int width,
+                           int height) const;
+    void DrawDisabledAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY, int width,
+                        int height) const;
 
     HBITMAP Handle() const { return image; }
     HBITMAP TransparencyMask() const { return transparencyMask; }

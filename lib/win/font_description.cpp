@@ -16,7 +16,7 @@ int ScaleRounded(int a, int b, int c) {
     return (int)q;
 }
 
-void ParseFontDescription(const char* text, FontDescription& font) {
+void ParseFontDescription(const char* text, FontDescription& font, int pixelsPerInch) {
     memset(&font, 0, sizeof font);
     const char* p = text;
     while (*p == ' ') p++;
@@ -53,7 +53,8 @@ void ParseFontDescription(const char* text, FontDescription& font) {
     }
     strncpy(font.faceName, p, sizeof font.faceName - 1);
     font.faceName[sizeof font.faceName - 1] = 0;
-    int height = ScaleRounded(size, FontPixelsPerInch, 72);
+    if (pixelsPerInch <= 0) pixelsPerInch = FontPixelsPerInch;
+    int height = ScaleRounded(size, pixelsPerInch, 72);
     font.height = negative ? -height : height;
     font.outPrecision = FontRasterPrecision;
     font.quality = FontProofQuality;
@@ -67,10 +68,16 @@ static int Print(char* out, int size, const char* format, ...) {
     return n;
 }
 
-int PrintFontDescription(const FontDescription& font, char* out, int size) {
+int PrintFontDescription(const FontDescription& font, char* out, int size, int pixelsPerInch) {
+    if (pixelsPerInch <= 0) pixelsPerInch = FontPixelsPerInch;
     char face[sizeof font.faceName];
     memcpy(face, font.faceName, sizeof face);
     face[sizeof face - 1] = 0;
-    return Print(out, size, "%d%s%s (%d)%s", ScaleRounded((int)font.height, 72, FontPixelsPerInch),
+    return Print(out, size, "%d%s%s (%d)%s", ScaleRounded((int)font.height, 72, pixelsPerInch),
                  font.weight > 600 ? "B" : "", font.italic ? "I" : "", font.charSet, face);
+}
+
+int ScaleToDpi(int pixels, int pixelsPerInch) {
+    if (pixelsPerInch <= 0 || pixelsPerInch == FontPixelsPerInch) return pixels;
+    return ScaleRounded(pixels, pixelsPerInch, FontPixelsPerInch);
 }

@@ -6,6 +6,7 @@
 #include "lib/win/font_description.h"
 #include "lib/base/sstring.h"
 #include "lib/settings/settings.h"
+#include "lib/win/win_framework.h"
 #include <commdlg.h>
 #include <string.h>
 
@@ -46,7 +47,7 @@ const char FontsSection[] = "Fonts";
 
 void LogFontFromDescription(const char* text, LOGFONTA& out) {
     FontDescription d;
-    ParseFontDescription(text, d);
+    ParseFontDescription(text, d, ScreenDpi);
     ToLogFont(d, out);
 }
 
@@ -91,6 +92,24 @@ LOGFONTA NarrowLogFont(const LOGFONTW& in) {
 
 }  // namespace
 
+const char* MessageFontDescription() {
+    static char text[80];
+    NONCLIENTMETRICSW system;
+    memset(&system, 0, sizeof system);
+    system.cbSize = sizeof system;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0) ||
+        !system.lfMessageFont.lfFaceName[0] || system.lfMessageFont.lfHeight == 0)
+        return "-8 MS Sans Serif";
+    FontDescription d;
+    FromLogFont(NarrowLogFont(system.lfMessageFont), d);
+    // Only the size, the face and the character set: the weight and slant
+    // of message boxes are the regular ones.
+    d.weight = 0;
+    d.italic = 0;
+    PrintFontDescription(d, text, sizeof text, ScreenDpi);
+    return text;
+}
+
 HFONT CreateFontFromLogFont(const LOGFONTA& logFont) {
     LOGFONTW wide = WideLogFont(logFont);
     return CreateFontIndirectW(&wide);
@@ -105,7 +124,7 @@ const char* FontObject::Description() const {
     static char text[80];
     FontDescription d;
     FromLogFont(logFont, d);
-    PrintFontDescription(d, text, sizeof text);
+    PrintFontDescription(d, text, sizeof text, ScreenDpi);
     return text;
 }
 

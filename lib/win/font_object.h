@@ -4,10 +4,16 @@
 #include <windows.h>
 #include "lib/win/gdi_object.h"
 
-// Fills a logical font record from a description (see font_description.h).
+// Fills a logical font record from a description (see font_description.h),
+// sized for the screen's pixels per inch.
 void LogFontFromDescription(const char* text, LOGFONTA& out);
 // Creates the font a description record names (its face name UTF-8).
 HFONT CreateFontFromLogFont(const LOGFONTA& logFont);
+
+// The system's message font (the font of message boxes, Segoe UI on current
+// Windows) in the description form, in a static buffer; "-8 MS Sans Serif"
+// where the system names none.
+const char* MessageFontDescription();
 
 class FontObject : public GDIObject {
 public:

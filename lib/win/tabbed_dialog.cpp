@@ -136,6 +136,11 @@ BOOL CALLBACK DynamicDlgEnumProc1(HWND child, LPARAM param) {
         walk.page = id - PageMarkerFirst;
     } else if (id == PageFrame) {
         walk.page = 0;
+        // The tab control draws the pages' frame. The frame control left
+        // visible below it (a group box without clipping of its siblings)
+        // would paint over the tabs whenever it repaints: with visual styles
+        // it fills its whole rectangle and wipes the tabs' top.
+        if (walk.tab) ShowWindow(child, SW_HIDE);
     } else if (id < PageButtonFirst && walk.page != 0) {
         RECT r = ClientRect(walk.dialog, child);
         SetWindowPos(child, nullptr, r.left + walk.offset.x, r.top + walk.offset.y, 0, 0,
@@ -240,7 +245,7 @@ void PreparePages(HWND dialog, int firstPage) {
             SetWindowPos(walk.tab, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             SendMessageW(walk.tab, WM_SETFONT, (WPARAM)DefaultFont.Handle(), FALSE);
             // A little more room above the labels than the default.
-            SendMessageW(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(6, 4));
+            SendMessageW(walk.tab, TCM_SETPADDING, 0, MAKELPARAM(DpiScaled(6), DpiScaled(4)));
             // Labels and check boxes on the pages take the page's colour
             // where the tab control draws its pages unlike the dialog.
             COLORREF body = PageBodyColour(walk.tab);

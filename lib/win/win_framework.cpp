@@ -11,6 +11,7 @@
 
 int WindowsVersion;
 int ScreenWidth, ScreenHeight;
+int ScreenDpi = FontPixelsPerInch;
 int LiveWindowCount;
 int LiveDialogCount;
 HINSTANCE ModuleInstance;
@@ -88,6 +89,11 @@ void InitWindowFramework() {
     ModuleInstance = GetModuleHandleW(nullptr);
     ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    if (HDC screen = GetDC(nullptr)) {
+        int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+        if (dpi > 0) ScreenDpi = dpi;
+        ReleaseDC(nullptr, screen);
+    }
     Make(faceBrush, COLOR_BTNFACE);
     Make(activeCaptionBrush, COLOR_ACTIVECAPTION);
     Make(inactiveCaptionBrush, COLOR_INACTIVECAPTION);
@@ -95,7 +101,7 @@ void InitWindowFramework() {
     Make(shadowPen, COLOR_BTNSHADOW);
     Make(framePen, COLOR_WINDOWFRAME);
     Make(facePen, COLOR_BTNFACE);
-    Make(defaultFont, "Default Font", "-8 MS Sans Serif");
+    Make(defaultFont, "Default Font", MessageFontDescription());
     DynamicDlgEnumProc1Instance.proc = Proc((void*)&DynamicDlgEnumProc1);
     DynamicDlgEnumProc2Instance.proc = Proc((void*)&DynamicDlgEnumProc2);
     DynamicDlgEnumProc3Instance.proc = Proc((void*)&DynamicDlgEnumProc3);
@@ -117,6 +123,14 @@ void ExitWindowFramework() {
     Unmake(inactiveCaptionBrush);
     Unmake(activeCaptionBrush);
     Unmake(faceBrush);
+}
+
+int WindowDpi(HWND window) {
+    typedef UINT(WINAPI * GetDpiForWindowCall)(HWND);
+    static GetDpiForWindowCall call =
+        (GetDpiForWindowCall)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    UINT dpi = call && window ? call(window) : 0;
+    return dpi > 0 ? (int)dpi : ScreenDpi;
 }
 
 int FormatDefaultBuf(const char* format, va_list args) {

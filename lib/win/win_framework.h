@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <stdarg.h>
 #include "lib/base/utf16_win32.h"
+#include "lib/win/font_description.h"
 
 class BrushObject;
 class PenObject;
@@ -36,6 +37,15 @@ struct ProcInstance {
 
 extern int WindowsVersion;
 extern int ScreenWidth, ScreenHeight;
+// The screen's pixels per inch (LOGPIXELSY of the display, 96 at 100 %),
+// measured when the framework starts: fonts, layouts and pictures are sized
+// by it.
+extern int ScreenDpi;
+// A length in pixels at 100 % on this screen.
+inline int DpiScaled(int pixels) { return ScaleToDpi(pixels, ScreenDpi); }
+// The pixels per inch of the monitor a window is on, where the system tells
+// (GetDpiForWindow, Windows 10 1607 and later), else ScreenDpi.
+int WindowDpi(HWND window);
 extern BrushObject& FaceBrush;
 extern BrushObject& ActiveCaptionBrush;
 extern BrushObject& InactiveCaptionBrush;

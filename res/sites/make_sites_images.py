@@ -150,4 +150,4 @@ def side_by_side(*parts):
 write_bmp("profile.bmp", side_by_side(pixels(TELNET, KEY), pixels(FTP, KEY)))
 write_bmp("telnet.bmp", pixels(TELNET, MENU))
 write_bmp("ftp.bmp", pixels(FTP, MENU))
-write_ico("sites.ico", SITES, [2, 1])
+write_ico("sites.ico", SITES, [4, 3, 2, 1])

@@ -20,6 +20,7 @@
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
+#include "lib/win/win_framework.h"
 
 namespace {
 
@@ -121,12 +122,12 @@ TEST_F(FtpLinks, SiteButtonFtpPartFlatWhileItsWindowIsOpen) {
     auto edge = [&] {
         HDC dc = GetDC(window);
         COLORREF c =
-            GetPixel(dc, b->Bounds().left + 2 * SitePartWidth - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
+            GetPixel(dc, b->Bounds().left + 2 * DpiScaled(SitePartWidth) - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
         ReleaseDC(window, dc);
         return c;
     };
     auto press = [&] {
-        int x = b->Bounds().left + SitePartWidth + 5, y = (b->Bounds().top + b->Bounds().bottom) / 2;
+        int x = b->Bounds().left + DpiScaled(SitePartWidth) + 5, y = (b->Bounds().top + b->Bounds().bottom) / 2;
         PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     };

@@ -41,6 +41,9 @@ TEST(SiteList, NamesSortWithoutRegardToCase) {
 TEST(SiteList, PartsFromTheLeftEdge) {
     struct { int d, part; } cases[] = {{0, 1}, {24, 1}, {25, 2}, {48, 2}, {49, 3}, {400, 3}};
     for (auto& c : cases) EXPECT_EQ(c.part, SitePartAt(c.d)) << c.d;
+    // At 150 % the parts are 36 pixels wide.
+    struct { int d, part; } scaled[] = {{24, 1}, {36, 1}, {37, 2}, {72, 2}, {73, 3}};
+    for (auto& c : scaled) EXPECT_EQ(c.part, SitePartAt(c.d, 36)) << c.d;
 }
 
 TEST(SiteList, LabelAndOfferedParts) {

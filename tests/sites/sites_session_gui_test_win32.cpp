@@ -16,6 +16,7 @@
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
+#include "lib/win/win_framework.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(SitesWithTelnet, TelnetPartFlatWhileARealSessionIsOpen) {
     ASSERT_TRUE(b);
     auto edge = [&] {
         HDC dc = GetDC(window);
-        COLORREF c = GetPixel(dc, b->Bounds().left + SitePartWidth - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
+        COLORREF c = GetPixel(dc, b->Bounds().left + DpiScaled(SitePartWidth) - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
         ReleaseDC(window, dc);
         return c;
     };

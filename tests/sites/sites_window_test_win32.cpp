@@ -31,6 +31,7 @@
 #include "tests/sites/sites_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/support/temp_dir.h"
+#include "lib/win/win_framework.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void Picture(HWND w, const char* name) {
     EXPECT_GT(colours, 4u) << name;
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
+    EXPECT_EQ("", CheckTextsFit(w)) << name;
 }
 
 // Two bitmaps of the same size and pixels.
@@ -226,7 +228,8 @@ protected:
     // The colour at the middle of the right edge of a button's Telnet part.
     COLORREF TelnetEdge(SiteButtonArea* b) {
         HDC dc = GetDC(window);
-        COLORREF c = GetPixel(dc, b->Bounds().left + SitePartWidth - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
+        COLORREF c =
+            GetPixel(dc, b->Bounds().left + DpiScaled(SitePartWidth) - 1, (b->Bounds().top + b->Bounds().bottom) / 2);
         ReleaseDC(window, dc);
         return c;
     }
@@ -427,6 +430,16 @@ TEST_F(SitesWindowTest, AddEditRenameAndDeleteThroughTheDialogs) {
                      PostMessageA(d, WM_COMMAND, 401, 0);
                      Sleep(300);
                      Picture(d, "site_dialog_ftp");
+                     {
+                         // The check sees a label too narrow for its text.
+                         HWND label = GetWindow(GetDlgItem(d, IDC_SITE_NAME), GW_HWNDPREV);
+                         RECT r;
+                         GetClientRect(label, &r);
+                         SetWindowPos(label, nullptr, 0, 0, r.right / 3, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
+                         EXPECT_NE("", CheckTextsFit(d));
+                         SetWindowPos(label, nullptr, 0, 0, r.right, r.bottom, SWP_NOMOVE | SWP_NOZORDER);
+                         EXPECT_EQ("", CheckTextsFit(d));
+                     }
                      PostMessageA(d, WM_COMMAND, IDOK, 0);
                      EXPECT_TRUE(WaitGone(d));
                  });
@@ -941,7 +954,7 @@ TEST_F(SitesWindowTest, FitsItsRowsUntilTheUserSizesIt) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_LE(height(), (work.bottom - work.top) * 3 / 4);
-    EXPECT_GT(height(), empty * 3);
+    EXPECT_GE(height(), empty * 3);  // at 200 % the cap comes at three times
     EXPECT_LT(0, GetScrollPos(window, SB_VERT) + 1);
     Picture(window, "sites_window_many_sites");
     SetFocus(window);

@@ -68,8 +68,78 @@ std::string Directory() {
 
 const char* ScreenshotPath(const char* name) {
     static std::string path;
-    path = Directory() + "\\" + name + ".png";
+    path = Directory() + "\\" + name;
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (dpi != 96 && dpi > 0) path += "_" + std::to_string(dpi) + "dpi";
+    path += ".png";
     return path.c_str();
+}
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    char out[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+struct TextFit {
+    std::string problem;
+};
+
+BOOL CALLBACK CheckOneText(HWND control, LPARAM param) {
+    TextFit& fit = *reinterpret_cast<TextFit*>(param);
+    if (!fit.problem.empty()) return FALSE;
+    if (!IsWindowVisible(control)) return TRUE;
+    wchar_t kind[32] = L"";
+    GetClassNameW(control, kind, 32);
+    LONG style = GetWindowLongW(control, GWL_STYLE);
+    int mark = 0;  // room the control keeps beside its text
+    UINT format = DT_SINGLELINE;
+    if (lstrcmpiW(kind, L"Static") == 0) {
+        int type = style & SS_TYPEMASK;
+        if (type != SS_LEFT && type != SS_RIGHT && type != SS_CENTER && type != SS_LEFTNOWORDWRAP) return TRUE;
+        if (type != SS_LEFTNOWORDWRAP) format = DT_WORDBREAK;
+    } else if (lstrcmpiW(kind, L"Button") == 0) {
+        int type = style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return TRUE;
+        if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+            type == BS_3STATE || type == BS_AUTO3STATE)
+            mark = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        else
+            mark = 2 * GetSystemMetrics(SM_CXEDGE);
+    } else {
+        return TRUE;
+    }
+    wchar_t text[512] = L"";
+    int n = GetWindowTextW(control, text, 512);
+    if (n <= 0) return TRUE;
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT need = {0, 0, client.right - mark, 0};
+    if (need.right < 1) need.right = 1;
+    DrawTextW(dc, text, n, &need, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    int wide = need.right + mark - client.right, high = need.bottom - client.bottom;
+    if (wide > 0 || (format == DT_WORDBREAK && high > 0))
+        fit.problem = "\"" + Narrow(text) + "\" (" + Narrow(kind) + " " + std::to_string(GetDlgCtrlID(control)) +
+                      ") needs " + std::to_string(wide > 0 ? wide : high) + " more pixels " +
+                      (wide > 0 ? "across" : "down") + " at " + std::to_string(client.right) + " x " +
+                      std::to_string(client.bottom);
+    return fit.problem.empty();
+}
+
+}  // namespace
+
+std::string CheckTextsFit(HWND window) {
+    TextFit fit;
+    EnumChildWindows(window, CheckOneText, reinterpret_cast<LPARAM>(&fit));
+    return fit.problem;
 }
 
 namespace {

@@ -15,8 +15,14 @@ bool SaveScreenshot(const std::vector<HWND>& windows, const char* name);
 // The screen as it is, without asking the window to paint first: for what
 // is drawn over a window outside its painting (a drag image).
 bool SaveScreenshotAsShown(HWND window, const char* name);
-// The path a screenshot of that name is saved to.
+// The path a screenshot of that name is saved to; on a screen of other than
+// 96 pixels per inch the name ends in "_<DPI>dpi" ("sites_window_144dpi").
 const char* ScreenshotPath(const char* name);
+// Empty when the text of every visible label, push button, check box and
+// radio button among the window's children fits its control, as measured
+// in the control's font on its own device context (so at the screen's DPI);
+// else which control's text is cut, by how much.
+std::string CheckTextsFit(HWND window);
 // Reads the saved picture back: empty when it is width x height and shows
 // more than one colour, else what is wrong with it.
 std::string CheckScreenshot(const char* name, int width, int height);

@@ -53,17 +53,30 @@ TEST(GDIObject, EveryLiveObjectIsListedNewestFirst) {
     EXPECT_TRUE(foundDefault);
 }
 
-TEST(FontObject, TheDefaultFontIsMeasuredFromItsDescription) {
+// With nothing stored, the default font is the system's message font (Wine's
+// Tahoma, Segoe UI on current Windows) at its size.
+TEST(FontObject, TheDefaultFontIsTheSystemsMessageFont) {
+    NONCLIENTMETRICSW system = {};
+    system.cbSize = sizeof system;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof system, &system, 0));
+    char face[LF_FACESIZE * 3] = "";
+    WideCharToMultiByte(CP_UTF8, 0, system.lfMessageFont.lfFaceName, -1, face, sizeof face, nullptr, nullptr);
+    ASSERT_STRNE(face, "MS Sans Serif");
     const LOGFONTA& f = DefaultFont.LogFont();
-    EXPECT_EQ(f.lfHeight, -11);
-    EXPECT_STREQ(f.lfFaceName, "MS Sans Serif");
-    EXPECT_EQ(f.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_STREQ(f.lfFaceName, face);
+    // In whole points: within a pixel of the system's height (Wine's is
+    // 8.25 points).
+    EXPECT_LE(abs(f.lfHeight - system.lfMessageFont.lfHeight), 1) << f.lfHeight;
     EXPECT_EQ(f.lfOutPrecision, OUT_RASTER_PRECIS);
     EXPECT_EQ(f.lfQuality, PROOF_QUALITY);
     EXPECT_NE(DefaultFont.Handle(), nullptr);
     EXPECT_GT(DefaultFont.Metrics().tmHeight, 0);
     EXPECT_GT(DefaultFont.Metrics().tmAveCharWidth, 0);
-    EXPECT_STREQ(DefaultFont.Description(), "-8 (1)MS Sans Serif");
+    EXPECT_STREQ(DefaultFont.Description(), MessageFontDescription());
+    // The description names the same font again.
+    LOGFONTA again;
+    LogFontFromDescription(DefaultFont.Description(), again);
+    EXPECT_EQ(again.lfHeight, f.lfHeight);
 }
 
 TEST(FontObject, ANewDescriptionMakesANewFont) {

@@ -74,7 +74,9 @@ TEST_F(Tabs, TheFrameworkMakesATabControlAndMovesThePages) {
     EXPECT_TRUE(Visible(h, IDOK));
     EXPECT_TRUE(Visible(h, IDCANCEL));
     EXPECT_TRUE(Visible(h, 3));
-    EXPECT_TRUE(Visible(h, 600));
+    // The tab control draws the pages' frame: the frame's group box, which
+    // would paint over the tabs, is hidden.
+    EXPECT_FALSE(Visible(h, 600));
     // The tab control lies over the frame and carries the page titles.
     HWND tab = GetDlgItem(h, 700);
     ASSERT_NE(tab, nullptr);

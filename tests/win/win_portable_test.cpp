@@ -103,6 +103,44 @@ TEST(FontDescription, ParsesThePrograms) {
     }
 }
 
+// The screen's DPI sizes the font: 8 and 10 points as Windows gives them at
+// 100, 125, 150 and 200 % (MulDiv(points, DPI, 72)), printed back as the same
+// points at that DPI.
+TEST(FontDescription, SizesFollowTheScreensPixelsPerInch) {
+    struct Case {
+        const char* text;
+        int dpi;
+        long height;
+    } cases[] = {
+        {"-8 MS Shell Dlg", 96, -11},  {"-8 MS Shell Dlg", 120, -13}, {"-8 MS Shell Dlg", 144, -16},
+        {"-8 MS Shell Dlg", 192, -21}, {"-10 Consolas", 144, -20},    {"9 Tahoma", 192, 24},
+        {"-8 MS Shell Dlg", 0, -11},  // no DPI known: 96
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.dpi));
+        FontDescription f;
+        ParseFontDescription(c.text, f, c.dpi);
+        EXPECT_EQ(f.height, c.height);
+        char out[80];
+        PrintFontDescription(f, out, sizeof out, c.dpi);
+        FontDescription back;
+        ParseFontDescription(out, back);
+        FontDescription original;
+        ParseFontDescription(c.text, original);
+        EXPECT_EQ(back.height, original.height) << out;
+    }
+}
+
+TEST(ScaleToDpi, ScalesLengthsFromOneHundredPercent) {
+    struct Case {
+        int pixels, dpi, scaled;
+    } cases[] = {
+        {16, 96, 16}, {16, 120, 20}, {16, 144, 24}, {16, 192, 32}, {5, 144, 8},  // 7.5 rounds up
+        {-3, 144, -5}, {0, 192, 0},  {16, 0, 16},   {16, -1, 16},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScaleToDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
+}
+
 TEST(FontDescription, PrintsWeightsAndLongFaces) {
     FontDescription f;
     ParseFontDescription("-10 Arial", f);
