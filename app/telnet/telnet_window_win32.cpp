@@ -7,6 +7,7 @@
 #include "app/telnet/telnet_options_win32.h"
 #include "app/unixbar/unixbar_store_win32.h"
 #include "app/unixbar/unixbar_win32.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/settings/program_options.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/help_pages.h"
@@ -14,7 +15,7 @@
 #include "lib/win/win_framework.h"
 
 TelnetLinks telnetLinks;
-UINT WM_SHOW_SITE = RegisterWindowMessageA("WM_SHOW_SITE");
+UINT WM_SHOW_SITE = RegisterWindowMessageW(L"WM_SHOW_SITE");
 
 namespace {
 
@@ -32,7 +33,7 @@ WindowClass telnetClass = {nullptr, 0};
 
 const char* TelnetClassName() {
     if (!telnetClass.name)
-        RegisterWindowClass(telnetClass, "TelnetWindow", 0, LoadIconA(ModuleInstance, "AN_ICON"), DEFAULT_CURSOR,
+        RegisterWindowClass(telnetClass, "TelnetWindow", 0, LoadIconW(ModuleInstance, L"AN_ICON"), DEFAULT_CURSOR,
                             GetSysColorBrush(COLOR_BTNFACE));
     return telnetClass.name;
 }
@@ -166,7 +167,7 @@ Telnet* Telnet::OpenSession(const Site& site, Telnet* reuse, const char* file) {
 }
 
 bool Telnet::CreateSessionWindow() {
-    HMENU menu = LoadMenuA(ModuleInstance, "Telnet_Main_Menu");
+    HMENU menu = LoadMenuW(ModuleInstance, L"Telnet_Main_Menu");
     if (!ApplicationWindow::Create(TelnetClassName(), "Zavirev", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, menu,
                                    nullptr)) {
         if (menu) DestroyMenu(menu);
@@ -309,22 +310,29 @@ void Telnet::ShowPopupMenu(int x, int y) {
 // Commands
 
 bool Telnet::AskFileName(const char* title, bool creating, char* path, int size) {
-    OPENFILENAMEA ofn;
+    // The dialog works in UTF-16; the chosen path comes back as UTF-8.
+    wchar_t wide[MAX_PATH * 4] = L"";
+    WideArg wideTitle(title);
+    OPENFILENAMEW ofn;
     memset(&ofn, 0, sizeof ofn);
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = "Text File (*.txt)\0*.txt\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = DWORD(size);
-    ofn.lpstrTitle = title;
-    ofn.lpstrDefExt = "txt";
+    ofn.lpstrFilter = L"Text File (*.txt)\0*.txt\0";
+    ofn.lpstrFile = wide;
+    ofn.nMaxFile = DWORD(sizeof wide / sizeof wide[0]);
+    ofn.lpstrTitle = wideTitle;
+    ofn.lpstrDefExt = L"txt";
     ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOREADONLYRETURN | OFN_EXPLORER |
                 (creating ? OFN_CREATEPROMPT : OFN_OVERWRITEPROMPT);
-    return GetSaveFileNameA(&ofn) != 0;
+    if (!GetSaveFileNameW(&ofn)) return false;
+    std::string chosen = Utf8(wide);
+    if (chosen.empty() || chosen.size() >= size_t(size)) return false;
+    memcpy(path, chosen.c_str(), chosen.size() + 1);
+    return true;
 }
 
 void Telnet::SaveSession() {
-    char path[256] = "";
+    char path[MAX_PATH * 4] = "";
     if (!AskFileName("Save Telnet Session", false, path, sizeof path)) return;
     switch (session.SaveSession(path)) {
     case TelnetSession::CantCreate: Warning("Can't create file"); break;
@@ -334,7 +342,7 @@ void Telnet::SaveSession() {
 }
 
 void Telnet::StartLogging() {
-    char path[256] = "";
+    char path[MAX_PATH * 4] = "";
     if (!AskFileName("Log Output to file", true, path, sizeof path)) return;
     session.StartLogging(path);
     RefreshCommandStates();
@@ -494,7 +502,7 @@ void Telnet::Command(int id, LPARAM lParam) {
         options.DoModal(hwnd);
         return;
     }
-    case IDM_CLOSE: PostMessageA(hwnd, WM_CLOSE, 0, 0); return;
+    case IDM_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
     case IDM_FTP_SESSION:
         if (telnetLinks.openFtp && session.CurrentSite().ftp) telnetLinks.openFtp(session.CurrentSite());
         return;
@@ -534,7 +542,7 @@ void Telnet::Command(int id, LPARAM lParam) {
 
 void Telnet::TellSitesWindow(WPARAM wParam) {
     HWND sites = telnetLinks.sitesWindow ? telnetLinks.sitesWindow() : nullptr;
-    if (sites) SendMessageA(sites, WM_SITE_COUNT, wParam, LPARAM(SiteName()));
+    if (sites) SendMessageW(sites, WM_SITE_COUNT, wParam, LPARAM(SiteName()));
 }
 
 void Telnet::ShowSite(WPARAM wParam) {
@@ -662,7 +670,7 @@ void Telnet::PostContinueReceiving() {
         continueTimed = SetTimer(hwnd, ContinueReceivingTimer, USER_TIMER_MINIMUM, nullptr) != 0;
         if (continueTimed) return;
     }
-    continuePosted = PostMessageA(hwnd, ContinueReceivingMessage, 0, 0) != 0;
+    continuePosted = PostMessageW(hwnd, ContinueReceivingMessage, 0, 0) != 0;
 }
 
 void Telnet::Closed() {

@@ -9,6 +9,7 @@
 #include "app/terminal/terminal_keys.h"
 #include "app/terminal/terminal_selection.h"
 #include "app/terminal/terminal_unicode.h"
+#include "lib/base/utf16_win32.h"
 #include "lib/win/win_framework.h"
 
 namespace {
@@ -27,12 +28,23 @@ COLORREF PaletteColour(int index) {
 
 // Word characters are judged on the character the OEM byte stands for, so
 // that box-drawing codes never count as letters.
+// The ANSI byte an OEM byte becomes (the closest character where the ANSI
+// code page lacks it), as the system's OEM-to-ANSI conversion gives it.
+char OemToAnsiByte(unsigned char c) {
+    char in = char(c), out = '?';
+    WCHAR wide = 0;
+    if (MultiByteToWideChar(CP_OEMCP, 0, &in, 1, &wide, 1) != 1) return out;
+    WideCharToMultiByte(CP_ACP, 0, &wide, 1, &out, 1, nullptr, nullptr);
+    return out;
+}
+
 bool IsOemAlphaNumeric(unsigned char c) {
-    if (c < 0x80) return IsCharAlphaNumericA(char(c)) != 0;
-    char in[2] = {char(c), 0}, out[2] = {0, 0};
-    OemToCharBuffA(in, out, 1);
-    if (static_cast<unsigned char>(out[0]) < 0x80) return false;  // no ANSI counterpart
-    return IsCharAlphaNumericA(out[0]) != 0;
+    if (c < 0x80) return IsCharAlphaNumericW(WCHAR(c)) != 0;
+    char ansi = OemToAnsiByte(c);
+    if (static_cast<unsigned char>(ansi) < 0x80) return false;  // no ANSI counterpart
+    WCHAR wide = 0;
+    if (MultiByteToWideChar(CP_ACP, 0, &ansi, 1, &wide, 1) != 1) return false;
+    return IsCharAlphaNumericW(wide) != 0;
 }
 
 // Cell advances for ExtTextOutA, so every glyph lands in its cell whatever
@@ -61,18 +73,18 @@ HBRUSH PaletteBrush(int index) {
 
 namespace {
 
-int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
 }
 
 bool FaceInstalled(void*, const char* face) {
-    LOGFONTA wanted = {};
+    LOGFONTW wanted = {};
     wanted.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(wanted.lfFaceName, face, LF_FACESIZE);
+    lstrcpynW(wanted.lfFaceName, Utf16(face).c_str(), LF_FACESIZE);
     bool found = false;
     HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExA(screen, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    EnumFontFamiliesExW(screen, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
     ReleaseDC(nullptr, screen);
     return found;
 }
@@ -126,11 +138,11 @@ HFONT WinTerminalView::StyledFont(HDC dc, bool bold, bool italic) {
         LOGFONTA lf = fontDescription;
         if (bold) lf.lfWeight = FW_BOLD;
         if (italic) lf.lfItalic = TRUE;
-        HFONT f = CreateFontIndirectA(&lf);
+        HFONT f = CreateFontFromLogFont(lf);
         if (f && bold && terminal) {
             HGDIOBJ old = SelectObject(dc, f);
-            TEXTMETRICA m;
-            bool same = GetTextMetricsA(dc, &m) && m.tmAveCharWidth == terminal->cellWidth &&
+            TEXTMETRICW m;
+            bool same = GetTextMetricsW(dc, &m) && m.tmAveCharWidth == terminal->cellWidth &&
                         m.tmHeight <= terminal->cellHeight;
             SelectObject(dc, old);
             if (!same) {
@@ -138,7 +150,7 @@ HFONT WinTerminalView::StyledFont(HDC dc, bool bold, bool italic) {
                 f = nullptr;
                 if (italic) {
                     lf.lfWeight = fontDescription.lfWeight;
-                    f = CreateFontIndirectA(&lf);
+                    f = CreateFontFromLogFont(lf);
                 }
             }
         }
@@ -177,7 +189,7 @@ ViewGeometry WinTerminalView::Geometry() const {
 void WinTerminalView::SetFont(const char* description) {
     LOGFONTA logFont;
     LogFontFromDescription(description, logFont);
-    HFONT made = CreateFontIndirectA(&logFont);
+    HFONT made = CreateFontFromLogFont(logFont);
     if (!made) return;
     if (font) DeleteObject(font);
     font = made;
@@ -195,14 +207,14 @@ void WinTerminalView::SetFont(const char* description) {
     oneCell.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA metrics;
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics;
+    GetTextMetricsW(dc, &metrics);
     // A font whose every character advances by exactly one cell is drawn
     // as it is; any other gets its advances and clipping to the cells
     // (which costs: the advances alone treble the time a string takes).
     int cell = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
     INT widths[256];
-    exactCells = GetCharWidth32A(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
+    exactCells = GetCharWidth32W(dc, 0, 255, widths) != 0 && metrics.tmOverhang == 0 && !metrics.tmItalic;
     for (int i = 0; i < 256 && exactCells; i++)
         if (widths[i] != cell) exactCells = false;
     MakeGlyphTable(dc, metrics.tmCharSet);
@@ -227,23 +239,27 @@ void WinTerminalView::SetFont(const char* description) {
 
 void WinTerminalView::MakeGlyphTable(HDC dc, int charSet) {
     // Each grid byte is the character it stands for in the font's own code
-    // page: OEM as it is for an OEM font, otherwise converted OEM to ANSI,
-    // just as the byte would go through OemToCharBuffA and ExtTextOutA.
-    // Looked up once here, painting then hands the font its glyphs.
+    // page: OEM as it is for an OEM font, otherwise converted OEM to ANSI
+    // (the closest ANSI character, as the system's conversion gives it).
+    // Looked up once here, painting then hands the font its glyphs, or these
+    // characters where the font has no glyph table.
     glyphTable = false;
     UINT codePage = CP_OEMCP;
     if (charSet != OEM_CHARSET) {
         CHARSETINFO info;
-        if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charSet)), &info, TCI_SRCCHARSET)) return;
-        codePage = info.ciACP;
+        codePage = TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charSet)), &info, TCI_SRCCHARSET)
+                       ? info.ciACP
+                       : CP_ACP;
     }
-    WCHAR wide[256];
+    bool complete = true;
     for (int b = 0; b < 256; b++) {
-        char byte = char(b), shown = byte;
-        if (charSet != OEM_CHARSET) OemToCharBuffA(&byte, &shown, 1);
-        if (MultiByteToWideChar(codePage, 0, &shown, 1, &wide[b], 1) != 1) return;
+        char shown = charSet != OEM_CHARSET ? OemToAnsiByte(static_cast<unsigned char>(b)) : char(b);
+        if (MultiByteToWideChar(codePage, 0, &shown, 1, &byteChars[b], 1) != 1) {
+            byteChars[b] = L'?';
+            complete = false;
+        }
     }
-    glyphTable = GetGlyphIndicesW(dc, wide, 256, glyphs, 0) == 256;
+    glyphTable = complete && GetGlyphIndicesW(dc, byteChars, 256, glyphs, 0) == 256;
 }
 
 bool WinTerminalView::ChooseTerminalFont(HWND owner) {
@@ -562,7 +578,7 @@ void WinTerminalView::ShowHistoryMenu() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     for (int i = 0; i < history.Count() && i < HistoryMenuEntries; i++)
-        AppendMenuA(menu, MF_STRING, UINT_PTR(HistoryMenuFirstId + i), HistoryMenuText(history[i]));
+        AppendMenuW(menu, MF_STRING, UINT_PTR(HistoryMenuFirstId + i), WideArg(HistoryMenuText(history[i])));
     POINT corner = {0, 0};
     ClientToScreen(hwnd, &corner);
     // The chosen entry comes back as WM_COMMAND to this window.
@@ -598,7 +614,7 @@ void WinTerminalView::AddDirty(const TermRect& cells) {
 void WinTerminalView::Defer() {
     if (posted || !hwnd) return;
     posted = true;
-    PostMessageA(hwnd, DeferredMessage, 0, 0);
+    PostMessageW(hwnd, DeferredMessage, 0, 0);
 }
 
 void WinTerminalView::FlushDirty() {
@@ -712,7 +728,7 @@ void WinTerminalView::ModelGone() {
 }
 
 void WinTerminalView::NotifyParent() {
-    if (hwnd) PostMessageA(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(hwnd));
+    if (hwnd) PostMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, 0), LPARAM(hwnd));
 }
 
 void WinTerminalView::Bell() { MessageBeep(0); }
@@ -968,11 +984,10 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     int foreground = AttributeForeground(blank), background = AttributeBackground(blank);
     SetTextColor(dc, PaletteColour(foreground));
     SetBkColor(dc, PaletteColour(background));
-    bool convert = terminal->fontCharSet != OEM_CHARSET;
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
     UINT options = exactCells ? 0 : ETO_CLIPPED;
     SetBkMode(dc, TRANSPARENT);
-    char text[256];
+    WCHAR text[256];
     WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
@@ -1023,12 +1038,8 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
                     ExtTextOutW(dc, x, y, options | ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE, &r,
                                 reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), dx);
                 } else {
-                    const char* bytes = reinterpret_cast<const char*>(chars + run.textStart);
-                    if (convert) {
-                        OemToCharBuffA(bytes, text, DWORD(n));
-                        bytes = text;
-                    }
-                    ExtTextOutA(dc, x, y, options, &r, bytes, UINT(n), dx);
+                    for (int i = 0; i < n; i++) text[i] = byteChars[chars[run.textStart + i]];
+                    ExtTextOutW(dc, x, y, options, &r, text, UINT(n), dx);
                 }
             }
             column = run.end;
@@ -1042,17 +1053,17 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;
     if (gridRight < update.right) {
         RECT r = {gridRight > update.left ? gridRight : update.left, update.top, update.right, update.bottom};
-        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
     }
     if (gridBottom < update.bottom) {
         RECT r = {update.left, gridBottom > update.top ? gridBottom : update.top, update.right, update.bottom};
-        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
     }
     for (int row = cells.top; row < cells.bottom && row < 0; row++) {
         if (row >= -terminal->HistoryLength()) continue;
         int y = (row - g.firstRow) * g.cellHeight;
         RECT r = {update.left, y, update.right, y + g.cellHeight};
-        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+        ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
     }
     RestoreDC(dc, saved);
     if (caretWasShown) ShowCaret(hwnd);

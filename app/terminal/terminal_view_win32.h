@@ -176,6 +176,7 @@ private:
     bool exactCells;   // every character of the font advances one cell
     bool glyphTable;   // glyphs holds the font's glyph for every grid byte
     WORD glyphs[256];
+    WCHAR byteChars[256];  // the character each grid byte stands for (OEM code page)
     DWORD nextPaint;  // before this tick count output paints nothing
     static DWORD NextTurn(DWORD start, DWORD done, DWORD interval);
     // Changed cells not yet handed to the window (model coordinates, right

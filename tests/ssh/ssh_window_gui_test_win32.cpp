@@ -12,6 +12,7 @@
 #include "app/site/site.h"
 #include "app/telnet/telnet_ids.h"
 #include "lib/base/file_system.h"
+#include "lib/settings/settings.h"
 #include "tests/support/program_process_win32.h"
 #include "tests/support/screenshot_win32.h"
 
@@ -53,6 +54,21 @@ bool WaitFor(bool (*ready)(const std::string&), const std::string& path, int ms)
     }
     return ready(path);
 }
+
+// The sessions these tests close go without the question a user gets
+// before a live session closes.
+class NoCloseQuestion : public testing::Environment {
+public:
+    void SetUp() override {
+        ask = GetIntOption("Options", "Ask Before Closing", 1);
+        SetIntOption("Options", "Ask Before Closing", 0);
+    }
+    void TearDown() override { SetIntOption("Options", "Ask Before Closing", ask); }
+
+private:
+    int ask = 1;
+};
+testing::Environment* const noCloseQuestion = testing::AddGlobalTestEnvironment(new NoCloseQuestion);
 
 }  // namespace
 
