@@ -1,4 +1,5 @@
 #include "lib/layout/window_object_group_win32.h"
+#include <algorithm>
 #include <stdio.h>
 #include "lib/layout/info_window_win32.h"
 #include "lib/layout/window_geometry.h"
@@ -216,8 +217,19 @@ void WindowObjectGroup::Arrange(AreaDC dc) {
     } else {
         target = Size(dc, SizePreferred);
     }
-    int dw = target.width - client.right, dh = target.height - client.bottom;
     DWORD style = DWORD(GetWindowLongW(hwnd, GWL_STYLE));
+    if (!(style & WS_CHILD)) {
+        // A top-level window grows no larger than the screen (a terminal of
+        // many columns at a high DPI would otherwise open past its edges).
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        int frameWidth = (wr.right - wr.left) - client.right, frameHeight = (wr.bottom - wr.top) - client.bottom;
+        if (target.width > ScreenWidth - frameWidth && target.width > client.right)
+            target.width = std::max(int(client.right), ScreenWidth - frameWidth);
+        if (target.height > ScreenHeight - frameHeight && target.height > client.bottom)
+            target.height = std::max(int(client.bottom), ScreenHeight - frameHeight);
+    }
+    int dw = target.width - client.right, dh = target.height - client.bottom;
     if (stored <= 3) {
         if (style & WS_VSCROLL) dh = 0;
         if (style & WS_HSCROLL) dw = 0;
@@ -260,6 +272,10 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         TableGroup::Create(hwnd);
         if (StoredLevel() >= 3) {
             Extent e = WindowSize(SizePreferred);
+            if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
+                e.width = std::min(e.width, ScreenWidth);
+                e.height = std::min(e.height, ScreenHeight);
+            }
             SetWindowPos(hwnd, nullptr, 0, 0, e.width, e.height, SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         }
         return DefaultHandler(message, wParam, lParam);
