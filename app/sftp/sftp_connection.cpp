@@ -45,28 +45,6 @@ void Wipe(std::string& s) {
     s.clear();
 }
 
-std::string ReadSmallFile(const std::string& path, bool* ok) {
-    std::string text;
-    *ok = false;
-    zfile::Handle h = zfile::Open(zfile::Utf8Path(path), zfile::kRead, zfile::kSequential);
-    if (h == zfile::kNoHandle) return text;
-    char buffer[8192];
-    int64_t n;
-    while ((n = zfile::Read(h, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20)) text.append(buffer, size_t(n));
-    zfile::Close(h);
-    *ok = n == 0;
-    return text;
-}
-
-bool KeyNeedsPassphrase(const std::string& key) {
-    if (key.find("ENCRYPTED") != std::string::npos) return true;
-    const char* begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
-    size_t at = key.find(begin);
-    if (at == std::string::npos) return false;
-    size_t body = key.find_first_not_of("\r\n", at + strlen(begin));
-    return body == std::string::npos || key.compare(body, 31, "b3BlbnNzaC1rZXktdjEAAAAABG5vbmU") != 0;
-}
-
 const char* StatusText(unsigned long status) {
     switch (status) {
     case LIBSSH2_FX_EOF: return "End of file";
@@ -425,11 +403,11 @@ bool SftpConnection::Authenticate(const char* user, const char* password, const 
     auto allows = [&](const char* m) { return methods.find(std::string(",") + m + ",") != std::string::npos; };
     if (!options.keyFile.empty() && allows("publickey")) {
         bool ok = false;
-        std::string key = ReadSmallFile(options.keyFile, &ok);
+        std::string key = ReadSshKeyFile(options.keyFile, &ok);
         if (ok) {
             std::string passphrase;
             bool go = true;
-            if (KeyNeedsPassphrase(key))
+            if (SshKeyNeedsPassphrase(key))
                 go = options.questions && options.questions->AskText("SSH key", "The key " + options.keyFile +
                                                                                     " is protected.",
                                                                       "Passphrase: ", false, &passphrase);

@@ -201,3 +201,27 @@ bool KnownHosts::Add(const std::string& host, int port, const void* key, size_t 
     bool ok = zfile::Write(h, text.data(), text.size());
     return zfile::Close(h) && ok;
 }
+
+std::string ReadSshKeyFile(const std::string& path, bool* ok) {
+    std::string text;
+    *ok = false;
+    zfile::Handle h = zfile::Open(zfile::Utf8Path(path), zfile::kRead, zfile::kSequential | zfile::kPlainFile);
+    if (h == zfile::kNoHandle) return text;
+    char buffer[8192];
+    int64_t n;
+    while ((n = zfile::Read(h, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20)) text.append(buffer, size_t(n));
+    zfile::Close(h);
+    *ok = n == 0;
+    return text;
+}
+
+bool SshKeyNeedsPassphrase(const std::string& key) {
+    if (key.find("ENCRYPTED") != std::string::npos) return true;
+    const char* begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+    size_t at = key.find(begin);
+    if (at == std::string::npos) return false;
+    // The first bytes of the body: "openssh-key-v1\0" and the cipher's
+    // name, whose base64 for an open key starts "b3BlbnNzaC1rZXktdjEAAAAABG5vbmU".
+    size_t body = key.find_first_not_of("\r\n", at + strlen(begin));
+    return body == std::string::npos || key.compare(body, 31, "b3BlbnNzaC1rZXktdjEAAAAABG5vbmU") != 0;
+}

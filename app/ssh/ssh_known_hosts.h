@@ -21,6 +21,12 @@ std::string SshFromBase64(const std::string& text);
 // The public key line ("type base64") kept unencrypted inside a private key
 // in OpenSSH's own format; empty for other formats.
 std::string SshPublicKeyOfPrivateKey(const std::string& privateKeyFile);
+// A private key file's text (a plain file of at most a megabyte); *ok false
+// when it could not be read whole.
+std::string ReadSshKeyFile(const std::string& path, bool* ok);
+// Whether a private key is protected by a passphrase: OpenSSH's own format
+// names its cipher ("none" when open), PEM says ENCRYPTED.
+bool SshKeyNeedsPassphrase(const std::string& key);
 // The user's known_hosts: %USERPROFILE%\.ssh\known_hosts on Windows,
 // $HOME/.ssh/known_hosts elsewhere (empty when neither is set).
 std::string DefaultKnownHostsPath();

@@ -27,31 +27,6 @@ bool LibraryReady() {
     return ready;
 }
 
-std::string ReadWholeFile(const std::string& path, bool* ok) {
-    std::string text;
-    *ok = false;
-    zfile::Handle h = zfile::Open(zfile::Utf8Path(path), zfile::kRead, zfile::kSequential | zfile::kPlainFile);
-    if (h == zfile::kNoHandle) return text;
-    char buffer[8192];
-    int64_t n;
-    while ((n = zfile::Read(h, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20)) text.append(buffer, size_t(n));
-    zfile::Close(h);
-    *ok = n == 0;
-    return text;
-}
-
-// Whether a private key file is protected by a passphrase: OpenSSH's own
-// format names its cipher ("none" when open), PEM says ENCRYPTED.
-bool KeyNeedsPassphrase(const std::string& key) {
-    if (key.find("ENCRYPTED") != std::string::npos) return true;
-    const char* begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
-    size_t at = key.find(begin);
-    if (at == std::string::npos) return false;
-    // The first bytes of the body: "openssh-key-v1\0" and the cipher's
-    // name, whose base64 for an open key starts "b3BlbnNzaC1rZXktdjEAAAAABG5vbmU".
-    size_t body = key.find_first_not_of("\r\n", at + strlen(begin));
-    return body == std::string::npos || key.compare(body, 31, "b3BlbnNzaC1rZXktdjEAAAAABG5vbmU") != 0;
-}
 
 void Wipe(std::string& s) {
     for (char& c : s) c = 0;
@@ -537,14 +512,14 @@ bool SshSession::StepAuthentication() {
     int rc = 0;
     if (phase == AuthPublicKey) {
         bool ok = false;
-        std::string key = ReadWholeFile(keyFile, &ok);
+        std::string key = ReadSshKeyFile(keyFile, &ok);
         if (!ok) {
             Wipe(key);
             if (frontEnd) frontEnd->Warning(("Can't read the key file " + keyFile).c_str());
             phase = AuthList;
             return true;
         }
-        if (!secretAsked && KeyNeedsPassphrase(key)) {
+        if (!secretAsked && SshKeyNeedsPassphrase(key)) {
             secretAsked = true;
             if (!frontEnd || !frontEnd->AskText("SSH key", "The key " + keyFile + " is protected.",
                                                 "Passphrase:", false, &secret)) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
+#include "lib/base/code_page.h"
 
 enum CharClass {
     CharCombining = 0,  // joins the character before it
@@ -43,9 +44,8 @@ private:
     unsigned char low = 0x80, high = 0xBF;  // the range of the next one
 };
 
-// Appends the UTF-8 / UTF-16 form of c (U+FFFD for surrogates and values
-// past U+10FFFF).
-void AppendUtf8(std::string& out, char32_t c);
+// Appends the UTF-16 form of c (U+FFFD for surrogates and values past
+// U+10FFFF); AppendUtf8 (lib/base/code_page.h) gives the UTF-8 form.
 void AppendUtf16(std::u16string& out, char32_t c);
 // UTF-16 of well-formed UTF-8 (malformed bytes become U+FFFD).
 std::u16string Utf16FromUtf8(const std::string& text);

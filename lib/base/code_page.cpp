@@ -4,24 +4,6 @@ namespace {
 
 const char32_t kReplacement = 0xFFFD;
 
-void PutUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 // One well-formed UTF-8 character at text[i]: its code point and length,
 // or length 0 when the bytes there are not one.
 size_t NextUtf8(const std::string& text, size_t i, char32_t* c) {
@@ -61,6 +43,25 @@ size_t NextUtf8(const std::string& text, size_t i, char32_t* c) {
 
 }  // namespace
 
+void AppendUtf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacement;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 bool CleanUtf8(const std::string& text, std::string* utf8) {
     std::string out;
     out.reserve(text.size());
@@ -69,7 +70,7 @@ bool CleanUtf8(const std::string& text, std::string* utf8) {
         char32_t c;
         size_t n = NextUtf8(text, i, &c);
         if (n == 0) {
-            PutUtf8(out, kReplacement);
+            AppendUtf8(out, kReplacement);
             clean = false;
             i++;
             continue;
@@ -98,11 +99,11 @@ bool CodePageToUtf8(CodePageConverter& page, const std::string& bytes, std::stri
             if (got <= 0) used = 1;
         }
         if (got == 1 && !(u[0] >= 0xD800 && u[0] <= 0xDFFF)) {
-            PutUtf8(out, u[0]);
+            AppendUtf8(out, u[0]);
         } else if (got == 2 && u[0] >= 0xD800 && u[0] <= 0xDBFF && u[1] >= 0xDC00 && u[1] <= 0xDFFF) {
-            PutUtf8(out, 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((char32_t(u[0]) - 0xD800) << 10) + (char32_t(u[1]) - 0xDC00));
         } else {
-            PutUtf8(out, kReplacement);
+            AppendUtf8(out, kReplacement);
             clean = false;
         }
         i += used;

@@ -25,6 +25,10 @@ public:
 int SystemAnsiCodePage();
 int SystemOemCodePage();
 
+// Appends a code point as UTF-8 (a surrogate or a value past U+10FFFF as
+// U+FFFD).
+void AppendUtf8(std::string& out, char32_t c);
+
 // Whole texts. Each returns false when the text did not survive as it
 // stood; nothing is guessed into another character.
 // UTF-8 as it is where well formed; a malformed sequence (a stray byte, an
