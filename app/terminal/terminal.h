@@ -194,7 +194,7 @@ private:
     XtermModes xt;
     // DECSC's cursor of each screen (the main one's is also 1049's), as xterm keeps them.
     XtermSavedCursor xtSaved[2];
-    std::vector<TermCell> otherCells;
+    // (otherCells, the other screen's cells, are TerminalWindow's.)
     std::vector<unsigned char> otherChars, otherAttributes;
     std::string title, iconName;
     TerminalRGB palette[256];

@@ -61,21 +61,41 @@ struct ByteGlyphs {
 const ByteGlyphs byteGlyphs;
 inline char32_t GlyphOfByte(unsigned char b) { return byteGlyphs.glyph[b]; }
 
-// The first word of a cell holding the code and no marks.
-inline uint64_t CodeWord(char32_t code) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return uint64_t(code) << 32;
-#else
-    return uint64_t(code);
-#endif
+inline PackedCell MakeCell(char32_t code, uint16_t look, uint16_t bits = 0) {
+    PackedCell p;
+    p.code = code;
+    p.look = look;
+    p.bits = bits;
+    return p;
 }
 
-// Sets n cells to v, v kept in registers (a copy through memory at each
-// cell would stall on the store just made).
-inline void FillCells(TermCell* to, int n, const TermCell& v) {
-    uint64_t w[3];
-    memcpy(w, &v, sizeof w);
-    for (int i = 0; i < n; i++) memcpy(to + i, w, sizeof w);
+inline uint64_t WordOf(const PackedCell& p) {
+    uint64_t w;
+    memcpy(&w, &p, sizeof w);
+    return w;
+}
+
+// The word of a cell with no marks and no wide flag.
+inline uint64_t CellWord(char32_t code, uint16_t look) {
+    return WordOf(MakeCell(code, look));
+}
+
+// Sets n cells to v, v kept in a register.
+inline void FillCells(PackedCell* to, int n, const PackedCell& v) {
+    uint64_t w = WordOf(v);
+    for (int i = 0; i < n; i++) memcpy(to + i, &w, sizeof w);
+}
+
+// The most renditions and mark slots a window keeps; index 0xFFFF marks an
+// empty place of the hash.
+const size_t MaxLooks = 0xFFFF;
+const size_t MaxMarkSlots = PackedMarkMask + 1;
+const uint16_t NoLook = 0xFFFF;
+
+inline uint32_t HashAttr(const TermAttr& a) {
+    uint64_t k = uint64_t(a.foreground) * 0x9E3779B97F4A7C15ull ^ uint64_t(a.background) * 0xC2B2AE3D27D4EB4Full ^
+                 uint64_t(a.flags) * 0x165667B19E3779F9ull;
+    return uint32_t(k >> 32) ^ uint32_t(k);
 }
 
 // The cell a byte of the byte grid shows; with defaults, foreground 7 and
@@ -102,6 +122,7 @@ TerminalWindow::TerminalWindow(int controlId, TerminalView* view)
     : view(view ? view : &nullView), controlId(controlId) {
     OpenHistoryFile(historyFile);
     blankAttribute = 7;
+    ResetTables();
 }
 
 void TerminalWindow::OpenHistoryFile(SFile& file) {
@@ -121,6 +142,143 @@ TerminalWindow::~TerminalWindow() {
     delete[] cells;
     delete[] rowIndex;
     delete[] rowState;
+}
+
+// The rendition's place in the hash, or where it would go.
+static size_t FindLook(const std::vector<TermAttr>& looks, const std::vector<uint16_t>& hash, const TermAttr& a) {
+    size_t mask = hash.size() - 1;
+    size_t at = HashAttr(a) & mask;
+    while (hash[at] != NoLook && looks[hash[at]] != a) at = (at + 1) & mask;
+    return at;
+}
+
+// Adds a rendition known to be new and returns its index (the hash grows
+// to stay at most half full).
+static uint16_t InsertLook(std::vector<TermAttr>& looks, std::vector<uint16_t>& hash, const TermAttr& a) {
+    if ((looks.size() + 1) * 2 > hash.size()) {
+        std::vector<uint16_t> bigger(hash.size() * 2, NoLook);
+        size_t mask = bigger.size() - 1;
+        for (size_t i = 0; i < looks.size(); i++) {
+            size_t at = HashAttr(looks[i]) & mask;
+            while (bigger[at] != NoLook) at = (at + 1) & mask;
+            bigger[at] = uint16_t(i);
+        }
+        hash.swap(bigger);
+    }
+    uint16_t look = uint16_t(looks.size());
+    looks.push_back(a);
+    hash[FindLook(looks, hash, a)] = look;
+    return look;
+}
+
+void TerminalWindow::ResetTables() {
+    looks.clear();
+    lookHash.assign(1024, NoLook);
+    InsertLook(looks, lookHash, TermAttr());
+    // The renditions of the attribute bytes, in an order that never
+    // changes, so their indexes are the same after every rebuild.
+    for (int defaults = 0; defaults < 2; defaults++) {
+        for (int b = 0; b < 256; b++) {
+            TermAttr a = AttrOfByte(static_cast<unsigned char>(b));
+            if (defaults && (b & 0x0F) == 7) a.foreground = ColorDefault;
+            if (defaults && (b >> 4) == 0) a.background = ColorDefault;
+            size_t at = FindLook(looks, lookHash, a);
+            byteLook[defaults][b] = lookHash[at] != NoLook ? lookHash[at] : InsertLook(looks, lookHash, a);
+        }
+    }
+    marks.assign(2, 0);
+    lastAttr = TermAttr();
+    lastLook = 0;
+}
+
+uint16_t TerminalWindow::LookOf(const TermAttr& in) {
+    TermAttr a = in;
+    a.flags &= uint16_t(~CellWide);
+    if (a == lastAttr) return lastLook;
+    size_t at = FindLook(looks, lookHash, a);
+    uint16_t look = lookHash[at];
+    if (look == NoLook) {
+        // Callers make room first (ReserveTables); a table still full after
+        // its rebuild (more renditions than two screens have cells) gives
+        // the default rendition.
+        if (looks.size() >= MaxLooks) return 0;
+        look = InsertLook(looks, lookHash, a);
+    }
+    lastAttr = a;
+    lastLook = look;
+    return look;
+}
+
+uint16_t TerminalWindow::NewMarks(char32_t first, char32_t second) {
+    if (marks.size() / 2 >= MaxMarkSlots) return 0;
+    marks.push_back(first);
+    marks.push_back(second);
+    return uint16_t(marks.size() / 2 - 1);
+}
+
+void TerminalWindow::ReserveTables(int n) {
+    if (looks.size() + size_t(n) > MaxLooks || marks.size() / 2 + size_t(n) > MaxMarkSlots) CompactTables();
+}
+
+void TerminalWindow::CompactTables() {
+    // Only what the cells of both screens use is kept.
+    std::vector<TermAttr> oldLooks;
+    std::vector<char32_t> oldMarks;
+    oldLooks.swap(looks);
+    oldMarks.swap(marks);
+    ResetTables();
+    std::vector<uint16_t> lookMap(oldLooks.size(), NoLook);
+    std::vector<uint16_t> markMap(oldMarks.size() / 2, 0);
+    for (size_t i = 0; i < looks.size() && i < lookMap.size(); i++) lookMap[i] = uint16_t(i);
+    auto remap = [&](PackedCell& p) {
+        uint16_t& look = lookMap[p.look];
+        if (look == NoLook) look = InsertLook(looks, lookHash, oldLooks[p.look]);
+        p.look = look;
+        int slot = p.bits & PackedMarkMask;
+        if (slot) {
+            uint16_t& to = markMap[size_t(slot)];
+            if (!to) to = NewMarks(oldMarks[size_t(slot) * 2], oldMarks[size_t(slot) * 2 + 1]);
+            p.bits = uint16_t((p.bits & PackedWide) | to);
+        }
+    };
+    if (cells)
+        for (size_t i = 0, n = size_t(width) * size_t(height + 4); i < n; i++) remap(cells[i]);
+    for (PackedCell& p : otherCells) remap(p);
+}
+
+TermCell TerminalWindow::Unpack(const PackedCell& p) const {
+    TermCell c;
+    const TermAttr& a = looks[p.look];
+    c.code = p.code;
+    c.foreground = a.foreground;
+    c.background = a.background;
+    c.flags = uint16_t(a.flags | (p.bits & PackedWide ? CellWide : 0));
+    if (int slot = p.bits & PackedMarkMask) {
+        c.marks[0] = marks[size_t(slot) * 2];
+        c.marks[1] = marks[size_t(slot) * 2 + 1];
+    }
+    return c;
+}
+
+PackedCell TerminalWindow::Pack(const TermCell& c) {
+    TermAttr a;
+    a.foreground = c.foreground;
+    a.background = c.background;
+    a.flags = c.flags;
+    uint16_t bits = c.IsWide() ? PackedWide : 0;
+    if (c.marks[0] || c.marks[1]) bits |= NewMarks(c.marks[0], c.marks[1]);
+    return MakeCell(c.code, LookOf(a), bits);
+}
+
+const TermCell* TerminalWindow::CellRow(int row) const {
+    if (!cells) return nullptr;
+    size_t n = size_t(width) * size_t(height + 4);
+    if (unpacked.size() != n) unpacked.resize(n);
+    int start = RowStart(row);
+    TermCell* out = unpacked.data() + start;
+    const PackedCell* from = cells + start;
+    for (int x = 0; x < width; x++) out[x] = Unpack(from[x]);
+    return out;
 }
 
 void TerminalWindow::Resize(int w, int h) {
@@ -177,11 +335,11 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
     if (!c || !a) Fatal("No memory");
     memset(c, ' ', n);
     memset(a, blankAttribute, n);
-    TermCell* newCells = nullptr;
+    PackedCell* newCells = nullptr;
     if (cells) {
-        newCells = new TermCell[n];
-        TermCell blank = cellBlanks ? BlankCell(TermAttr()) : CellOfByte(' ', blankAttribute);
-        for (size_t i = 0; i < n; i++) newCells[i] = blank;
+        newCells = new PackedCell[n];
+        PackedCell blank = MakeCell(' ', cellBlanks ? 0 : ByteLook(blankAttribute, false));
+        FillCells(newCells, int(n), blank);
     }
     int rows = height - top < h ? height - top : h;
     int columns = width < w ? width : w;
@@ -190,12 +348,12 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
         memcpy(c + to, CharsOf(y + top), size_t(columns));
         memcpy(a + to, AttrsOf(y + top), size_t(columns));
         if (!newCells) continue;
-        memcpy(newCells + to, CellsOf(y + top), sizeof(TermCell) * size_t(columns));
+        memcpy(newCells + to, CellsOf(y + top), sizeof(PackedCell) * size_t(columns));
         // The left half of a wide character whose right half is cut off.
-        TermCell& last = newCells[to + size_t(w - 1)];
-        if (columns == w && last.IsWide()) {
+        PackedCell& last = newCells[to + size_t(w - 1)];
+        if (columns == w && (last.bits & PackedWide)) {
             last.code = ' ';
-            last.flags &= uint16_t(~CellWide);
+            last.bits &= uint16_t(~PackedWide);
             c[to + size_t(w - 1)] = ' ';
         }
     }
@@ -234,7 +392,7 @@ void TerminalWindow::EnableCells(bool on) {
     }
     if (cells || !characters) return;
     size_t n = size_t(width) * size_t(height + 4);
-    cells = new TermCell[n];
+    cells = new PackedCell[n];
     // The cells are laid out as the bytes are, so they share the ring.
     CellsFromBytes(characters, attributes, cells, int(n));
     memset(rowState, RowPlain, size_t(height) + 4);
@@ -244,51 +402,53 @@ void TerminalWindow::ForgetPlainRows() {
     if (rowState) memset(rowState, RowUnknown, size_t(height) + 4);
 }
 
-int TerminalWindow::BlankState(unsigned char attribute) const {
-    TermCell blank = BlankOf(attribute);
-    if (blank == CellOfByte(' ', attribute, cellBlanks)) return cellBlanks ? RowPlainDefaults : RowPlain;
+int TerminalWindow::BlankState(unsigned char attribute) {
+    // (Renditions are kept once each, so equal cells are equal words.)
+    uint64_t blank = WordOf(BlankOf(attribute));
+    if (blank == CellWord(' ', ByteLook(attribute, cellBlanks))) return cellBlanks ? RowPlainDefaults : RowPlain;
     return RowUnknown;
 }
 
-TermCell TerminalWindow::BlankOf(unsigned char attribute) const {
-    if (!cellBlanks) return CellOfByte(' ', attribute);
-    TermCell c;
-    c.foreground = cellBlankAttr.foreground;
-    c.background = cellBlankAttr.background;
-    return c;
+PackedCell TerminalWindow::BlankOf(unsigned char attribute) {
+    if (!cellBlanks) return MakeCell(' ', ByteLook(attribute, false));
+    TermAttr a;
+    a.foreground = cellBlankAttr.foreground;
+    a.background = cellBlankAttr.background;
+    ReserveTables(1);
+    return MakeCell(' ', LookOf(a));
 }
 
-void TerminalWindow::CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const {
-    for (int i = 0; i < n; i++) out[i] = CellOfByte(chars[i], attrs[i]);
+void TerminalWindow::CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, PackedCell* out, int n) const {
+    for (int i = 0; i < n; i++) out[i] = MakeCell(GlyphOfByte(chars[i]), ByteLook(attrs[i], false));
 }
 
 const TermCell* TerminalWindow::FetchedCells() {
-    if (cells) return cells + width * height;
-    CellsFromBytes(FetchedChars(), FetchedAttributes(), fetchedCells, width);
+    if (cells) return fetchedCells;
+    for (int x = 0; x < width; x++) fetchedCells[x] = CellOfByte(FetchedChars()[x], FetchedAttributes()[x]);
     return fetchedCells;
 }
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
     // A plain row holds no wide character.
     if (!cells || left >= right || StateOf(row) != RowUnknown) return;
-    TermCell* c = CellsOf(row);
+    PackedCell* c = CellsOf(row);
     unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.
-    if (c[left].IsContinuation()) {
+    if (c[left].code == 0) {
         c[left].code = ' ';
         b[left] = ' ';
-        if (left > 0 && c[left - 1].IsWide()) {
+        if (left > 0 && (c[left - 1].bits & PackedWide)) {
             c[left - 1].code = ' ';
-            c[left - 1].flags &= uint16_t(~CellWide);
+            c[left - 1].bits &= uint16_t(~PackedWide);
             b[left - 1] = ' ';
             view->InvalidateCells(TermRect{left - 1, row, left, row + 1});
         }
     }
-    if (c[right - 1].IsWide()) {
+    if (c[right - 1].bits & PackedWide) {
         c[right - 1].code = ' ';
-        c[right - 1].flags &= uint16_t(~CellWide);
+        c[right - 1].bits &= uint16_t(~PackedWide);
         b[right - 1] = ' ';
-        if (right < width && c[right].IsContinuation()) {
+        if (right < width && c[right].code == 0) {
             c[right].code = ' ';
             b[right] = ' ';
             view->InvalidateCells(TermRect{right, row, right + 1, row + 1});
@@ -305,15 +465,16 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
         column = 0;
     }
     if (n > width - column) n = width - column;
+    ReserveTables(n);
     BreakWideEdges(row, column, column + n);
     StateOf(row) = RowUnknown;
-    TermCell* c = CellsOf(row) + column;
+    PackedCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
     unsigned char* a = AttrsOf(row) + column;
     unsigned char attribute = ByteOfAttr(from[0]);
     for (int i = 0; i < n; i++) {
         const TermCell& f = from[i];
-        c[i] = f;
+        c[i] = Pack(f);
         char32_t code = f.code;
         b[i] = code >= 0x20 && code < 0x7F ? static_cast<unsigned char>(code) : f.IsContinuation() ? ' ' : OemByteFor(code);
         // A run mostly shares its colours.
@@ -322,12 +483,12 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     }
     // A wide character's halves stay together: one cut by the range or the
     // row's end is blanked.
-    if (c[0].IsContinuation()) {
+    if (c[0].code == 0) {
         c[0].code = ' ';
     }
-    if (c[n - 1].IsWide()) {
+    if (c[n - 1].bits & PackedWide) {
         c[n - 1].code = ' ';
-        c[n - 1].flags &= uint16_t(~CellWide);
+        c[n - 1].bits &= uint16_t(~PackedWide);
         b[n - 1] = ' ';
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
@@ -342,22 +503,20 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
         column = 0;
     }
     if (n > width - column) n = width - column;
+    ReserveTables(1);
     BreakWideEdges(row, column, column + n);
-    TermCell* c = CellsOf(row) + column;
+    PackedCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
-    TermCell model = BlankCell(attr);
-    unsigned char attribute = ByteOfAttr(model);
+    uint16_t look = LookOf(attr);
+    unsigned char attribute = ByteOfAttr(BlankCell(attr));
     unsigned char* a = AttrsOf(row) + column;
-    // The cell as three words, only the code changing (see EncodeCellRecord).
-    uint64_t w[3];
-    memcpy(w, &model, sizeof w);
+    memset(a, attribute, size_t(n));
     // Whether each code is the glyph of the byte it gets.
     bool glyphs = true;
     for (int i = 0; i < n; i++) {
         char32_t code = codes[i];
-        uint64_t cell[3] = {CodeWord(code), w[1], w[2]};
-        memcpy(c + i, cell, sizeof cell);
-        a[i] = attribute;
+        uint64_t cell = CellWord(code, look);
+        memcpy(c + i, &cell, sizeof cell);
         if (code >= 0x20 && code < 0x7F) {
             b[i] = static_cast<unsigned char>(code);
         } else {
@@ -367,31 +526,31 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
     }
     // A plain row stays plain if its new cells are what their bytes describe.
     uint8_t& state = StateOf(row);
-    if (state != RowUnknown) {
-        TermCell described = CellOfByte(' ', attribute, state == RowPlainDefaults);
-        described.marks[0] = model.marks[0];
-        described.marks[1] = model.marks[1];
-        described.code = model.code;
-        if (!glyphs || described != model) state = RowUnknown;
-    }
+    if (state != RowUnknown && (!glyphs || look != ByteLook(attribute, state == RowPlainDefaults))) state = RowUnknown;
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
-    TermCell& c = CellsOf(row)[column];
-    if (c.IsContinuation() && column > 0) return AddMark(column - 1, row, mark);
+    PackedCell& c = CellsOf(row)[column];
+    if (c.code == 0 && column > 0) return AddMark(column - 1, row, mark);
     StateOf(row) = RowUnknown;
-    for (char32_t& m : c.marks) {
+    ReserveTables(1);
+    // A pair of marks never changes (cells may share it): a new one is made.
+    int slot = c.bits & PackedMarkMask;
+    char32_t pair[2] = {slot ? marks[size_t(slot) * 2] : 0, slot ? marks[size_t(slot) * 2 + 1] : 0};
+    for (char32_t& m : pair) {
         if (m == 0) {
             m = mark;
-            view->InvalidateCells(TermRect{column, row, column + (c.IsWide() ? 2 : 1), row + 1});
+            uint16_t made = NewMarks(pair[0], pair[1]);
+            if (!made) return false;
+            c.bits = uint16_t((c.bits & PackedWide) | made);
+            view->InvalidateCells(TermRect{column, row, column + (c.bits & PackedWide ? 2 : 1), row + 1});
             return true;
         }
     }
     return false;
 }
-
 bool TerminalWindow::Clip(const TermRect& rect, TermRect& out) const {
     out.left = rect.left < 0 ? 0 : rect.left;
     out.top = rect.top < 0 ? 0 : rect.top;
@@ -431,8 +590,8 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         memset(AttrsOf(y) + r.left, attribute, size_t(n));
     }
     if (cells) {
-        TermCell blank = BlankOf(attribute);
         int state = BlankState(attribute);
+        PackedCell blank = BlankOf(attribute);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
             FillCells(CellsOf(y) + r.left, n, blank);
@@ -472,13 +631,13 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
             int i = n > 0 ? k : moved - 1 - k;
             memcpy(CharsOf(to + i) + r.left, CharsOf(from + i) + r.left, size_t(span));
             memcpy(AttrsOf(to + i) + r.left, AttrsOf(from + i) + r.left, size_t(span));
-            if (cells) memcpy(CellsOf(to + i) + r.left, CellsOf(from + i) + r.left, sizeof(TermCell) * size_t(span));
+            if (cells) memcpy(CellsOf(to + i) + r.left, CellsOf(from + i) + r.left, sizeof(PackedCell) * size_t(span));
         }
     }
     TermRect blank = r;
     if (n > 0) blank.top = r.bottom - n; else blank.bottom = r.top - n;
-    TermCell b = cells ? BlankOf(attribute) : TermCell();
     int state = cells && span == width ? BlankState(attribute) : RowUnknown;
+    PackedCell b = cells ? BlankOf(attribute) : PackedCell();
     for (int y = blank.top; y < blank.bottom; y++) {
         memset(CharsOf(y) + r.left, ' ', size_t(span));
         memset(AttrsOf(y) + r.left, attribute, size_t(span));
@@ -513,18 +672,18 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
         }
         if (cells) {
             StateOf(y) = RowUnknown;
-            TermCell* t = CellsOf(y) + r.left;
-            TermCell blank = BlankOf(attribute);
+            PackedCell* t = CellsOf(y) + r.left;
+            PackedCell blank = BlankOf(attribute);
             if (n > 0) {
-                memmove(t, t + k, sizeof(TermCell) * size_t(span - k));
+                memmove(t, t + k, sizeof(PackedCell) * size_t(span - k));
                 FillCells(t + span - k, k, blank);
             } else {
-                memmove(t + k, t, sizeof(TermCell) * size_t(span - k));
+                memmove(t + k, t, sizeof(PackedCell) * size_t(span - k));
                 FillCells(t, k, blank);
             }
             // Halves parted by the shift become blanks.
-            if (t[0].IsContinuation()) t[0] = blank;
-            if (t[span - 1].IsWide()) {
+            if (t[0].code == 0) t[0] = blank;
+            if (t[span - 1].bits & PackedWide) {
                 t[span - 1] = blank;
                 c[span - 1] = ' ';
             }
@@ -659,7 +818,7 @@ static int WritePartHeader(unsigned char* out, int n, int flag) {
 }
 
 int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
-    const TermCell* c = CellsOf(row);
+    const PackedCell* c = CellsOf(row);
     const unsigned char* b = CharsOf(row);
     const unsigned char* a = AttrsOf(row);
     bool defaults = cellBlanks;
@@ -668,32 +827,13 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     // A plain row's cells are all described by its bytes: none to look at.
     int state = StateOf(row);
     int first = state == (defaults ? RowPlainDefaults : RowPlain) ? width : 0;
-    // Each cell against the one its byte and attribute describe, compared as
-    // three words (TermCell has no padding; its unused field is 0 in every
-    // cell the bytes describe): the code with the first mark, the second
-    // mark with the foreground, the background with the flags.
-    static_assert(sizeof(TermCell) == 24, "TermCell is three words");
-    uint64_t fgWord = 0, bgWord = 0;
-    int last = -1;
+    // Each cell against the one its byte and attribute describe, as one
+    // word (renditions are kept once each).
     for (int x = first; x < width; x++) {
-        unsigned char at = a[x];
-        if (at != last) {
-            TermCell e;
-            e.marks[1] = 0;
-            e.foreground = defaults && (at & 0x0F) == 7 ? ColorDefault : IndexedColor(at & 0x0F);
-            e.background = defaults && (at >> 4) == 0 ? ColorDefault : IndexedColor(at >> 4);
-            e.flags = 0;
-            uint64_t w[3];
-            memcpy(w, &e, sizeof w);
-            fgWord = w[1];
-            bgWord = w[2];
-            last = at;
-        }
-        uint64_t k[3];
-        memcpy(k, &c[x], sizeof k);
-        if (((k[0] ^ CodeWord(GlyphOfByte(b[x]))) | (k[1] ^ fgWord) | (k[2] ^ bgWord)) == 0) continue;
+        if (WordOf(c[x]) == CellWord(GlyphOfByte(b[x]), ByteLook(a[x], defaults))) continue;
         entries[count * CellEntrySize] = static_cast<unsigned char>(x);
-        memcpy(entries + count * CellEntrySize + 1, &c[x], sizeof(TermCell));
+        TermCell cell = Unpack(c[x]);
+        memcpy(entries + count * CellEntrySize + 1, &cell, sizeof(TermCell));
         count++;
     }
     unsigned char code[2 * 256];
@@ -737,7 +877,7 @@ bool TerminalWindow::DecodeRecord(const unsigned char* record, int got, unsigned
         at += n;
     }
     if (cells) {
-        TermCell* fetched = cells + height * width;
+        TermCell* fetched = fetchedCells;
         for (int x = 0; x < width; x++) fetched[x] = CellOfByte(c[x], a[x], defaults);
         if (withCells) {
             if (at + 2 > got) return false;
@@ -833,7 +973,10 @@ bool TerminalWindow::FetchRow(int row) {
     if (row >= 0) {
         memcpy(c, CharsOf(row), size_t(width));
         memcpy(a, AttrsOf(row), size_t(width));
-        if (cells) memcpy(cells + height * width, CellsOf(row), sizeof(TermCell) * size_t(width));
+        if (cells) {
+            const PackedCell* from = CellsOf(row);
+            for (int x = 0; x < width; x++) fetchedCells[x] = Unpack(from[x]);
+        }
         return true;
     }
     // A row saved while the screen was narrower leaves blanks on its right.

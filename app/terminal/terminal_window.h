@@ -8,6 +8,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
+#include <vector>
 #include "app/terminal/terminal_cell.h"
 #include "app/terminal/terminal_view.h"
 #include "lib/base/sarray.h"
@@ -29,6 +30,18 @@ class HistoryBuffer : public SBuffer {
 public:
     int BlockSize() override { return (1 << 18) + (8 << 10); }
 };
+
+// A cell of the Unicode grid as stored: eight bytes. Its colours and
+// attributes are an index in the window's table of renditions, its
+// combining marks (rare) a slot in the window's table of marks; TermCell is
+// what the accessors give out.
+struct PackedCell {
+    char32_t code;  // as TermCell::code (0: the right half of a wide character)
+    uint16_t look;  // the rendition (colours and flags but CellWide)
+    uint16_t bits;  // PackedWide, and the marks' slot (0: none)
+};
+static_assert(sizeof(PackedCell) == 8, "a packed cell is one word");
+enum : uint16_t { PackedWide = 0x8000, PackedMarkMask = 0x7FFF };
 
 class TerminalWindow {
 public:
@@ -77,7 +90,9 @@ public:
     // keep their cells.
     void EnableCells(bool on);
     bool HasCells() const { return cells != nullptr; }
-    const TermCell* CellRow(int row) const { return cells ? cells + RowStart(row) : nullptr; }
+    // A screen row's cells, valid until the row changes or CellRow is asked
+    // for the same row again.
+    const TermCell* CellRow(int row) const;
     // The cells of the row FetchRow made available (derived from the bytes
     // when the grid is off or the row was saved without cells).
     const TermCell* FetchedCells();
@@ -148,16 +163,45 @@ protected:
     void BreakWideEdges(int row, int left, int right);
     int EncodeCellRecord(int row, unsigned char* record);
     bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a);
-    void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const;
+    void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, PackedCell* out, int n) const;
 
     // The blank a cleared or uncovered cell becomes: of the attribute byte,
     // or, while cellBlanks is set, of cellBlankAttr (the xterm emulation's
     // background colour erase).
-    TermCell BlankOf(unsigned char attribute) const;
+    PackedCell BlankOf(unsigned char attribute);
     bool cellBlanks = false;
     TermAttr cellBlankAttr;
 
-    TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    PackedCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    // The other screen of the xterm emulation (W x H in screen order, or
+    // empty): its cells share the tables.
+    std::vector<PackedCell> otherCells;
+
+    // The renditions: each distinct TermAttr (without CellWide) once, found
+    // by a hash of open addressing. Index 0 is the default rendition and
+    // the next ones those of the 256 attribute bytes, with and without
+    // default colours (byteLook), which never move. When the table is full
+    // it is rebuilt from the cells that use it (CompactTables).
+    uint16_t LookOf(const TermAttr& a);
+    uint16_t ByteLook(unsigned char attribute, bool defaults) const { return byteLook[defaults ? 1 : 0][attribute]; }
+    const TermAttr& AttrOfLook(uint16_t look) const { return looks[look]; }
+    // The marks' slots (0 unused): a pair never changes once made, so cells
+    // copied from one another may share it.
+    uint16_t NewMarks(char32_t first, char32_t second);
+    // Makes room for n new renditions and mark slots, rebuilding the tables
+    // if need be: only here may indexes change, so an operation that makes
+    // cells calls it before it takes any index.
+    void ReserveTables(int n);
+    void CompactTables();
+    void ResetTables();
+    TermCell Unpack(const PackedCell& p) const;
+    PackedCell Pack(const TermCell& c);
+    std::vector<TermAttr> looks;
+    std::vector<uint16_t> lookHash;
+    uint16_t byteLook[2][256] = {};
+    TermAttr lastAttr;
+    uint16_t lastLook = 0;
+    std::vector<char32_t> marks;  // two per slot
     // The ring of rows: screen row y is stored at row rowIndex[y] of the
     // grids (all three alike), so a scroll of whole rows moves indices, not
     // cells. Rows H .. H + 3 are the scratch rows, never in the ring.
@@ -177,10 +221,12 @@ protected:
     uint8_t& StateOf(int row) { return rowState[rowIndex[row]]; }
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
-    int BlankState(unsigned char attribute) const;
+    int BlankState(unsigned char attribute);
     unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
-    TermCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
+    PackedCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];
+    // Where CellRow unpacks rows (by stored row, as the grid).
+    mutable std::vector<TermCell> unpacked;
 
     TerminalView* view;
     int controlId;

@@ -317,13 +317,13 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
     size_t n = size_t(width) * size_t(height);
     if (otherCells.size() != n) {
         // The other screen starts blank.
-        otherCells.assign(n, TermCell());
+        PackedCell blank;
+        blank.code = ' ';
+        blank.look = 0;  // the default rendition
+        blank.bits = 0;
+        otherCells.assign(n, blank);
         otherChars.assign(n, ' ');
         otherAttributes.assign(n, 7);
-        for (TermCell& c : otherCells) {
-            c.foreground = ColorDefault;
-            c.background = ColorDefault;
-        }
     }
     for (int y = 0; y < height; y++) {
         size_t at = size_t(y) * size_t(width);
