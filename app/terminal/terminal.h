@@ -138,6 +138,7 @@ private:
     void XtermCancelled() override;
     void XtermReset(bool hard);
     void XtermPrint(const char32_t* codes, int n);
+    void XtermAscii(const unsigned char* p, int n);
     void XtermIndex();
     void XtermReverseIndex();
     void XtermPlace(int column, int row);

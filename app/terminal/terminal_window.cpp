@@ -530,6 +530,33 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
+void TerminalWindow::PutAscii(int column, int row, const unsigned char* text, int n, const TermAttr& attr) {
+    if (!cells || !text || n <= 0 || row < 0 || row >= height || column >= width) return;
+    if (column < 0) {
+        if (-column >= n) return;
+        text -= column;
+        n += column;
+        column = 0;
+    }
+    if (n > width - column) n = width - column;
+    ReserveTables(1);
+    BreakWideEdges(row, column, column + n);
+    uint16_t look = LookOf(attr);
+    unsigned char attribute = ByteOfAttr(BlankCell(attr));
+    memcpy(CharsOf(row) + column, text, size_t(n));
+    memset(AttrsOf(row) + column, attribute, size_t(n));
+    PackedCell* c = CellsOf(row) + column;
+    uint64_t lookWord = CellWord(0, look);
+    for (int i = 0; i < n; i++) {
+        uint64_t cell = lookWord | CellWord(text[i], 0);
+        memcpy(c + i, &cell, sizeof cell);
+    }
+    // ASCII is its own glyph: a plain row stays plain in the byte's rendition.
+    uint8_t& state = StateOf(row);
+    if (state != RowUnknown && look != ByteLook(attribute, state == RowPlainDefaults)) state = RowUnknown;
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
     PackedCell& c = CellsOf(row)[column];

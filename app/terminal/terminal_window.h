@@ -103,6 +103,9 @@ public:
     // column on, clipped to the row: PutCells of those cells without making
     // them first.
     void PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr);
+    // PutNarrow of n printable ASCII bytes (0x20 .. 0x7E), put straight from
+    // the bytes.
+    void PutAscii(int column, int row, const unsigned char* text, int n, const TermAttr& attr);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..

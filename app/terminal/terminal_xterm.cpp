@@ -104,8 +104,26 @@ void Terminal::Answer(const std::string& text) {
 
 void Terminal::XtermText(const unsigned char* p, int n) {
     char32_t decoded[257];
+    // Printable ASCII is itself in UTF-8 and over OEM bytes: while no set is
+    // designated and no character is in progress it goes straight from the
+    // bytes to the cells, and only the rest is decoded.
+    bool direct = !charset || charset->CharsetKind() != TerminalCharset::CodePage;
     while (n > 0) {
-        int k = n < 256 ? n : 256;
+        int k;
+        if (direct && xt.sets[xt.shift] == 0) {
+            if (p[0] < 0x80 && !(charset && charset->Pending())) {
+                k = 1;
+                while (k < n && p[k] < 0x80) k++;
+                XtermAscii(p, k);
+                p += k;
+                n -= k;
+                continue;
+            }
+            k = 1;
+            while (k < n && k < 256 && p[k] >= 0x80) k++;
+        } else {
+            k = n < 256 ? n : 256;
+        }
         int got;
         if (charset && charset->CharsetKind() != TerminalCharset::Oem) {
             got = charset->Decode(p, k, decoded);
@@ -237,6 +255,35 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
         } else {
             SetCursor(cursorColumn + k, cursorRow);
         }
+    }
+}
+
+void Terminal::XtermAscii(const unsigned char* p, int n) {
+    // XtermPrint of printable ASCII with no set designated: a row's run at
+    // a time.
+    while (n > 0) {
+        if (xt.pendingWrap && xt.autoWrap) {
+            XtermIndex();
+            SetCursor(0, cursorRow);
+        }
+        xt.pendingWrap = false;
+        int k = width - cursorColumn;
+        if (k > n) k = n;
+        currentAttribute = XtermByte();
+        XtermBlank();
+        if (xt.insertMode) ShiftCells(TermRect{cursorColumn, cursorRow, width, cursorRow + 1}, -k, currentAttribute);
+        PutAscii(cursorColumn, cursorRow, p, k, xt.attr);
+        xt.lastChar = p[k - 1];
+        lastColumn = cursorColumn + k - 1;
+        lastRow = cursorRow;
+        if (cursorColumn + k >= width) {
+            SetCursor(width - 1, cursorRow);
+            xt.pendingWrap = xt.autoWrap;
+        } else {
+            SetCursor(cursorColumn + k, cursorRow);
+        }
+        p += k;
+        n -= k;
     }
 }
 
