@@ -202,15 +202,24 @@ void Terminal::PutCodePoints(const char32_t* codes, int n) {
                 if (noWrap) Place(width - 2, cursorRow);
                 else Move(cursorColumn + 1, cursorRow);
             }
-            TermCell pair[2] = {BlankCell(attr), BlankCell(attr)};
-            pair[0].code = c;
-            pair[0].flags |= CellWide;
-            pair[1].code = 0;
-            PutCells(cursorColumn, cursorRow, pair, 2);
-            lastColumn = cursorColumn;
+            // With the ones after it that fit the row, put at once.
+            TermCell* pairs = printRun;
+            int k = 0;
+            for (;;) {
+                pairs[k] = BlankCell(attr);
+                pairs[k].code = c;
+                pairs[k].flags |= CellWide;
+                pairs[k + 1] = BlankCell(attr);
+                pairs[k + 1].code = 0;
+                k += 2;
+                i++;
+                if (cursorColumn + k + 2 > width || i >= n || codes[i] < 0x300 || ClassOfChar(codes[i]) != CharWide) break;
+                c = codes[i];
+            }
+            PutCells(cursorColumn, cursorRow, pairs, k);
+            lastColumn = cursorColumn + k - 2;
             lastRow = cursorRow;
-            Move(cursorColumn + 2, cursorRow);
-            i++;
+            Move(cursorColumn + k, cursorRow);
             continue;
         }
         // A run of narrow characters up to the row's end, put at once.

@@ -33,8 +33,29 @@ const int HistoryBacklogLimit = 4 * HistoryFlushSize;
 // The longest record: two parts of a 3-byte header and 2 bytes per cell.
 const int MaxRecordSize = 2 * (3 + 2 * 256);
 // A row saved with its Unicode cells adds a count and, for each cell its
-// bytes do not describe, its column and the cell.
-const int CellEntrySize = 1 + int(sizeof(TermCell));
+// bytes do not describe, its column, what differs (EntryWide ...) and only
+// that: the code (4 bytes), the rendition (foreground, background, flags:
+// 10 bytes), the marks (8 bytes). At most CellEntrySize bytes an entry.
+const int CellEntrySize = 1 + 1 + 4 + 10 + 8;
+enum : unsigned char {
+    EntryWide = 1,          // the left half of a wide character
+    EntryCode = 2,          // the code follows
+    EntryRendition = 4,     // the rendition follows
+    EntryMarks = 8,         // the marks follow
+    EntryContinuation = 16  // the right half of a wide character (code 0)
+};
+
+inline unsigned char* Put32(unsigned char* out, uint32_t v) {
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v >> 16);
+    out[3] = static_cast<unsigned char>(v >> 24);
+    return out + 4;
+}
+
+inline uint32_t Get32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 const int MaxCellRecordSize = MaxRecordSize + 2 + 256 * CellEntrySize;
 // The high bit of the first part's long length marks a record with cells
 // after it; the next bit of the second part's, one whose attribute nibbles
@@ -142,6 +163,7 @@ TerminalWindow::~TerminalWindow() {
     delete[] cells;
     delete[] rowIndex;
     delete[] rowState;
+    delete[] rowMask;
 }
 
 // The rendition's place in the hash, or where it would go.
@@ -191,7 +213,7 @@ void TerminalWindow::ResetTables() {
     lastLook = 0;
 }
 
-uint16_t TerminalWindow::LookOf(const TermAttr& in) {
+uint16_t TerminalWindow::FindOrAddLook(const TermAttr& in) {
     TermAttr a = in;
     a.flags &= uint16_t(~CellWide);
     if (a == lastAttr) return lastLook;
@@ -296,6 +318,7 @@ void TerminalWindow::Resize(int w, int h) {
     for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
     delete[] rowState;
     rowState = new uint8_t[size_t(h) + 4];
+    ResetMasks(h);
     width = w;
     height = h;
     memset(characters, ' ', cells);
@@ -368,6 +391,7 @@ void TerminalWindow::ResizeKeeping(int w, int h, int top) {
     for (int y = 0; y < h; y++) rowIndex[y] = uint16_t(y);
     delete[] rowState;
     rowState = new uint8_t[size_t(h) + 4];
+    ResetMasks(h);
     memset(rowState, RowUnknown, size_t(h) + 4);
     width = w;
     height = h;
@@ -396,6 +420,25 @@ void TerminalWindow::EnableCells(bool on) {
     // The cells are laid out as the bytes are, so they share the ring.
     CellsFromBytes(characters, attributes, cells, int(n));
     memset(rowState, RowPlain, size_t(height) + 4);
+    ResetMasks(height);
+}
+
+void TerminalWindow::MarkCells(int row, int from, int to, bool differ) {
+    uint64_t* m = MaskOf(row);
+    while (from < to) {
+        int bit = from & 63;
+        int k = 64 - bit < to - from ? 64 - bit : to - from;
+        uint64_t bits = (k == 64 ? ~0ull : (1ull << k) - 1) << bit;
+        if (differ) m[from >> 6] |= bits;
+        else m[from >> 6] &= ~bits;
+        from += k;
+    }
+}
+
+void TerminalWindow::NoteWritten(int row, int from, int to, bool glyphs, uint16_t look, unsigned char attribute) {
+    int state = StateOf(row);
+    if (state == RowUnknown) return;
+    MarkCells(row, from, to, !glyphs || look != ByteLook(attribute, state == RowPlainDefaults));
 }
 
 void TerminalWindow::ForgetPlainRows() {
@@ -429,8 +472,10 @@ const TermCell* TerminalWindow::FetchedCells() {
 }
 
 void TerminalWindow::BreakWideEdges(int row, int left, int right) {
-    // A plain row holds no wide character.
-    if (!cells || left >= right || StateOf(row) != RowUnknown) return;
+    // A plain row holds a half of a wide character only where its cells
+    // may differ from their bytes.
+    if (!cells || left >= right) return;
+    if (StateOf(row) != RowUnknown && !MayDiffer(row, left) && !MayDiffer(row, right - 1)) return;
     PackedCell* c = CellsOf(row);
     unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.
@@ -467,7 +512,7 @@ void TerminalWindow::PutCells(int column, int row, const TermCell* from, int n) 
     if (n > width - column) n = width - column;
     ReserveTables(n);
     BreakWideEdges(row, column, column + n);
-    StateOf(row) = RowUnknown;
+    if (StateOf(row) != RowUnknown) MarkCells(row, column, column + n, true);
     PackedCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
     unsigned char* a = AttrsOf(row) + column;
@@ -524,9 +569,8 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
             if (GlyphOfByte(b[i]) != code) glyphs = false;
         }
     }
-    // A plain row stays plain if its new cells are what their bytes describe.
-    uint8_t& state = StateOf(row);
-    if (state != RowUnknown && (!glyphs || look != ByteLook(attribute, state == RowPlainDefaults))) state = RowUnknown;
+    // A plain row stays plain where its new cells are what their bytes describe.
+    NoteWritten(row, column, column + n, glyphs, look, attribute);
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
@@ -552,8 +596,7 @@ void TerminalWindow::PutAscii(int column, int row, const unsigned char* text, in
         memcpy(c + i, &cell, sizeof cell);
     }
     // ASCII is its own glyph: a plain row stays plain in the byte's rendition.
-    uint8_t& state = StateOf(row);
-    if (state != RowUnknown && look != ByteLook(attribute, state == RowPlainDefaults)) state = RowUnknown;
+    NoteWritten(row, column, column + n, true, look, attribute);
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
@@ -561,7 +604,7 @@ bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
     PackedCell& c = CellsOf(row)[column];
     if (c.code == 0 && column > 0) return AddMark(column - 1, row, mark);
-    StateOf(row) = RowUnknown;
+    if (StateOf(row) != RowUnknown) MarkCells(row, column, column + 1, true);
     ReserveTables(1);
     // A pair of marks never changes (cells may share it): a new one is made.
     int slot = c.bits & PackedMarkMask;
@@ -603,7 +646,7 @@ void TerminalWindow::PutText(int column, int row, const char* bytes, int n, unsi
         BreakWideEdges(row, column, column + n);
         CellsFromBytes(c, a, CellsOf(row) + column, n);
         // The cells are CellOfByte without defaults.
-        if (StateOf(row) != RowPlain) StateOf(row) = RowUnknown;
+        if (StateOf(row) != RowUnknown) MarkCells(row, column, column + n, StateOf(row) != RowPlain);
     }
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
@@ -624,8 +667,12 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
             FillCells(CellsOf(y) + r.left, n, blank);
             // A whole row cleared is as plain as its blank; part of one, as
             // plain as both.
-            if (n == width) StateOf(y) = uint8_t(state);
-            else if (StateOf(y) != state) StateOf(y) = RowUnknown;
+            if (n == width) {
+                StateOf(y) = uint8_t(state);
+                MarkCells(y, 0, width, false);
+            } else if (StateOf(y) != RowUnknown) {
+                MarkCells(y, r.left, r.right, StateOf(y) != state);
+            }
         }
     }
     view->InvalidateCells(r);
@@ -671,6 +718,7 @@ void TerminalWindow::ScrollRows(const TermRect& rect, int n, unsigned char attri
         if (cells) {
             FillCells(CellsOf(y) + r.left, span, b);
             StateOf(y) = uint8_t(state);
+            if (state != RowUnknown) MarkCells(y, 0, width, false);
         }
     }
     view->ScrollCells(r, 0, -n);
@@ -698,7 +746,7 @@ void TerminalWindow::ShiftCells(const TermRect& rect, int n, unsigned char attri
             memset(a, attribute, size_t(k));
         }
         if (cells) {
-            StateOf(y) = RowUnknown;
+            if (StateOf(y) != RowUnknown) MarkCells(y, r.left, r.right, true);
             PackedCell* t = CellsOf(y) + r.left;
             PackedCell blank = BlankOf(attribute);
             if (n > 0) {
@@ -850,17 +898,51 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     const unsigned char* a = AttrsOf(row);
     bool defaults = cellBlanks;
     unsigned char entries[256 * CellEntrySize];
+    unsigned char* e = entries;
     int count = 0;
     // A plain row's cells are all described by its bytes: none to look at.
     int state = StateOf(row);
-    int first = state == (defaults ? RowPlainDefaults : RowPlain) ? width : 0;
-    // Each cell against the one its byte and attribute describe, as one
-    // word (renditions are kept once each).
-    for (int x = first; x < width; x++) {
-        if (WordOf(c[x]) == CellWord(GlyphOfByte(b[x]), ByteLook(a[x], defaults))) continue;
-        entries[count * CellEntrySize] = static_cast<unsigned char>(x);
-        TermCell cell = Unpack(c[x]);
-        memcpy(entries + count * CellEntrySize + 1, &cell, sizeof(TermCell));
+    bool plain = state == (defaults ? RowPlainDefaults : RowPlain);
+    const uint64_t* mask = MaskOf(row);
+    // Each cell (of a plain row, those that may differ) against the one its
+    // byte and attribute describe, as one word (renditions are kept once
+    // each).
+    for (int x = 0; x < width; x++) {
+        if (plain) {
+            // The next column marked, or the row's end.
+            uint64_t m = mask[x >> 6] >> (x & 63);
+            while (!m) {
+                x = (x | 63) + 1;
+                if (x >= width) break;
+                m = mask[x >> 6];
+            }
+            if (x >= width) break;
+            x += __builtin_ctzll(m);
+            if (x >= width) break;
+        }
+        char32_t glyph = GlyphOfByte(b[x]);
+        uint16_t look = ByteLook(a[x], defaults);
+        const PackedCell& p = c[x];
+        if (WordOf(p) == CellWord(glyph, look)) continue;
+        unsigned char kind = p.bits & PackedWide ? EntryWide : 0;
+        if (p.code != glyph) kind |= p.code == 0 ? EntryContinuation : EntryCode;
+        if (p.look != look) kind |= EntryRendition;
+        if (p.bits & PackedMarkMask) kind |= EntryMarks;
+        *e++ = static_cast<unsigned char>(x);
+        *e++ = kind;
+        if (kind & EntryCode) e = Put32(e, p.code);
+        if (kind & EntryRendition) {
+            const TermAttr& r = looks[p.look];
+            e = Put32(e, r.foreground);
+            e = Put32(e, r.background);
+            *e++ = static_cast<unsigned char>(r.flags);
+            *e++ = static_cast<unsigned char>(r.flags >> 8);
+        }
+        if (kind & EntryMarks) {
+            size_t slot = p.bits & PackedMarkMask;
+            e = Put32(e, marks[slot * 2]);
+            e = Put32(e, marks[slot * 2 + 1]);
+        }
         count++;
     }
     unsigned char code[2 * 256];
@@ -876,8 +958,8 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
     if (count) {
         record[at++] = static_cast<unsigned char>(count & 0xFF);
         record[at++] = static_cast<unsigned char>(count >> 8);
-        memcpy(record + at, entries, size_t(count * CellEntrySize));
-        at += count * CellEntrySize;
+        memcpy(record + at, entries, size_t(e - entries));
+        at += int(e - entries);
     }
     return at;
 }
@@ -910,10 +992,33 @@ bool TerminalWindow::DecodeRecord(const unsigned char* record, int got, unsigned
             if (at + 2 > got) return false;
             int count = record[at] | (record[at + 1] << 8);
             at += 2;
-            if (count > (got - at) / CellEntrySize) return false;
-            for (int i = 0; i < count; i++, at += CellEntrySize) {
+            for (int i = 0; i < count; i++) {
+                if (at + 2 > got) return false;
                 int x = record[at];
-                if (x < width) memcpy(&fetched[x], record + at + 1, sizeof(TermCell));
+                unsigned char kind = record[at + 1];
+                at += 2;
+                int size = (kind & EntryCode ? 4 : 0) + (kind & EntryRendition ? 10 : 0) + (kind & EntryMarks ? 8 : 0);
+                if (size > got - at) return false;
+                TermCell cell = x < width ? fetched[x] : TermCell();
+                const unsigned char* q = record + at;
+                if (kind & EntryContinuation) cell.code = 0;
+                if (kind & EntryCode) {
+                    cell.code = Get32(q);
+                    q += 4;
+                }
+                if (kind & EntryRendition) {
+                    cell.foreground = Get32(q);
+                    cell.background = Get32(q + 4);
+                    cell.flags = uint16_t(q[8] | q[9] << 8);
+                    q += 10;
+                }
+                if (kind & EntryWide) cell.flags |= CellWide;
+                if (kind & EntryMarks) {
+                    cell.marks[0] = Get32(q);
+                    cell.marks[1] = Get32(q + 4);
+                }
+                at += size;
+                if (x < width) fetched[x] = cell;
             }
         }
     }

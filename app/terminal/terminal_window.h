@@ -185,7 +185,14 @@ protected:
     // the next ones those of the 256 attribute bytes, with and without
     // default colours (byteLook), which never move. When the table is full
     // it is rebuilt from the cells that use it (CompactTables).
-    uint16_t LookOf(const TermAttr& a);
+    uint16_t LookOf(const TermAttr& a) {
+        // Runs mostly share the rendition of the run before.
+        if (a.foreground == lastAttr.foreground && a.background == lastAttr.background &&
+            uint16_t(a.flags & ~CellWide) == lastAttr.flags)
+            return lastLook;
+        return FindOrAddLook(a);
+    }
+    uint16_t FindOrAddLook(const TermAttr& a);
     uint16_t ByteLook(unsigned char attribute, bool defaults) const { return byteLook[defaults ? 1 : 0][attribute]; }
     const TermAttr& AttrOfLook(uint16_t look) const { return looks[look]; }
     // The marks' slots (0 unused): a pair never changes once made, so cells
@@ -222,6 +229,23 @@ protected:
     enum { RowUnknown = 0, RowPlain = 1, RowPlainDefaults = 2 };
     uint8_t* rowState = nullptr;
     uint8_t& StateOf(int row) { return rowState[rowIndex[row]]; }
+    // Of a plain row, the columns whose cells may differ from what their
+    // bytes describe (4 words a stored row, bit x for column x): writes of
+    // described cells clear them, every other write sets them, so a saved
+    // plain row looks only at those cells. A wide character's halves are
+    // never described, so a plain row holds one only where bits are set.
+    uint64_t* rowMask = nullptr;
+    uint64_t* MaskOf(int row) { return rowMask + size_t(rowIndex[row]) * 4; }
+    void MarkCells(int row, int from, int to, bool differ);
+    bool MayDiffer(int row, int x) { return (MaskOf(row)[x >> 6] >> (x & 63)) & 1; }
+    void ResetMasks(int rows) {
+        delete[] rowMask;
+        rowMask = new uint64_t[size_t(rows + 4) * 4]();
+    }
+    // After a write of cells from .. to - 1 of a row: plain if they are
+    // described in the row's kind of plain (described: a look of ByteLook
+    // and glyphs), else marked as maybe differing.
+    void NoteWritten(int row, int from, int to, bool glyphs, uint16_t look, unsigned char attribute);
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
     int BlankState(unsigned char attribute);

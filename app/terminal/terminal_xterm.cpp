@@ -113,6 +113,8 @@ void Terminal::XtermText(const unsigned char* p, int n) {
         if (direct && xt.sets[xt.shift] == 0) {
             if (p[0] < 0x80 && !(charset && charset->Pending())) {
                 k = 1;
+                uint64_t v;
+                while (k + 8 <= n && (memcpy(&v, p + k, 8), (v & 0x8080808080808080ull) == 0)) k += 8;
                 while (k < n && p[k] < 0x80) k++;
                 XtermAscii(p, k);
                 p += k;
@@ -216,14 +218,21 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
         cell.flags = xt.attr.flags;
         int k = 0;
         if (w == 2) {
-            run[0] = cell;
-            run[0].code = c;
-            run[0].flags |= CellWide;
-            run[1] = cell;
-            run[1].code = 0;
-            k = 2;
-            xt.lastChar = c;
-            i++;
+            // Wide characters up to the row's end, put at once (one at a
+            // time in insert mode).
+            int room = xt.insertMode ? 2 : width - cursorColumn;
+            for (;;) {
+                run[k] = cell;
+                run[k].code = c;
+                run[k].flags |= CellWide;
+                run[k + 1] = cell;
+                run[k + 1].code = 0;
+                k += 2;
+                xt.lastChar = c;
+                i++;
+                if (k + 2 > room || i >= n || codes[i] < 0x300 || ClassOfChar(codes[i]) != CharWide) break;
+                c = codes[i];
+            }
         } else {
             // Narrow characters up to the row's end, put at once.
             int room = width - cursorColumn;

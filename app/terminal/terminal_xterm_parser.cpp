@@ -1,4 +1,6 @@
 #include "app/terminal/terminal_xterm_parser.h"
+#include <stdint.h>
+#include <string.h>
 
 void XtermParser::Clear() {
     // Parameters are only written below count, so only the last sequence's
@@ -22,13 +24,52 @@ void XtermParser::Dispatch(unsigned char final) {
     actions.XtermSequence(seq);
 }
 
+namespace {
+
+inline uint64_t Load8(const unsigned char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// The end of the text from i on: the first C0 control or DEL, or n. Eight
+// bytes at a time: a byte below 0x20 (bytes from 0x80 are text) or 0x7F.
+inline int TextEnd(const unsigned char* p, int i, int n) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (i + 8 <= n) {
+        uint64_t v = Load8(p + i);
+        uint64_t del = v ^ (0x7F * ones);
+        if (((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+        i += 8;
+    }
+    while (i < n && p[i] >= 0x20 && p[i] != 0x7F) i++;
+    return i;
+}
+
+}  // namespace
+
 void XtermParser::Parse(const unsigned char* p, int n) {
     int i = 0;
     while (i < n) {
         unsigned char c = p[i];
+        if (state == CsiParam) {
+            // Digits and separators, the bulk of a control sequence.
+            int& v0 = seq.values[seq.count - 1];
+            int v = v0;
+            bool digits = false;
+            while (i < n && p[i] >= '0' && p[i] <= '9') {
+                v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (p[i] - '0') : XtermCsi::ParameterLimit;
+                digits = true;
+                i++;
+            }
+            if (digits) {
+                v0 = v;
+                seq.given[seq.count - 1] = true;
+                continue;
+            }
+        }
         if (state == Ground) {
-            int run = i;
-            while (run < n && p[run] >= 0x20 && p[run] != 0x7F) run++;
+            int run = TextEnd(p, i, n);
             if (run > i) {
                 actions.XtermText(p + i, run - i);
                 i = run;
