@@ -139,6 +139,10 @@ private:
     void XtermReset(bool hard);
     void XtermPrint(const char32_t* codes, int n);
     void XtermAscii(const unsigned char* p, int n);
+    // Whole UTF-8 characters put a row's run at a time (DecodeCellRun),
+    // while they need nothing else; returns the bytes taken.
+    int XtermUtf8(const unsigned char* p, int n);
+    int Utf8Run(const unsigned char* p, int n);
     void XtermIndex();
     void XtermReverseIndex();
     void XtermPlace(int column, int row);

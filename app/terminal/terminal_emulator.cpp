@@ -161,10 +161,48 @@ void Terminal::EndCharacter() {
     lastColumn = lastRow = -1;
 }
 
+int Terminal::Utf8Run(const unsigned char* p, int n) {
+    TermAttr attr = AttrOfByte(currentAttribute);
+    char32_t run[256];
+    int taken = 0;
+    while (taken < n && cursorColumn < width) {
+        int room = width - cursorColumn;
+        int cells;
+        int used = DecodeCellRun(p + taken, n - taken, room, run, cells);
+        taken += used;
+        if (cells == 0) {
+            if (used == 0) break;
+            continue;
+        }
+        PutRun(cursorColumn, cursorRow, run, cells, attr);
+        lastColumn = cursorColumn + cells - (run[cells - 1] == 0 ? 2 : 1);
+        lastRow = cursorRow;
+        Move(cursorColumn + cells, cursorRow);
+        // Stopped before something the decoder or PutCodePoints must do.
+        if (cells < room) break;
+    }
+    return taken;
+}
+
 void Terminal::DecodedText(const unsigned char* p, int n) {
     char32_t decoded[257];
+    // UTF-8 with no set designated goes straight to the cells while it can
+    // (Utf8Run); the rest is decoded a character at a time.
+    bool fast = charset->CharsetKind() == TerminalCharset::Utf8 && charsetMode == 0 && width >= 2;
     while (n > 0) {
         int k = n < 256 ? n : 256;
+        if (fast) {
+            if (!charset->Pending()) {
+                int took = Utf8Run(p, n);
+                if (took > 0) {
+                    p += took;
+                    n -= took;
+                    continue;
+                }
+            }
+            k = 1;
+            while (k < n && p[k] >= 0x80 && p[k] < 0xC0) k++;
+        }
         int got = charset->Decode(p, k, decoded);
         PutCodePoints(decoded, got);
         p += k;

@@ -600,6 +600,85 @@ void TerminalWindow::PutAscii(int column, int row, const unsigned char* text, in
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
+int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells) {
+    int i = 0, k = 0;
+    while (i < n && k < room) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            if (b < 0x20 || b == 0x7F) break;
+            out[k++] = b;
+            i++;
+            continue;
+        }
+        char32_t c;
+        int len;
+        // Only whole, well-formed sequences (the decoder takes the rest).
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) break;
+            c = char32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) break;
+            if ((b == 0xE0 && p[i + 1] < 0xA0) || (b == 0xED && p[i + 1] > 0x9F)) break;
+            c = char32_t(b & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            len = 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80 || (p[i + 3] & 0xC0) != 0x80) break;
+            if ((b == 0xF0 && p[i + 1] < 0x90) || (b == 0xF4 && p[i + 1] > 0x8F)) break;
+            c = char32_t(b & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 | char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            len = 4;
+        } else {
+            break;
+        }
+        CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
+        if (cls == CharCombining) break;
+        if (cls == CharWide) {
+            if (k + 2 > room) break;
+            out[k++] = CellRunWide | c;
+            out[k++] = 0;
+        } else if (cls == CharNarrow) {
+            out[k++] = c;
+        }
+        i += len;
+    }
+    cells = k;
+    return i;
+}
+
+void TerminalWindow::PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr) {
+    if (!cells || !run || n <= 0 || row < 0 || row >= height || column < 0 || column + n > width) return;
+    ReserveTables(1);
+    BreakWideEdges(row, column, column + n);
+    PackedCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    uint16_t look = LookOf(attr);
+    unsigned char attribute = ByteOfAttr(BlankCell(attr));
+    memset(AttrsOf(row) + column, attribute, size_t(n));
+    uint64_t lookWord = CellWord(0, look);
+    // Whether each cell is the glyph of the byte it gets (never so for
+    // either half of a wide character).
+    bool glyphs = true;
+    for (int i = 0; i < n; i++) {
+        char32_t code = run[i];
+        uint64_t cell = lookWord | CellWord(code & ~CellRunWide, 0);
+        if (code < 0x7F) {
+            // ASCII, or the right half of a wide character (a blank byte).
+            b[i] = code ? static_cast<unsigned char>(code) : ' ';
+            if (!code) glyphs = false;
+        } else if (code & CellRunWide) {
+            cell |= WordOf(MakeCell(0, 0, PackedWide));
+            b[i] = OemByteFor(code & ~CellRunWide);
+            glyphs = false;
+        } else {
+            b[i] = OemByteFor(code);
+            if (GlyphOfByte(b[i]) != code) glyphs = false;
+        }
+        memcpy(c + i, &cell, sizeof cell);
+    }
+    NoteWritten(row, column, column + n, glyphs, look, attribute);
+    view->InvalidateCells(TermRect{column, row, column + n, row + 1});
+}
+
 bool TerminalWindow::AddMark(int column, int row, char32_t mark) {
     if (!cells || row < 0 || row >= height || column < 0 || column >= width) return false;
     PackedCell& c = CellsOf(row)[column];

@@ -106,6 +106,10 @@ public:
     // PutNarrow of n printable ASCII bytes (0x20 .. 0x7E), put straight from
     // the bytes.
     void PutAscii(int column, int row, const unsigned char* text, int n, const TermAttr& attr);
+    // Writes n cells of a run DecodeCellRun made (CellRunWide | code for the
+    // left half of a wide character, 0 for its right half, else a narrow
+    // character) in one rendition from the column on; the run fits the row.
+    void PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..
@@ -271,6 +275,14 @@ protected:
     bool StartHistoryGeneration();
     void OpenHistoryFile(SFile& file);
 };
+
+// Decodes whole UTF-8 characters of text (bytes 0x20 and up but 0x7F) into
+// at most room cells (see PutRun): characters that take no cell are
+// dropped; it stops before anything else it cannot put as it is (malformed
+// or cut-off bytes, a combining mark, a wide character with no room left).
+// Returns the bytes taken and sets cells to the cells made.
+enum : char32_t { CellRunWide = 0x80000000u };
+int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells);
 
 // Run-length coding of one row for the history file. Encode returns the
 // number of bytes written to out (at most 2 * n); Decode fills at most w

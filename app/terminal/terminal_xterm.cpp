@@ -107,11 +107,21 @@ void Terminal::XtermText(const unsigned char* p, int n) {
     // Printable ASCII is itself in UTF-8 and over OEM bytes: while no set is
     // designated and no character is in progress it goes straight from the
     // bytes to the cells, and only the rest is decoded.
+    // In UTF-8 whole characters go straight to the cells too, a row's run
+    // at a time.
     bool direct = !charset || charset->CharsetKind() != TerminalCharset::CodePage;
+    bool utf8 = charset && charset->CharsetKind() == TerminalCharset::Utf8;
     while (n > 0) {
         int k;
         if (direct && xt.sets[xt.shift] == 0) {
-            if (p[0] < 0x80 && !(charset && charset->Pending())) {
+            if (utf8 && !charset->Pending() && !xt.insertMode && width >= 2) {
+                k = XtermUtf8(p, n);
+                if (k > 0) {
+                    p += k;
+                    n -= k;
+                    continue;
+                }
+            } else if (p[0] < 0x80 && !(charset && charset->Pending())) {
                 k = 1;
                 uint64_t v;
                 while (k + 8 <= n && (memcpy(&v, p + k, 8), (v & 0x8080808080808080ull) == 0)) k += 8;
@@ -121,8 +131,14 @@ void Terminal::XtermText(const unsigned char* p, int n) {
                 n -= k;
                 continue;
             }
+            // One character (or the rest of one) for the decoder, or, over
+            // OEM bytes, the bytes up to the next ASCII.
             k = 1;
-            while (k < n && k < 256 && p[k] >= 0x80) k++;
+            if (utf8) {
+                while (k < n && p[k] >= 0x80 && p[k] < 0xC0) k++;
+            } else {
+                while (k < n && k < 256 && p[k] >= 0x80) k++;
+            }
         } else {
             k = n < 256 ? n : 256;
         }
@@ -294,6 +310,45 @@ void Terminal::XtermAscii(const unsigned char* p, int n) {
         p += k;
         n -= k;
     }
+}
+
+int Terminal::XtermUtf8(const unsigned char* p, int n) {
+    char32_t run[256];
+    int taken = 0;
+    while (taken < n) {
+        // A pending wrap is taken only once there is a cell to put.
+        bool wrap = xt.pendingWrap && xt.autoWrap;
+        int column = wrap ? 0 : cursorColumn;
+        int room = width - column;
+        int cells;
+        int used = DecodeCellRun(p + taken, n - taken, room, run, cells);
+        taken += used;
+        if (cells == 0) {
+            if (used == 0) break;
+            continue;
+        }
+        if (wrap) {
+            XtermIndex();
+            SetCursor(0, cursorRow);
+        }
+        xt.pendingWrap = false;
+        currentAttribute = XtermByte();
+        XtermBlank();
+        PutRun(cursorColumn, cursorRow, run, cells, xt.attr);
+        bool wide = run[cells - 1] == 0;
+        xt.lastChar = run[cells - (wide ? 2 : 1)] & ~CellRunWide;
+        lastColumn = cursorColumn + cells - (wide ? 2 : 1);
+        lastRow = cursorRow;
+        if (cursorColumn + cells >= width) {
+            SetCursor(width - 1, cursorRow);
+            xt.pendingWrap = xt.autoWrap;
+        } else {
+            SetCursor(cursorColumn + cells, cursorRow);
+        }
+        // Stopped before something the decoder or XtermPrint must do.
+        if (cells < room) break;
+    }
+    return taken;
 }
 
 void Terminal::XtermControl(unsigned char c) {
