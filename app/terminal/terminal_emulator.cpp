@@ -167,10 +167,17 @@ int Terminal::Utf8Run(const unsigned char* p, int n) {
     int taken = 0;
     while (taken < n && cursorColumn < width) {
         int room = width - cursorColumn;
-        int cells;
-        int used = DecodeCellRun(p + taken, n - taken, room, run, cells);
+        int cells, markBytes;
+        char32_t mark;
+        int used = DecodeCellRun(p + taken, n - taken, room, run, cells, mark, markBytes);
         taken += used;
         if (cells == 0) {
+            if (mark) {
+                // A combining mark joins the character before it, as in PutCodePoints.
+                if (lastRow >= 0) AddMark(lastColumn, lastRow, mark);
+                taken += markBytes;
+                continue;
+            }
             if (used == 0) break;
             continue;
         }
@@ -178,6 +185,11 @@ int Terminal::Utf8Run(const unsigned char* p, int n) {
         lastColumn = cursorColumn + cells - (run[cells - 1] == 0 ? 2 : 1);
         lastRow = cursorRow;
         Move(cursorColumn + cells, cursorRow);
+        if (mark) {
+            AddMark(lastColumn, lastRow, mark);
+            taken += markBytes;
+            continue;
+        }
         // Stopped before something the decoder or PutCodePoints must do.
         if (cells < room) break;
     }

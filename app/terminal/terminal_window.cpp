@@ -75,8 +75,12 @@ inline unsigned char ByteOfAttr(const TermCell& c) {
 // blank, the rest as the OEM glyphs.
 struct ByteGlyphs {
     char32_t glyph[256];
+    char32_t highest = 0;  // above it no character has an OEM byte
     ByteGlyphs() {
-        for (int b = 0; b < 256; b++) glyph[b] = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+        for (int b = 0; b < 256; b++) {
+            glyph[b] = b >= 0x20 && b < 0x7F ? char32_t(b) : b ? char32_t(OemGlyphs[b]) : char32_t(' ');
+            if (glyph[b] > highest) highest = glyph[b];
+        }
     }
 };
 const ByteGlyphs byteGlyphs;
@@ -600,10 +604,25 @@ void TerminalWindow::PutAscii(int column, int row, const unsigned char* text, in
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 
-int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells) {
+int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells, char32_t& mark, int& markBytes) {
     int i = 0, k = 0;
+    mark = 0;
+    markBytes = 0;
     while (i < n && k < room) {
         unsigned char b = p[i];
+        // Printable ASCII eight bytes at a time.
+        while (k + 8 <= room && i + 8 <= n) {
+            uint64_t v;
+            memcpy(&v, p + i, 8);
+            const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+            uint64_t del = v ^ (0x7F * ones);
+            if ((v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+            for (int j = 0; j < 8; j++) out[k + j] = p[i + j];
+            k += 8;
+            i += 8;
+        }
+        if (i >= n || k >= room) break;
+        b = p[i];
         if (b < 0x80) {
             if (b < 0x20 || b == 0x7F) break;
             out[k++] = b;
@@ -631,7 +650,11 @@ int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& c
             break;
         }
         CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
-        if (cls == CharCombining) break;
+        if (cls == CharCombining) {
+            mark = c;
+            markBytes = len;
+            break;
+        }
         if (cls == CharWide) {
             if (k + 2 > room) break;
             out[k++] = CellRunWide | c;
@@ -655,27 +678,32 @@ void TerminalWindow::PutRun(int column, int row, const char32_t* run, int n, con
     unsigned char attribute = ByteOfAttr(BlankCell(attr));
     memset(AttrsOf(row) + column, attribute, size_t(n));
     uint64_t lookWord = CellWord(0, look);
-    // Whether each cell is the glyph of the byte it gets (never so for
-    // either half of a wide character).
-    bool glyphs = true;
+    // A plain row in the byte's rendition stays plain but where a cell is
+    // not the glyph of the byte it gets (either half of a wide character,
+    // characters the OEM glyphs lack): those are marked one by one.
+    int state = StateOf(row);
+    bool exact = state != RowUnknown && look == ByteLook(attribute, state == RowPlainDefaults);
+    if (state != RowUnknown) MarkCells(row, column, column + n, !exact);
+    uint64_t* mask = exact ? MaskOf(row) : nullptr;
     for (int i = 0; i < n; i++) {
         char32_t code = run[i];
         uint64_t cell = lookWord | CellWord(code & ~CellRunWide, 0);
+        bool glyph = true;
         if (code < 0x7F) {
             // ASCII, or the right half of a wide character (a blank byte).
             b[i] = code ? static_cast<unsigned char>(code) : ' ';
-            if (!code) glyphs = false;
+            glyph = code != 0;
         } else if (code & CellRunWide) {
             cell |= WordOf(MakeCell(0, 0, PackedWide));
-            b[i] = OemByteFor(code & ~CellRunWide);
-            glyphs = false;
+            b[i] = code - CellRunWide > byteGlyphs.highest ? '?' : OemByteFor(code & ~CellRunWide);
+            glyph = false;
         } else {
-            b[i] = OemByteFor(code);
-            if (GlyphOfByte(b[i]) != code) glyphs = false;
+            b[i] = code > byteGlyphs.highest ? '?' : OemByteFor(code);
+            glyph = GlyphOfByte(b[i]) == code;
         }
+        if (!glyph && mask) mask[(column + i) >> 6] |= 1ull << ((column + i) & 63);
         memcpy(c + i, &cell, sizeof cell);
     }
-    NoteWritten(row, column, column + n, glyphs, look, attribute);
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
 }
 

@@ -280,9 +280,10 @@ protected:
 // at most room cells (see PutRun): characters that take no cell are
 // dropped; it stops before anything else it cannot put as it is (malformed
 // or cut-off bytes, a combining mark, a wide character with no room left).
-// Returns the bytes taken and sets cells to the cells made.
+// Returns the bytes taken and sets cells to the cells made; stopped before
+// a whole combining mark, mark is it and markBytes its length (else 0).
 enum : char32_t { CellRunWide = 0x80000000u };
-int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells);
+int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells, char32_t& mark, int& markBytes);
 
 // Run-length coding of one row for the history file. Encode returns the
 // number of bytes written to out (at most 2 * n); Decode fills at most w

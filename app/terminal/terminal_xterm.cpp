@@ -320,10 +320,17 @@ int Terminal::XtermUtf8(const unsigned char* p, int n) {
         bool wrap = xt.pendingWrap && xt.autoWrap;
         int column = wrap ? 0 : cursorColumn;
         int room = width - column;
-        int cells;
-        int used = DecodeCellRun(p + taken, n - taken, room, run, cells);
+        int cells, markBytes;
+        char32_t mark;
+        int used = DecodeCellRun(p + taken, n - taken, room, run, cells, mark, markBytes);
         taken += used;
         if (cells == 0) {
+            if (mark) {
+                // A combining mark joins the character before it, as in XtermPrint.
+                if (lastRow >= 0) AddMark(lastColumn, lastRow, mark);
+                taken += markBytes;
+                continue;
+            }
             if (used == 0) break;
             continue;
         }
@@ -344,6 +351,11 @@ int Terminal::XtermUtf8(const unsigned char* p, int n) {
             xt.pendingWrap = xt.autoWrap;
         } else {
             SetCursor(cursorColumn + cells, cursorRow);
+        }
+        if (mark) {
+            AddMark(lastColumn, lastRow, mark);
+            taken += markBytes;
+            continue;
         }
         // Stopped before something the decoder or XtermPrint must do.
         if (cells < room) break;
