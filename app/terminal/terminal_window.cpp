@@ -215,6 +215,10 @@ void TerminalWindow::ResetTables() {
     marks.assign(2, 0);
     lastAttr = TermAttr();
     lastLook = 0;
+    for (int i = 0; i < 8; i++) {
+        recentAttr[i] = TermAttr();
+        recentLook[i] = 0;
+    }
 }
 
 uint16_t TerminalWindow::FindOrAddLook(const TermAttr& in) {

@@ -194,7 +194,20 @@ protected:
         if (a.foreground == lastAttr.foreground && a.background == lastAttr.background &&
             uint16_t(a.flags & ~CellWide) == lastAttr.flags)
             return lastLook;
-        return FindOrAddLook(a);
+        // A few more that alternate with it (colours and back to normal).
+        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> 29;
+        const TermAttr& r = recentAttr[slot];
+        if (a.foreground == r.foreground && a.background == r.background && uint16_t(a.flags & ~CellWide) == r.flags) {
+            lastAttr = r;
+            lastLook = recentLook[slot];
+            return lastLook;
+        }
+        uint16_t look = FindOrAddLook(a);
+        if (look == lastLook && a.foreground == lastAttr.foreground && a.background == lastAttr.background) {
+            recentAttr[slot] = lastAttr;
+            recentLook[slot] = look;
+        }
+        return look;
     }
     uint16_t FindOrAddLook(const TermAttr& a);
     uint16_t ByteLook(unsigned char attribute, bool defaults) const { return byteLook[defaults ? 1 : 0][attribute]; }
@@ -215,6 +228,8 @@ protected:
     uint16_t byteLook[2][256] = {};
     TermAttr lastAttr;
     uint16_t lastLook = 0;
+    TermAttr recentAttr[8];
+    uint16_t recentLook[8] = {};
     std::vector<char32_t> marks;  // two per slot
     // The ring of rows: screen row y is stored at row rowIndex[y] of the
     // grids (all three alike), so a scroll of whole rows moves indices, not

@@ -102,6 +102,20 @@ void Terminal::Answer(const std::string& text) {
     if (output) output->Write(text.data(), int(text.size()));
 }
 
+namespace {
+
+// How many of the bytes are ASCII before the first that is not (eight at
+// a time).
+int AsciiLength(const unsigned char* p, int n) {
+    int i = 0;
+    uint64_t v;
+    while (i + 8 <= n && (memcpy(&v, p + i, 8), (v & 0x8080808080808080ull) == 0)) i += 8;
+    while (i < n && p[i] < 0x80) i++;
+    return i;
+}
+
+}  // namespace
+
 void Terminal::XtermText(const unsigned char* p, int n) {
     char32_t decoded[257];
     // Printable ASCII is itself in UTF-8 and over OEM bytes: while no set is
@@ -113,24 +127,19 @@ void Terminal::XtermText(const unsigned char* p, int n) {
     bool utf8 = charset && charset->CharsetKind() == TerminalCharset::Utf8;
     while (n > 0) {
         int k;
-        if (direct && xt.sets[xt.shift] == 0) {
-            if (utf8 && !charset->Pending() && !xt.insertMode && width >= 2) {
-                k = XtermUtf8(p, n);
-                if (k > 0) {
-                    p += k;
-                    n -= k;
-                    continue;
-                }
-            } else if (p[0] < 0x80 && !(charset && charset->Pending())) {
-                k = 1;
-                uint64_t v;
-                while (k + 8 <= n && (memcpy(&v, p + k, 8), (v & 0x8080808080808080ull) == 0)) k += 8;
-                while (k < n && p[k] < 0x80) k++;
-                XtermAscii(p, k);
+        if (direct && xt.sets[xt.shift] == 0 && !(charset && charset->Pending())) {
+            // Text that is all ASCII (most of it) is put as bytes; in UTF-8
+            // the rest is put a row's run at a time.
+            k = AsciiLength(p, n);
+            if (utf8 && k < n && !xt.insertMode && width >= 2) k = XtermUtf8(p, n);
+            else if (k > 0) XtermAscii(p, k);
+            if (k > 0) {
                 p += k;
                 n -= k;
                 continue;
             }
+        }
+        if (direct && xt.sets[xt.shift] == 0) {
             // One character (or the rest of one) for the decoder, or, over
             // OEM bytes, the bytes up to the next ASCII.
             k = 1;

@@ -48,6 +48,41 @@ inline int TextEnd(const unsigned char* p, int i, int n) {
 
 }  // namespace
 
+// A control sequence of only parameters and a final byte (most are), whole
+// in p, dispatched at once: returns the bytes it took (from the ESC), or 0
+// to leave it to the state machine (cut off, or anything else inside).
+int XtermParser::WholeSequence(const unsigned char* p, int n) {
+    int j = 2;
+    Clear();
+    if (j < n && p[j] >= 0x3C && p[j] <= 0x3F) seq.marker = p[j++];
+    int v = 0;
+    bool given = false;
+    while (j < n) {
+        unsigned char c = p[j];
+        if (c >= '0' && c <= '9') {
+            v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : XtermCsi::ParameterLimit;
+            given = true;
+        } else if (c == ';' || c == ':') {
+            if (seq.count >= XtermCsi::MaxParameters) return 0;
+            seq.values[seq.count - 1] = v;
+            seq.given[seq.count - 1] = given;
+            seq.count++;
+            seq.sub[seq.count - 1] = c == ':';
+            v = 0;
+            given = false;
+        } else if (c >= 0x40 && c <= 0x7E) {
+            seq.values[seq.count - 1] = v;
+            seq.given[seq.count - 1] = given;
+            Dispatch(c);
+            return j + 1;
+        } else {
+            return 0;
+        }
+        j++;
+    }
+    return 0;
+}
+
 void XtermParser::Parse(const unsigned char* p, int n) {
     int i = 0;
     while (i < n) {
@@ -76,6 +111,13 @@ void XtermParser::Parse(const unsigned char* p, int n) {
                 continue;
             }
             if (c == 0x1B) {
+                if (i + 2 < n && p[i + 1] == '[') {
+                    int took = WholeSequence(p + i, n - i);
+                    if (took) {
+                        i += took;
+                        continue;
+                    }
+                }
                 Clear();
                 state = Escape;
             } else if (c != 0x7F) {

@@ -48,6 +48,7 @@ private:
     enum State { Ground, Escape, EscapeIntermediate, CsiEntry, CsiParam, CsiIntermediate, CsiIgnore, Command, CommandEscape, StringIgnore, StringEscape };
     void Clear();
     void Dispatch(unsigned char final);
+    int WholeSequence(const unsigned char* p, int n);
 
     XtermActions& actions;
     int state = Ground;
