@@ -236,9 +236,11 @@ TEST(Xterm, Answers) {
         {"\x1b[x\x1b[1x\x1b[2x", "\x1b[2;1;1;128;128;1;0x\x1b[3;1;1;128;128;1;0x"},
     };
     for (const auto& c : cases) {
-        XtermTerminal t;
+        XtermTerminal t, split;
         t.Feed(c.input);
         EXPECT_EQ(c.sent, t.sent.text) << testing::PrintToString(c.input);
+        for (const char* b = c.input; *b; b++) split.Feed(std::string(1, *b));
+        EXPECT_EQ(c.sent, split.sent.text) << "byte by byte: " << testing::PrintToString(c.input);
     }
 }
 
