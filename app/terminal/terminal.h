@@ -27,7 +27,8 @@ struct XtermModes {
     int mouseMode = 0;          // 0, 9, 1000, 1002 or 1003
     bool altScreen = false;
     // G0-G3: 0 ASCII, 1 DEC line drawing, 2 UK, 3 ISO Latin-1 upper half
-    // (96 characters), 4 DEC Supplemental.
+    // (96 characters), 4 DEC Supplemental, 5-9 the ISO Latin-2, Greek,
+    // Hebrew, Latin-Cyrillic and Latin-5 upper halves (96 characters).
     int sets[4] = {0, 0, 0, 0};
     int shift = 0;              // the set in GL: 0 (SI), 1 (SO), 2 (LS2) or 3 (LS3)
     int rightShift = -1;        // the set in GR (LS1R-LS3R): 1-3; -1 the session's own upper half

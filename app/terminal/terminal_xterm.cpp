@@ -5,6 +5,7 @@
 // titles and palette, mouse and focus reports, bracketed paste.
 #include <stdio.h>
 #include <algorithm>
+#include <memory>
 #include <string.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_keys.h"
@@ -166,13 +167,35 @@ const char16_t DecSupplemental[94] = {
     0x00F5, 0x00F6, 0x0153, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FF, 0xFFFD,
 };
 
+// The other 96-character sets xterm names (5 ISO Latin-2, 6 Greek, 7
+// Hebrew, 8 Latin-Cyrillic, 9 Latin-5): the upper halves of ISO 8859-2,
+// -7, -8, -5 and -9 as the system's code pages have them, U+FFFD where a
+// part has no character (or the system not the code page).
+const char16_t* IsoUpperHalf(int set) {
+    struct Half {
+        char16_t chars[96];
+        explicit Half(int codePage) {
+            std::unique_ptr<CodePageConverter> page(CodePageConverter::Open(codePage));
+            for (int i = 0; i < 96; i++) {
+                unsigned char byte = static_cast<unsigned char>(0xA0 + i);
+                char16_t u[2] = {};
+                chars[i] = page && page->DecodeChar(&byte, 1, u) == 1 ? u[0] : char16_t(0xFFFD);
+            }
+        }
+    };
+    static const Half latin2(28592), greek(28597), hebrew(28598), cyrillic(28595), latin5(28599);
+    const Half* halves[] = {&latin2, &greek, &hebrew, &cyrillic, &latin5};
+    return halves[set - 5]->chars;
+}
+
 // The character at place c (0x20 .. 0x7F, in GL or GR alike) of a
 // designated set: 0 ASCII, 1 DEC line drawing, 2 UK, 3 the upper half of
-// ISO Latin-1, 4 DEC Supplemental. A 96-character set (3) has characters
-// at 0x20 and 0x7F too; a 94-character set has a space there and nothing
-// (0) for DEL.
+// ISO Latin-1, 4 DEC Supplemental, 5-9 the other ISO upper halves. A
+// 96-character set (3, 5-9) has characters at 0x20 and 0x7F too; a
+// 94-character set has a space there and nothing (0) for DEL.
 char32_t XtermSetCharacter(int set, char32_t c) {
     if (set == 3) return c + 0x80;
+    if (set >= 5) return IsoUpperHalf(set)[c - 0x20];
     if (c == 0x7F) return 0;
     if (set == 1 && c >= 0x5F && c <= 0x7E) return DecGraphics[c - 0x5F];
     if (set == 2 && c == '#') return 0x00A3;
@@ -413,9 +436,11 @@ void Terminal::XtermEscape(const unsigned char* intermediates, int n, unsigned c
         return;
     }
     if (n == 1 && (intermediates[0] == '-' || intermediates[0] == '.' || intermediates[0] == '/')) {
-        // A 96-character set in G1-G3: ISO Latin-1's upper half is the one
-        // known (xterm's default for them), so every final gives it.
-        xt.sets[intermediates[0] - '-' + 1] = 3;
+        // A 96-character set in G1-G3: ISO Latin-1, Latin-2, Greek, Hebrew,
+        // Latin-Cyrillic, Latin-5; another final changes nothing.
+        static const char finals[] = "ABFHLM";
+        const char* f = final ? strchr(finals, final) : nullptr;
+        if (f) xt.sets[intermediates[0] - '-' + 1] = f == finals ? 3 : int(f - finals) + 4;
         return;
     }
     if (n == 1 && intermediates[0] == '#' && final == '8') {

@@ -92,6 +92,10 @@ const XtermCase xtermCases[] = {
     {"\x1b*0\x1bN\xC3\xA9q", {"\xC3\xA9q", "", "", ""}, 2, 0},  // spent on a character outside GL
     // DEC Supplemental, by both names: Latin-1 but for the currency sign and the OE ligatures.
     {"\x1b)<\x0e(Ww\x0f\x1b(%5W\x1b(BW", {"\xC2\xA4\xC5\x92\xC5\x93\xC5\x92W", "", "", ""}, 5, 0},
+    // The other ISO 96-character sets (Latin-2, Latin-Cyrillic, Greek; Hebrew,
+    // Latin-5), U+FFFD where the part has no character; an unknown final changes nothing.
+    {"\x1b-B\x0e!\x7f\x1b.L\x1bn@\x1b/F\x1bOa", {"\xC4\x84\xCB\x99\xD0\xA0\xCE\xB1", "", "", ""}, 4, 0},
+    {"\x1b-H\x0e`\x1b-M\x0eP\x1b-Z\x0eP\x1b-F\x7f", {"\xD7\x90\xC4\x9E\xC4\x9E\xEF\xBF\xBD", "", "", ""}, 4, 0},
     // In UTF-8 the upper half is parts of characters: GR shifts change nothing.
     {"\x1b-A\x1b~\xC3\xA9", {"\xC3\xA9", "", "", ""}, 1, 0},
     // Unknown and unfinished sequences are consumed, never shown.
