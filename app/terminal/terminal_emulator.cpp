@@ -163,35 +163,26 @@ void Terminal::EndCharacter() {
 
 int Terminal::Utf8Run(const unsigned char* p, int n) {
     TermAttr attr = AttrOfByte(currentAttribute);
-    char32_t run[256];
     int taken = 0;
     while (taken < n && cursorColumn < width) {
         int room = width - cursorColumn;
-        int cells, markBytes;
-        char32_t mark;
-        int used = DecodeCellRun(p + taken, n - taken, room, run, cells, mark, markBytes);
+        TerminalWindow::Utf8Run put;
+        int used = PutUtf8(cursorColumn, cursorRow, p + taken, n - taken, attr, put);
         taken += used;
-        if (cells == 0) {
-            if (mark) {
-                // A combining mark joins the character before it, as in PutCodePoints.
-                if (lastRow >= 0) AddMark(lastColumn, lastRow, mark);
-                taken += markBytes;
-                continue;
-            }
-            if (used == 0) break;
+        if (put.cells > 0) {
+            lastColumn = cursorColumn + put.cells - (put.lastWide ? 2 : 1);
+            lastRow = cursorRow;
+            Move(cursorColumn + put.cells, cursorRow);
+        }
+        if (put.mark) {
+            // A combining mark joins the character before it, as in PutCodePoints.
+            if (lastRow >= 0) AddMark(lastColumn, lastRow, put.mark);
+            taken += put.markBytes;
             continue;
         }
-        PutRun(cursorColumn, cursorRow, run, cells, attr);
-        lastColumn = cursorColumn + cells - (run[cells - 1] == 0 ? 2 : 1);
-        lastRow = cursorRow;
-        Move(cursorColumn + cells, cursorRow);
-        if (mark) {
-            AddMark(lastColumn, lastRow, mark);
-            taken += markBytes;
-            continue;
-        }
+        if (used == 0) break;
         // Stopped before something the decoder or PutCodePoints must do.
-        if (cells < room) break;
+        if (put.cells > 0 && put.cells < room && taken < n) break;
     }
     return taken;
 }

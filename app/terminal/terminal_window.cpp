@@ -5,6 +5,9 @@
 #include "lib/base/fatal.h"
 #include "lib/base/heap.h"
 #include "app/terminal/terminal_unicode.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -65,10 +68,34 @@ const int DefaultColourFlag = 0x4000;
 
 // The 16-colour attribute byte nearest a cell's colours: palette colours as
 // they are, others as the normal light grey on black.
-inline unsigned char ByteOfAttr(const TermCell& c) {
-    int f = (c.foreground & ColorKindMask) == ColorIndexed && (c.foreground & 0xFF) < 16 ? int(c.foreground & 0x0F) : 7;
-    int b = (c.background & ColorKindMask) == ColorIndexed && (c.background & 0xFF) < 16 ? int(c.background & 0x0F) : 0;
+inline unsigned char ByteOfColors(TermColor foreground, TermColor background) {
+    int f = (foreground & ColorKindMask) == ColorIndexed && (foreground & 0xFF) < 16 ? int(foreground & 0x0F) : 7;
+    int b = (background & ColorKindMask) == ColorIndexed && (background & 0xFF) < 16 ? int(background & 0x0F) : 0;
     return static_cast<unsigned char>(f | (b << 4));
+}
+inline unsigned char ByteOfAttr(const TermCell& c) { return ByteOfColors(c.foreground, c.background); }
+
+// Cells of ASCII bytes in one rendition (lookWord: the cell with code 0),
+// eight at a time where the machine has SSE2.
+inline void AsciiCells(PackedCell* to, const unsigned char* text, int n, uint64_t lookWord) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i zero = _mm_setzero_si128();
+    __m128i high = _mm_set1_epi32(int(uint32_t(lookWord >> 32)));
+    for (; i + 8 <= n; i += 8) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i));
+        __m128i words = _mm_unpacklo_epi8(bytes, zero);
+        __m128i low = _mm_unpacklo_epi16(words, zero), up = _mm_unpackhi_epi16(words, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi32(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), _mm_unpackhi_epi32(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), _mm_unpacklo_epi32(up, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 6), _mm_unpackhi_epi32(up, high));
+    }
+#endif
+    for (; i < n; i++) {
+        uint64_t cell = lookWord | text[i];
+        memcpy(to + i, &cell, sizeof cell);
+    }
 }
 
 // The character a byte of the byte grid shows: ASCII as it is, 0 as a
@@ -433,6 +460,12 @@ void TerminalWindow::EnableCells(bool on) {
 
 void TerminalWindow::MarkCells(int row, int from, int to, bool differ) {
     uint64_t* m = MaskOf(row);
+    if (from == 0 && to == width) {
+        // A whole row (its bits past the width are never looked at).
+        uint64_t v = differ ? ~0ull : 0;
+        m[0] = m[1] = m[2] = m[3] = v;
+        return;
+    }
     while (from < to) {
         int bit = from & 63;
         int k = 64 - bit < to - from ? 64 - bit : to - from;
@@ -561,7 +594,7 @@ void TerminalWindow::PutNarrow(int column, int row, const char32_t* codes, int n
     PackedCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
     uint16_t look = LookOf(attr);
-    unsigned char attribute = ByteOfAttr(BlankCell(attr));
+    unsigned char attribute = ByteOfColors(attr.foreground, attr.background);
     unsigned char* a = AttrsOf(row) + column;
     memset(a, attribute, size_t(n));
     // Whether each code is the glyph of the byte it gets.
@@ -594,15 +627,10 @@ void TerminalWindow::PutAscii(int column, int row, const unsigned char* text, in
     ReserveTables(1);
     BreakWideEdges(row, column, column + n);
     uint16_t look = LookOf(attr);
-    unsigned char attribute = ByteOfAttr(BlankCell(attr));
+    unsigned char attribute = ByteOfColors(attr.foreground, attr.background);
     memcpy(CharsOf(row) + column, text, size_t(n));
     memset(AttrsOf(row) + column, attribute, size_t(n));
-    PackedCell* c = CellsOf(row) + column;
-    uint64_t lookWord = CellWord(0, look);
-    for (int i = 0; i < n; i++) {
-        uint64_t cell = lookWord | CellWord(text[i], 0);
-        memcpy(c + i, &cell, sizeof cell);
-    }
+    AsciiCells(CellsOf(row) + column, text, n, CellWord(0, look));
     // ASCII is its own glyph: a plain row stays plain in the byte's rendition.
     NoteWritten(row, column, column + n, true, look, attribute);
     view->InvalidateCells(TermRect{column, row, column + n, row + 1});
@@ -672,6 +700,137 @@ int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& c
     return i;
 }
 
+int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, const TermAttr& attr, Utf8Run& run) {
+    run = Utf8Run();
+    if (!cells || !p || n <= 0 || row < 0 || row >= height || column < 0 || column >= width) return 0;
+    int room = width - column;
+    ReserveTables(1);
+    uint16_t look = LookOf(attr);
+    unsigned char attribute = ByteOfColors(attr.foreground, attr.background);
+    PackedCell* c = CellsOf(row) + column;
+    unsigned char* b = CharsOf(row) + column;
+    uint64_t lookWord = CellWord(0, look);
+    uint64_t wideWord = lookWord | WordOf(MakeCell(0, 0, PackedWide));
+    // What BreakWideEdges would see: whether the first cell was a right half
+    // and the last one overwritten a left half.
+    bool leftHalf = c[0].code == 0;
+    bool lastWasWide = false;
+    // The cells that are not the glyphs of their bytes, by column.
+    uint64_t differ[4] = {0, 0, 0, 0};
+    int i = 0, k = 0;
+    while (i < n && k < room) {
+        // Printable ASCII eight bytes at a time.
+        while (k + 8 <= room && i + 8 <= n) {
+            uint64_t v;
+            memcpy(&v, p + i, 8);
+            const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+            uint64_t del = v ^ (0x7F * ones);
+            if ((v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+            lastWasWide = (c[k + 7].bits & PackedWide) != 0;
+            memcpy(b + k, p + i, 8);
+            AsciiCells(c + k, p + i, 8, lookWord);
+            run.last = p[i + 7];
+            run.lastWide = false;
+            k += 8;
+            i += 8;
+        }
+        if (i >= n || k >= room) break;
+        unsigned char byte = p[i];
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F) break;
+            lastWasWide = (c[k].bits & PackedWide) != 0;
+            b[k] = byte;
+            uint64_t cell = lookWord | byte;
+            memcpy(c + k, &cell, sizeof cell);
+            run.last = byte;
+            run.lastWide = false;
+            k++;
+            i++;
+            continue;
+        }
+        char32_t code;
+        int len;
+        // Only whole, well-formed sequences (the decoder takes the rest).
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) break;
+            code = char32_t(byte & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            len = 2;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) break;
+            if ((byte == 0xE0 && p[i + 1] < 0xA0) || (byte == 0xED && p[i + 1] > 0x9F)) break;
+            code = char32_t(byte & 0x0F) << 12 | char32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            len = 3;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            if (i + 3 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80 || (p[i + 3] & 0xC0) != 0x80) break;
+            if ((byte == 0xF0 && p[i + 1] < 0x90) || (byte == 0xF4 && p[i + 1] > 0x8F)) break;
+            code = char32_t(byte & 0x07) << 18 | char32_t(p[i + 1] & 0x3F) << 12 | char32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            len = 4;
+        } else {
+            break;
+        }
+        CharClass cls = code < 0x300 ? CharNarrow : ClassOfChar(code);
+        if (cls == CharCombining) {
+            run.mark = code;
+            run.markBytes = len;
+            break;
+        }
+        if (cls == CharWide) {
+            if (k + 2 > room) break;
+            lastWasWide = (c[k + 1].bits & PackedWide) != 0;
+            b[k] = code > byteGlyphs.highest ? '?' : OemByteFor(code);
+            b[k + 1] = ' ';
+            uint64_t left = wideWord | code;
+            memcpy(c + k, &left, sizeof left);
+            memcpy(c + k + 1, &lookWord, sizeof lookWord);
+            for (int x = column + k; x < column + k + 2; x++) differ[x >> 6] |= 1ull << (x & 63);
+            run.last = code;
+            run.lastWide = true;
+            k += 2;
+        } else if (cls == CharNarrow) {
+            lastWasWide = (c[k].bits & PackedWide) != 0;
+            unsigned char g = code > byteGlyphs.highest ? '?' : OemByteFor(code);
+            b[k] = g;
+            uint64_t cell = lookWord | code;
+            memcpy(c + k, &cell, sizeof cell);
+            if (GlyphOfByte(g) != code) differ[(column + k) >> 6] |= 1ull << ((column + k) & 63);
+            run.last = code;
+            run.lastWide = false;
+            k++;
+        }
+        i += len;
+    }
+    run.cells = k;
+    if (k == 0) return i;
+    // The halves of wide characters the run cut: blanks, as BreakWideEdges
+    // makes them.
+    if (leftHalf && column > 0 && (c[-1].bits & PackedWide)) {
+        c[-1].code = ' ';
+        c[-1].bits &= uint16_t(~PackedWide);
+        b[-1] = ' ';
+        view->InvalidateCells(TermRect{column - 1, row, column, row + 1});
+    }
+    int right = column + k;
+    if (lastWasWide && right < width && c[k].code == 0) {
+        c[k].code = ' ';
+        b[k] = ' ';
+        view->InvalidateCells(TermRect{right, row, right + 1, row + 1});
+    }
+    memset(AttrsOf(row) + column, attribute, size_t(k));
+    // A plain row in the byte's rendition stays plain but where a cell is
+    // not its byte's glyph.
+    int state = StateOf(row);
+    if (state != RowUnknown) {
+        bool exact = look == ByteLook(attribute, state == RowPlainDefaults);
+        MarkCells(row, column, right, !exact);
+        if (exact) {
+            uint64_t* mask = MaskOf(row);
+            for (int w = 0; w < 4; w++) mask[w] |= differ[w];
+        }
+    }
+    view->InvalidateCells(TermRect{column, row, right, row + 1});
+    return i;
+}
+
 void TerminalWindow::PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr) {
     if (!cells || !run || n <= 0 || row < 0 || row >= height || column < 0 || column + n > width) return;
     ReserveTables(1);
@@ -679,7 +838,7 @@ void TerminalWindow::PutRun(int column, int row, const char32_t* run, int n, con
     PackedCell* c = CellsOf(row) + column;
     unsigned char* b = CharsOf(row) + column;
     uint16_t look = LookOf(attr);
-    unsigned char attribute = ByteOfAttr(BlankCell(attr));
+    unsigned char attribute = ByteOfColors(attr.foreground, attr.background);
     memset(AttrsOf(row) + column, attribute, size_t(n));
     uint64_t lookWord = CellWord(0, look);
     // A plain row in the byte's rendition stays plain but where a cell is

@@ -110,6 +110,17 @@ public:
     // left half of a wide character, 0 for its right half, else a narrow
     // character) in one rendition from the column on; the run fits the row.
     void PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr);
+    // DecodeCellRun and PutRun in one pass: whole UTF-8 characters decoded
+    // straight into the row's cells from the column on, up to the row's end.
+    // Returns the bytes taken; run tells what was put.
+    struct Utf8Run {
+        int cells = 0;
+        char32_t last = 0;      // the last character put
+        bool lastWide = false;  // it takes two cells
+        char32_t mark = 0;      // stopped before this combining mark
+        int markBytes = 0;
+    };
+    int PutUtf8(int column, int row, const unsigned char* p, int n, const TermAttr& attr, Utf8Run& run);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..

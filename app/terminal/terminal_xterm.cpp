@@ -393,8 +393,41 @@ int Terminal::XtermUtf8(const unsigned char* p, int n) {
     char32_t run[256];
     int taken = 0;
     while (taken < n) {
-        // A pending wrap is taken only once there is a cell to put.
+        // A pending wrap is taken only once there is a cell to put, so a run
+        // after one is decoded before it is put; every other run is
+        // decoded into the cells in one pass.
         bool wrap = xt.pendingWrap && xt.autoWrap;
+        if (!wrap) {
+            int room = width - cursorColumn;
+            TerminalWindow::Utf8Run put;
+            int used = PutUtf8(cursorColumn, cursorRow, p + taken, n - taken, xt.attr, put);
+            taken += used;
+            if (put.cells > 0) {
+                // What XtermPrint sets as it puts a character.
+                xt.pendingWrap = false;
+                currentAttribute = XtermByte();
+                XtermBlank();
+                xt.lastChar = put.last;
+                lastColumn = cursorColumn + put.cells - (put.lastWide ? 2 : 1);
+                lastRow = cursorRow;
+                if (cursorColumn + put.cells >= width) {
+                    SetCursor(width - 1, cursorRow);
+                    xt.pendingWrap = xt.autoWrap;
+                } else {
+                    SetCursor(cursorColumn + put.cells, cursorRow);
+                }
+            }
+            if (put.mark) {
+                // A combining mark joins the character before it, as in XtermPrint.
+                if (lastRow >= 0) AddMark(lastColumn, lastRow, put.mark);
+                taken += put.markBytes;
+                continue;
+            }
+            if (used == 0) break;
+            // Stopped before something the decoder or XtermPrint must do.
+            if (put.cells < room && taken < n && put.cells > 0) break;
+            continue;
+        }
         int column = wrap ? 0 : cursorColumn;
         int room = width - column;
         int cells, markBytes;
