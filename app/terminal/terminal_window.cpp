@@ -458,7 +458,7 @@ void TerminalWindow::EnableCells(bool on) {
     ResetMasks(height);
 }
 
-void TerminalWindow::MarkCells(int row, int from, int to, bool differ) {
+void TerminalWindow::MarkRange(int row, int from, int to, bool differ) {
     uint64_t* m = MaskOf(row);
     if (from == 0 && to == width) {
         // A whole row (its bits past the width are never looked at).
@@ -512,11 +512,7 @@ const TermCell* TerminalWindow::FetchedCells() {
     return fetchedCells;
 }
 
-void TerminalWindow::BreakWideEdges(int row, int left, int right) {
-    // A plain row holds a half of a wide character only where its cells
-    // may differ from their bytes.
-    if (!cells || left >= right) return;
-    if (StateOf(row) != RowUnknown && !MayDiffer(row, left) && !MayDiffer(row, right - 1)) return;
+void TerminalWindow::CutWideEdges(int row, int left, int right) {
     PackedCell* c = CellsOf(row);
     unsigned char* b = CharsOf(row);
     // Both halves become blanks of their own attributes.

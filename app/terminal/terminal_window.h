@@ -178,7 +178,13 @@ protected:
     bool Clip(const TermRect& rect, TermRect& out) const;
     // Blanks the other half of a wide character the cells left .. right - 1
     // of the row cut through.
-    void BreakWideEdges(int row, int left, int right);
+    void BreakWideEdges(int row, int left, int right) {
+        // A plain row holds a half of a wide character only where its cells
+        // may differ from their bytes.
+        if (cells && left < right && (StateOf(row) == RowUnknown || MayDiffer(row, left) || MayDiffer(row, right - 1)))
+            CutWideEdges(row, left, right);
+    }
+    void CutWideEdges(int row, int left, int right);
     int EncodeCellRecord(int row, unsigned char* record);
     bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a);
     void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, PackedCell* out, int n) const;
@@ -266,7 +272,17 @@ protected:
     // never described, so a plain row holds one only where bits are set.
     uint64_t* rowMask = nullptr;
     uint64_t* MaskOf(int row) { return rowMask + size_t(rowIndex[row]) * 4; }
-    void MarkCells(int row, int from, int to, bool differ);
+    void MarkCells(int row, int from, int to, bool differ) {
+        if (from < to && (from >> 6) == ((to - 1) >> 6)) {
+            // Within one word (most runs).
+            uint64_t bits = (to - from == 64 ? ~0ull : ((1ull << (to - from)) - 1)) << (from & 63);
+            uint64_t& m = MaskOf(row)[from >> 6];
+            m = differ ? m | bits : m & ~bits;
+            return;
+        }
+        MarkRange(row, from, to, differ);
+    }
+    void MarkRange(int row, int from, int to, bool differ);
     bool MayDiffer(int row, int x) { return (MaskOf(row)[x >> 6] >> (x & 63)) & 1; }
     void ResetMasks(int rows) {
         delete[] rowMask;

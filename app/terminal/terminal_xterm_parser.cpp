@@ -39,7 +39,16 @@ inline int TextEnd(const unsigned char* p, int i, int n) {
     while (i + 8 <= n) {
         uint64_t v = Load8(p + i);
         uint64_t del = v ^ (0x7F * ones);
-        if (((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+        uint64_t hit = ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs);
+        if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The lowest byte flagged is the first (a false flag only ever
+            // follows a true one).
+            return i + __builtin_ctzll(hit) / 8;
+#else
+            break;
+#endif
+        }
         i += 8;
     }
     while (i < n && p[i] >= 0x20 && p[i] != 0x7F) i++;
