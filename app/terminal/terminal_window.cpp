@@ -135,7 +135,16 @@ inline uint64_t CellWord(char32_t code, uint16_t look) {
 // Sets n cells to v, v kept in a register.
 inline void FillCells(PackedCell* to, int n, const PackedCell& v) {
     uint64_t w = WordOf(v);
-    for (int i = 0; i < n; i++) memcpy(to + i, &w, sizeof w);
+    int i = 0;
+#if defined(__SSE2__)
+    // Two cells a store (a whole row scrolled in is 80 cells or more).
+    __m128i two = _mm_set1_epi64x(static_cast<long long>(w));
+    for (; i + 4 <= n; i += 4) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), two);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 2), two);
+    }
+#endif
+    for (; i < n; i++) memcpy(to + i, &w, sizeof w);
 }
 
 // The most renditions and mark slots a window keeps; index 0xFFFF marks an
@@ -778,7 +787,9 @@ int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, 
             uint64_t left = wideWord | code;
             memcpy(c + k, &left, sizeof left);
             memcpy(c + k + 1, &lookWord, sizeof lookWord);
-            for (int x = column + k; x < column + k + 2; x++) differ[x >> 6] |= 1ull << (x & 63);
+            int x = column + k;
+            differ[x >> 6] |= 1ull << (x & 63);
+            differ[(x + 1) >> 6] |= 1ull << ((x + 1) & 63);
             run.last = code;
             run.lastWide = true;
             k += 2;
