@@ -313,7 +313,8 @@ bool WinTerminalView::Create(AreaWindow window) {
 void WinTerminalView::Destroy() {
     DropCaret();
     if (hwnd && timerSet) KillTimer(hwnd, FlushTimer);
-    timerSet = false;
+    if (hwnd && blinkTimerSet) KillTimer(hwnd, BlinkTimer);
+    timerSet = blinkTimerSet = blinkHidden = false;
     WindowObjectArea::Destroy();
 }
 
@@ -763,19 +764,28 @@ int WinTerminalView::Translate(MSG& message) {
 
 namespace {
 
+COLORREF Rgb(const TerminalRGB& c) { return RGB(c.red, c.green, c.blue); }
+
+// The xterm palette's index (red 1, blue 4) of a PC colour (blue 1, red 4).
+int XtermIndexOfPc(int i) { return (i & 0xA) | ((i & 1) << 2) | ((i & 4) >> 2); }
+
 // A cell's colour as the screen shows it: the palette's first 16 (PC
-// order), xterm's 16-255 from the terminal, 24-bit as it is; the default
-// ones are the session's normal colours.
+// order; in xterm the host's palette, which OSC 4 may change), xterm's
+// 16-255 from the terminal, 24-bit as it is; the default ones the host's
+// (OSC 10/11) or else the session's normal colours.
 COLORREF CellColour(const Terminal& t, TermColor c, bool foreground, bool bold) {
     switch (c & ColorKindMask) {
     case ColorRGB: return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255);
     case ColorIndexed: {
         int i = int(c & 255);
-        if (i < 16) return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
-        const TerminalRGB& x = t.PaletteColour(i);
-        return RGB(x.red, x.green, x.blue);
+        if (i < 16) {
+            if (bold && foreground && i < 8) i += 8;
+            return t.xterm ? Rgb(t.PaletteColour(XtermIndexOfPc(i))) : PaletteColour(i);
+        }
+        return Rgb(t.PaletteColour(i));
     }
     default: {
+        if (t.HostDefaultColour(foreground)) return Rgb(t.DefaultColour(foreground));
         int i = foreground ? (t.normalColour & 15) : (t.normalColour >> 4);
         return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
     }
@@ -808,6 +818,42 @@ int Utf16Of(char32_t c, WCHAR* out) {
 }
 
 }  // namespace
+
+COLORREF WinTerminalView::DefaultCellColour(bool foreground) const {
+    return CellColour(*terminal, ColorDefault, foreground, false);
+}
+
+void WinTerminalView::BlinkTick() {
+    // The other phase for the rows that hold blinking cells; with none on
+    // the screen any more the timer stops (and the next one shown starts
+    // it again, shown first).
+    blinkHidden = !blinkHidden;
+    bool any = false;
+    if (terminal && terminal->HasCells()) {
+        int top = std::max(terminal->firstVisibleRow, -terminal->HistoryLength());
+        int bottom = std::min(terminal->firstVisibleRow + terminal->visibleRows + 1, terminal->height);
+        int left = std::max(terminal->firstVisibleColumn - 1, 0);
+        int right = std::min(terminal->firstVisibleColumn + terminal->visibleColumns + 1, terminal->width);
+        for (int row = top; row < bottom; row++) {
+            const TermCell* cells = nullptr;
+            if (row >= 0) cells = terminal->CellRow(row);
+            else if (terminal->FetchRow(row)) cells = terminal->FetchedCells();
+            if (!cells) continue;
+            bool blinks = false;
+            for (int x = left; x < right && !blinks; x++) blinks = (cells[x].flags & CellBlink) != 0;
+            if (!blinks) continue;
+            any = true;
+            RECT r = CellsToPixels(TermRect{left, row, right, row + 1});
+            InvalidateRect(hwnd, &r, FALSE);
+            invalidPending = true;
+        }
+    }
+    if (!any) {
+        KillTimer(hwnd, BlinkTimer);
+        blinkTimerSet = false;
+        blinkHidden = false;
+    }
+}
 
 HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     // Plain ASCII and the marks' bases the chosen font holds stay in it;
@@ -864,99 +910,135 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     return chosen;
 }
 
-void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g) {
+void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
+                                   COLORREF filled) {
     int left = cells.left, right = cells.right;
     // A wide character whose right half is the first cell shown is drawn whole.
     if (left > 0 && row[left].IsContinuation()) left--;
-    // Each cell's look once: the fills and the text runs compare these.
+    // Each cell's look once: the fills, the text and the lines use these.
+    const uint16_t lineFlags = CellUnderline | CellDoubleUnderline | CellStrike;
     COLORREF fg[256], bg[256];
     HFONT fonts[256];
     uint16_t flags[256];
+    bool lined = false;
     for (int x = left; x < right; x++) {
-        CellLook look = LookOf(*terminal, row[x]);
+        const TermCell& c = row[x];
+        CellLook look = LookOf(*terminal, c);
         fg[x] = look.foreground;
         bg[x] = look.background;
-        fonts[x] = row[x].IsContinuation() ? nullptr : FontFor(dc, row[x].code);
-        if (fonts[x] == font && (row[x].flags & (CellBold | CellItalic)))
-            fonts[x] = StyledFont(dc, (row[x].flags & CellBold) != 0, (row[x].flags & CellItalic) != 0);
-        flags[x] = uint16_t((row[x].flags & (CellUnderline | CellDoubleUnderline | CellStrike | CellInvisible)));
+        fonts[x] = c.IsContinuation() ? nullptr : FontFor(dc, c.code);
+        if (fonts[x] == font && (c.flags & (CellBold | CellItalic)))
+            fonts[x] = StyledFont(dc, (c.flags & CellBold) != 0, (c.flags & CellItalic) != 0);
+        flags[x] = uint16_t(c.flags & (lineFlags | CellInvisible));
+        if (c.flags & CellBlink) {
+            blinkShown = true;
+            if (blinkHidden) flags[x] |= CellInvisible;
+        }
+        if ((flags[x] & lineFlags) && !(flags[x] & CellInvisible)) lined = true;
     }
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    // Backgrounds: the row was filled with the default one, so only the
+    // stretches of other colours are filled, one fill a stretch.
     for (int column = left; column < right;) {
+        if (bg[column] == filled) {
+            column++;
+            continue;
+        }
         int end = column + 1;
         while (end < right && bg[end] == bg[column]) end++;
         SetDCBrushColor(dc, bg[column]);
         PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
         column = end;
     }
-    SelectObject(dc, oldBrush);
+    // The text: one transparent call for each font and colour of the row,
+    // however many runs of it there are; the cells of other groups between
+    // them are skipped (spaces where the font draws every character a cell
+    // wide, the advances otherwise). GDI's cost under Wine is per call far
+    // more than per character.
+    struct Group {
+        HFONT font;
+        COLORREF colour;
+        int first, last;
+        bool plain;
+    };
+    Group groups[256];
+    unsigned char groupOf[256];
+    int groupCount = 0;
+    for (int x = left; x < right; x++) {
+        const TermCell& c = row[x];
+        groupOf[x] = 0xFF;
+        if (c.IsContinuation() || (flags[x] & CellInvisible) || (c.code == ' ' && !c.marks[0])) continue;
+        int k = 0;
+        while (k < groupCount && (groups[k].font != fonts[x] || groups[k].colour != fg[x])) k++;
+        if (k == groupCount) {
+            // Plain text needs no advances (which cost more than the text
+            // itself); the bold face is only used where it keeps the width.
+            bool exact = exactCells && (fonts[x] == font || (fonts[x] == styled[0] && styled[0]));
+            groups[groupCount++] = Group{fonts[x], fg[x], x, x, exact};
+        }
+        Group& group = groups[k];
+        group.last = x;
+        groupOf[x] = static_cast<unsigned char>(k);
+        if (group.plain && (c.IsWide() || c.marks[0] || (c.code >= 0x80 && !oneCell.count(c.code))))
+            group.plain = false;
+    }
     WCHAR text[256 * 6];
     INT dx[256 * 6];
-    HFONT selected = nullptr;
-    for (int column = left; column < right;) {
-        if (row[column].IsContinuation()) {
-            column++;
-            continue;
-        }
-        COLORREF runColour = fg[column];
-        HFONT runFont = fonts[column];
-        uint16_t runFlags = flags[column];
-        int n = 0, end = column;
-        bool ink = false;
-        // Plain ASCII in a font whose characters all advance one cell needs
-        // no advances (which cost more than the text itself).
-        // The bold face is only used where it keeps the cell's width.
-        bool plain = exactCells && (runFont == font || (runFont == styled[0] && styled[0]));
-        while (end < right) {
-            const TermCell& c = row[end];
-            if (c.IsContinuation()) {
-                end++;
+    for (int k = 0; k < groupCount; k++) {
+        const Group& group = groups[k];
+        int n = 0, lastUnit = -1, lastCell = group.first;
+        for (int x = group.first; x <= group.last; x++) {
+            if (groupOf[x] != k) {
+                if (group.plain) text[n++] = L' ';
                 continue;
             }
-            if (fg[end] != runColour || flags[end] != runFlags || fonts[end] != runFont) break;
-            int advance = (c.IsWide() ? 2 : 1) * g.cellWidth;
+            const TermCell& c = row[x];
+            if (lastUnit >= 0) dx[lastUnit] = (x - lastCell) * g.cellWidth;
             int startUnit = n;
             n += Utf16Of(c.code, text + n);
             for (char32_t mark : c.marks)
                 if (mark) n += Utf16Of(mark, text + n);
-            // Every unit of a cell starts where the cell does; the last
-            // one moves on to the next cell, so marks sit on their base.
-            for (int i = startUnit; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
-            if (n - startUnit != 1 || (c.code >= 0x80 && !oneCell.count(c.code))) plain = false;
-            if (c.code != ' ' || c.marks[0]) ink = true;
-            end += c.IsWide() ? 2 : 1;
+            // Every unit of a cell starts where the cell does; the last one
+            // moves on to the next cell of the group, so marks sit on their
+            // base and a wide character takes its two cells.
+            for (int i = startUnit; i < n; i++) dx[i] = 0;
+            lastUnit = n - 1;
+            lastCell = x;
         }
-        int x = (column - g.firstColumn) * g.cellWidth;
-        int xEnd = ((end < right ? end : right) - g.firstColumn) * g.cellWidth;
-        if (end > right && row[right - 1].IsWide()) xEnd += g.cellWidth;
-        bool hidden = (runFlags & CellInvisible) != 0;
-        if (!hidden && ink) {
-            SetTextColor(dc, runColour);
-            if (runFont != selected) {
-                SelectObject(dc, runFont);
-                selected = runFont;
-            }
-            if (plain) {
-                ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
-            } else {
-                RECT r = {x, y, xEnd, y + g.cellHeight};
-                ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
-            }
+        int lastWidth = row[group.last].IsWide() ? 2 : 1;
+        dx[lastUnit] = lastWidth * g.cellWidth;
+        if (group.font != paintFont) {
+            SelectObject(dc, group.font);
+            paintFont = group.font;
         }
-        uint16_t lines = runFlags & (CellUnderline | CellDoubleUnderline | CellStrike);
-        if (!hidden && lines) {
-            SetDCBrushColor(dc, runColour);
-            HGDIOBJ b = SelectObject(dc, GetStockObject(DC_BRUSH));
-            int thick = g.cellHeight >= 20 ? 2 : 1;
-            if (lines & (CellUnderline | CellDoubleUnderline))
-                PatBlt(dc, x, y + g.cellHeight - thick, xEnd - x, thick, PATCOPY);
-            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, xEnd - x, thick, PATCOPY);
-            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, xEnd - x, thick, PATCOPY);
-            SelectObject(dc, b);
+        if (group.colour != paintColour) {
+            SetTextColor(dc, group.colour);
+            paintColour = group.colour;
+        }
+        int x = (group.first - g.firstColumn) * g.cellWidth;
+        if (group.plain) {
+            ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
+        } else {
+            RECT r = {x, y, (group.last + lastWidth - g.firstColumn) * g.cellWidth, y + g.cellHeight};
+            ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+        }
+    }
+    if (!lined) return;
+    // Underlines and strike-through, a line a run of equal colour and lines.
+    int thick = g.cellHeight >= 20 ? 2 : 1;
+    for (int column = left; column < right;) {
+        uint16_t lines = (flags[column] & CellInvisible) ? 0 : uint16_t(flags[column] & lineFlags);
+        int end = column + 1;
+        while (end < right && fg[end] == fg[column] && flags[end] == flags[column]) end++;
+        if (lines) {
+            int x = (column - g.firstColumn) * g.cellWidth, w = (end - column) * g.cellWidth;
+            if (end == right && row[right - 1].IsWide()) w += g.cellWidth;
+            SetDCBrushColor(dc, fg[column]);
+            if (lines & (CellUnderline | CellDoubleUnderline)) PatBlt(dc, x, y + g.cellHeight - thick, w, thick, PATCOPY);
+            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, w, thick, PATCOPY);
+            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, w, thick, PATCOPY);
         }
         column = end;
     }
-    SelectObject(dc, font);
 }
 
 void WinTerminalView::PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g) {
@@ -987,19 +1069,33 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
     UINT options = exactCells ? 0 : ETO_CLIPPED;
     SetBkMode(dc, TRANSPARENT);
+    // The Unicode grid's window is filled with its default background
+    // first (one fill for every row's blank stretches, and what lies past
+    // the grid); its rows then fill only other colours.
+    bool cellGrid = terminal->HasCells();
+    COLORREF windowBackground = cellGrid ? DefaultCellColour(false) : PaletteColour(background);
+    HGDIOBJ oldBrush = nullptr;
+    if (cellGrid) {
+        oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(dc, windowBackground);
+        PatBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, PATCOPY);
+        paintFont = font;
+        paintColour = PaletteColour(foreground);
+        blinkShown = false;
+    }
     WCHAR text[256];
     WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
         const unsigned char* attrs;
-        if (terminal->HasCells()) {
+        if (cellGrid) {
             // The Unicode grid: UTF-16 text in the cells' own colours.
             const TermCell* rowCells = nullptr;
             if (row >= 0) rowCells = terminal->CellRow(row);
             else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
             if (!rowCells) continue;
-            PaintCellRow(dc, rowCells, y, cells, g);
+            PaintCellRow(dc, rowCells, y, cells, g, windowBackground);
             PaintSelection(dc, row, y, cells, g);
             continue;
         }
@@ -1046,9 +1142,17 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         }
         PaintSelection(dc, row, y, cells, g);
     }
+    if (cellGrid) {
+        SelectObject(dc, oldBrush);
+        RestoreDC(dc, saved);
+        if (caretWasShown) ShowCaret(hwnd);
+        // Blinking cells alternate while any is shown, and only then.
+        if (blinkShown && !blinkTimerSet && hwnd) blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        return;
+    }
     // Rows that could not be read, and what lies right of and below the grid.
     SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
+    SetBkColor(dc, windowBackground);
     int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;
     if (gridRight < update.right) {
@@ -1092,6 +1196,10 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     case WM_TIMER:
+        if (wParam == BlinkTimer) {
+            BlinkTick();
+            return 0;
+        }
         if (wParam != FlushTimer) break;
         KillTimer(hwnd, FlushTimer);
         timerSet = false;

@@ -125,6 +125,10 @@ public:
     // Whether the font draws every character exactly one cell wide (then
     // text goes out without per-character advances or clipping).
     bool ExactCells() const { return exactCells; }
+    // Blinking cells alternate between shown and hidden every BlinkInterval
+    // ms while any is on the screen (BlinkRunning), focused or not.
+    enum : UINT { BlinkInterval = 500 };
+    bool BlinkRunning() const { return blinkTimerSet; }
     // Paints the client rectangle on the context (the WM_PAINT work; the
     // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
@@ -141,7 +145,21 @@ private:
     WCHAR pendingUnit = 0;
     // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
     // with per-cell advances, underline and strike-through lines.
-    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g);
+    // filled: the background the row was filled with.
+    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
+                      COLORREF filled);
+    // The colour of the default foreground or background on the Unicode grid.
+    COLORREF DefaultCellColour(bool foreground) const;
+    // The font and text colour selected while a paint runs.
+    HFONT paintFont = nullptr;
+    COLORREF paintColour = 0;
+    // Blinking text (SGR 5 and 6): while a paint shows a blinking cell the
+    // blink timer runs; each tick hides or shows them again, repainting
+    // only their rows, and stops the timer when none is left.
+    void BlinkTick();
+    bool blinkShown = false;     // the last paint drew a blinking cell
+    bool blinkHidden = false;    // the phase that leaves them out
+    bool blinkTimerSet = false;  // BlinkTimer runs
     void PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g);
     // The font that draws the character: the chosen one, or the first
     // fallback that has its glyph (looked up once a character).
@@ -196,5 +214,5 @@ private:
     BarState bars[2];
     bool fitting = false;  // fitGrid is running: its own resizes are not fitted again
     void SetBar(int bar, const BarState& state, BarState& shown);
-    enum { FlushTimer = 1 };
+    enum { FlushTimer = 1, BlinkTimer = 2 };
 };

@@ -4,7 +4,8 @@
 // shows it, a top-like screen (a reverse-video header, a bold row), and
 // words in changing colours as `ls --color` shows them (several attribute
 // runs a row). Prints the median of many repaints of each kind and their
-// ratio. The same screens again in the xterm emulation over UTF-8 (the
+// ratio, and for information the time of the same rows cut into their
+// colour runs, a bare opaque call each. The same screens again in the xterm emulation over UTF-8 (the
 // Unicode grid, drawn from its cells) and a screen of accented, box-drawing
 // and wide characters, each against one bare ExtTextOutW of the row's UTF-16
 // text.
@@ -162,9 +163,58 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
     // The rows' text as UTF-16, made before the timing (the bare call's).
     std::vector<std::u16string> rows;
     for (int row = 0; row < h; row++) rows.push_back(term.RowTextUtf16(row));
+    // The same rows cut at every change of colours or attributes: a bare
+    // opaque call a run, in the run's colours (for information).
+    struct BareRun {
+        int x, y;
+        COLORREF fg, bg;
+        std::u16string text;
+        std::string bytes;
+    };
+    std::vector<BareRun> bareRuns;
+    auto colourOf = [](TermColor c, COLORREF otherwise) {
+        return (c & ColorKindMask) == ColorRGB ? COLORREF(RGB((c >> 16) & 255, (c >> 8) & 255, c & 255))
+               : (c & ColorKindMask) == ColorIndexed ? COLORREF(RGB(c & 255, 128, 255 - (c & 255)))
+                                                     : otherwise;
+    };
+    for (int row = 0; row < h; row++) {
+        for (int c = 0; c < w;) {
+            BareRun run{c * term.cellWidth, row * term.cellHeight, 0, 0, {}, {}};
+            int end = c;
+            if (xterm) {
+                const TermCell* cells = term.CellRow(row);
+                const TermCell& first = cells[c];
+                while (end < w && cells[end].foreground == first.foreground &&
+                       cells[end].background == first.background && cells[end].flags == first.flags) {
+                    const TermCell& cell = cells[end];
+                    if (!cell.IsContinuation()) {
+                        char32_t code = cell.code;
+                        if (code >= 0x10000) {
+                            code -= 0x10000;
+                            run.text += char16_t(0xD800 + (code >> 10));
+                            run.text += char16_t(0xDC00 + (code & 0x3FF));
+                        } else {
+                            run.text += char16_t(code);
+                        }
+                    }
+                    end++;
+                }
+                run.fg = colourOf(first.foreground, RGB(192, 192, 192));
+                run.bg = colourOf(first.background, RGB(0, 0, 0));
+            } else {
+                const unsigned char* attrs = term.AttributeRow(row);
+                while (end < w && attrs[end] == attrs[c]) end++;
+                run.bytes.assign(reinterpret_cast<const char*>(term.CharRow(row)) + c, size_t(end - c));
+                run.fg = RGB(attrs[c] & 15, 192, 192);
+                run.bg = RGB(attrs[c] >> 4, 0, 0);
+            }
+            bareRuns.push_back(run);
+            c = end;
+        }
+    }
     HDC dc = GetDC(view.Handle());
     HFONT font = HFONT(term.font);
-    std::vector<double> viewTimes, plainTimes, paintTimes;
+    std::vector<double> viewTimes, plainTimes, paintTimes, runTimes;
     for (int i = 0; i < repeats; i++) {
         // The view's painting of the whole client.
         double t0 = Now();
@@ -192,16 +242,34 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
         UpdateWindow(view.Handle());
         GdiFlush();
         double t3 = Now();
+        // The colour runs, a bare call each.
+        old = SelectObject(dc, font);
+        for (const BareRun& run : bareRuns) {
+            SetTextColor(dc, run.fg);
+            SetBkColor(dc, run.bg);
+            int cells = xterm ? int(run.text.size()) : int(run.bytes.size());
+            RECT r = {run.x, run.y, run.x + cells * term.cellWidth, run.y + term.cellHeight};
+            if (xterm)
+                ExtTextOutW(dc, run.x, run.y, ETO_OPAQUE, &r, reinterpret_cast<LPCWSTR>(run.text.data()),
+                            UINT(run.text.size()), nullptr);
+            else
+                ExtTextOutA(dc, run.x, run.y, ETO_OPAQUE, &r, run.bytes.data(), UINT(run.bytes.size()), nullptr);
+        }
+        SelectObject(dc, old);
+        GdiFlush();
+        runTimes.push_back(Now() - t3);
         viewTimes.push_back(t1 - t0);
         plainTimes.push_back(t2 - t1);
         paintTimes.push_back(t3 - t2);
         if (i % 20 == 0) Pump();
     }
     ReleaseDC(view.Handle(), dc);
-    double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes);
-    printf("%-20s %dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
-           "plain ExtTextOut %.1f us; view/plain %.2f, WM_PAINT/plain %.2f\n",
-           kind, w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
+    double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes), b = Median(runTimes);
+    printf("%-20s %dx%d (%d attribute runs, %d colour runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT "
+           "%.1f us, plain ExtTextOut %.1f us, bare runs %.1f us; view/plain %.2f, WM_PAINT/plain %.2f, "
+           "view/bare runs %.2f\n",
+           kind, w, h, runs, int(bareRuns.size()), term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6,
+           p * 1e6, b * 1e6, v / p, m / p, v / b);
     fflush(stdout);
     DestroyWindow(host.Handle());
     view.SetTerminal(nullptr);
