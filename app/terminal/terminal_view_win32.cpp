@@ -122,6 +122,7 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
+    if (caretBitmap) DeleteObject(caretBitmap);
     if (font) DeleteObject(font);
     for (HFONT f : fallbacks) DeleteObject(f);
     for (HFONT f : styled)
@@ -203,7 +204,10 @@ void WinTerminalView::SetFont(const char* description) {
     // The fallbacks follow the new cell size when next needed.
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
+    fallbackMaps.clear();
+    fallbacksMade = false;
     fontOf.clear();
+    glyphOf.clear();
     oneCell.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
@@ -495,10 +499,42 @@ void WinTerminalView::WantedCaret(int* shape, int* width, int* height) const {
     *height = h;
 }
 
+HBITMAP WinTerminalView::CaretBitmap(int shape, int width, int height) {
+    // The OEM grid's block is the system's grey caret. On the Unicode grid
+    // the block turns the default background into the default foreground
+    // and back (the caret inverts what is under it with its bitmap), so the
+    // character under it shows in reverse whatever colours the host chose.
+    if (shape != 0) return nullptr;
+    if (!terminal->HasCells()) return HBITMAP(1);
+    COLORREF invert = DefaultCellColour(true) ^ DefaultCellColour(false);
+    if (caretBitmap && invert == caretColour && width == caretBitmapWidth && height == caretBitmapHeight)
+        return caretBitmap;
+    HDC screen = GetDC(hwnd);
+    HBITMAP made = CreateCompatibleBitmap(screen, width, height);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, made);
+    SetDCBrushColor(mem, invert);
+    HGDIOBJ brush = SelectObject(mem, GetStockObject(DC_BRUSH));
+    PatBlt(mem, 0, 0, width, height, PATCOPY);
+    SelectObject(mem, brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(hwnd, screen);
+    // The old bitmap goes only once the caret made of it has (the caller
+    // destroys it before making the new one).
+    if (caretBitmap) DeleteObject(caretBitmap);
+    caretBitmap = made;
+    caretColour = invert;
+    caretBitmapWidth = width;
+    caretBitmapHeight = height;
+    return made;
+}
+
 void WinTerminalView::MakeCaret() {
     if (!terminal || terminal->caretCreated || !hwnd) return;
     WantedCaret(&caretShape, &caretWidth, &caretHeight);
-    CreateCaret(hwnd, caretShape == 0 ? HBITMAP(1) : nullptr, caretWidth, caretHeight);
+    caretMadeColour = terminal->HasCells() ? DefaultCellColour(true) ^ DefaultCellColour(false) : 0;
+    CreateCaret(hwnd, CaretBitmap(caretShape, caretWidth, caretHeight), caretWidth, caretHeight);
     terminal->caretCreated = true;
     terminal->caretShown = false;
     PlaceCaret();
@@ -519,12 +555,14 @@ void WinTerminalView::PlaceCaret() {
     if (terminal->xterm && !terminal->Xterm().cursorVisible) visible = false;  // DECTCEM off
     int shape, width, height;
     WantedCaret(&shape, &width, &height);
-    if (shape != caretShape || width != caretWidth || height != caretHeight) {
+    COLORREF invert = terminal->HasCells() ? DefaultCellColour(true) ^ DefaultCellColour(false) : 0;
+    if (shape != caretShape || width != caretWidth || height != caretHeight || invert != caretMadeColour) {
         DestroyCaret();
         caretShape = shape;
         caretWidth = width;
         caretHeight = height;
-        CreateCaret(hwnd, shape == 0 ? HBITMAP(1) : nullptr, width, height);
+        caretMadeColour = invert;
+        CreateCaret(hwnd, CaretBitmap(shape, width, height), width, height);
         terminal->caretShown = false;
     }
     SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight + terminal->cellHeight - height);
@@ -855,6 +893,39 @@ void WinTerminalView::BlinkTick() {
     }
 }
 
+void WinTerminalView::MakeFallbacks(HDC dc) {
+    if (fallbacksMade) return;
+    fallbacksMade = true;
+    static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
+                                           L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
+                                           L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont",
+                                           L"Segoe UI Emoji", L"Symbola"};
+    HGDIOBJ old = GetCurrentObject(dc, OBJ_FONT);
+    for (const wchar_t* name : names) {
+        LOGFONTW lf = {};
+        lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = DEFAULT_QUALITY;
+        wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+        HFONT f = CreateFontIndirectW(&lf);
+        if (!f) continue;
+        // Only a font the system really has under that name.
+        SelectObject(dc, f);
+        WCHAR face[LF_FACESIZE] = L"";
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
+        else DeleteObject(f);
+    }
+    SelectObject(dc, old);
+}
+
+HFONT WinTerminalView::FontOfCharacter(char32_t c) {
+    HDC dc = GetDC(hwnd);
+    HFONT f = FontFor(dc, c);
+    ReleaseDC(hwnd, dc);
+    return f;
+}
+
 HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     // Plain ASCII and the marks' bases the chosen font holds stay in it;
     // anything else is looked up once: the chosen font when it has the
@@ -864,7 +935,35 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     auto known = fontOf.find(c);
     if (known != fontOf.end()) return known->second;
     HFONT chosen = font;
-    if (c < 0x10000) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        // Beyond the BMP the system takes a surrogate pair as two
+        // characters (Wine draws two boxes even in a font that has the
+        // character): the first fallback whose character map holds it draws
+        // it by its glyph index.
+        MakeFallbacks(dc);
+        HGDIOBJ old = SelectObject(dc, font);
+        for (size_t i = 0; i < fallbacks.size(); i++) {
+            if (fallbackMaps.size() <= i) {
+                SelectObject(dc, fallbacks[i]);
+                const DWORD cmap = 0x70616D63;  // 'cmap', as GetFontData takes the tag
+                DWORD size = GetFontData(dc, cmap, 0, nullptr, 0);
+                std::vector<unsigned char> table;
+                if (size != GDI_ERROR && size > 0 && size < (64u << 20)) {
+                    table.resize(size);
+                    if (GetFontData(dc, cmap, 0, table.data(), size) != size) table.clear();
+                }
+                fallbackMaps.push_back(std::move(table));
+            }
+            const std::vector<unsigned char>& table = fallbackMaps[i];
+            unsigned glyph = CmapGlyph(table.data(), unsigned(table.size()), c);
+            if (glyph > 0 && glyph < 0xFFFF) {
+                chosen = fallbacks[i];
+                glyphOf[c] = WORD(glyph);
+                break;
+            }
+        }
+        SelectObject(dc, old);
+    } else if (c < 0x10000) {
         WCHAR w = WCHAR(c);
         WORD glyph = 0xFFFF;
         HGDIOBJ old = SelectObject(dc, font);
@@ -876,26 +975,7 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
             ClassOfChar(c) == CharNarrow)
             oneCell.insert(c);
         if (!present) {
-            static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
-                                                   L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
-                                                   L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont"};
-            if (fallbacks.empty()) {
-                for (const wchar_t* name : names) {
-                    LOGFONTW lf = {};
-                    lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
-                    lf.lfCharSet = DEFAULT_CHARSET;
-                    lf.lfQuality = DEFAULT_QUALITY;
-                    wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
-                    HFONT f = CreateFontIndirectW(&lf);
-                    if (!f) continue;
-                    // Only a font the system really has under that name.
-                    SelectObject(dc, f);
-                    WCHAR face[LF_FACESIZE] = L"";
-                    GetTextFaceW(dc, LF_FACESIZE, face);
-                    if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
-                    else DeleteObject(f);
-                }
-            }
+            MakeFallbacks(dc);
             for (HFONT f : fallbacks) {
                 SelectObject(dc, f);
                 if (GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF) {
@@ -958,7 +1038,7 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         HFONT font;
         COLORREF colour;
         int first, last;
-        bool plain;
+        bool plain, glyphs;  // glyphs: drawn by glyph index (supplementary-plane characters)
     };
     Group groups[256];
     unsigned char groupOf[256];
@@ -967,13 +1047,16 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         const TermCell& c = row[x];
         groupOf[x] = 0xFF;
         if (c.IsContinuation() || (flags[x] & CellInvisible) || (c.code == ' ' && !c.marks[0])) continue;
+        bool byGlyph = c.code >= 0x10000 && fonts[x] != font && glyphOf.count(c.code);
         int k = 0;
-        while (k < groupCount && (groups[k].font != fonts[x] || groups[k].colour != fg[x])) k++;
+        while (k < groupCount &&
+               (groups[k].font != fonts[x] || groups[k].colour != fg[x] || groups[k].glyphs != byGlyph))
+            k++;
         if (k == groupCount) {
             // Plain text needs no advances (which cost more than the text
             // itself); the bold face is only used where it keeps the width.
             bool exact = exactCells && (fonts[x] == font || (fonts[x] == styled[0] && styled[0]));
-            groups[groupCount++] = Group{fonts[x], fg[x], x, x, exact};
+            groups[groupCount++] = Group{fonts[x], fg[x], x, x, exact && !byGlyph, byGlyph};
         }
         Group& group = groups[k];
         group.last = x;
@@ -994,9 +1077,13 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
             const TermCell& c = row[x];
             if (lastUnit >= 0) dx[lastUnit] = (x - lastCell) * g.cellWidth;
             int startUnit = n;
-            n += Utf16Of(c.code, text + n);
-            for (char32_t mark : c.marks)
-                if (mark) n += Utf16Of(mark, text + n);
+            if (group.glyphs) {
+                text[n++] = glyphOf[c.code];  // marks on these are left out
+            } else {
+                n += Utf16Of(c.code, text + n);
+                for (char32_t mark : c.marks)
+                    if (mark) n += Utf16Of(mark, text + n);
+            }
             // Every unit of a cell starts where the cell does; the last one
             // moves on to the next cell of the group, so marks sit on their
             // base and a wide character takes its two cells.
@@ -1019,7 +1106,8 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
             ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
         } else {
             RECT r = {x, y, (group.last + lastWidth - g.firstColumn) * g.cellWidth, y + g.cellHeight};
-            ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+            UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (group.glyphs ? ETO_GLYPH_INDEX : 0);
+            ExtTextOutW(dc, x, y, options, &r, text, UINT(n), dx);
         }
     }
     if (!lined) return;
@@ -1183,6 +1271,16 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
+        if (terminal && terminal->HasCells()) {
+            // The host changed the default background (OSC 11): all of the
+            // window shows it, past the grid too, and the caret follows.
+            COLORREF background = DefaultCellColour(false);
+            if (background != shownBackground) {
+                if (shownBackground != CLR_INVALID) InvalidateRect(hwnd, nullptr, FALSE);
+                shownBackground = background;
+            }
+            if (terminal->caretCreated && caretMadeColour != (DefaultCellColour(true) ^ background)) PlaceCaret();
+        }
         invalidPending = false;
         nextPaint = NextTurn(start, GetTickCount(), PaintInterval);
         return 0;

@@ -129,6 +129,10 @@ public:
     // ms while any is on the screen (BlinkRunning), focused or not.
     enum : UINT { BlinkInterval = 500 };
     bool BlinkRunning() const { return blinkTimerSet; }
+    // The font that draws the character on the Unicode grid: the chosen
+    // one (which may reach further through the system's font links) or the
+    // fallback that holds it.
+    HFONT FontOfCharacter(char32_t c);
     // Paints the client rectangle on the context (the WM_PAINT work; the
     // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
@@ -142,6 +146,12 @@ private:
     // The caret the cursor wants now, and the one made.
     void WantedCaret(int* shape, int* width, int* height) const;
     int caretShape = -1, caretWidth = 0, caretHeight = 0;
+    // The block caret's bitmap (null for the others; the system's grey
+    // caret on the OEM grid): the default colours' difference.
+    HBITMAP CaretBitmap(int shape, int width, int height);
+    HBITMAP caretBitmap = nullptr;
+    COLORREF caretColour = 0, caretMadeColour = 0;
+    int caretBitmapWidth = 0, caretBitmapHeight = 0;
     WCHAR pendingUnit = 0;
     // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
     // with per-cell advances, underline and strike-through lines.
@@ -152,6 +162,7 @@ private:
     COLORREF DefaultCellColour(bool foreground) const;
     // The font and text colour selected while a paint runs.
     HFONT paintFont = nullptr;
+    COLORREF shownBackground = CLR_INVALID;  // the default background last painted
     COLORREF paintColour = 0;
     // Blinking text (SGR 5 and 6): while a paint shows a blinking cell the
     // blink timer runs; each tick hides or shows them again, repainting
@@ -165,6 +176,13 @@ private:
     // fallback that has its glyph (looked up once a character).
     HFONT FontFor(HDC dc, char32_t c);
     std::unordered_map<char32_t, HFONT> fontOf;
+    // Supplementary-plane characters a fallback draws: their glyph indices.
+    std::unordered_map<char32_t, WORD> glyphOf;
+    // The fallback fonts the system has, made on first need, and their
+    // character maps ('cmap' tables, read on first need).
+    void MakeFallbacks(HDC dc);
+    bool fallbacksMade = false;
+    std::vector<std::vector<unsigned char>> fallbackMaps;
     std::unordered_set<char32_t> oneCell;  // of the chosen font, exactly a cell wide
     std::vector<HFONT> fallbacks;
     // The chosen font's bold, italic and bold italic faces (made on first
