@@ -1048,21 +1048,20 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         groupOf[x] = 0xFF;
         if (c.IsContinuation() || (flags[x] & CellInvisible) || (c.code == ' ' && !c.marks[0])) continue;
         bool byGlyph = c.code >= 0x10000 && fonts[x] != font && glyphOf.count(c.code);
+        // Plain text needs no advances (which cost more than the text
+        // itself): the characters of a font whose every cell is exact
+        // (the bold face is only used where it keeps the width). The
+        // others of the same font and colour (wide ones, marks) go in a
+        // call of their own with advances, leaving the rest plain.
+        bool plain = exactCells && (fonts[x] == font || (fonts[x] == styled[0] && styled[0])) && !byGlyph &&
+                     !c.IsWide() && !c.marks[0] && (c.code < 0x80 || oneCell.count(c.code));
         int k = 0;
-        while (k < groupCount &&
-               (groups[k].font != fonts[x] || groups[k].colour != fg[x] || groups[k].glyphs != byGlyph))
+        while (k < groupCount && (groups[k].font != fonts[x] || groups[k].colour != fg[x] ||
+                                  groups[k].glyphs != byGlyph || groups[k].plain != plain))
             k++;
-        if (k == groupCount) {
-            // Plain text needs no advances (which cost more than the text
-            // itself); the bold face is only used where it keeps the width.
-            bool exact = exactCells && (fonts[x] == font || (fonts[x] == styled[0] && styled[0]));
-            groups[groupCount++] = Group{fonts[x], fg[x], x, x, exact && !byGlyph, byGlyph};
-        }
-        Group& group = groups[k];
-        group.last = x;
+        if (k == groupCount) groups[groupCount++] = Group{fonts[x], fg[x], x, x, plain, byGlyph};
+        groups[k].last = x;
         groupOf[x] = static_cast<unsigned char>(k);
-        if (group.plain && (c.IsWide() || c.marks[0] || (c.code >= 0x80 && !oneCell.count(c.code))))
-            group.plain = false;
     }
     WCHAR text[256 * 6];
     INT dx[256 * 6];

@@ -325,6 +325,54 @@ void MeasureStream() {
            double(bytes.size()) / (1 << 20), shown * 1e3, plain * 1e3, shown / plain);
 }
 
+// What a text call costs under Wine, by what it draws: 25 transparent
+// ExtTextOutW calls (a screen's rows) of one letter, of 80 letters, of 80
+// spaces and of 80 letters with per-character advances. The view's cost
+// follows the number of calls far more than the number of characters.
+void MeasureCalls() {
+    NullStream out;
+    WinTerminalView view(1);
+    Terminal term(&out, 1, 80, 25, &view);
+    view.SetTerminal(&term);
+    view.SetFont(TerminalFont().Description());
+    WindowObjectGroup host;
+    host.SetSize(1, 1);
+    host.SetCell(0, 0, &view);
+    host.Create(nullptr, "ZvPaintBench", "Call benchmark", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr, 0, 0, 100, 100);
+    Extent e = view.GridWindowSize();
+    SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
+    ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
+    Pump();
+    HDC dc = GetDC(view.Handle());
+    HGDIOBJ old = SelectObject(dc, HFONT(term.font));
+    SetBkMode(dc, TRANSPARENT);
+    WCHAR letters[80], spaces[80];
+    INT dx[80];
+    for (int i = 0; i < 80; i++) {
+        letters[i] = WCHAR(L'a' + i % 26);
+        spaces[i] = L' ';
+        dx[i] = term.cellWidth;
+    }
+    auto time = [&](const WCHAR* text, int n, const INT* advances) {
+        std::vector<double> v;
+        for (int r = 0; r < 200; r++) {
+            double t0 = Now();
+            for (int row = 0; row < 25; row++)
+                ExtTextOutW(dc, 0, row * term.cellHeight, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), advances);
+            GdiFlush();
+            v.push_back(Now() - t0);
+        }
+        return Median(v) / 25 * 1e6;
+    };
+    printf("one text call: 1 letter %.1f us, 80 letters %.1f us, 80 spaces %.1f us, 80 letters with advances "
+           "%.1f us\n",
+           time(letters, 1, nullptr), time(letters, 80, nullptr), time(spaces, 80, nullptr), time(letters, 80, dx));
+    SelectObject(dc, old);
+    ReleaseDC(view.Handle(), dc);
+    DestroyWindow(host.Handle());
+    view.SetTerminal(nullptr);
+}
+
 }  // namespace
 
 int ApplicationMain(int, char**) {
@@ -338,6 +386,7 @@ int ApplicationMain(int, char**) {
         Measure("xterm colour words", ColouredScreen(w, h), w, h, repeats, true);
         Measure("xterm UTF-8 names", Utf8Screen(w, h), w, h, repeats, true);
     }
+    MeasureCalls();
     MeasureStream();
     return 0;
 }
