@@ -1205,6 +1205,39 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             SelectObject(dc, brush);
             column = end;
         }
+        if (exactCells && glyphTable) {
+            // The text a call per foreground of the row, however many runs
+            // of it there are: the cells of other colours between them are
+            // the font's space (a call costs far more than a character).
+            int first[16], last[16];
+            unsigned char owner[256];
+            for (int k = 0; k < 16; k++) first[k] = last[k] = -1;
+            for (int column = cells.left; column < cells.right;) {
+                PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
+                int k = AttributeForeground(run.attribute) & 15;
+                for (int i = run.textStart; i < run.textEnd; i++) owner[i] = static_cast<unsigned char>(k);
+                if (run.textEnd > run.textStart) {
+                    if (first[k] < 0) first[k] = run.textStart;
+                    last[k] = run.textEnd;
+                }
+                for (int i = column; i < run.textStart; i++) owner[i] = 0xFF;
+                for (int i = run.textEnd; i < run.end; i++) owner[i] = 0xFF;
+                column = run.end;
+            }
+            for (int k = 0; k < 16; k++) {
+                if (first[k] < 0) continue;
+                if (k != foreground) {
+                    foreground = k;
+                    SetTextColor(dc, PaletteColour(foreground));
+                }
+                int n = 0;
+                for (int i = first[k]; i < last[k]; i++) glyphRun[n++] = owner[i] == k ? glyphs[chars[i]] : glyphs[' '];
+                ExtTextOutW(dc, (first[k] - g.firstColumn) * g.cellWidth, y, ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE,
+                            nullptr, reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), nullptr);
+            }
+            PaintSelection(dc, row, y, cells, g);
+            continue;
+        }
         for (int column = cells.left; column < cells.right;) {
             PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
             int n = run.textEnd - run.textStart;

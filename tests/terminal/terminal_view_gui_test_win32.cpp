@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "app/terminal/terminal_colors.h"
 #include "app/terminal/terminal_font_choice.h"
 #include "app/terminal/terminal_ids.h"
 #include "app/terminal/terminal_view_win32.h"
@@ -417,6 +418,46 @@ WORD SupplementaryGlyph(HDC dc, HFONT font, char32_t c) {
     if (!table.empty()) GetFontData(dc, 0x70616D63, 0, table.data(), size);
     SelectObject(dc, old);
     return WORD(CmapGlyph(table.data(), unsigned(table.size()), c));
+}
+
+TEST(TerminalView, RowsOfManyColoursAreWhatTheSystemDraws) {
+    // Words in four foregrounds over two backgrounds on each row, in both
+    // grids: every pixel as the system draws each cell's character in its
+    // colours (the view draws a row's text a call per colour).
+    for (bool xterm : {false, true}) {
+        SCOPED_TRACE(xterm ? "xterm" : "ansi");
+        Session s(60, 3, false, "-12 Terminal", xterm);
+        // Bright blue (bold in ANSI; xterm would draw bold in the bold face).
+        const char* const colours[] = {"\x1b[0m", xterm ? "\x1b[0;94m" : "\x1b[1;34m", "\x1b[0;32m", "\x1b[36;41m"};
+        static const char* const words[] = {"drwxr-xr-x", "bin", "README.md", "x", "src", "a.out"};
+        std::string screen = "\x1b[H";
+        for (int row = 0; row < 3; row++) {
+            for (int i = 0; i < 9; i++) screen += std::string(colours[(row + i) % 4]) + words[(row * 3 + i) % 6] + " ";
+            screen += "\x1b[0m\r\n";
+        }
+        s.Feed(screen.substr(0, screen.size() - 2));
+        std::vector<unsigned> shown = s.Capture();
+        int cw = s.term.cellWidth, ch = s.term.cellHeight;
+        Picture expected(s.captureWidth, 3 * ch);
+        SelectObject(expected.mem, HFONT(s.term.font));
+        SetBkMode(expected.mem, OPAQUE);
+        for (int row = 0; row < 3; row++)
+            for (int x = 0; x < s.term.width; x++) {
+                unsigned char a = s.term.AttributeRow(row)[x];
+                const TerminalRGB& fg = TerminalPalette[a & 15];
+                const TerminalRGB& bg = TerminalPalette[a >> 4];
+                SetTextColor(expected.mem, RGB(fg.red, fg.green, fg.blue));
+                SetBkColor(expected.mem, RGB(bg.red, bg.green, bg.blue));
+                WCHAR c = xterm ? WCHAR(s.term.CellRow(row)[x].code) : WCHAR(s.term.CharRow(row)[x]);
+                RECT r = {x * cw, row * ch, (x + 1) * cw, (row + 1) * ch};
+                ExtTextOutW(expected.mem, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, &c, 1, nullptr);
+            }
+        int differing = 0;
+        for (int y = 0; y < 3 * ch; y++)
+            for (int x = 0; x < s.term.width * cw; x++)
+                if (expected.At(x, y) != shown[size_t(y) * size_t(s.captureWidth) + size_t(x)]) differing++;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(TerminalView, UnicodeCellsAreWhatTheSystemDrawsInTheChosenFonts) {
