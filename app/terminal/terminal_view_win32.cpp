@@ -1065,7 +1065,26 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
     }
     WCHAR text[256 * 6];
     INT dx[256 * 6];
-    for (int k = 0; k < groupCount; k++) {
+    // The groups of the font already selected first, then those of each
+    // other font in turn: a row of normal and bold words selects a font
+    // once, not at every change.
+    int order[256], ordered = 0;
+    bool placed[256] = {};
+    for (HFONT next = paintFont; ordered < groupCount;) {
+        HFONT other = nullptr;
+        for (int k = 0; k < groupCount; k++) {
+            if (placed[k]) continue;
+            if (groups[k].font == next) {
+                order[ordered++] = k;
+                placed[k] = true;
+            } else if (!other) {
+                other = groups[k].font;
+            }
+        }
+        next = other;
+    }
+    for (int o = 0; o < groupCount; o++) {
+        int k = order[o];
         const Group& group = groups[k];
         int n = 0, lastUnit = -1, lastCell = group.first;
         for (int x = group.first; x <= group.last; x++) {
