@@ -1041,11 +1041,12 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
         bool plain, glyphs;  // glyphs: drawn by glyph index (supplementary-plane characters)
     };
     Group groups[256];
-    unsigned char groupOf[256];
+    uint16_t groupOf[256];  // the cell's group, NoGroup for none
+    const uint16_t NoGroup = 0xFFFF;
     int groupCount = 0;
     for (int x = left; x < right; x++) {
         const TermCell& c = row[x];
-        groupOf[x] = 0xFF;
+        groupOf[x] = NoGroup;
         if (c.IsContinuation() || (flags[x] & CellInvisible) || (c.code == ' ' && !c.marks[0])) continue;
         bool byGlyph = c.code >= 0x10000 && fonts[x] != font && glyphOf.count(c.code);
         // Plain text needs no advances (which cost more than the text
@@ -1061,7 +1062,7 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
             k++;
         if (k == groupCount) groups[groupCount++] = Group{fonts[x], fg[x], x, x, plain, byGlyph};
         groups[k].last = x;
-        groupOf[x] = static_cast<unsigned char>(k);
+        groupOf[x] = uint16_t(k);
     }
     WCHAR text[256 * 6];
     INT dx[256 * 6];
