@@ -122,6 +122,7 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
+    DropComposing();
     if (caretBitmap) DeleteObject(caretBitmap);
     if (font) DeleteObject(font);
     for (HFONT f : fallbacks) DeleteObject(f);
@@ -202,6 +203,7 @@ void WinTerminalView::SetFont(const char* description) {
     }
     styledTried[0] = styledTried[1] = styledTried[2] = false;
     // The fallbacks follow the new cell size when next needed.
+    DropComposing();  // its pictures are of the old fonts
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
     fallbackMaps.clear();
@@ -990,6 +992,292 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     return chosen;
 }
 
+namespace {
+
+// A DIB section of 32-bit pixels (0x00RRGGBB, top row first) on its own
+// memory context.
+bool MakeComposeBitmap(HDC reference, int width, int height, HDC* dc, HBITMAP* bitmap, uint32_t** bits) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP made = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!made) return false;
+    HDC mem = CreateCompatibleDC(reference);
+    if (!mem) {
+        DeleteObject(made);
+        return false;
+    }
+    SelectObject(mem, made);
+    SetBkMode(mem, TRANSPARENT);
+    SelectObject(mem, GetStockObject(DC_BRUSH));
+    *dc = mem;
+    *bitmap = made;
+    *bits = static_cast<uint32_t*>(pixels);
+    return true;
+}
+
+uint32_t PixelOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+}  // namespace
+
+size_t WinTerminalView::CellKeyHash::operator()(const CellKey& k) const {
+    uint64_t h = uint64_t(uintptr_t(k.font)) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(k.code) << 1 | k.wide | uint64_t(k.byGlyph) << 40) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    h ^= (uint64_t(k.mark0) << 21 ^ k.mark1) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    h ^= (uint64_t(k.foreground) << 24 ^ k.background) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    return size_t(h ^ (h >> 29));
+}
+
+void WinTerminalView::DropComposing() {
+    if (backDC) DeleteDC(backDC);
+    if (backBitmap) DeleteObject(backBitmap);
+    if (glyphDC) DeleteDC(glyphDC);
+    if (glyphBitmap) DeleteObject(glyphBitmap);
+    backDC = glyphDC = nullptr;
+    backBitmap = glyphBitmap = nullptr;
+    backBits = glyphBits = nullptr;
+    backWidth = backHeight = glyphWidth = glyphHeight = 0;
+    cellPictures.clear();
+    picturePixels.clear();
+}
+
+const uint32_t* WinTerminalView::CellPicture(const CellKey& key, int width, int height, bool* overhangs) {
+    auto known = cellPictures.find(key);
+    if (known != cellPictures.end()) {
+        *overhangs = (known->second & 1) != 0;
+        return picturePixels.data() + (known->second >> 1);
+    }
+    // A screen's worth of new characters and colours at a time: past about
+    // 8 MB the pictures start again.
+    if (picturePixels.size() > (2u << 20)) {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
+    // The system draws the cell's character, marks on their base, in its
+    // colours and font, with a cell's room on either side: a glyph whose
+    // ink reaches past its cells (box drawing meets its neighbours, italic
+    // leans over) is drawn over its neighbours as a text call would.
+    int margin = glyphWidth / 4, scratch = width + 2 * margin;
+    SetDCBrushColor(glyphDC, key.background);
+    PatBlt(glyphDC, 0, 0, scratch, height, PATCOPY);
+    if (key.font != glyphFont) {
+        SelectObject(glyphDC, key.font);
+        glyphFont = key.font;
+    }
+    SetTextColor(glyphDC, key.foreground);
+    WCHAR text[6];
+    INT dx[6];
+    int n = 0;
+    if (key.byGlyph) {
+        text[n++] = WCHAR(key.code);
+    } else {
+        n += Utf16Of(key.code, text);
+        if (key.mark0) n += Utf16Of(key.mark0, text + n);
+        if (key.mark1) n += Utf16Of(key.mark1, text + n);
+    }
+    for (int i = 0; i < n; i++) dx[i] = i == n - 1 ? width : 0;
+    RECT r = {0, 0, scratch, height};
+    UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (key.byGlyph ? ETO_GLYPH_INDEX : 0);
+    ExtTextOutW(glyphDC, margin, 0, options, &r, text, UINT(n), n > 1 ? dx : nullptr);
+    GdiFlush();
+    uint32_t paper = PixelOf(key.background);
+    bool outside = false;
+    for (int y = 0; y < height && !outside; y++) {
+        const uint32_t* line = glyphBits + size_t(y) * size_t(glyphWidth);
+        for (int x = 0; x < scratch && !outside; x++)
+            if ((x < margin || x >= margin + width) && (line[x] & 0xFFFFFF) != paper) outside = true;
+    }
+    size_t at = picturePixels.size();
+    picturePixels.resize(at + size_t(width) * size_t(height));
+    for (int y = 0; y < height; y++) {
+        uint32_t* out = picturePixels.data() + at + size_t(y) * size_t(width);
+        if (outside) {
+            // Its cells show the background; the character is drawn later.
+            for (int x = 0; x < width; x++) out[x] = paper;
+        } else {
+            memcpy(out, glyphBits + size_t(y) * size_t(glyphWidth) + size_t(margin), size_t(width) * sizeof(uint32_t));
+        }
+    }
+    cellPictures.emplace(key, at << 1 | (outside ? 1 : 0));
+    *overhangs = outside;
+    return picturePixels.data() + at;
+}
+
+bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeometry& g, const TermRect& cells) {
+    // The screen is composed in a bitmap of the client's size from
+    // pictures of its cells, each drawn by the system once for its
+    // character, font and colours, and reaches the window in one copy: a
+    // text call costs under Wine about as much as forty characters, and a
+    // row of several colours would take a call for each.
+    RECT client;
+    if (!hwnd || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0) return false;
+    int cw = g.cellWidth, ch = g.cellHeight;
+    if (!glyphDC || glyphWidth != 4 * cw || glyphHeight != ch) {
+        if (glyphDC) {
+            DeleteDC(glyphDC);
+            DeleteObject(glyphBitmap);
+            glyphDC = nullptr;
+        }
+        cellPictures.clear();
+        picturePixels.clear();
+        glyphFont = nullptr;
+        if (!MakeComposeBitmap(dc, 4 * cw, ch, &glyphDC, &glyphBitmap, &glyphBits)) return false;
+        glyphWidth = 4 * cw;
+        glyphHeight = ch;
+    }
+    if (!backDC || backWidth != client.right || backHeight != client.bottom) {
+        if (backDC) {
+            DeleteDC(backDC);
+            DeleteObject(backBitmap);
+            backDC = nullptr;
+        }
+        if (!MakeComposeBitmap(dc, client.right, client.bottom, &backDC, &backBitmap, &backBits)) return false;
+        backWidth = client.right;
+        backHeight = client.bottom;
+    }
+    RECT area;
+    if (!IntersectRect(&area, &update, &client)) return true;
+    COLORREF windowBackground = DefaultCellColour(false);
+    uint32_t filled = PixelOf(windowBackground);
+    // What lies past the grid and rows that cannot be read: the default
+    // background.
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) backBits[size_t(y) * size_t(backWidth) + size_t(x)] = filled;
+    blinkShown = false;
+    const uint16_t lineFlags = CellUnderline | CellDoubleUnderline | CellStrike;
+    for (int row = cells.top; row < cells.bottom; row++) {
+        const TermCell* rowCells = nullptr;
+        if (row >= 0) rowCells = terminal->CellRow(row);
+        else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
+        if (!rowCells) continue;
+        int y0 = (row - g.firstRow) * ch;
+        int top = std::max(y0, 0), bottom = std::min(y0 + ch, backHeight);
+        if (top >= bottom) continue;
+        int left = cells.left, right = cells.right;
+        // A wide character whose right half is the first cell shown is drawn whole.
+        if (left > 0 && rowCells[left].IsContinuation()) left--;
+        bool lined = false;
+        int overhanging = 0;  // cells whose characters are drawn over the row
+        int overCells[256];
+        CellKey overKeys[256];
+        GdiFlush();
+        for (int x = left; x < right; x++) {
+            const TermCell& c = rowCells[x];
+            if (c.IsContinuation()) continue;
+            CellLook look = LookOf(*terminal, c);
+            bool hidden = look.hidden;
+            if (c.flags & CellBlink) {
+                blinkShown = true;
+                if (blinkHidden) hidden = true;
+            }
+            if (!hidden && (c.flags & lineFlags)) lined = true;
+            int span = c.IsWide() ? 2 : 1;
+            int x0 = (x - g.firstColumn) * cw;
+            int from = std::max(x0, 0), to = std::min(x0 + span * cw, backWidth);
+            if (from >= to) continue;
+            if (hidden || (c.code == ' ' && !c.marks[0])) {
+                // A blank: its background alone.
+                uint32_t pixel = PixelOf(look.background);
+                if (pixel == filled) continue;
+                for (int y = top; y < bottom; y++) {
+                    uint32_t* out = backBits + size_t(y) * size_t(backWidth);
+                    for (int px = from; px < to; px++) out[px] = pixel;
+                }
+                continue;
+            }
+            CellKey key = {};
+            key.font = FontFor(backDC, c.code);
+            if (key.font == font && (c.flags & (CellBold | CellItalic)))
+                key.font = StyledFont(backDC, (c.flags & CellBold) != 0, (c.flags & CellItalic) != 0);
+            key.byGlyph = c.code >= 0x10000 && key.font != font && glyphOf.count(c.code);
+            key.code = key.byGlyph ? glyphOf[c.code] : c.code;
+            if (!key.byGlyph) {
+                key.mark0 = c.marks[0];
+                key.mark1 = c.marks[1];
+            }
+            key.wide = span == 2;
+            key.foreground = look.foreground;
+            key.background = look.background;
+            bool overhangs = false;
+            const uint32_t* picture = CellPicture(key, span * cw, ch, &overhangs);
+            if (overhangs) {
+                overCells[overhanging] = x;
+                overKeys[overhanging++] = key;
+            }
+            for (int y = top; y < bottom; y++)
+                memcpy(backBits + size_t(y) * size_t(backWidth) + size_t(from),
+                       picture + size_t(y - y0) * size_t(span * cw) + size_t(from - x0), size_t(to - from) * sizeof(uint32_t));
+        }
+        // The characters whose ink leaves their cells, over the pictures
+        // in the row's order: a transparent call for each font and colour
+        // with advances to each of its cells.
+        bool drawn[256] = {};
+        for (int i = 0; i < overhanging; i++) {
+            if (drawn[i]) continue;
+            const CellKey& k = overKeys[i];
+            WCHAR text[256 * 6];
+            INT dx[256 * 6];
+            int n = 0, lastUnit = -1, lastCell = overCells[i], first = overCells[i];
+            for (int j = i; j < overhanging; j++) {
+                const CellKey& o = overKeys[j];
+                if (drawn[j] || o.font != k.font || o.foreground != k.foreground || o.byGlyph != k.byGlyph) continue;
+                drawn[j] = true;
+                if (lastUnit >= 0) dx[lastUnit] = (overCells[j] - lastCell) * cw;
+                int startUnit = n;
+                if (o.byGlyph) {
+                    text[n++] = WCHAR(o.code);
+                } else {
+                    n += Utf16Of(o.code, text + n);
+                    if (o.mark0) n += Utf16Of(o.mark0, text + n);
+                    if (o.mark1) n += Utf16Of(o.mark1, text + n);
+                }
+                for (int u = startUnit; u < n; u++) dx[u] = 0;
+                lastUnit = n - 1;
+                lastCell = overCells[j];
+            }
+            dx[lastUnit] = (rowCells[lastCell].IsWide() ? 2 : 1) * cw;
+            SelectObject(backDC, k.font);
+            SetTextColor(backDC, k.foreground);
+            RECT r = {0, y0, backWidth, y0 + ch};
+            UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (k.byGlyph ? ETO_GLYPH_INDEX : 0);
+            ExtTextOutW(backDC, (first - g.firstColumn) * cw, y0, options, &r, text, UINT(n), dx);
+        }
+        if (lined) {
+            // Underlines and strike-through over the pictures, a line a run
+            // of equal colour and lines.
+            int thick = ch >= 20 ? 2 : 1;
+            for (int column = left; column < right;) {
+                const TermCell& c = rowCells[column];
+                CellLook look = LookOf(*terminal, c);
+                bool hidden = look.hidden || ((c.flags & CellBlink) && blinkHidden);
+                uint16_t lines = hidden ? 0 : uint16_t(c.flags & lineFlags);
+                int end = column + 1;
+                while (end < right && (rowCells[end].flags & (lineFlags | CellBlink | CellInvisible)) == (c.flags & (lineFlags | CellBlink | CellInvisible)) &&
+                       LookOf(*terminal, rowCells[end]).foreground == look.foreground)
+                    end++;
+                if (lines) {
+                    int x = (column - g.firstColumn) * cw, w = (end - column) * cw;
+                    if (end == right && rowCells[right - 1].IsWide()) w += cw;
+                    SetDCBrushColor(backDC, look.foreground);
+                    if (lines & (CellUnderline | CellDoubleUnderline)) PatBlt(backDC, x, y0 + ch - thick, w, thick, PATCOPY);
+                    if (lines & CellDoubleUnderline) PatBlt(backDC, x, y0 + ch - 3 * thick, w, thick, PATCOPY);
+                    if (lines & CellStrike) PatBlt(backDC, x, y0 + ch / 2, w, thick, PATCOPY);
+                }
+                column = end;
+            }
+        }
+        PaintSelection(backDC, row, y0, cells, g);
+    }
+    GdiFlush();
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDC, area.left, area.top, SRCCOPY);
+    return true;
+}
+
 void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
                                    COLORREF filled) {
     int left = cells.left, right = cells.right;
@@ -1176,10 +1464,17 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
     UINT options = exactCells ? 0 : ETO_CLIPPED;
     SetBkMode(dc, TRANSPARENT);
-    // The Unicode grid's window is filled with its default background
-    // first (one fill for every row's blank stretches, and what lies past
-    // the grid); its rows then fill only other colours.
     bool cellGrid = terminal->HasCells();
+    if (cellGrid && PaintComposed(dc, update, g, cells)) {
+        RestoreDC(dc, saved);
+        if (caretWasShown) ShowCaret(hwnd);
+        if (blinkShown && !blinkTimerSet && hwnd) blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        return;
+    }
+    // Without the composing bitmaps the Unicode grid is drawn on the
+    // window: filled with its default background first (one fill for every
+    // row's blank stretches, and what lies past the grid), its rows then
+    // fill only other colours and draw their text.
     COLORREF windowBackground = cellGrid ? DefaultCellColour(false) : PaletteColour(background);
     HGDIOBJ oldBrush = nullptr;
     if (cellGrid) {

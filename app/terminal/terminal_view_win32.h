@@ -133,6 +133,12 @@ public:
     // one (which may reach further through the system's font links) or the
     // fallback that holds it.
     HFONT FontOfCharacter(char32_t c);
+    // Forgets the pictures of cells the Unicode grid is composed from (the
+    // benchmark times a paint that has to draw them all again).
+    void ForgetCellPictures() {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
     // Paints the client rectangle on the context (the WM_PAINT work; the
     // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
@@ -155,6 +161,35 @@ private:
     WCHAR pendingUnit = 0;
     // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
     // with per-cell advances, underline and strike-through lines.
+    // The Unicode grid composed off the window (false when its bitmaps
+    // cannot be made: the rows are then drawn on the window).
+    bool PaintComposed(HDC dc, const RECT& update, const ViewGeometry& g, const TermRect& cells);
+    // A cell's picture: its character (or glyph index), marks, font and
+    // colours, drawn by the system once and kept.
+    struct CellKey {
+        HFONT font;
+        char32_t code, mark0, mark1;
+        COLORREF foreground, background;
+        bool wide, byGlyph;
+        bool operator==(const CellKey& o) const {
+            return font == o.font && code == o.code && mark0 == o.mark0 && mark1 == o.mark1 &&
+                   foreground == o.foreground && background == o.background && wide == o.wide && byGlyph == o.byGlyph;
+        }
+    };
+    struct CellKeyHash {
+        size_t operator()(const CellKey& k) const;
+    };
+    // overhangs: the character's ink leaves its cells, so the picture is
+    // its background and the character is drawn over the row.
+    const uint32_t* CellPicture(const CellKey& key, int width, int height, bool* overhangs);
+    void DropComposing();
+    std::unordered_map<CellKey, size_t, CellKeyHash> cellPictures;  // offset into picturePixels << 1 | overhangs
+    std::vector<uint32_t> picturePixels;
+    HDC backDC = nullptr, glyphDC = nullptr;
+    HBITMAP backBitmap = nullptr, glyphBitmap = nullptr;
+    uint32_t *backBits = nullptr, *glyphBits = nullptr;
+    int backWidth = 0, backHeight = 0, glyphWidth = 0, glyphHeight = 0;
+    HFONT glyphFont = nullptr;
     // filled: the background the row was filled with.
     void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
                       COLORREF filled);

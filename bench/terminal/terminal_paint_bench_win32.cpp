@@ -5,7 +5,8 @@
 // words in changing colours as `ls --color` shows them (several attribute
 // runs a row). Prints the median of many repaints of each kind and their
 // ratio, and for information the time of the same rows cut into their
-// colour runs, a bare opaque call each. The same screens again in the xterm emulation over UTF-8 (the
+// colour runs, a bare opaque call each, and for the Unicode grid a paint
+// that has to draw every cell's picture first. The same screens again in the xterm emulation over UTF-8 (the
 // Unicode grid, drawn from its cells) and a screen of accented, box-drawing
 // and wide characters, each against one bare ExtTextOutW of the row's UTF-16
 // text.
@@ -263,6 +264,16 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
         paintTimes.push_back(t3 - t2);
         if (i % 20 == 0) Pump();
     }
+    // The Unicode grid's paint with none of its cells' pictures made yet
+    // (the first paint of a screen of new characters and colours).
+    std::vector<double> coldTimes;
+    for (int i = 0; xterm && i < 20; i++) {
+        view.ForgetCellPictures();
+        double t0 = Now();
+        view.PaintCells(dc, client);
+        GdiFlush();
+        coldTimes.push_back(Now() - t0);
+    }
     ReleaseDC(view.Handle(), dc);
     double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes), b = Median(runTimes);
     printf("%-20s %dx%d (%d attribute runs, %d colour runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT "
@@ -270,6 +281,9 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
            "view/bare runs %.2f\n",
            kind, w, h, runs, int(bareRuns.size()), term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6,
            p * 1e6, b * 1e6, v / p, m / p, v / b);
+    if (xterm)
+        printf("%-20s %dx%d without the cells' pictures: view %.1f us, view/plain %.2f\n", kind, w, h,
+               Median(coldTimes) * 1e6, Median(coldTimes) / p);
     fflush(stdout);
     DestroyWindow(host.Handle());
     view.SetTerminal(nullptr);
