@@ -1209,9 +1209,10 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
                 overCells[overhanging] = x;
                 overKeys[overhanging++] = key;
             }
+            size_t pictureWidth = size_t(span * cw), copied = size_t(to - from) * sizeof(uint32_t);
             for (int y = top; y < bottom; y++)
                 memcpy(backBits + size_t(y) * size_t(backWidth) + size_t(from),
-                       picture + size_t(y - y0) * size_t(span * cw) + size_t(from - x0), size_t(to - from) * sizeof(uint32_t));
+                       picture + size_t(y - y0) * pictureWidth + size_t(from - x0), copied);
         }
         // The characters whose ink leaves their cells, over the pictures
         // in the row's order: a transparent call for each font and colour
@@ -1257,14 +1258,16 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
                 bool hidden = look.hidden || ((c.flags & CellBlink) && blinkHidden);
                 uint16_t lines = hidden ? 0 : uint16_t(c.flags & lineFlags);
                 int end = column + 1;
-                while (end < right && (rowCells[end].flags & (lineFlags | CellBlink | CellInvisible)) == (c.flags & (lineFlags | CellBlink | CellInvisible)) &&
+                const uint16_t kept = lineFlags | CellBlink | CellInvisible;
+                while (end < right && (rowCells[end].flags & kept) == (c.flags & kept) &&
                        LookOf(*terminal, rowCells[end]).foreground == look.foreground)
                     end++;
                 if (lines) {
                     int x = (column - g.firstColumn) * cw, w = (end - column) * cw;
                     if (end == right && rowCells[right - 1].IsWide()) w += cw;
                     SetDCBrushColor(backDC, look.foreground);
-                    if (lines & (CellUnderline | CellDoubleUnderline)) PatBlt(backDC, x, y0 + ch - thick, w, thick, PATCOPY);
+                    if (lines & (CellUnderline | CellDoubleUnderline))
+                        PatBlt(backDC, x, y0 + ch - thick, w, thick, PATCOPY);
                     if (lines & CellDoubleUnderline) PatBlt(backDC, x, y0 + ch - 3 * thick, w, thick, PATCOPY);
                     if (lines & CellStrike) PatBlt(backDC, x, y0 + ch / 2, w, thick, PATCOPY);
                 }
@@ -1274,7 +1277,8 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
         PaintSelection(backDC, row, y0, cells, g);
     }
     GdiFlush();
-    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDC, area.left, area.top, SRCCOPY);
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDC, area.left, area.top,
+           SRCCOPY);
     return true;
 }
 
@@ -1428,7 +1432,8 @@ void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const Ter
             int x = (column - g.firstColumn) * g.cellWidth, w = (end - column) * g.cellWidth;
             if (end == right && row[right - 1].IsWide()) w += g.cellWidth;
             SetDCBrushColor(dc, fg[column]);
-            if (lines & (CellUnderline | CellDoubleUnderline)) PatBlt(dc, x, y + g.cellHeight - thick, w, thick, PATCOPY);
+            if (lines & (CellUnderline | CellDoubleUnderline))
+                PatBlt(dc, x, y + g.cellHeight - thick, w, thick, PATCOPY);
             if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, w, thick, PATCOPY);
             if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, w, thick, PATCOPY);
         }
@@ -1465,10 +1470,11 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     UINT options = exactCells ? 0 : ETO_CLIPPED;
     SetBkMode(dc, TRANSPARENT);
     bool cellGrid = terminal->HasCells();
-    if (cellGrid && PaintComposed(dc, update, g, cells)) {
+    if (cellGrid && composing && PaintComposed(dc, update, g, cells)) {
         RestoreDC(dc, saved);
         if (caretWasShown) ShowCaret(hwnd);
-        if (blinkShown && !blinkTimerSet && hwnd) blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        if (blinkShown && !blinkTimerSet && hwnd)
+            blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
         return;
     }
     // Without the composing bitmaps the Unicode grid is drawn on the
@@ -1582,7 +1588,8 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         RestoreDC(dc, saved);
         if (caretWasShown) ShowCaret(hwnd);
         // Blinking cells alternate while any is shown, and only then.
-        if (blinkShown && !blinkTimerSet && hwnd) blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        if (blinkShown && !blinkTimerSet && hwnd)
+            blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
         return;
     }
     // Rows that could not be read, and what lies right of and below the grid.

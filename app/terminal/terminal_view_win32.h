@@ -133,6 +133,10 @@ public:
     // one (which may reach further through the system's font links) or the
     // fallback that holds it.
     HFONT FontOfCharacter(char32_t c);
+    // Whether the Unicode grid is composed off the window (as it is unless
+    // its bitmaps cannot be made); tests turn it off to see the rows drawn
+    // on the window, the way without the bitmaps.
+    bool composing = true;
     // Forgets the pictures of cells the Unicode grid is composed from (the
     // benchmark times a paint that has to draw them all again).
     void ForgetCellPictures() {
@@ -159,10 +163,9 @@ private:
     COLORREF caretColour = 0, caretMadeColour = 0;
     int caretBitmapWidth = 0, caretBitmapHeight = 0;
     WCHAR pendingUnit = 0;
-    // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
-    // with per-cell advances, underline and strike-through lines.
-    // The Unicode grid composed off the window (false when its bitmaps
-    // cannot be made: the rows are then drawn on the window).
+    // The Unicode grid composed off the window from its cells' pictures
+    // and copied to it (false when its bitmaps cannot be made: the rows
+    // are then drawn on the window by PaintCellRow).
     bool PaintComposed(HDC dc, const RECT& update, const ViewGeometry& g, const TermRect& cells);
     // A cell's picture: its character (or glyph index), marks, font and
     // colours, drawn by the system once and kept.
@@ -190,7 +193,9 @@ private:
     uint32_t *backBits = nullptr, *glyphBits = nullptr;
     int backWidth = 0, backHeight = 0, glyphWidth = 0, glyphHeight = 0;
     HFONT glyphFont = nullptr;
-    // filled: the background the row was filled with.
+    // A Unicode grid's row drawn on the window: backgrounds other than
+    // filled (what the row was filled with), a text call per font and
+    // colour, underline and strike-through lines.
     void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
                       COLORREF filled);
     // The colour of the default foreground or background on the Unicode grid.

@@ -424,9 +424,12 @@ TEST(TerminalView, RowsOfManyColoursAreWhatTheSystemDraws) {
     // Words in four foregrounds over two backgrounds on each row, in both
     // grids: every pixel as the system draws each cell's character in its
     // colours (the view draws a row's text a call per colour).
-    for (bool xterm : {false, true}) {
-        SCOPED_TRACE(xterm ? "xterm" : "ansi");
+    for (int mode = 0; mode < 3; mode++) {
+        // ANSI over OEM bytes; xterm composed; xterm drawn on the window.
+        bool xterm = mode > 0;
+        SCOPED_TRACE(mode == 0 ? "ansi" : mode == 1 ? "xterm" : "xterm on the window");
         Session s(60, 3, false, "-12 Terminal", xterm);
+        s.view.composing = mode != 2;
         // Bright blue (bold in ANSI; xterm would draw bold in the bold face).
         const char* const colours[] = {"\x1b[0m", xterm ? "\x1b[0;94m" : "\x1b[1;34m", "\x1b[0;32m", "\x1b[36;41m"};
         static const char* const words[] = {"drwxr-xr-x", "bin", "README.md", "x", "src", "a.out"};
@@ -465,70 +468,74 @@ TEST(TerminalView, UnicodeCellsAreWhatTheSystemDrawsInTheChosenFonts) {
     // one) and emoji (a fallback font by its character map) in an xterm
     // UTF-8 session: every pixel as the system draws each character in the
     // font the view chose, at its cell, in the same colours.
-    Session s(40, 4, false, "-12 Terminal", true);
-    ASSERT_TRUE(s.term.HasCells());
-    s.Feed("caf\xc3\xa9 na\xc3\xafve \xc3\x85ngstr\xc3\xb6m e\xcc\x81\r\n"
-           "\xe4\xb8\xad\xe6\x96\x87 \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 \xe6\x97\xa5\xe6\x9c\xac\r\n"
-           "\xf0\x9f\x98\x80 smile \xf0\x9f\x98\x81\r\n");
-    std::vector<unsigned> shown = s.Capture();
-    int cw = s.term.cellWidth, ch = s.term.cellHeight;
-    Picture expected(s.captureWidth, 3 * ch);
-    SetDCBrushColor(expected.mem, RGB(0, 0, 0));
-    SelectObject(expected.mem, GetStockObject(DC_BRUSH));
-    PatBlt(expected.mem, 0, 0, s.captureWidth, 3 * ch, PATCOPY);
-    SetTextColor(expected.mem, RGB(192, 192, 192));
-    HFONT mainFont = HFONT(s.term.font);
-    HFONT emojiFont = s.view.FontOfCharacter(U'\U0001F600');
-    EXPECT_NE(emojiFont, mainFont) << "no fallback font holds U+1F600";
-    for (int row = 0; row < 3; row++) {
-        const TermCell* cells = s.term.CellRow(row);
-        RECT rowRect = {0, row * ch, s.captureWidth, (row + 1) * ch};
-        for (int x = 0; x < s.term.width; x++) {
-            const TermCell& c = cells[x];
-            if (c.IsContinuation() || c.code == ' ') continue;
-            HFONT f = s.view.FontOfCharacter(c.code);
-            SelectObject(expected.mem, f);
-            if (c.code >= 0x10000) {
-                WORD glyph = SupplementaryGlyph(expected.mem, f, c.code);
-                EXPECT_NE(glyph, 0) << std::hex << unsigned(c.code);
-                ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED | ETO_GLYPH_INDEX, &rowRect,
-                            reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
-            } else {
-                WCHAR text[3] = {WCHAR(c.code), WCHAR(c.marks[0]), 0};
-                INT dx[2] = {0, cw};
-                ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED, &rowRect, text, c.marks[0] ? 2 : 1,
-                            c.marks[0] ? dx : nullptr);
+    for (bool composing : {true, false}) {
+        SCOPED_TRACE(composing ? "composed" : "on the window");
+        Session s(40, 4, false, "-12 Terminal", true);
+        ASSERT_TRUE(s.term.HasCells());
+        s.view.composing = composing;
+        s.Feed("caf\xc3\xa9 na\xc3\xafve \xc3\x85ngstr\xc3\xb6m e\xcc\x81\r\n"
+               "\xe4\xb8\xad\xe6\x96\x87 \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 \xe6\x97\xa5\xe6\x9c\xac\r\n"
+               "\xf0\x9f\x98\x80 smile \xf0\x9f\x98\x81\r\n");
+        std::vector<unsigned> shown = s.Capture();
+        int cw = s.term.cellWidth, ch = s.term.cellHeight;
+        Picture expected(s.captureWidth, 3 * ch);
+        SetDCBrushColor(expected.mem, RGB(0, 0, 0));
+        SelectObject(expected.mem, GetStockObject(DC_BRUSH));
+        PatBlt(expected.mem, 0, 0, s.captureWidth, 3 * ch, PATCOPY);
+        SetTextColor(expected.mem, RGB(192, 192, 192));
+        HFONT mainFont = HFONT(s.term.font);
+        HFONT emojiFont = s.view.FontOfCharacter(U'\U0001F600');
+        EXPECT_NE(emojiFont, mainFont) << "no fallback font holds U+1F600";
+        for (int row = 0; row < 3; row++) {
+            const TermCell* cells = s.term.CellRow(row);
+            RECT rowRect = {0, row * ch, s.captureWidth, (row + 1) * ch};
+            for (int x = 0; x < s.term.width; x++) {
+                const TermCell& c = cells[x];
+                if (c.IsContinuation() || c.code == ' ') continue;
+                HFONT f = s.view.FontOfCharacter(c.code);
+                SelectObject(expected.mem, f);
+                if (c.code >= 0x10000) {
+                    WORD glyph = SupplementaryGlyph(expected.mem, f, c.code);
+                    EXPECT_NE(glyph, 0) << std::hex << unsigned(c.code);
+                    ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED | ETO_GLYPH_INDEX, &rowRect,
+                                reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+                } else {
+                    WCHAR text[3] = {WCHAR(c.code), WCHAR(c.marks[0]), 0};
+                    INT dx[2] = {0, cw};
+                    ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED, &rowRect, text, c.marks[0] ? 2 : 1,
+                                c.marks[0] ? dx : nullptr);
+                }
             }
         }
-    }
-    int differing = 0;
-    for (int y = 0; y < 3 * ch; y++)
-        for (int x = 0; x < s.term.width * cw; x++)
-            if (expected.At(x, y) != shown[size_t(y) * size_t(s.captureWidth) + size_t(x)]) differing++;
-    EXPECT_EQ(differing, 0);
+        int differing = 0;
+        for (int y = 0; y < 3 * ch; y++)
+            for (int x = 0; x < s.term.width * cw; x++)
+                if (expected.At(x, y) != shown[size_t(y) * size_t(s.captureWidth) + size_t(x)]) differing++;
+        EXPECT_EQ(differing, 0);
 
-    // Neither the CJK nor the emoji cells are the fonts' empty boxes: each
-    // differs from what its font draws for a character it lacks.
-    auto cellsDiffer = [&](int column, int row, int cells, HFONT f, bool glyphIndex) {
-        Picture box(cells * cw, ch);
-        PatBlt(box.mem, 0, 0, cells * cw, ch, BLACKNESS);
-        SetTextColor(box.mem, RGB(192, 192, 192));
-        SelectObject(box.mem, f);
-        WCHAR missing = glyphIndex ? 0 : 0x0378;  // glyph 0, or an unassigned character
-        ExtTextOutW(box.mem, 0, 0, glyphIndex ? ETO_GLYPH_INDEX : 0, nullptr, &missing, 1, nullptr);
-        int ink = 0, other = 0;
-        for (int y = 0; y < ch; y++)
-            for (int x = 0; x < cells * cw; x++) {
-                unsigned p = shown[size_t(row * ch + y) * size_t(s.captureWidth) + size_t(column * cw + x)];
-                if (p != 0) ink++;
-                if (p != box.At(x, y)) other++;
-            }
-        return ink > 0 && other > 0;
-    };
-    EXPECT_TRUE(cellsDiffer(0, 1, 2, s.view.FontOfCharacter(0x4E2D), false));
-    EXPECT_TRUE(cellsDiffer(0, 2, 2, emojiFont, true));
-    EXPECT_TRUE(cellsDiffer(9, 2, 2, emojiFont, true));
-    ASSERT_TRUE(SaveScreenshot(s.host.Handle(), "terminal_unicode_cells"));
+        // Neither the CJK nor the emoji cells are the fonts' empty boxes: each
+        // differs from what its font draws for a character it lacks.
+        auto cellsDiffer = [&](int column, int row, int cells, HFONT f, bool glyphIndex) {
+            Picture box(cells * cw, ch);
+            PatBlt(box.mem, 0, 0, cells * cw, ch, BLACKNESS);
+            SetTextColor(box.mem, RGB(192, 192, 192));
+            SelectObject(box.mem, f);
+            WCHAR missing = glyphIndex ? 0 : 0x0378;  // glyph 0, or an unassigned character
+            ExtTextOutW(box.mem, 0, 0, glyphIndex ? ETO_GLYPH_INDEX : 0, nullptr, &missing, 1, nullptr);
+            int ink = 0, other = 0;
+            for (int y = 0; y < ch; y++)
+                for (int x = 0; x < cells * cw; x++) {
+                    unsigned p = shown[size_t(row * ch + y) * size_t(s.captureWidth) + size_t(column * cw + x)];
+                    if (p != 0) ink++;
+                    if (p != box.At(x, y)) other++;
+                }
+            return ink > 0 && other > 0;
+        };
+        EXPECT_TRUE(cellsDiffer(0, 1, 2, s.view.FontOfCharacter(0x4E2D), false));
+        EXPECT_TRUE(cellsDiffer(0, 2, 2, emojiFont, true));
+        EXPECT_TRUE(cellsDiffer(9, 2, 2, emojiFont, true));
+        if (composing) ASSERT_TRUE(SaveScreenshot(s.host.Handle(), "terminal_unicode_cells"));
+    }
 }
 
 TEST(TerminalView, HostsDefaultColoursAndPaletteReachTheScreen) {
