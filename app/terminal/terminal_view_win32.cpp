@@ -1038,12 +1038,100 @@ void WinTerminalView::DropComposing() {
     if (backBitmap) DeleteObject(backBitmap);
     if (glyphDC) DeleteDC(glyphDC);
     if (glyphBitmap) DeleteObject(glyphBitmap);
+    if (stripDC) DeleteDC(stripDC);
+    if (stripBitmap) DeleteObject(stripBitmap);
+    stripDC = nullptr;
+    stripBitmap = nullptr;
+    stripBits = nullptr;
+    stripSlots = 0;
+    stripFont = nullptr;
     backDC = glyphDC = nullptr;
     backBitmap = glyphBitmap = nullptr;
     backBits = glyphBits = nullptr;
     backWidth = backHeight = glyphWidth = glyphHeight = 0;
     cellPictures.clear();
     picturePixels.clear();
+}
+
+void WinTerminalView::MakeCellPictures(const CellKey* keys, int count) {
+    // The pictures of one font and colours drawn together: one text call
+    // puts each character in a slot of its own (its cells with a cell's
+    // room on either side) on a strip, with an advance to the next slot; a
+    // call costs far more than its characters.
+    int cw = glyphWidth / 4, ch = glyphHeight, slot = 4 * cw;
+    if (picturePixels.size() > (2u << 20)) {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
+    if (!stripDC || stripSlots < count) {
+        if (stripDC) {
+            DeleteDC(stripDC);
+            DeleteObject(stripBitmap);
+            stripDC = nullptr;
+        }
+        stripFont = nullptr;
+        if (!MakeComposeBitmap(glyphDC, 256 * slot, ch, &stripDC, &stripBitmap, &stripBits)) return;
+        stripSlots = 256;
+    }
+    int stride = stripSlots * slot;
+    bool done[256] = {};
+    for (int i = 0; i < count; i++) {
+        if (done[i]) continue;
+        const CellKey& k = keys[i];
+        int members[256], n = 0, units = 0;
+        WCHAR text[256 * 6];
+        INT dx[256 * 6];
+        for (int j = i; j < count; j++) {
+            const CellKey& o = keys[j];
+            if (done[j] || o.font != k.font || o.foreground != k.foreground || o.background != k.background ||
+                o.byGlyph != k.byGlyph)
+                continue;
+            done[j] = true;
+            members[n++] = j;
+            int start = units;
+            if (o.byGlyph) {
+                text[units++] = WCHAR(o.code);
+            } else {
+                units += Utf16Of(o.code, text + units);
+                if (o.mark0) units += Utf16Of(o.mark0, text + units);
+                if (o.mark1) units += Utf16Of(o.mark1, text + units);
+            }
+            for (int u = start; u < units; u++) dx[u] = u == units - 1 ? slot : 0;
+        }
+        SetDCBrushColor(stripDC, k.background);
+        PatBlt(stripDC, 0, 0, n * slot, ch, PATCOPY);
+        if (k.font != stripFont) {
+            SelectObject(stripDC, k.font);
+            stripFont = k.font;
+        }
+        SetTextColor(stripDC, k.foreground);
+        RECT r = {0, 0, n * slot, ch};
+        UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (k.byGlyph ? ETO_GLYPH_INDEX : 0);
+        ExtTextOutW(stripDC, cw, 0, options, &r, text, UINT(units), dx);
+        GdiFlush();
+        uint32_t paper = PixelOf(k.background);
+        for (int m = 0; m < n; m++) {
+            const CellKey& key = keys[members[m]];
+            int width = (key.wide ? 2 : 1) * cw, x0 = m * slot;
+            bool outside = false;
+            for (int y = 0; y < ch && !outside; y++) {
+                const uint32_t* line = stripBits + size_t(y) * size_t(stride) + size_t(x0);
+                for (int x = 0; x < slot && !outside; x++)
+                    if ((x < cw || x >= cw + width) && (line[x] & 0xFFFFFF) != paper) outside = true;
+            }
+            size_t at = picturePixels.size();
+            picturePixels.resize(at + size_t(width) * size_t(ch));
+            for (int y = 0; y < ch; y++) {
+                uint32_t* out = picturePixels.data() + at + size_t(y) * size_t(width);
+                if (outside) {
+                    for (int x = 0; x < width; x++) out[x] = paper;
+                } else {
+                    memcpy(out, stripBits + size_t(y) * size_t(stride) + size_t(x0 + cw), size_t(width) * sizeof(uint32_t));
+                }
+            }
+            cellPictures.emplace(key, at << 1 | (outside ? 1 : 0));
+        }
+    }
 }
 
 const uint32_t* WinTerminalView::CellPicture(const CellKey& key, int width, int height, bool* overhangs) {
@@ -1126,6 +1214,13 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
         cellPictures.clear();
         picturePixels.clear();
         glyphFont = nullptr;
+        if (stripDC) {
+            // Its slots are of the old cell size.
+            DeleteDC(stripDC);
+            DeleteObject(stripBitmap);
+            stripDC = nullptr;
+            stripSlots = 0;
+        }
         if (!MakeComposeBitmap(dc, 4 * cw, ch, &glyphDC, &glyphBitmap, &glyphBits)) return false;
         glyphWidth = 4 * cw;
         glyphHeight = ch;
@@ -1165,10 +1260,21 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
         int overhanging = 0;  // cells whose characters are drawn over the row
         int overCells[256];
         CellKey overKeys[256];
-        GdiFlush();
+        // Each cell's key (none for a blank: its background alone), and the
+        // pictures the row lacks made together.
+        CellKey keys[256];
+        uint32_t blanks[256];
+        bool blank[256] = {}, skip[256] = {};
+        int missing = 0;
+        CellKey misses[256];
+        const size_t NotMade = ~size_t(0);
+        size_t found[256];  // the picture's entry (offset << 1 | overhangs)
         for (int x = left; x < right; x++) {
             const TermCell& c = rowCells[x];
-            if (c.IsContinuation()) continue;
+            if (c.IsContinuation()) {
+                skip[x] = true;
+                continue;
+            }
             CellLook look = LookOf(*terminal, c);
             bool hidden = look.hidden;
             if (c.flags & CellBlink) {
@@ -1176,21 +1282,13 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
                 if (blinkHidden) hidden = true;
             }
             if (!hidden && (c.flags & lineFlags)) lined = true;
-            int span = c.IsWide() ? 2 : 1;
-            int x0 = (x - g.firstColumn) * cw;
-            int from = std::max(x0, 0), to = std::min(x0 + span * cw, backWidth);
-            if (from >= to) continue;
             if (hidden || (c.code == ' ' && !c.marks[0])) {
-                // A blank: its background alone.
-                uint32_t pixel = PixelOf(look.background);
-                if (pixel == filled) continue;
-                for (int y = top; y < bottom; y++) {
-                    uint32_t* out = backBits + size_t(y) * size_t(backWidth);
-                    for (int px = from; px < to; px++) out[px] = pixel;
-                }
+                blank[x] = true;
+                blanks[x] = PixelOf(look.background);
                 continue;
             }
-            CellKey key = {};
+            CellKey& key = keys[x];
+            key = CellKey{};
             key.font = FontFor(backDC, c.code);
             if (key.font == font && (c.flags & (CellBold | CellItalic)))
                 key.font = StyledFont(backDC, (c.flags & CellBold) != 0, (c.flags & CellItalic) != 0);
@@ -1200,14 +1298,49 @@ bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeomet
                 key.mark0 = c.marks[0];
                 key.mark1 = c.marks[1];
             }
-            key.wide = span == 2;
+            key.wide = c.IsWide();
             key.foreground = look.foreground;
             key.background = look.background;
+            auto known = cellPictures.find(key);
+            if (known != cellPictures.end()) {
+                found[x] = known->second;
+                continue;
+            }
+            found[x] = NotMade;
+            int m = 0;
+            while (m < missing && !(misses[m] == key)) m++;
+            if (m == missing) misses[missing++] = key;
+        }
+        if (missing) MakeCellPictures(misses, missing);
+        GdiFlush();
+        for (int x = left; x < right; x++) {
+            if (skip[x]) continue;
+            const TermCell& c = rowCells[x];
+            int span = c.IsWide() ? 2 : 1;
+            int x0 = (x - g.firstColumn) * cw;
+            int from = std::max(x0, 0), to = std::min(x0 + span * cw, backWidth);
+            if (from >= to) continue;
+            if (blank[x]) {
+                // A blank: its background alone.
+                uint32_t pixel = blanks[x];
+                if (pixel == filled) continue;
+                for (int y = top; y < bottom; y++) {
+                    uint32_t* out = backBits + size_t(y) * size_t(backWidth);
+                    for (int px = from; px < to; px++) out[px] = pixel;
+                }
+                continue;
+            }
             bool overhangs = false;
-            const uint32_t* picture = CellPicture(key, span * cw, ch, &overhangs);
+            const uint32_t* picture;
+            if (found[x] != NotMade) {
+                overhangs = (found[x] & 1) != 0;
+                picture = picturePixels.data() + (found[x] >> 1);
+            } else {
+                picture = CellPicture(keys[x], span * cw, ch, &overhangs);
+            }
             if (overhangs) {
                 overCells[overhanging] = x;
-                overKeys[overhanging++] = key;
+                overKeys[overhanging++] = keys[x];
             }
             size_t pictureWidth = size_t(span * cw), copied = size_t(to - from) * sizeof(uint32_t);
             for (int y = top; y < bottom; y++)

@@ -185,6 +185,14 @@ private:
     // overhangs: the character's ink leaves its cells, so the picture is
     // its background and the character is drawn over the row.
     const uint32_t* CellPicture(const CellKey& key, int width, int height, bool* overhangs);
+    // Makes the pictures of the keys (none of them known yet) a text call
+    // for each font and colours, on a strip of slots.
+    void MakeCellPictures(const CellKey* keys, int count);
+    HDC stripDC = nullptr;
+    HBITMAP stripBitmap = nullptr;
+    uint32_t* stripBits = nullptr;
+    int stripSlots = 0;
+    HFONT stripFont = nullptr;
     void DropComposing();
     std::unordered_map<CellKey, size_t, CellKeyHash> cellPictures;  // offset into picturePixels << 1 | overhangs
     std::vector<uint32_t> picturePixels;
