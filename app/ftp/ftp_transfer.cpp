@@ -107,7 +107,8 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     if (failIfExists && zfile::Exists(zfile::Utf8Path(newFile))) return Fail(ERROR_FILE_EXISTS);
     if (c->remote) {
         StatusProgress progress(c, context);
-        if (!c->remote->Get(remoteFile, newFile, failIfExists != FALSE, attributes, knownSize, &progress)) return FALSE;
+        if (!c->remote->Get(remoteFile, newFile, failIfExists != FALSE, attributes, flags, knownSize, &progress))
+            return FALSE;
         SetError(0);
         return TRUE;
     }
@@ -298,6 +299,24 @@ BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* n
                      DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
     return Guarded<BOOL>(FALSE, [&] {
         return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context, knownSize);
+    });
+}
+
+BOOL FtpResumableBytes(HINTERNET connection, const char* remoteFile, const char* newFile, uint64_t* bytes) {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (!bytes || !newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
+        *bytes = 0;
+        Call call(connection);
+        if (!call.conn || !call.conn->CheckName(remoteFile, false)) return FALSE;
+        Connection* c = call.conn.p;
+        if (!c->Usable()) return FALSE;
+        if (c->remote) {
+            RemoteIdentity id;
+            if (!c->remote->Identity(remoteFile, &id)) return FALSE;
+            *bytes = PartialLength(newFile, id);
+        }
+        SetError(0);
+        return TRUE;
     });
 }
 

@@ -111,8 +111,9 @@ public:
     bool List(const std::string& path, std::vector<FtpListItem>* items) override;
     bool SetDirectory(const std::string& path) override;
     bool GetDirectory(std::string* path) override;
-    bool Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes,
+    bool Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes, DWORD flags,
              int64_t knownSize, Progress* progress) override;
+    bool Identity(const std::string& remote, RemoteIdentity* identity) override;
     bool Put(const std::string& local, const std::string& remote, Progress* progress) override;
     bool MakeDirectory(const std::string& path) override;
     bool RemoveDirectory(const std::string& path) override;
@@ -627,8 +628,33 @@ bool SftpConnection::GetDirectory(std::string* path) {
     return true;
 }
 
+namespace {
+
+// What a partial records of the remote file: its size and mtime in
+// seconds (the server's attributes; none without both).
+RemoteIdentity IdentityOf(const LIBSSH2_SFTP_ATTRIBUTES& a) {
+    RemoteIdentity id;
+    if ((a.flags & LIBSSH2_SFTP_ATTR_SIZE) && (a.flags & LIBSSH2_SFTP_ATTR_ACMODTIME)) {
+        id.size = a.filesize;
+        id.time = a.mtime ? a.mtime : 1;
+    }
+    return id;
+}
+
+}  // namespace
+
+bool SftpConnection::Identity(const std::string& remote, RemoteIdentity* identity) {
+    if (!Usable()) return false;
+    LIBSSH2_SFTP_ATTRIBUTES a;
+    memset(&a, 0, sizeof a);
+    int rc = Stat(Resolve(remote), true, &a);
+    if (rc) return Failed(rc);
+    *identity = IdentityOf(a);
+    return true;
+}
+
 bool SftpConnection::Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes,
-                         int64_t knownSize, Progress* progress) {
+                         DWORD flags, int64_t knownSize, Progress* progress) {
     if (!Usable()) return false;
     std::string path = Resolve(remote);
     int rc = 0;
@@ -650,12 +676,22 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
     bool sizeFromServer = knownSize <= 0;
     bool sizeKnown = knownSize > 0 || (a.flags & LIBSSH2_SFTP_ATTR_SIZE);
     uint64_t expected = knownSize > 0 ? uint64_t(knownSize) : a.filesize;
+    RemoteIdentity identity = IdentityOf(a);
 
     std::string temp = zfile::TemporaryBeside(local);
     bool durable = (attributes & FILE_FLAG_WRITE_THROUGH) != 0;
-    unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
-    zfile::Handle file = zfile::Open(zfile::Utf8Path(temp), zfile::kCreateNew, flags);
-    if (file == zfile::kNoHandle) return Fail(zfile::LastError());
+    unsigned openFlags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
+    // A resumed download continues the partial of this same remote file
+    // (any other is not taken); the rest is fetched from its end.
+    uint64_t received = 0;
+    zfile::Handle file = zfile::kNoHandle;
+    if (flags & FTP_TRANSFER_RESUME) file = ClaimPartial(local, temp, identity, openFlags, &received);
+    if (file != zfile::kNoHandle) {
+        libssh2_sftp_seek64(h, received);
+    } else {
+        file = zfile::Open(zfile::Utf8Path(temp), zfile::kCreateNew, openFlags);
+        if (file == zfile::kNoHandle) return Fail(zfile::LastError());
+    }
     struct Cleanup {
         zfile::Handle& f;
         std::string& path;
@@ -665,13 +701,22 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
             if (!keep) zfile::Remove(zfile::Utf8Path(path));
         }
     } cleanup{file, temp};
+    // A download cut by the network, a time-out or the user keeps what it
+    // has for a resume when the caller asks; the target is untouched.
+    auto cut = [&](bool failed) {
+        if (!failed || !(flags & FTP_TRANSFER_KEEP_PARTIAL) || received == 0) return false;
+        if (KeepPartial(&file, temp, local, received, identity)) cleanup.keep = true;
+        return false;
+    };
 
     std::vector<char> buffer(kTransferBlock);
-    uint64_t received = 0;
     for (;;) {
         long long n = Loop([&] { return libssh2_sftp_read(h, buffer.data(), buffer.size()); });
         if (n == 0) break;
-        if (n < 0) return Failed(int(n));
+        if (n < 0) {
+            Failed(int(n));
+            return cut(true);
+        }
         if (!zfile::Write(file, buffer.data(), size_t(n))) return Fail(zfile::LastError());
         received += uint64_t(n);
         if (progress) progress->Received(size_t(n));
@@ -690,7 +735,10 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
             if (rc && lostError) return Failed(rc);
             confirmed = rc == 0 && (now.flags & LIBSSH2_SFTP_ATTR_SIZE) && now.filesize == received;
         }
-        if (!confirmed) return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        if (!confirmed) {
+            Fail(ERROR_INTERNET_CONNECTION_RESET);
+            return cut(received < identity.size);
+        }
     }
     if (durable && !zfile::Flush(file)) return Fail(zfile::LastError());
     bool closed = zfile::Close(file);
@@ -700,6 +748,9 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
     if (!zfile::SetAttributes(zfile::Utf8Path(temp), keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
     if (!zfile::Rename(zfile::Utf8Path(temp), zfile::Utf8Path(local), !failIfExists)) return Fail(zfile::LastError());
     cleanup.keep = true;
+    // The target is whole: a partial of it left by an earlier cut is of
+    // no more use.
+    RemovePartial(local);
     return true;
 }
 

@@ -312,6 +312,21 @@ TEST_F(SftpPeer, TransfersByteForByte) {
     EXPECT_EQ(Shell("ls -A '" + root + "'"), "empty\nданные.bin\n");
 }
 
+// Counts the bytes moved and closes the connection from another thread
+// once more than 8 MiB went (context non-zero).
+struct Cutter {
+    static void Count(HINTERNET h, DWORD_PTR ctx, DWORD status, void* info, DWORD length) {
+        if (length != 4 || (status != INTERNET_STATUS_RESPONSE_RECEIVED && status != INTERNET_STATUS_REQUEST_SENT))
+            return;
+        counted += *static_cast<DWORD*>(info);
+        if (counted > (8u << 20) && ctx) {
+            std::thread([h] { InternetCloseHandle(h); }).detach();
+            // Once.
+            InternetSetStatusCallback(h, nullptr);
+        }
+    }
+};
+
 TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     // 64 MiB both ways, the connection closed from another thread after
     // the first megabytes: the old file on either side stays as it was.
@@ -321,18 +336,6 @@ TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     Shell("chown zvssh '" + remote + "'");
     WriteText(local, "old local");
     ASSERT_NE(Open(), nullptr);
-    struct Cutter {
-        static void Count(HINTERNET h, DWORD_PTR ctx, DWORD status, void* info, DWORD length) {
-            if (length != 4 || (status != INTERNET_STATUS_RESPONSE_RECEIVED && status != INTERNET_STATUS_REQUEST_SENT))
-                return;
-            counted += *static_cast<DWORD*>(info);
-            if (counted > (8u << 20) && ctx) {
-                std::thread([h] { InternetCloseHandle(h); }).detach();
-                // Once.
-                InternetSetStatusCallback(h, nullptr);
-            }
-        }
-    };
     InternetSetStatusCallback(conn, Cutter::Count);
     counted = 0;
     EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 1));
@@ -349,6 +352,87 @@ TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     EXPECT_FALSE(FtpPutFile(conn, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 1));
     EXPECT_EQ(ReadText(remote), "old remote");
     conn = nullptr;
+}
+
+// A download cut by closing the connection keeps what came beside the
+// target (which stays as it was); the same remote file downloaded again
+// fetches only the rest, byte for byte. A remote file that changed since
+// the cut, or a file of the partial's name that no cut wrote, is fetched
+// whole, and the complete download takes the partial away.
+TEST_F(SftpPeer, ResumesACutDownload) {
+    const DWORD kResume = FTP_TRANSFER_TYPE_BINARY | FTP_TRANSFER_KEEP_PARTIAL | FTP_TRANSFER_RESUME;
+    std::string big = RandomBytes(40 << 20 | 777, 5);
+    std::string remote = root + "/big.bin", local = tmp.File("big.bin"), partial = tmp.File(".big.bin.zvpartial");
+    Make("true");
+    WriteText(remote, big);
+    Shell("chown zvssh '" + remote + "' && touch -d '2020-01-02 03:04:05 UTC' '" + remote + "'");
+    WriteText(local, "old local");
+    auto cut = [&] {
+        ASSERT_NE(Open(), nullptr);
+        InternetSetStatusCallback(conn, Cutter::Count);
+        counted = 0;
+        EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 1));
+        EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_OPERATION_CANCELLED));
+        conn = nullptr;  // closed by the cut
+        EXPECT_EQ(ReadText(local), "old local");
+        EXPECT_EQ(Shell("ls -A " + tmp.Path()), ".big.bin.zvpartial\nbig.bin\nknown_hosts\n");
+    };
+    // What a resumed download would keep, and the bytes it then fetches.
+    auto resume = [&](uint64_t* have) {
+        ASSERT_NE(Open(), nullptr);
+        InternetSetStatusCallback(conn, CountBytes);
+        ASSERT_TRUE(FtpResumableBytes(conn, remote.c_str(), local.c_str(), have));
+        counted = 0;
+        ASSERT_TRUE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 1)) << LastError();
+        EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+    };
+
+    cut();
+    uint64_t have = 0;
+    resume(&have);
+    EXPECT_GT(have, 8u << 20);
+    EXPECT_LT(have, big.size());
+    EXPECT_EQ(counted.load(), big.size() - have);
+    EXPECT_TRUE(ReadText(local) == big);
+
+    // Changed on the server since the cut: the same size, another time.
+    WriteText(local, "old local");
+    cut();
+    std::string changed = RandomBytes(big.size(), 6);
+    WriteText(remote, changed);
+    resume(&have);
+    EXPECT_EQ(have, 0u);
+    EXPECT_EQ(counted.load(), changed.size());
+    EXPECT_TRUE(ReadText(local) == changed);
+
+    // A file of that name that no cut left is not taken for a partial.
+    WriteText(partial, std::string(1000, 'x'));
+    resume(&have);
+    EXPECT_EQ(have, 0u);
+    EXPECT_EQ(counted.load(), changed.size());
+    EXPECT_TRUE(ReadText(local) == changed);
+
+    // Without the flag a cut keeps nothing (as every other download).
+    ASSERT_NE(Open(), nullptr);
+    InternetSetStatusCallback(conn, Cutter::Count);
+    counted = 0;
+    EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 1));
+    conn = nullptr;
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+
+    // ftpcmd --resume: a cut one continued from where it stopped.
+    WriteText(remote, big);
+    WriteText(local, "old local");
+    cut();
+    int status = -1;
+    std::string out = Shell(Env("ZV_FTPCMD") + " --resume --user " + Env("ZV_SSH_USER") + " --password " +
+                                Env("ZV_SSH_PASSWORD") + " --known-hosts " + known + " sftp://127.0.0.1:" +
+                                std::to_string(Port()) + " get '" + remote + "' '" + local + "' 2>&1",
+                            &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("resumed "), std::string::npos) << out;
+    EXPECT_TRUE(ReadText(local) == big);
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
 }
 
 TEST_F(SftpPeer, RenameDeleteAndLinks) {
