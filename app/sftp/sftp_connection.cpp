@@ -18,6 +18,7 @@
 #include "app/ftp/ftp_remote.h"
 #include "app/ftp/ftp_socket.h"
 #include "app/ssh/ssh_known_hosts.h"
+#include "app/ssh/ssh_socket.h"
 #include "lib/base/file_system.h"
 
 namespace zinet {
@@ -32,6 +33,10 @@ const size_t kTransferBlock = 512 << 10;
 // The most a listing may hold in names (as FTP's 64 MB of listing text).
 const size_t kMaxListingBytes = 64u << 20;
 const uint64_t kEpochOffset = 11644473600ull;  // 1601 to 1970 in seconds
+// What the session's own connection is to libssh2: the callbacks move its
+// bytes over the handle layer's socket. Any other socket the library
+// names is one it opened itself (the agent's).
+const libssh2_socket_t kNoRealSocket = libssh2_socket_t(0x3FFFFFF0);
 
 thread_local std::string lastNegotiated, lastFailure;
 
@@ -125,8 +130,9 @@ public:
     std::string Security() override { return "SSH-2"; }
     void Close() override;
 
-    static ssize_t SendCallback(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract);
-    static ssize_t RecvCallback(libssh2_socket_t, void* buffer, size_t length, int, void** abstract);
+    static ssize_t SendCallback(libssh2_socket_t socket, const void* buffer, size_t length, int flags,
+                                void** abstract);
+    static ssize_t RecvCallback(libssh2_socket_t socket, void* buffer, size_t length, int flags, void** abstract);
     static void KeyboardCallback(const char* name, int nameLength, const char* instruction, int instructionLength,
                                  int count, const LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
                                  LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract);
@@ -182,6 +188,7 @@ private:
         return Join(cwd, path);
     }
     bool Authenticate(const char* user, const char* password, const SftpOptions& options);
+    bool AgentLogin(const std::string& login);
     bool CheckHostKey(const std::string& host, unsigned short port, const SftpOptions& options);
     std::string LibraryError() const;
     void End();
@@ -203,7 +210,9 @@ private:
     bool passwordOffered = false, keyboardCancelled = false;
 };
 
-ssize_t SftpConnection::SendCallback(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract) {
+ssize_t SftpConnection::SendCallback(libssh2_socket_t socket, const void* buffer, size_t length, int flags,
+                                     void** abstract) {
+    if (socket != kNoRealSocket) return ssize_t(SshSocketSend(intptr_t(socket), buffer, length, flags));
     SftpConnection* c = static_cast<SftpConnection*>(*abstract);
     if (c->lostError) return -ECONNRESET;
     net::Result r = c->sock->SendAll(buffer, length, c->timeouts->send);
@@ -214,7 +223,9 @@ ssize_t SftpConnection::SendCallback(libssh2_socket_t, const void* buffer, size_
     return -ECONNRESET;
 }
 
-ssize_t SftpConnection::RecvCallback(libssh2_socket_t, void* buffer, size_t length, int, void** abstract) {
+ssize_t SftpConnection::RecvCallback(libssh2_socket_t socket, void* buffer, size_t length, int flags,
+                                     void** abstract) {
+    if (socket != kNoRealSocket) return ssize_t(SshSocketRecv(intptr_t(socket), buffer, length, flags));
     SftpConnection* c = static_cast<SftpConnection*>(*abstract);
     if (c->pendingPos == c->pendingEnd) {
         // The library asks for a packet's worth at a time; the socket is
@@ -426,6 +437,10 @@ bool SftpConnection::Authenticate(const char* user, const char* password, const 
         }
         Wipe(key);
     }
+    if (options.useAgent && allows("publickey")) {
+        if (AgentLogin(login)) return true;
+        if (lostError) return Fail(lostError);
+    }
     if (!givenPassword.empty() && allows("password")) {
         long long rc = Loop([&] {
             return libssh2_userauth_password_ex(ssh, login.data(), unsigned(login.size()), givenPassword.data(),
@@ -460,6 +475,25 @@ bool SftpConnection::Authenticate(const char* user, const char* password, const 
     return Fail(ERROR_INTERNET_LOGIN_FAILURE);
 }
 
+// The running agent's keys in turn until the host takes one. No agent (no
+// socket, no pipe) or one without keys: false without a word, and the
+// next method is tried.
+bool SftpConnection::AgentLogin(const std::string& login) {
+    LIBSSH2_AGENT* agent = libssh2_agent_init(ssh);
+    if (!agent) return false;
+    bool in = false;
+    if (libssh2_agent_connect(agent) == 0) {
+        if (Loop([&] { return libssh2_agent_list_identities(agent); }) == 0) {
+            libssh2_agent_publickey* key = nullptr;
+            while (!in && !lostError && libssh2_agent_get_identity(agent, &key, key) == 0)
+                in = Loop([&] { return libssh2_agent_userauth(agent, login.c_str(), key); }) == 0;
+        }
+        libssh2_agent_disconnect(agent);
+    }
+    libssh2_agent_free(agent);
+    return in;
+}
+
 bool SftpConnection::Open(const char* host, unsigned short port, const char* user, const char* password,
                           const SftpOptions& options) {
     if (!LibraryReady() || !(ssh = libssh2_session_init_ex(nullptr, nullptr, nullptr, this))) {
@@ -475,7 +509,7 @@ bool SftpConnection::Open(const char* host, unsigned short port, const char* use
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_RECV, (void*)&SftpConnection::RecvCallback);
 #endif
     // The socket value is never used: every byte goes through the callbacks.
-    long long rc = Loop([&] { return libssh2_session_handshake(ssh, libssh2_socket_t(0x3FFFFFF0)); });
+    long long rc = Loop([&] { return libssh2_session_handshake(ssh, kNoRealSocket); });
     if (rc) {
         lastFailure = "SSH negotiation failed: " + LibraryError();
         return Fail(lostError ? lostError : SFTP_ERROR_NEGOTIATION);

@@ -96,6 +96,8 @@ class SftpPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Port() == 0) GTEST_SKIP() << "run through tests/ssh/with_sshd.sh";
+        // The developer's own agent stays out of the tests but the agent's.
+        unsetenv("SSH_AUTH_SOCK");
         session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         ASSERT_NE(session, nullptr);
         known = tmp.File("known_hosts");
@@ -211,6 +213,45 @@ TEST_F(SftpPeer, Logins) {
     c = Connect(o, "");
     ASSERT_NE(c, nullptr) << SftpLastFailure();
     InternetCloseHandle(c);
+    EXPECT_FALSE(a.prompts.empty());
+}
+
+// The running agent's keys are offered after the key file, as the
+// terminal's: one the host refuses is passed over for the next, and a login
+// by the agent asks for nothing; turned off, the agent is not asked.
+TEST_F(SftpPeer, AgentKeys) {
+    std::string sock = tmp.File("agent.sock"), pid = tmp.File("agent.pid");
+    ASSERT_EQ(0, system(("ssh-agent -a '" + sock + "' -s | sed -n 's/^SSH_AGENT_PID=\\([0-9]*\\).*/\\1/p' > '" +
+                         pid + "'").c_str()));
+    struct AgentStop {
+        std::string pid;
+        ~AgentStop() {
+            (void)!system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
+            unsetenv("SSH_AUTH_SOCK");
+        }
+    } stop{pid};
+    setenv("SSH_AUTH_SOCK", sock.c_str(), 1);
+    auto add = [&](const std::string& key) {
+        return system(("SSH_AUTH_SOCK='" + sock + "' ssh-add -q '" + key + "' 2>/dev/null").c_str());
+    };
+    Answers a;  // no password to give: a question means the agent did not log in
+    SftpOptions o;
+    o.knownHostsPath = known;
+    o.questions = &a;
+    ASSERT_EQ(0, add(Dir() + "/other_ed25519"));
+    EXPECT_EQ(Connect(o, ""), nullptr);
+    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_LOGIN_FAILURE));
+    ASSERT_EQ(0, add(Dir() + "/user_key"));
+    a.prompts.clear();
+    HINTERNET c = Connect(o, "");
+    ASSERT_NE(c, nullptr) << SftpLastFailure();
+    EXPECT_TRUE(a.prompts.empty());
+    char where[512];
+    DWORD length = sizeof where;
+    EXPECT_TRUE(FtpGetCurrentDirectory(c, where, &length));
+    InternetCloseHandle(c);
+    o.useAgent = false;
+    EXPECT_EQ(Connect(o, ""), nullptr);
     EXPECT_FALSE(a.prompts.empty());
 }
 
