@@ -310,7 +310,9 @@ BOOL FtpResumableBytes(HINTERNET connection, const char* remoteFile, const char*
         if (!call.conn || !call.conn->CheckName(remoteFile, false)) return FALSE;
         Connection* c = call.conn.p;
         if (!c->Usable()) return FALSE;
-        if (c->remote) {
+        // Only a partial on the disk is worth asking the server about.
+        std::string partial = PartialBeside(newFile);
+        if (c->remote && !partial.empty() && zfile::Exists(zfile::Utf8Path(partial))) {
             RemoteIdentity id;
             if (!c->remote->Identity(remoteFile, &id)) return FALSE;
             *bytes = PartialLength(newFile, id);
