@@ -1,7 +1,7 @@
 // The FTP window over SFTP under Wine, against Debian's OpenSSH server
 // (tests/ssh/with_sshd.sh) and the tree of sftp_window_tree.sh: the host
 // key asked with the terminal's dialog (the test answers it), browsing,
-// the Copy button both ways with Unicode names, a rename and a tree delete
+// the Copy button both ways with Unicode names in the trees, a rename and a tree delete
 // whose link to a directory outside goes without what it points to.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -98,6 +98,14 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     fs::create_directories(local.File("up\\inner"));
     WriteWholeFile(local.File("up\\top.bin"), std::string("\0\r\n\x1a\xff binary", 13));
     WriteWholeFile(local.File("up\\inner\\leaf.txt"), std::string(70000, 'x'));
+    // The Unicode names go up as they go down, made through the wide calls
+    // (the narrow ones would pass them through the ANSI code page).
+    fs::path up = fs::path(WideOf(local.File("up")));
+    fs::create_directories(up / fs::u8path("папка"));
+    for (const char* name : {"café-naïve.txt", "日本語.txt", "папка/файл.txt"}) {
+        std::ofstream f(up / fs::u8path(name), std::ios::binary);
+        f << name;
+    }
 
     // The host key: asked once with the terminal's dialog, the default
     // button Cancel; the test accepts it.
@@ -132,15 +140,16 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     PressKey(remote, VK_BACK);
     ASSERT_TRUE(w.WaitIdle());
 
-    // Download "plain" whole, upload "up" into work. (Local names are in
-    // the system's code page as on FTP connections, so the tree copied
-    // down keeps to ASCII.)
+    // Download "plain" whole, upload "up" into work, Unicode names in both
+    // (compared as they are on the disks).
     ASSERT_TRUE(SelectOnly(remote, "plain"));
     Pump();
     w.Click(CMD_COPY);
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(Tree(local.File("plain")), Tree(Local(gui + "/plain")));
-    EXPECT_EQ(Tree(local.File("plain")).size(), 3u);
+    auto down = Tree(local.File("plain"));
+    EXPECT_EQ(down.size(), 7u);
+    for (const char* name : {"café-naïve.txt", "日本語.txt", "папка/файл.txt"}) EXPECT_EQ(down.count(name), 1u) << name;
     SetWindowTextA(w->PathBox(SIDE_REMOTE), (gui + "/work").c_str());
     SetFocus(w->PathBox(SIDE_REMOTE));
     PressKey(w->PathBox(SIDE_REMOTE), VK_RETURN);
@@ -151,6 +160,7 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     w.Click(CMD_COPY);
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(Tree(Local(gui + "/work/up")), Tree(local.File("up")));
+    EXPECT_EQ(Tree(Local(gui + "/work/up")).count("папка/файл.txt"), 1u);
 
     // F2 renames a remote file.
     SetFocus(remote);
