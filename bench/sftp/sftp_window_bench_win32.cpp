@@ -3,7 +3,10 @@
 // makes the file): bench.bin downloaded by the real window's Copy command
 // and by `ftpcmd.exe sftp://... get`, then uploaded back by both, alternated
 // ftpcmd, window, ... for --rounds N (default 2); every rate, then the best
-// of each and the ratio window/ftpcmd.
+// of each and the ratio window/ftpcmd. ftpcmd's times include starting
+// the process and logging in, which the window did before its Copy: the
+// time of `ftpcmd.exe ... pwd` in the same round is also taken off them
+// for a second ratio.
 //   sftp_window_bench.exe --mib N [--rounds N] FTPCMD.EXE
 #include <windows.h>
 #include <commctrl.h>
@@ -180,20 +183,29 @@ int ApplicationMain(int argc, char** argv) {
     std::string local = (fs::temp_directory_path() / ("zv-sftp-window-bench-" + std::to_string(zfile::ProcessId()))).string();
     fs::create_directories(local);
     Bench b{ftpcmd, TrustServer(), Env("ZV_SSH_DIR") + "/shared/bench-window", local, uint64_t(mib) << 20};
-    double best[4] = {0, 0, 0, 0};  // MiB/s: ftpcmd get, window get, ftpcmd put, window put
+    // MiB/s: ftpcmd get, window get, ftpcmd put, window put; then ftpcmd's
+    // two without its start and login.
+    double best[6] = {0, 0, 0, 0, 0, 0};
     const char* names[4] = {"ftpcmd.exe GET", "window     GET", "ftpcmd.exe PUT", "window     PUT"};
     for (int round = 0; round < rounds; round++) {
+        double start = b.Tool("pwd");
         double s[4] = {b.ToolGet(), b.Window(true), b.ToolPut(), b.Window(false)};
+        printf("round %d: ftpcmd.exe start and login (pwd) %.2f s\n", round + 1, start);
         for (int k = 0; k < 4; k++) {
             double rate = s[k] > 0 ? mib / s[k] : 0;
             printf("round %d: %s %7.2f s %7.1f MiB/s%s\n", round + 1, names[k], s[k], rate, s[k] > 0 ? "" : " FAILED");
             best[k] = std::max(best[k], rate);
         }
+        if (start > 0 && s[0] > start) best[4] = std::max(best[4], mib / (s[0] - start));
+        if (start > 0 && s[2] > start) best[5] = std::max(best[5], mib / (s[2] - start));
         fflush(stdout);
     }
-    printf("SFTP %d MiB under Wine, best of %d (MiB/s)\n", mib, rounds);
-    printf("  GET  ftpcmd.exe %7.1f   window %7.1f   ratio %.2f\n", best[0], best[1], best[0] ? best[1] / best[0] : 0);
-    printf("  PUT  ftpcmd.exe %7.1f   window %7.1f   ratio %.2f\n", best[2], best[3], best[2] ? best[3] / best[2] : 0);
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+    printf("SFTP %d MiB under Wine, best of %d (MiB/s; ftpcmd.exe net: without its start and login)\n", mib, rounds);
+    printf("  GET  ftpcmd.exe %7.1f (net %7.1f)   window %7.1f   ratio %.2f (net %.2f)\n", best[0], best[4], best[1],
+           ratio(best[1], best[0]), ratio(best[1], best[4]));
+    printf("  PUT  ftpcmd.exe %7.1f (net %7.1f)   window %7.1f   ratio %.2f (net %.2f)\n", best[2], best[5], best[3],
+           ratio(best[3], best[2]), ratio(best[3], best[5]));
     fs::remove_all(local);
     return 0;
 }
