@@ -14,35 +14,12 @@
 #include "app/ftp_panels/ftp_core.h"
 #include "lib/base/file_system.h"
 #include "tests/ftp_panels/scripted_front_end.h"
+#include "tests/sftp/sftp_test_util.h"
 #include "tests/support/temp_dir.h"
 
 using namespace zinet;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = getenv(name);
-    return v ? v : "";
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = char(g());
-    return s;
-}
 
 // The host key is taken for the connection only (the user's known_hosts
 // stays out of the test).

@@ -21,16 +21,12 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/sftp/sftp_client.h"
+#include "tests/sftp/sftp_test_util.h"
 #include "tests/support/temp_dir.h"
 
 using namespace zinet;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = getenv(name);
-    return v ? v : "";
-}
 
 std::string Shell(const std::string& command, int* status = nullptr) {
     std::string out;
@@ -42,25 +38,6 @@ std::string Shell(const std::string& command, int* status = nullptr) {
     int rc = pclose(p);
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = char(g());
-    return s;
 }
 
 int Port() { return atoi(Env("ZV_SSH_PORT").c_str()); }
