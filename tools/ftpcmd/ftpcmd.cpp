@@ -23,7 +23,7 @@
 // (default: the user's own); --key FILE logs in with a private key. An unknown or changed host key is refused:
 // this program asks nothing. The negotiated algorithms go to stderr.
 //
-// --resume (get, get-new; SFTP): a cut download keeps what came beside the
+// --resume (get, get-new; binary type): a cut download keeps what came beside the
 // target, and a later one of the same remote file (same size and time)
 // fetches only the rest; "resumed N" on stderr says from which byte.
 //
