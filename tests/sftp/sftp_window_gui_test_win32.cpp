@@ -2,7 +2,8 @@
 // (tests/ssh/with_sshd.sh) and the tree of sftp_window_tree.sh: the host
 // key asked with the terminal's dialog (the test answers it), browsing,
 // the Copy button both ways with Unicode names in the trees, a rename and a tree delete
-// whose link to a directory outside goes without what it points to.
+// whose link to a directory outside goes without what it points to; a
+// download stopped with Escape and resumed when the next Copy asks.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -188,5 +189,51 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     EXPECT_FALSE(PathExists(Local(gui + "/work/deltree")));
     EXPECT_EQ(RowNamed(remote, "deltree"), -1);
     EXPECT_EQ(ReadWholeFile(Local(gui + "/outside/kept.txt")), "keep\n");
+    EXPECT_TRUE(w.Close());
+}
+
+// Escape during a download keeps what came beside the target, hidden, and
+// the old state of the folder otherwise; the next Copy of the same file
+// asks whether to resume (picture sftp_resume_question), and Yes fetches
+// the rest: the file arrives whole and its partial goes.
+TEST(SftpWindowGui, ResumesAStoppedDownload) {
+    if (Env("ZV_SSH_PORT").empty()) GTEST_SKIP() << "run through tests/ssh/with_sshd.sh";
+    std::string big = Env("ZV_SSH_DIR") + "/shared/gui/big";
+    TempDir local;
+    DialogWatcher key([](HWND h) { return GetDlgItem(h, IDC_SSH_ONCE) != nullptr; },
+                      [](HWND h) { PostMessageA(h, WM_COMMAND, IDC_SSH_ONCE, 0); });
+    OpenedWindow w(SftpSite(big, local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle(60000));
+    HWND remote = w.List(SIDE_REMOTE);
+    FTPWindow* front = &*w;
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "big.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > (16 << 20); }, 60000));
+    PressKey(remote, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fs::path(WideOf(local.Path())))) names.push_back(e.path().filename().u8string());
+    EXPECT_EQ(names, std::vector<std::string>{"~big.bin.zvpartial"});
+    w.Click(CMD_REFRESH);
+    ASSERT_TRUE(w.WaitIdle());
+
+    std::string asked;
+    DialogWatcher resume([](HWND h) { return BoxText(h).find("was cut off after") != std::string::npos; },
+                         [&](HWND h) {
+                             asked = BoxText(h);
+                             EXPECT_TRUE(SaveScreenshot(h, "sftp_resume_question"));
+                             PostMessageA(h, WM_COMMAND, IDYES, 0);
+                         });
+    ASSERT_TRUE(SelectOnly(remote, "big.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(w.WaitIdle(120000));
+    EXPECT_EQ(resume.seen.load(), 1);
+    EXPECT_NE(asked.find("Resume it and fetch only the rest?"), std::string::npos) << asked;
+    EXPECT_TRUE(ReadWholeFile(local.File("big.bin")) == ReadWholeFile(Local(big + "/big.bin")));
+    EXPECT_FALSE(PathExists(local.File("~big.bin.zvpartial")));
     EXPECT_TRUE(w.Close());
 }
