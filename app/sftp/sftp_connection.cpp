@@ -12,7 +12,11 @@
 #include <string.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "app/ftp/ftp_handles.h"
 #include "app/ftp/ftp_remote.h"
@@ -105,6 +109,112 @@ unsigned long long NameCounter() {
     static std::atomic<unsigned long long> n{0};
     return ++n;
 }
+
+// Blocks handed between the network side of a transfer and a thread that
+// does its local file's part (the system's copies from and into its cache:
+// an eighth of a loopback transfer), so that the disk's work runs beside
+// the network's and the encryption's. The producer fills empty blocks and
+// passes them on in order; the consumer empties them and gives them back.
+class BlockPipe {
+public:
+    struct Block {
+        std::vector<char> bytes;
+        size_t length = 0;
+    };
+    BlockPipe(size_t blockSize, int count) {
+        for (int i = 0; i < count; ++i) {
+            empty.emplace_back(new Block);
+            empty.back()->bytes.resize(blockSize);
+        }
+    }
+    // The producer's next block to fill (waits for one); null once shut.
+    Block* TakeEmpty() {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return shut || !empty.empty(); });
+        if (shut) return nullptr;
+        Block* b = empty.back().release();
+        empty.pop_back();
+        return b;
+    }
+    void PutFull(Block* b) { Give(&full, b); }
+    // The consumer's next block in order (waits for one); null when the
+    // producer ended and every block was taken, or once shut.
+    Block* TakeFull() {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return shut || ended || !full.empty(); });
+        if (shut || full.empty()) return nullptr;
+        Block* b = full.front().release();
+        full.pop_front();
+        return b;
+    }
+    void PutEmpty(Block* b) { Give(&empty, b); }
+    // The producer has no more blocks.
+    void End() { Set(&ended); }
+    // Either side gives up: the other's waits end with null.
+    void Shut() { Set(&shut); }
+
+private:
+    void Give(std::deque<std::unique_ptr<Block>>* to, Block* b) {
+        std::lock_guard<std::mutex> lock(m);
+        to->emplace_back(b);
+        changed.notify_all();
+    }
+    void Set(bool* flag) {
+        std::lock_guard<std::mutex> lock(m);
+        *flag = true;
+        changed.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Block>> empty, full;
+    bool ended = false, shut = false;
+};
+
+// The local file's side of a transfer on its own thread: writing a
+// download's blocks, or reading an upload's ahead. error: the file layer's
+// error of a failed read or write (0: none), read after Join.
+class FileSide {
+public:
+    FileSide(zfile::Handle f, bool writing) : file(f), pipe(kTransferBlock, 8) {
+        worker = std::thread([this, writing] { writing ? Write() : Read(); });
+    }
+    ~FileSide() {
+        pipe.Shut();
+        Join();
+    }
+    BlockPipe& Pipe() { return pipe; }
+    // Waits for the thread (after End or Shut).
+    void Join() {
+        if (worker.joinable()) worker.join();
+    }
+    uint32_t error = 0;
+
+private:
+    void Write() {
+        while (BlockPipe::Block* b = pipe.TakeFull()) {
+            if (b->length && !zfile::Write(file, b->bytes.data(), b->length)) {
+                error = zfile::LastError();
+                pipe.Shut();
+            }
+            pipe.PutEmpty(b);
+        }
+    }
+    void Read() {
+        while (BlockPipe::Block* b = pipe.TakeEmpty()) {
+            int64_t n = zfile::Read(file, b->bytes.data(), b->bytes.size());
+            b->length = n > 0 ? size_t(n) : 0;
+            if (n < 0) error = zfile::kErrReadFault;
+            pipe.PutFull(b);
+            if (n <= 0) {
+                pipe.End();
+                return;
+            }
+        }
+    }
+    zfile::Handle file;
+    BlockPipe pipe;
+    std::thread worker;
+};
 
 class SftpConnection : public RemoteConnection {
 public:
@@ -735,26 +845,43 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
             if (!keep) zfile::Remove(zfile::Utf8Path(path));
         }
     } cleanup{file, temp};
+    // (Destroyed before the cleanup: every write has ended when the file
+    // is closed or kept.)
+    FileSide writer(file, true);
+    BlockPipe& pipe = writer.Pipe();
+    // All written, or the file layer's error.
+    auto flushed = [&] {
+        pipe.End();
+        writer.Join();
+        return writer.error == 0;
+    };
     // A download cut by the network, a time-out or the user keeps what it
-    // has for a resume when the caller asks; the target is untouched.
+    // has for a resume when the caller asks; the target is untouched. Not
+    // when the local disk failed.
     auto cut = [&](bool failed) {
-        if (!failed || !(flags & FTP_TRANSFER_KEEP_PARTIAL) || received == 0) return false;
+        if (!flushed() || !failed || !(flags & FTP_TRANSFER_KEEP_PARTIAL) || received == 0) return false;
         if (KeepPartial(&file, temp, local, received, identity)) cleanup.keep = true;
         return false;
     };
 
-    std::vector<char> buffer(kTransferBlock);
     for (;;) {
-        long long n = Loop([&] { return libssh2_sftp_read(h, buffer.data(), buffer.size()); });
+        BlockPipe::Block* block = pipe.TakeEmpty();
+        if (!block) {
+            writer.Join();
+            return Fail(writer.error);
+        }
+        long long n = Loop([&] { return libssh2_sftp_read(h, block->bytes.data(), block->bytes.size()); });
+        block->length = n > 0 ? size_t(n) : 0;
+        pipe.PutFull(block);
         if (n == 0) break;
         if (n < 0) {
             Failed(int(n));
             return cut(true);
         }
-        if (!zfile::Write(file, buffer.data(), size_t(n))) return Fail(zfile::LastError());
         received += uint64_t(n);
         if (progress) progress->Received(size_t(n));
     }
+    if (!flushed()) return Fail(writer.error);
     rc = CloseHandle(h);
     remoteHandle.h = nullptr;
     if (rc) return Failed(rc);
@@ -823,19 +950,27 @@ bool SftpConnection::Put(const std::string& local, const std::string& remote, Pr
             if (!keep) c->Unlink(path);
         }
     } remoteTemp{this, h, temp};
-    std::vector<char> buffer(kTransferBlock);
+    // The file is read ahead on a thread of its own while the blocks read
+    // go out.
+    FileSide reader(file, false);
+    BlockPipe& pipe = reader.Pipe();
     for (;;) {
-        int64_t n = zfile::Read(file, buffer.data(), buffer.size());
-        if (n < 0) return Fail(zfile::kErrReadFault);
-        if (n == 0) break;
-        size_t at = 0;
-        while (at < size_t(n)) {
-            long long w = Loop([&] { return libssh2_sftp_write(h, buffer.data() + at, size_t(n) - at); });
-            if (w < 0) return Failed(int(w));
+        BlockPipe::Block* block = pipe.TakeFull();
+        if (!block) break;
+        size_t n = block->length, at = 0;
+        while (at < n) {
+            long long w = Loop([&] { return libssh2_sftp_write(h, block->bytes.data() + at, n - at); });
+            if (w < 0) {
+                pipe.PutEmpty(block);
+                return Failed(int(w));
+            }
             at += size_t(w);
             if (progress) progress->Sent(size_t(w));
         }
+        pipe.PutEmpty(block);
     }
+    reader.Join();
+    if (reader.error) return Fail(reader.error);
     if (replacing && (old.flags & LIBSSH2_SFTP_ATTR_PERMISSIONS)) {
         // The new file keeps the old one's permissions.
         LIBSSH2_SFTP_ATTRIBUTES p;
