@@ -453,6 +453,27 @@ TEST_F(SftpPeer, ResumesACutDownload) {
     EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
 }
 
+// The local disk failing in the middle of a download (ftpcmd with a file
+// size limit of 1 MiB): the download stops with the file layer's error
+// instead of hanging or going on, the old file stays, and nothing is kept
+// beside it, not even with --resume.
+TEST_F(SftpPeer, LocalWriteFailureStopsTheDownload) {
+    std::string remote = root + "/big.bin", local = tmp.File("big.bin");
+    WriteText(remote, RandomBytes(24 << 20, 8));
+    Shell("chown zvssh '" + remote + "'");
+    WriteText(local, "old local");
+    int status = -1;
+    std::string out = Shell("bash -c \"trap '' XFSZ; ulimit -f 2048; exec " + Env("ZV_FTPCMD") +
+                                " --resume --user " + Env("ZV_SSH_USER") + " --password " + Env("ZV_SSH_PASSWORD") +
+                                " --known-hosts " + known + " sftp://127.0.0.1:" + std::to_string(Port()) + " get '" +
+                                remote + "' '" + local + "'\" 2>/dev/null",
+                            &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out.compare(0, 6, "error "), 0) << out;
+    EXPECT_EQ(ReadText(local), "old local");
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+}
+
 TEST_F(SftpPeer, RenameDeleteAndLinks) {
     Make("mkdir target && printf keep > target/inside.txt && ln -s target link && printf new > a.txt && "
          "printf old > b.txt && mkdir d");
