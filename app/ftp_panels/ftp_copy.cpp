@@ -556,6 +556,9 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
 
 int FtpCore::AskResume(const char* remotePath, const char* localPath, uint64_t* have) {
     *have = 0;
+    // FTP resumes binary downloads only (text changes on the way); SFTP
+    // moves bytes in either mode.
+    if (textMode && site.ftpProtocol != SiteSftp) return 0;
     if (!FtpResumableBytes(Connection(), remotePath, localPath, have) || *have == 0) {
         Raise();
         return 0;
