@@ -429,6 +429,7 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SetWindowIcons(hwnd, "FTP");
         OnCreate();
         return r;
     }

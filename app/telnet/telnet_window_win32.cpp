@@ -558,6 +558,7 @@ LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SetWindowIcons(hwnd, "AN_ICON");
         AddUnixMenuEntries(GetMenu(hwnd));
         TellSitesWindow(0);
         return r;

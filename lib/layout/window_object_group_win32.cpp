@@ -281,6 +281,7 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         return DefaultHandler(message, wParam, lParam);
     case WM_DESTROY:
         TableGroup::Destroy();
+        ReleaseWindowIcons(hwnd);
         return DefaultHandler(message, wParam, lParam);
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Resize(LOWORD(lParam), HIWORD(lParam));

@@ -50,6 +50,9 @@ void Picture(HWND w, const char* name) {
     PumpUntil([] { return false; }, 300);
     ASSERT_TRUE(SaveScreenshot(w, name));
     EXPECT_EQ(CheckScreenshot(name, w), "");
+    // At any pixels per inch: whole labels, icons of the system's sizes.
+    EXPECT_EQ(CheckTextsFit(w), "") << name;
+    if (ClassOf(w) == "FTPWindow") EXPECT_EQ(CheckWindowIcons(w), "") << name;
 }
 
 // The saved picture shows something drawn in that row of the panel (its
@@ -215,6 +218,13 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     ASSERT_TRUE(SelectOnly(remote, "a.txt"));
     w->Link().Status().SetStatusText("Ready");
     Picture(w.Handle(), "ftp_window");
+    // The rows' pictures at the screen's small-icon size, in both panels.
+    for (HWND list : {remote, localList}) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_SMALL), &cx, &cy);
+        EXPECT_EQ(MulDiv(16, ScreenPixelsPerInch(), 96), cx);
+        EXPECT_EQ(cx, cy);
+    }
     EXPECT_TRUE(w.Close());
 }
 

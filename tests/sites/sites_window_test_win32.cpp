@@ -143,6 +143,9 @@ void Picture(HWND w, const char* name) {
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
     EXPECT_EQ("", CheckTextsFit(w)) << name;
+    wchar_t className[32] = L"";
+    GetClassNameW(w, className, 32);
+    if (wcscmp(className, L"SitesWindow") == 0) EXPECT_EQ("", CheckWindowIcons(w)) << name;
 }
 
 // Two bitmaps of the same size and pixels.
