@@ -60,6 +60,11 @@ void Picture(HWND w, const char* name) {
 void ExpectRowShown(HWND window, HWND list, int row, const char* name) {
     RECT r = {LVIR_BOUNDS, 0, 0, 0};
     ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, row, LPARAM(&r)));
+    // The part of the row the list shows: at 150 % and 200 % its columns
+    // may be wider than the panel.
+    RECT client;
+    GetClientRect(list, &client);
+    IntersectRect(&r, &r, &client);
     EXPECT_EQ(CheckScreenshotShows(name, window, list, r), "") << "row " << row;
 }
 
