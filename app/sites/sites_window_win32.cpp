@@ -578,6 +578,8 @@ void SitesWindow::Command(int command) {
     }
 }
 
+void SitesWindow::DpiChanged(int, int dpi) { SetWindowIcons(hwnd, "SITES", dpi); }
+
 LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {

@@ -160,8 +160,16 @@ int IconSize(HICON icon) {
     return size;
 }
 
-std::string CheckWindowIcons(HWND window) {
-    int dpi = ScreenPixelsPerInch();
+void SendDpiChanged(HWND window, int fromDpi, int dpi) {
+    RECT r;
+    GetWindowRect(window, &r);
+    RECT suggested = {r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, fromDpi),
+                      r.top + MulDiv(r.bottom - r.top, dpi, fromDpi)};
+    SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+std::string CheckWindowIcons(HWND window, int dpi) {
+    if (dpi <= 0) dpi = ScreenPixelsPerInch();
     int small = MulDiv(16, dpi, 96), large = MulDiv(32, dpi, 96);
     int hasSmall = IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
     int hasLarge = IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_BIG, 0));

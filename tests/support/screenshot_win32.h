@@ -29,8 +29,13 @@ int ScreenPixelsPerInch();
 int IconSize(HICON icon);
 // Empty when the window's caption (small) and task-bar (large) icons have
 // the sizes Windows uses at the screen's pixels per inch (16 and 32 at
-// 100 %, 24 and 48 at 150 %, 32 and 64 at 200 %), else what is wrong.
-std::string CheckWindowIcons(HWND window);
+// 100 %, 24 and 48 at 150 %, 32 and 64 at 200 %; dpi 0: the screen's),
+// else what is wrong.
+std::string CheckWindowIcons(HWND window, int dpi = 0);
+// Tells a window it moved to a monitor of dpi pixels per inch, as Windows
+// does (Wine never does): WM_DPICHANGED with the window's rectangle scaled
+// from fromDpi about its top-left corner.
+void SendDpiChanged(HWND window, int fromDpi, int dpi);
 // Reads the saved picture back: empty when it is width x height and shows
 // more than one colour, else what is wrong with it.
 std::string CheckScreenshot(const char* name, int width, int height);

@@ -11,6 +11,7 @@
 #include "app/telnet/telnet_links_win32.h"
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
+#include "lib/win/win_framework.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
@@ -403,6 +404,56 @@ TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
     EXPECT_EQ(1, GetIntOption("Options", "Toolbar", -1));
     second->Command(IDM_UNIXBAR_RIGHT);
     DestroyWindow(second->Handle());
+    DestroyWindow(window);
+    PumpFor(50);
+}
+
+// Moved to a monitor of another scale: the terminal's font, the toolbar and
+// the icons follow, the grid keeps about its columns and rows in the
+// rectangle the system suggests, and moving back gives the sizes it had.
+TEST(TelnetDpi, FollowsAMoveToAMonitorOfAnotherScale) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvdpi"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    t->Layout(true, 1, true);
+    // Small enough that the window at 150 % is on the test screen too.
+    SetWindowPos(window, nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpFor(100);
+    Terminal& term = t->Session().terminal;
+    const int from = ScreenDpi, to = from == 96 ? 144 : 96;
+    struct Sizes {
+        int cellHeight, columns, rows, toolbar;
+    };
+    auto measure = [&] {
+        return Sizes{term.cellHeight, term.width, term.height, t->CellAt(0, 0)->area->Bounds().Height()};
+    };
+    Sizes before = measure();
+    SendDpiChanged(window, from, to);
+    PumpFor(200);
+    EXPECT_EQ(to, ScreenDpi);
+    Sizes after = measure();
+    EXPECT_NEAR(after.cellHeight, MulDiv(before.cellHeight, to, from), 2);
+    // The toolbar's edges and margins are fixed pixels, its font and
+    // pictures not.
+    if (to > from) EXPECT_GT(after.toolbar, before.toolbar * 5 / 4);
+    else EXPECT_LT(after.toolbar, before.toolbar * 4 / 5);
+    // The scroll bars and frame keep the system's size: some columns more
+    // or fewer, not a grid of another scale.
+    EXPECT_NEAR(after.columns, before.columns, before.columns / 8) << before.columns;
+    EXPECT_NEAR(after.rows, before.rows, before.rows / 8 + 1) << before.rows;
+    EXPECT_EQ("", CheckWindowIcons(window, to));
+    EXPECT_EQ("", CheckTextsFit(window));
+    ASSERT_TRUE(SaveScreenshot(window, to == 144 ? "telnet_window_moved_to_150" : "telnet_window_moved_to_100"));
+
+    SendDpiChanged(window, to, from);
+    PumpFor(200);
+    EXPECT_EQ(from, ScreenDpi);
+    Sizes back = measure();
+    EXPECT_EQ(before.cellHeight, back.cellHeight);
+    EXPECT_EQ(before.toolbar, back.toolbar);
+    EXPECT_NEAR(before.columns, back.columns, 1);
+    EXPECT_EQ("", CheckWindowIcons(window, from));
+    t->Layout(true, 0, true);
     DestroyWindow(window);
     PumpFor(50);
 }
