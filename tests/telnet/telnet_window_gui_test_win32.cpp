@@ -4,6 +4,7 @@
 // an idle window, the preferences checks and the bar options.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string.h>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -456,6 +457,42 @@ TEST(TelnetDpi, FollowsAMoveToAMonitorOfAnotherScale) {
     t->Layout(true, 0, true);
     DestroyWindow(window);
     PumpFor(50);
+}
+
+namespace {
+
+// The sizes of an icon resource's images as its group lists them (256 is
+// stored as 0), and whether the 256-pixel image is a PNG file.
+std::vector<int> IconSizes(const wchar_t* name, bool* png256) {
+    std::vector<int> sizes;
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC group = FindResourceW(module, name, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    const BYTE* dir = group ? static_cast<const BYTE*>(LockResource(LoadResource(module, group))) : nullptr;
+    if (!dir) return sizes;
+    int count = dir[4] | dir[5] << 8;
+    for (int i = 0; i < count; i++) {
+        const BYTE* entry = dir + 6 + 14 * i;  // width, height, colours, 0, planes, bits, bytes, id
+        int size = entry[0] ? entry[0] : 256;
+        sizes.push_back(size);
+        if (size == 256 && png256) {
+            HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entry[12] | entry[13] << 8), MAKEINTRESOURCEW(3));
+            const BYTE* data = image ? static_cast<const BYTE*>(LockResource(LoadResource(module, image))) : nullptr;
+            *png256 = data && memcmp(data, "\x89PNG", 4) == 0;
+        }
+    }
+    return sizes;
+}
+
+}  // namespace
+
+// The program's icon and the FTP window's have an image drawn for each size
+// Windows asks for from 100 % to 200 %; the program's also the 256-pixel
+// one of Explorer's largest views, kept as PNG as Windows expects.
+TEST(TelnetDpi, IconsHaveEveryDrawnSize) {
+    bool png = false;
+    EXPECT_EQ((std::vector<int>{256, 64, 48, 32, 24, 20, 16}), IconSizes(L"AN_ICON", &png));
+    EXPECT_TRUE(png);
+    EXPECT_EQ((std::vector<int>{64, 48, 32, 24, 20, 16}), IconSizes(L"FTP", nullptr));
 }
 
 namespace {
