@@ -26,8 +26,13 @@ struct XtermModes {
     bool bracketedPaste = false, focusEvents = false, sgrMouse = false;
     int mouseMode = 0;          // 0, 9, 1000, 1002 or 1003
     bool altScreen = false;
-    int sets[4] = {0, 0, 0, 0}; // G0-G3: 0 ASCII, 1 line drawing, 2 UK, 3 Latin-1 upper half
-    int shift = 0;              // the set in GL: 0 (SI) or 1 (SO)
+    // G0-G3: 0 ASCII, 1 DEC line drawing, 2 UK, 3 ISO Latin-1 upper half
+    // (96 characters), 4 DEC Supplemental, 5-9 the ISO Latin-2, Greek,
+    // Hebrew, Latin-Cyrillic and Latin-5 upper halves (96 characters).
+    int sets[4] = {0, 0, 0, 0};
+    int shift = 0;              // the set in GL: 0 (SI), 1 (SO), 2 (LS2) or 3 (LS3)
+    int rightShift = -1;        // the set in GR (LS1R-LS3R): 1-3; -1 the session's own upper half
+    int singleShift = 0;        // 2 or 3 after SS2 or SS3: the set of the next character only
     bool tabs[256] = {};
     char32_t lastChar = 0;      // for REP
 };
@@ -38,7 +43,7 @@ struct XtermSavedCursor {
     TermAttr attr;
     bool pendingWrap = false, originMode = false;
     int sets[4] = {0, 0, 0, 0};
-    int shift = 0;
+    int shift = 0, rightShift = -1;
 };
 
 class Terminal : public TerminalWindow, public SOStream, private TerminalActions, private XtermActions {
@@ -135,9 +140,11 @@ private:
     void XtermEscape(const unsigned char* intermediates, int n, unsigned char final) override;
     void XtermSequence(const XtermCsi& s) override;
     void XtermCommand(const std::string& text, bool st) override;
+    void XtermDeviceString(const std::string& text) override;
     void XtermCancelled() override;
     void XtermReset(bool hard);
     void XtermPrint(const char32_t* codes, int n);
+    int XtermApplySets(const unsigned char* raw, char32_t* codes, int n);
     void XtermIndex();
     void XtermReverseIndex();
     void XtermPlace(int column, int row);

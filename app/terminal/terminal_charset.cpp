@@ -36,7 +36,7 @@ TerminalCharset* TerminalCharset::Open(const char* name) {
         unsigned char byte = static_cast<unsigned char>(b);
         char16_t u[2];
         int got = set->converter->DecodeChar(&byte, 1, u);
-        if (got == 0) set->lead[b] = true;
+        if (got == 0) set->lead[b] = set->doubleByte = true;
         else if (got == 1 && !(u[0] >= 0xD800 && u[0] <= 0xDFFF)) set->single[b] = u[0];
         else set->single[b] = ReplacementChar;
     }

@@ -21,6 +21,8 @@ public:
 
     Kind CharsetKind() const { return kind; }
     int CodePageNumber() const { return codePage; }
+    // Every byte is a character of its own (not UTF-8, no lead bytes).
+    bool SingleByte() const { return kind != Utf8 && !doubleByte; }
     // Decodes n bytes into out (room for n + 1): a character cut between two
     // calls is completed by the next; malformed bytes become U+FFFD.
     int Decode(const unsigned char* p, int n, char32_t* out);
@@ -41,4 +43,5 @@ private:
     char32_t single[256] = {};    // single-byte characters of the code page
     bool lead[256] = {};          // bytes that start a two-byte character
     int leadByte = -1;            // a lead byte waiting for its second
+    bool doubleByte = false;      // some byte is a lead byte
 };

@@ -17,8 +17,9 @@ enum CharClass {
 // The class of a code point, from the Unicode data (generated at build time).
 CharClass ClassOfChar(char32_t c);
 
-// The code point each byte of the OEM glyph set shows (0x00 shows nothing).
-extern const char16_t OemGlyphs[256];
+// The code point each byte of the OEM glyph set shows (0x00 shows
+// nothing): code page 437's glyphs.
+inline constexpr const char16_t* OemGlyphs = Cp437Glyphs;
 // The OEM byte that shows the code point, or '?' when none does.
 unsigned char OemByteFor(char32_t c);
 

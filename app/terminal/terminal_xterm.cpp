@@ -5,6 +5,7 @@
 // titles and palette, mouse and focus reports, bracketed paste.
 #include <stdio.h>
 #include <algorithm>
+#include <memory>
 #include <string.h>
 #include "app/terminal/terminal.h"
 #include "app/terminal/terminal_keys.h"
@@ -104,6 +105,9 @@ void Terminal::Answer(const std::string& text) {
 
 void Terminal::XtermText(const unsigned char* p, int n) {
     char32_t decoded[257];
+    // Only a session of one byte a character has a GR: in UTF-8 (and the
+    // double-byte code pages) the upper half is parts of characters.
+    bool singleByte = !charset || charset->SingleByte();
     while (n > 0) {
         int k = n < 256 ? n : 256;
         int got;
@@ -113,6 +117,7 @@ void Terminal::XtermText(const unsigned char* p, int n) {
             for (int i = 0; i < k; i++) decoded[i] = p[i] < 0x80 ? char32_t(p[i]) : char32_t(OemGlyphs[p[i]]);
             got = k;
         }
+        if (xt.sets[xt.shift] != 0 || xt.singleShift || xt.rightShift >= 0) got = XtermApplySets(singleByte ? p : nullptr, decoded, got);
         XtermPrint(decoded, got);
         p += k;
         n -= k;
@@ -149,24 +154,88 @@ void Terminal::XtermScroll(int top, int bottom, int n) {
 
 namespace {
 
-// A character of GL in a designated set: 1 DEC line drawing, 2 UK, 3 the
-// upper half of ISO Latin-1 (a 96-character set: its space too).
+// DEC Supplemental for 0x21 .. 0x7E (shown in GR as 0xA1 .. 0xFE): ISO
+// Latin-1 but for the OE ligatures, Y with diaeresis and the currency sign;
+// its reserved places show U+FFFD.
+const char16_t DecSupplemental[94] = {
+    0x00A1, 0x00A2, 0x00A3, 0xFFFD, 0x00A5, 0xFFFD, 0x00A7, 0x00A4, 0x00A9, 0x00AA, 0x00AB, 0xFFFD, 0xFFFD, 0xFFFD,
+    0xFFFD, 0x00B0, 0x00B1, 0x00B2, 0x00B3, 0xFFFD, 0x00B5, 0x00B6, 0x00B7, 0xFFFD, 0x00B9, 0x00BA, 0x00BB, 0x00BC,
+    0x00BD, 0xFFFD, 0x00BF, 0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x00C6, 0x00C7, 0x00C8, 0x00C9, 0x00CA,
+    0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF, 0xFFFD, 0x00D1, 0x00D2, 0x00D3, 0x00D4, 0x00D5, 0x00D6, 0x0152, 0x00D8,
+    0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0178, 0xFFFD, 0x00DF, 0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5, 0x00E6,
+    0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF, 0xFFFD, 0x00F1, 0x00F2, 0x00F3, 0x00F4,
+    0x00F5, 0x00F6, 0x0153, 0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FF, 0xFFFD,
+};
+
+// The other 96-character sets xterm names (5 ISO Latin-2, 6 Greek, 7
+// Hebrew, 8 Latin-Cyrillic, 9 Latin-5): the upper halves of ISO 8859-2,
+// -7, -8, -5 and -9 as the system's code pages have them, U+FFFD where a
+// part has no character (or the system not the code page).
+const char16_t* IsoUpperHalf(int set) {
+    struct Half {
+        char16_t chars[96];
+        explicit Half(int codePage) {
+            std::unique_ptr<CodePageConverter> page(CodePageConverter::Open(codePage));
+            for (int i = 0; i < 96; i++) {
+                unsigned char byte = static_cast<unsigned char>(0xA0 + i);
+                char16_t u[2] = {};
+                chars[i] = page && page->DecodeChar(&byte, 1, u) == 1 ? u[0] : char16_t(0xFFFD);
+            }
+        }
+    };
+    static const Half latin2(28592), greek(28597), hebrew(28598), cyrillic(28595), latin5(28599);
+    const Half* halves[] = {&latin2, &greek, &hebrew, &cyrillic, &latin5};
+    return halves[set - 5]->chars;
+}
+
+// The character at place c (0x20 .. 0x7F, in GL or GR alike) of a
+// designated set: 0 ASCII, 1 DEC line drawing, 2 UK, 3 the upper half of
+// ISO Latin-1, 4 DEC Supplemental, 5-9 the other ISO upper halves. A
+// 96-character set (3, 5-9) has characters at 0x20 and 0x7F too; a
+// 94-character set has a space there and nothing (0) for DEL.
 char32_t XtermSetCharacter(int set, char32_t c) {
+    if (set == 3) return c + 0x80;
+    if (set >= 5) return IsoUpperHalf(set)[c - 0x20];
+    if (c == 0x7F) return 0;
     if (set == 1 && c >= 0x5F && c <= 0x7E) return DecGraphics[c - 0x5F];
     if (set == 2 && c == '#') return 0x00A3;
-    if (set == 3 && c >= 0x20) return c + 0x80;
+    if (set == 4 && c > 0x20) return DecSupplemental[c - 0x21];
     return c;
 }
 
 }  // namespace
+
+int Terminal::XtermApplySets(const unsigned char* raw, char32_t* codes, int n) {
+    // codes are what the session's set decoded; raw, where given, the byte
+    // of each (one byte a character), whose upper half 0xA0 .. 0xFF goes
+    // through the set in GR once a host invoked one. A single shift takes
+    // the next character, from either half, from G2 or G3.
+    int gl = xt.sets[xt.shift];
+    int out = 0;
+    for (int i = 0; i < n; i++) {
+        char32_t c = codes[i];
+        bool upper = raw && raw[i] >= 0xA0;
+        char32_t place = upper ? char32_t(raw[i] - 0x80) : c >= 0x20 && c < 0x7F ? c : 0;
+        int set = -1;
+        if (xt.singleShift) {
+            set = xt.sets[xt.singleShift];
+            xt.singleShift = 0;
+        } else if (upper) {
+            if (xt.rightShift >= 0) set = xt.sets[xt.rightShift];
+        } else if (gl != 0) {
+            set = gl;
+        }
+        if (place && set >= 0) c = XtermSetCharacter(set, place);
+        if (c) codes[out++] = c;
+    }
+    return out;
+}
 
 void Terminal::XtermPrint(const char32_t* codes, int n) {
     TermCell* run = printRun;
     char32_t narrow[256];
     for (int i = 0; i < n;) {
         char32_t c = codes[i];
-        int set = xt.sets[xt.shift];
-        if (c < 0x80 && set != 0) c = XtermSetCharacter(set, c);
         if (c < 0x20) c = ' ';
         CharClass cls = c < 0x300 ? CharNarrow : ClassOfChar(c);
         if (cls == CharNoCell) {
@@ -212,7 +281,6 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
             while (k < room && i < n) {
                 char32_t d = codes[i];
                 if (k > 0) {
-                    if (d < 0x80 && set != 0) d = XtermSetCharacter(set, d);
                     if (d < 0x20) d = ' ';
                     if (d >= 0x300 && ClassOfChar(d) != CharNarrow) break;
                 } else {
@@ -266,6 +334,15 @@ void Terminal::XtermControl(unsigned char c) {
         break;
     case 0x0E: xt.shift = 1; break;
     case 0x0F: xt.shift = 0; break;
+    case 0x7F: {
+        // DEL is a character of a 96-character set (ISO Latin-1's y with
+        // diaeresis) and nothing in the others.
+        int set = xt.singleShift ? xt.sets[xt.singleShift] : xt.sets[xt.shift];
+        xt.singleShift = 0;
+        char32_t c = XtermSetCharacter(set, 0x7F);
+        if (c) XtermPrint(&c, 1);
+        break;
+    }
     default: break;
     }
 }
@@ -288,6 +365,7 @@ void Terminal::XtermSaveCursor(XtermSavedCursor& to) {
     to.originMode = xt.originMode;
     memcpy(to.sets, xt.sets, sizeof to.sets);
     to.shift = xt.shift;
+    to.rightShift = xt.rightShift;
 }
 
 void Terminal::XtermRestoreCursor(const XtermSavedCursor& from) {
@@ -297,6 +375,7 @@ void Terminal::XtermRestoreCursor(const XtermSavedCursor& from) {
         xt.originMode = false;
         memset(xt.sets, 0, sizeof xt.sets);
         xt.shift = 0;
+        xt.rightShift = -1;
         xt.pendingWrap = false;
         SetCursor(0, 0);
         return;
@@ -305,6 +384,7 @@ void Terminal::XtermRestoreCursor(const XtermSavedCursor& from) {
     xt.originMode = from.originMode;
     memcpy(xt.sets, from.sets, sizeof xt.sets);
     xt.shift = from.shift;
+    xt.rightShift = from.rightShift;
     SetCursor(Clamp(from.column, 0, width - 1), Clamp(from.row, 0, height - 1));
     xt.pendingWrap = from.pendingWrap && cursorColumn == width - 1;
 }
@@ -348,15 +428,19 @@ void Terminal::XtermErase(int left, int top, int right, int bottom) {
 
 void Terminal::XtermEscape(const unsigned char* intermediates, int n, unsigned char final) {
     EndCharacter();
-    if (n == 1 && (intermediates[0] == '(' || intermediates[0] == ')' || intermediates[0] == '*' || intermediates[0] == '+')) {
+    if (n >= 1 && (intermediates[0] == '(' || intermediates[0] == ')' || intermediates[0] == '*' || intermediates[0] == '+')) {
+        // A 94-character set; "%5" is DEC Supplemental by its VT300 name.
         int g = intermediates[0] == '(' ? 0 : intermediates[0] == ')' ? 1 : intermediates[0] == '*' ? 2 : 3;
-        xt.sets[g] = final == '0' ? 1 : final == 'A' ? 2 : 0;
+        if (n == 1) xt.sets[g] = final == '0' ? 1 : final == 'A' ? 2 : final == '<' ? 4 : 0;
+        else if (n == 2 && intermediates[1] == '%' && final == '5') xt.sets[g] = 4;
         return;
     }
     if (n == 1 && (intermediates[0] == '-' || intermediates[0] == '.' || intermediates[0] == '/')) {
-        // A 96-character set in G1-G3: ISO Latin-1's upper half is the one
-        // known (xterm's default for them), so every final gives it.
-        xt.sets[intermediates[0] - '-' + 1] = 3;
+        // A 96-character set in G1-G3: ISO Latin-1, Latin-2, Greek, Hebrew,
+        // Latin-Cyrillic, Latin-5; another final changes nothing.
+        static const char finals[] = "ABFHLM";
+        const char* f = final ? strchr(finals, final) : nullptr;
+        if (f) xt.sets[intermediates[0] - '-' + 1] = f == finals ? 3 : int(f - finals) + 4;
         return;
     }
     if (n == 1 && intermediates[0] == '#' && final == '8') {
@@ -384,6 +468,13 @@ void Terminal::XtermEscape(const unsigned char* intermediates, int n, unsigned c
         break;
     case 'M': xt.pendingWrap = false; XtermReverseIndex(); break;
     case 'H': xt.tabs[cursorColumn] = true; break;
+    case 'n': xt.shift = 2; break;        // LS2
+    case 'o': xt.shift = 3; break;        // LS3
+    case '~': xt.rightShift = 1; break;   // LS1R
+    case '}': xt.rightShift = 2; break;   // LS2R
+    case '|': xt.rightShift = 3; break;   // LS3R
+    case 'N': xt.singleShift = 2; break;  // SS2
+    case 'O': xt.singleShift = 3; break;  // SS3
     case 'c': XtermReset(true); break;
     case '=': keypadApplication = true; break;
     case '>': keypadApplication = false; break;
@@ -572,6 +663,11 @@ void Terminal::XtermSequence(const XtermCsi& s) {
         else if (s.final == 'q' && p == 0) Answer(std::string("\x1bP>|") + VersionText + "\x1b\\");
         return;
     }
+    if (s.marker == '=') {
+        // DA3: the unit ID, zeros for its site code and serial number as xterm's.
+        if (s.final == 'c' && p == 0 && !inter) Answer("\x1bP!|00000000\x1b\\");
+        return;
+    }
     if (s.marker) return;
     if (inter == '$' && s.final == 'p') {
         snprintf(buffer, sizeof buffer, "\x1b[%d;%d$y", p, XtermModeState(p, false));
@@ -694,17 +790,16 @@ void Terminal::XtermSequence(const XtermCsi& s) {
             while (k > 0) {
                 int m = k < 256 ? k : 256;
                 for (int i = 0; i < m; i++) repeat[i] = xt.lastChar;
-                // The set was applied when the character was first shown.
-                int keepSet = xt.sets[xt.shift];
-                xt.sets[xt.shift] = 0;
+                // (the set was applied when the character was first shown)
                 XtermPrint(repeat, m);
-                xt.sets[xt.shift] = keepSet;
                 k -= m;
             }
         }
         break;
     case 'c':
-        if (p == 0) Answer("\x1b[?62;22c");
+        // A VT420 (as DA2 says, and as xterm answers by default) with ANSI
+        // colour; hosts then use the VT300's 96-character designations.
+        if (p == 0) Answer("\x1b[?64;22c");
         break;
     case 'g':
         if (p == 0) xt.tabs[x] = false;
@@ -791,6 +886,23 @@ bool ParseColour(const std::string& colourText, TerminalRGB& out) {
 }
 
 }  // namespace
+
+void Terminal::XtermDeviceString(const std::string& text) {
+    EndCharacter();
+    // DECRQSS: the conformance level (a VT420's, 7-bit controls) and the
+    // margins; every other setting asked for is refused.
+    if (text.compare(0, 2, "$q") != 0) return;
+    std::string setting = text.substr(2);
+    char buffer[64];
+    if (setting == "\"p") {
+        Answer("\x1bP1$r64;1\"p\x1b\\");
+    } else if (setting == "r") {
+        snprintf(buffer, sizeof buffer, "\x1bP1$r%d;%dr\x1b\\", regionTop + 1, regionBottom + 1);
+        Answer(buffer);
+    } else {
+        Answer("\x1bP0$r\x1b\\");
+    }
+}
 
 void Terminal::XtermCommand(const std::string& text, bool st) {
     EndCharacter();

@@ -37,7 +37,7 @@ void XtermParser::Parse(const unsigned char* p, int n) {
             if (c == 0x1B) {
                 Clear();
                 state = Escape;
-            } else if (c != 0x7F) {
+            } else {
                 actions.XtermControl(c);
             }
             i++;
@@ -45,25 +45,26 @@ void XtermParser::Parse(const unsigned char* p, int n) {
         }
         i++;
         // In strings only ESC (the start of ST), BEL, CAN and SUB matter.
-        if (state == Command || state == StringIgnore) {
+        if (state == Command || state == DeviceString || state == StringIgnore) {
             if (c == 0x1B) {
-                state = state == Command ? CommandEscape : StringEscape;
+                state = state == Command ? CommandEscape : state == DeviceString ? DeviceStringEscape : StringEscape;
             } else if (c == 0x07 && state == Command) {
                 state = Ground;
                 actions.XtermCommand(command, false);
             } else if (c == 0x18 || c == 0x1A) {
                 state = Ground;
                 actions.XtermCancelled();
-            } else if (state == Command && c >= 0x20 && command.size() < MaxCommandLength) {
+            } else if (state != StringIgnore && c >= 0x20 && command.size() < MaxCommandLength) {
                 command += char(c);
             }
             continue;
         }
-        if (state == CommandEscape || state == StringEscape) {
-            bool wasCommand = state == CommandEscape;
+        if (state == CommandEscape || state == DeviceStringEscape || state == StringEscape) {
+            int was = state;
             state = Ground;
             if (c == '\\') {
-                if (wasCommand) actions.XtermCommand(command, true);
+                if (was == CommandEscape) actions.XtermCommand(command, true);
+                else if (was == DeviceStringEscape) actions.XtermDeviceString(command);
                 continue;
             }
             // Any other escape ends the string unfinished and starts anew.
@@ -102,7 +103,10 @@ void XtermParser::Parse(const unsigned char* p, int n) {
             } else if (c == ']') {
                 command.clear();
                 state = Command;
-            } else if (c == 'P' || c == 'X' || c == '^' || c == '_') {
+            } else if (c == 'P') {
+                command.clear();
+                state = DeviceString;
+            } else if (c == 'X' || c == '^' || c == '_') {
                 state = StringIgnore;
             } else {
                 state = Ground;

@@ -2,9 +2,9 @@
 // terminals and xterm split it: text, C0 controls (executed even inside a
 // sequence), escape sequences with intermediates, control sequences with a
 // private marker, parameters and sub-parameters (":"), intermediates and a
-// final byte, and operating-system commands (OSC) ended by BEL or ST.
-// Device control strings and SOS, PM and APC are consumed and dropped; CAN
-// and SUB cancel a sequence. State survives between calls.
+// final byte, operating-system commands (OSC) ended by BEL or ST, and
+// device control strings (DCS) ended by ST. SOS, PM and APC are consumed
+// and dropped; CAN and SUB cancel a sequence. State survives between calls.
 #pragma once
 #include <string>
 
@@ -26,12 +26,17 @@ public:
     virtual ~XtermActions() = default;
     // Bytes to show: every byte but the C0 controls and DEL.
     virtual void XtermText(const unsigned char* p, int n) = 0;
+    // C0 controls outside sequences, and DEL (which a 96-character set in
+    // GL shows as a character).
     virtual void XtermControl(unsigned char c) = 0;
     // ESC, intermediates (0x20-0x2F), final.
     virtual void XtermEscape(const unsigned char* intermediates, int n, unsigned char final) = 0;
     virtual void XtermSequence(const XtermCsi& s) = 0;
     // The text of an OSC; st: it ended with ST rather than BEL.
     virtual void XtermCommand(const std::string& text, bool st) = 0;
+    // The text of a DCS after "ESC P" up to its ST (parameters, intermediates,
+    // final and data as they came).
+    virtual void XtermDeviceString(const std::string& text) { (void)text; }
     // A sequence was cut short by CAN, SUB or ESC.
     virtual void XtermCancelled() {}
 };
@@ -45,7 +50,7 @@ public:
     bool InGround() const { return state == Ground; }
 
 private:
-    enum State { Ground, Escape, EscapeIntermediate, CsiEntry, CsiParam, CsiIntermediate, CsiIgnore, Command, CommandEscape, StringIgnore, StringEscape };
+    enum State { Ground, Escape, EscapeIntermediate, CsiEntry, CsiParam, CsiIntermediate, CsiIgnore, Command, CommandEscape, DeviceString, DeviceStringEscape, StringIgnore, StringEscape };
     void Clear();
     void Dispatch(unsigned char final);
 

@@ -13,28 +13,11 @@
 #include <vterm.h>
 #include <string>
 #include <vector>
+#include "lib/base/code_page.h"
 
 static int Usage() {
     fprintf(stderr, "usage: vterm_feed [--size WxH] [--utf8] [--chunk N] FILE\n");
     return 2;
-}
-
-static void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 int main(int argc, char** argv) {
@@ -88,7 +71,7 @@ int main(int argc, char** argv) {
             if (cell.chars[0] == 0) {
                 line += ' ';
             } else {
-                for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; k++) AppendUtf8(line, cell.chars[k]);
+                for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; k++) AppendUtf8(line, char32_t(cell.chars[k]));
                 if (cell.chars[0] != ' ') keep = line.size();
             }
             if (cell.width == 2) col++;

@@ -2,9 +2,10 @@
 // and interpreter; bit 4 of the first byte picks it) on arbitrary bytes. The decoder
 // must give the same characters whether the input comes whole or cut at
 // the fuzzer's points, each a Unicode scalar value, at most one per byte
-// (and one for a sequence cut short). The terminal, set to UTF-8 and fed
-// the same cuts, must keep its cursor on the screen and never hold half a
-// wide character, on the screen or in the history.
+// (and one for a sequence cut short). The terminal, set to UTF-8 (or, by
+// bit 5, ISO 8859-1, where the upper half goes through the set in GR) and
+// fed the same cuts, must keep its cursor on the screen and never hold
+// half a wide character, on the screen or in the history.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     term.noWrap = (config & 8) != 0 ? !term.vt100 : term.vt100;
     term.xterm = (config & 16) != 0;
     term.ResetTerminal();
-    Check(term.SetCharset("UTF-8"));
+    Check(term.SetCharset((config & 32) != 0 ? "28591" : "UTF-8"));
     size_t at = 0;
     while (at < size) {
         seed = seed * 1103515245u + 12345u;

@@ -25,6 +25,11 @@ public:
 int SystemAnsiCodePage();
 int SystemOemCodePage();
 
+// Code page 437 as the PC's screen shows it: its pictures for the control
+// codes (0x00 shows nothing and is 0), ASCII, the house at 0x7F, and the
+// upper half (accented letters, box drawing, Greek and mathematics).
+extern const char16_t Cp437Glyphs[256];
+
 // Appends a code point as UTF-8 (a surrogate or a value past U+10FFFF as
 // U+FFFD).
 void AppendUtf8(std::string& out, char32_t c);

@@ -57,6 +57,23 @@ TEST(CodePage, EncodesOnlyWhatTheSetHolds) {
     }
 }
 
+TEST(CodePage, Cp437GlyphsAreTheCodePagesUpperHalfAndAscii) {
+    // The one table the terminal's OEM glyphs and unpacked names both read:
+    // its upper half and ASCII are what the system's code page 437 gives.
+    auto page = Page(437);
+    ASSERT_TRUE(page);
+    for (int b = 0x20; b < 0x100; b++) {
+        if (b == 0x7F) continue;  // the house the PC shows, DEL in the code page
+        unsigned char byte = static_cast<unsigned char>(b);
+        char16_t u[2] = {};
+        ASSERT_EQ(1, page->DecodeChar(&byte, 1, u)) << b;
+        EXPECT_EQ(u[0], Cp437Glyphs[b]) << b;
+    }
+    EXPECT_EQ(0, Cp437Glyphs[0]);
+    EXPECT_EQ(char16_t(0x263A), Cp437Glyphs[1]);  // the control codes' pictures
+    EXPECT_EQ(char16_t(0x2302), Cp437Glyphs[0x7F]);
+}
+
 TEST(CodePage, CleansUtf8) {
     struct Case {
         std::string in, out;

@@ -1,11 +1,15 @@
 // vttest (Debian's package) in a pseudo-terminal, its output fed to the
 // xterm emulation and the emulation's answers written back: it must start
 // by itself (it asks for the device attributes and waits for the answer),
-// and every screen of its menus 1, 2, 3 and 6 that a VT100 has must look as
-// the screen itself says it should. vttest runs as "24x80.80" (the window
-// does not switch to 132 columns), so its 132-column passes are drawn in
-// 80. A text picture of each screen goes to vttest/ in the build tree, with
-// the table of results. Skipped when vttest is not installed.
+// and every screen of its menus 1, 2, 3 and 6 that xterm passes must look
+// as the screen itself says it should. vttest runs as "24x80.80" (the
+// window does not switch to 132 columns), so its 132-column passes are
+// drawn in 80. The VT220 shifts of menu 3 write the upper half as raw bytes
+// (GR), which a UTF-8 session reads as parts of characters: they run in a
+// second session in ISO 8859-1 ("28591"), as they would in an xterm
+// started in that locale. A text picture of each screen goes to vttest/ in
+// the build tree, with the table of results. Skipped when vttest is not
+// installed.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -31,10 +35,10 @@ double Now() {
 
 class Vttest {
 public:
-    Vttest() : t(80, 24, false) {
+    explicit Vttest(const char* charset) : t(80, 24, false) {
         t.term.xterm = true;
         t.term.ResetTerminal();
-        t.term.SetCharset("UTF-8");
+        t.term.SetCharset(charset);
         t.term.mapCRtoNL = false;  // Return is CR on a pseudo-terminal
         winsize size = {24, 80, 0, 0};
         pid = forkpty(&fd, nullptr, nullptr, &size);
@@ -254,15 +258,77 @@ std::string CharacterSets(Vttest& v) {
     return e;
 }
 
+// The 32 characters of ISO Latin-1 from U+00A0 + 32 * part (0, 1 or 2):
+// what its 96-character set shows for 0x20-0x3F, 0x40-0x5F, 0x60-0x7F in
+// GL, and for 0xA0-0xFF in GR.
+std::string Latin1(int part) {
+    std::string s;
+    for (char32_t c = 0xA0 + 32 * char32_t(part); c < 0xC0 + 32 * char32_t(part); c++) AppendUtf8(s, c);
+    return s;
+}
+
+// The same in ASCII: DEL is nothing there.
+std::string Ascii(int part) {
+    std::string s;
+    for (int c = 0x20 + 32 * part; c < 0x40 + 32 * part && c < 0x7F; c++) s += char(c);
+    return s;
+}
+
 std::string ShiftInOut(Vttest& v) {
     std::string e = RowIs(v, 0, "         These are the G0 and G1 character sets.");
-    e += RowIs(v, 3, "          !\"#$%&'()*+,-./0123456789:;<=>?");
-    e += RowIs(v, 4, "         @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_");
-    e += RowIs(v, 5, "         `abcdefghijklmnopqrstuvwxyz{|}~");
-    // vttest designates "ESC ) A", the British set, for its second part.
-    e += RowIs(v, 7, "          !\"\xC2\xA3$%&'()*+,-./0123456789:;<=>?");
-    e += RowIs(v, 8, "         @ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_");
-    return e + RowIs(v, 9, "         `abcdefghijklmnopqrstuvwxyz{|}~");
+    e += RowStarts(v, 2, "Character set B (US ASCII)");
+    for (int k = 0; k < 3; k++) e += RowIs(v, 3 + k, std::string(9, ' ') + Ascii(k));
+    // G1 is ISO Latin-1 ("ESC - A", as vttest designates it for a VT300 and up).
+    e += RowStarts(v, 6, "Character set A (ISO Latin-1)");
+    for (int k = 0; k < 3; k++) e += RowIs(v, 7 + k, std::string(9, ' ') + Latin1(k));
+    return e;
+}
+
+size_t Characters(const std::string& utf8) {
+    size_t n = 0;
+    for (unsigned char b : utf8) n += (b & 0xC0) != 0x80;
+    return n;
+}
+
+// "Maps G1 into GR (LS1R)", G2 into GL (LS2), ...: five groups of three
+// rows, 0x20-0x7F at column 5 and 0xA0-0xFF at column 40, each set ISO
+// Latin-1. GL shows it in the LS2 and LS3 groups, GR in all.
+std::string LockingShifts(Vttest& v) {
+    std::string e = RowIs(v, 0, "         Locking shifts, with NRC disabled:");
+    const char* names[] = {"G1 into GR (LS1R)", "G2 into GL (LS2)", "G2 into GR (LS2R)", "G3 into GL (LS3)", "G3 into GR (LS3R)"};
+    for (int g = 0; g < 5; g++) {
+        int top = 2 + 4 * g;
+        std::string in = std::string("G") + names[g][1];
+        e += RowStarts(v, top, "Character set A (ISO Latin-1) in " + in);
+        e += Expect(v.Row(top).find(std::string("Maps ") + names[g]) == 47, "row " + std::to_string(top) + " is \"" + v.Row(top) + "\"");
+        bool left = g == 1 || g == 3;
+        for (int k = 0; k < 3; k++) {
+            std::string l = left ? Latin1(k) : Ascii(k);
+            e += RowIs(v, top + 1 + k, "    " + l + std::string(35 - Characters(l), ' ') + Latin1(k));
+        }
+    }
+    return e + RowIs(v, 23, "Push <RETURN>");
+}
+
+// "NNN: (c)" for each of 32-127 after SS2 or SS3, sixteen rows of six, the
+// character of G2 or G3 (ISO Latin-1) between the brackets.
+std::string SingleShifts(Vttest& v, int g) {
+    std::string gn = std::to_string(g);
+    std::string e = RowIs(v, 0, "Testing single-shift G" + gn + " into GL (SS" + gn + ") with NRC disabled");
+    e += RowIs(v, 1, "G" + gn + " is ISO Latin-1");
+    for (int r = 0; r < 16; r++) {
+        std::string want = "    ";
+        for (int j = 0; j < 6; j++) {
+            int code = 32 + 16 * j + r;
+            char label[16];
+            snprintf(label, sizeof label, "%3d: (", code);
+            want += label;
+            AppendUtf8(want, char32_t(code + 0x80));
+            want += j < 5 ? ")    " : ")";
+        }
+        e += RowIs(v, 4 + r, want);
+    }
+    return e + RowIs(v, 23, "Push <RETURN>");
 }
 
 std::string Reports(Vttest& v, const char* text, int oks) {
@@ -339,29 +405,37 @@ const Step steps[] = {
     {nullptr, "\r", Menu, nullptr},
     {"6.3 device status reports", "3\r", Prompt, [](Vttest& v) { return Reports(v, "TERMINAL OK", 2); }},
     {nullptr, "\r", Menu, nullptr},
-    {"6.4 primary device attributes", "4\r", Prompt, [](Vttest& v) { return Reports(v, "Report is: <27> [ ? 6 2 ; 2 2 c", 0); }},
+    {"6.4 primary device attributes", "4\r", Prompt, [](Vttest& v) { return Reports(v, "Report is: <27> [ ? 6 4 ; 2 2 c", 0); }},
     {nullptr, "\r", Menu, nullptr},
     {"6.5 secondary device attributes", "5\r", Prompt, [](Vttest& v) { return Reports(v, "Pp=41 (VT420)", 0); }},
+    {nullptr, "\r", Menu, nullptr},
+    {"6.6 tertiary device attributes", "6\r", Prompt,
+     [](Vttest& v) {
+         return Expect(v.Row(2).find("<27> P ! | 0 0 0 0 0 0 0 0 <27> \\  ok") != std::string::npos, "row 2 is \"" + v.Row(2) + "\"");
+     }},
     {nullptr, "\r", Menu, nullptr},
     {"6.7 request terminal parameters", "7\r", Prompt, [](Vttest& v) { return Reports(v, "Parity NONE, 8 bits", 2); }},
     {nullptr, "\r", Menu, nullptr},
 };
 
-}  // namespace
+// Menu 3's VT220 shifts, in the ISO 8859-1 session.
+const Step rawSteps[] = {
+    {nullptr, "3\r", Menu, nullptr},
+    {"3.10 VT220 locking shifts (ISO 8859-1 session)", "10\r", Prompt, LockingShifts},
+    {nullptr, "\r", Menu, nullptr},
+    {"3.11 VT220 single shifts, SS2 (ISO 8859-1 session)", "11\r", Prompt, [](Vttest& v) { return SingleShifts(v, 2); }},
+    {"3.11 the same, SS3", "\r", Prompt, [](Vttest& v) { return SingleShifts(v, 3); }},
+    {nullptr, "\r", Menu, nullptr},
+};
 
-TEST(Vttest, MenusOneTwoThreeAndSixAsTheirScreensSay) {
-    if (!Installed("/usr/bin/vttest")) GTEST_SKIP() << "vttest is not installed";
-    Vttest v;
-    ASSERT_GE(v.pid, 0);
+// Types each step's keys and checks each screen, keeping its picture in dir
+// as N.txt (n counts on across sessions) and its row in the table.
+void RunSteps(Vttest& v, const Step* steps, size_t count, const std::string& dir, int& n, std::string& table) {
     // It asks for the device attributes first: the menu shows only if they came.
     ASSERT_TRUE(v.Await(Menu)) << v.Picture();
     EXPECT_NE(std::string::npos, v.Picture().find("VT100 test program")) << v.Picture();
-    const char* build = getenv("ZV_BINARY_DIR");
-    std::string dir = std::string(build ? build : ".") + "/vttest";
-    mkdir(dir.c_str(), 0755);
-    std::string table = "| screen | result |\n|---|---|\n";
-    int n = 0;
-    for (const Step& step : steps) {
+    for (size_t i = 0; i < count; i++) {
+        const Step& step = steps[i];
         v.Type(step.keys);
         bool drawn = v.Await(step.until);
         if (!step.name) {
@@ -374,7 +448,27 @@ TEST(Vttest, MenusOneTwoThreeAndSixAsTheirScreensSay) {
         EXPECT_EQ("", problems) << step.name << "\n" << v.Picture();
         if (!drawn) break;
     }
+}
+
+}  // namespace
+
+TEST(Vttest, MenusOneTwoThreeAndSixAsTheirScreensSay) {
+    if (!Installed("/usr/bin/vttest")) GTEST_SKIP() << "vttest is not installed";
+    const char* build = getenv("ZV_BINARY_DIR");
+    std::string dir = std::string(build ? build : ".") + "/vttest";
+    mkdir(dir.c_str(), 0755);
+    std::string table = "| screen | result |\n|---|---|\n";
+    int n = 0;
+    {
+        Vttest v("UTF-8");
+        ASSERT_GE(v.pid, 0);
+        RunSteps(v, steps, sizeof steps / sizeof steps[0], dir, n, table);
+    }
+    {
+        Vttest v("28591");
+        ASSERT_GE(v.pid, 0);
+        RunSteps(v, rawSteps, sizeof rawSteps / sizeof rawSteps[0], dir, n, table);
+    }
     std::ofstream(dir + "/table.md") << table;
     printf("%s", table.c_str());
 }
-

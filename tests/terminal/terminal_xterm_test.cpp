@@ -84,6 +84,20 @@ const XtermCase xtermCases[] = {
     {"\x1b(A#\x1b(B#", {"\xC2\xA3#", "", "", ""}, 2, 0},
     {"\x1b-A\x0e#\x7e \x0f#", {"\xC2\xA3\xC3\xBE\xC2\xA0#", "", "", ""}, 4, 0},  // 96 characters: Latin-1's upper half
     {"\x1b(0\x1b" "7\x1b(B\x1b" "8q", {"\xE2\x94\x80", "", "", ""}, 1, 0},  // DECRC restores the sets
+    // LS2 and LS3 put G2 and G3 in GL; DEL is a character of a 96-character set.
+    {"\x1b.A\x1bn \x7f\x1b+0\x1boq\x0fq", {"\xC2\xA0\xC3\xBF\xE2\x94\x80q", "", "", ""}, 4, 0},
+    {"\x1b(0\x7fq\x1b(Bx", {"\xE2\x94\x80x", "", "", ""}, 2, 0},  // and nothing in a 94-character one
+    // SS2 and SS3 take the next character only from G2 or G3.
+    {"\x1b*0\x1bNqq\x1b/A\x1bO#\x1bO\x7f#", {"\xE2\x94\x80q\xC2\xA3\xC3\xBF#", "", "", ""}, 5, 0},
+    {"\x1b*0\x1bN\xC3\xA9q", {"\xC3\xA9q", "", "", ""}, 2, 0},  // spent on a character outside GL
+    // DEC Supplemental, by both names: Latin-1 but for the currency sign and the OE ligatures.
+    {"\x1b)<\x0e(Ww\x0f\x1b(%5W\x1b(BW", {"\xC2\xA4\xC5\x92\xC5\x93\xC5\x92W", "", "", ""}, 5, 0},
+    // The other ISO 96-character sets (Latin-2, Latin-Cyrillic, Greek; Hebrew,
+    // Latin-5), U+FFFD where the part has no character; an unknown final changes nothing.
+    {"\x1b-B\x0e!\x7f\x1b.L\x1bn@\x1b/F\x1bOa", {"\xC4\x84\xCB\x99\xD0\xA0\xCE\xB1", "", "", ""}, 4, 0},
+    {"\x1b-H\x0e`\x1b-M\x0eP\x1b-Z\x0eP\x1b-F\x7f", {"\xD7\x90\xC4\x9E\xC4\x9E\xEF\xBF\xBD", "", "", ""}, 4, 0},
+    // In UTF-8 the upper half is parts of characters: GR shifts change nothing.
+    {"\x1b-A\x1b~\xC3\xA9", {"\xC3\xA9", "", "", ""}, 1, 0},
     // Unknown and unfinished sequences are consumed, never shown.
     {"\x1b[?1;2$zx\x1b[5 Tx\x1bP1;2|abc\x1b\\x\x1b]52;c;aGk=\x07x\x1b_apc\x1b\\x\x1b^pm\x1b\\x", {"xxxxxx", "", "", ""}, 6, 0},
     {"\x1b[>1;2mx\x1b%Gx\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30;31;32;33;34mx", {"xxx", "", "", ""}, 3, 0},
@@ -112,6 +126,38 @@ TEST_P(XtermCases, WholeAndByteByByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, XtermCases, ::testing::ValuesIn(xtermCases));
+
+// The upper half of a session of one byte a character: the session's own
+// characters until a host invokes a set into GR (LS1R, LS2R, LS3R).
+TEST(Xterm, RightHalfThroughTheSetInGr) {
+    struct {
+        const char* charset;
+        const char* input;
+        const char* row;
+    } cases[] = {
+        {"28591", "\xE9\x1b)0\x1b~\xEA\xF1", "\xC3\xA9\xE2\x94\x98\xE2\x94\x80"},
+        {"1251", "\xC0\x1b/A\x1b|\xC0\xFF", "\xD0\x90\xC3\x80\xC3\xBF"},
+        {"1251", "\x1b~\xC0\x1b}\xC0", "@@"},  // G1 and G2 hold ASCII until designated
+        // A 94-character set in GR: a space at 0xA0, nothing at 0xFF.
+        {"28591", "\x1b*A\x1b}\xA3\xA0\xFFx", "\xC2\xA3 x"},
+        {"28591", "\x1b*0\x1bN\xF1\xF1", "\xE2\x94\x80\xC3\xB1"},  // SS2 takes an upper-half byte too
+        // DECSC and DECRC keep what is in GR; a reset gives the session's back.
+        {"28591", "\x1b)0\x1b" "7\x1b~\xF1\x1b" "8\x1b[2G\xF1", "\xE2\x94\x80\xC3\xB1"},
+        {"28591", "\x1b)0\x1b~\x1b" "c\xF1", "\xC3\xB1"},
+        // In a double-byte code page the upper half is lead and trail bytes.
+        {"932", "\x1b)0\x1b~\x82\xA0", "\xE3\x81\x82"},
+    };
+    for (const auto& c : cases) {
+        XtermTerminal whole, split;
+        ASSERT_TRUE(whole.term.SetCharset(c.charset)) << c.charset;
+        ASSERT_TRUE(split.term.SetCharset(c.charset)) << c.charset;
+        std::string input = c.input;
+        whole.Feed(input);
+        for (char b : input) split.Feed(std::string(1, b));
+        EXPECT_EQ(c.row, whole.term.RowText(0)) << testing::PrintToString(input);
+        EXPECT_EQ(c.row, split.term.RowText(0)) << testing::PrintToString(input);
+    }
+}
 
 TEST(Xterm, GraphicsRenditions) {
     const uint16_t all = CellBold | CellItalic | CellUnderline | CellBlink | CellInverse | CellInvisible | CellStrike;
@@ -163,9 +209,15 @@ TEST(Xterm, Answers) {
         const char* input;
         std::string sent;
     } cases[] = {
-        {"\x1b[c", "\x1b[?62;22c"},
-        {"\x1b[0c", "\x1b[?62;22c"},
+        {"\x1b[c", "\x1b[?64;22c"},
+        {"\x1b[0c", "\x1b[?64;22c"},
         {"\x1b[>c", "\x1b[>41;0;0c"},
+        {"\x1b[=c\x1b[=0c", "\x1bP!|00000000\x1b\\\x1bP!|00000000\x1b\\"},  // DA3
+        // DECRQSS: the conformance level and the margins; the rest refused.
+        {"\x1bP$q\"p\x1b\\", "\x1bP1$r64;1\"p\x1b\\"},
+        {"\x1b[2;3r\x1bP$qr\x1b\\", "\x1bP1$r2;3r\x1b\\"},
+        {"\x1bP$qm\x1b\\", "\x1bP0$r\x1b\\"},
+        {"\x1bP$q\"p\x18\x1bP1;2|abc\x1b\\", ""},  // cancelled; DECUDK not kept
         {"\x1b[5n", "\x1b[0n"},
         {"\x1b[2;3H\x1b[6n", "\x1b[2;3R"},
         {"\x1b[2;4r\x1b[?6h\x1b[2;1H\x1b[6n", "\x1b[2;1R"},
@@ -188,9 +240,11 @@ TEST(Xterm, Answers) {
         {"\x1b[x\x1b[1x\x1b[2x", "\x1b[2;1;1;128;128;1;0x\x1b[3;1;1;128;128;1;0x"},
     };
     for (const auto& c : cases) {
-        XtermTerminal t;
+        XtermTerminal t, split;
         t.Feed(c.input);
         EXPECT_EQ(c.sent, t.sent.text) << testing::PrintToString(c.input);
+        for (const char* b = c.input; *b; b++) split.Feed(std::string(1, *b));
+        EXPECT_EQ(c.sent, split.sent.text) << "byte by byte: " << testing::PrintToString(c.input);
     }
 }
 
