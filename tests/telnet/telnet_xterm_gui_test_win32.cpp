@@ -410,9 +410,10 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
 
     Type(*s.t, "mc\r");
-    // Its key line from the left: "10Quit" is past the edge at 200 %.
-    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "1Help") && ScreenHas(term, "notes.txt"); }, 15000))
-        << ScreenText(term);
+    // Its menu line and its key line from the left: "10Quit" is past the
+    // edge at 200 %, and a short grid lists fewer files than notes.txt.
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "1Help") && ScreenHas(term, "Command"); }, 15000))
+        << term.width << " x " << term.height << "\n" << ScreenText(term);
     PumpFor(1000);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_mc"));
     // F10 opens the window's menus, so mc is left with ESC 0, its own
