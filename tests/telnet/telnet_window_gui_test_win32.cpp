@@ -428,12 +428,20 @@ TEST(TelnetDpi, FollowsAMoveToAMonitorOfAnotherScale) {
     auto measure = [&] {
         return Sizes{term.cellHeight, term.width, term.height, t->CellAt(0, 0)->area->Bounds().Height()};
     };
+    // A second window, left where it is: the program draws at one scale,
+    // so it follows too.
+    Telnet* other = Telnet::OpenSession(IdleSite("zvdpi2"));
+    ASSERT_TRUE(other);
+    PumpFor(100);
+    const int otherCell = other->Session().terminal.cellHeight;
     Sizes before = measure();
     SendDpiChanged(window, from, to);
     PumpFor(200);
     EXPECT_EQ(to, ScreenDpi);
     Sizes after = measure();
     EXPECT_NEAR(after.cellHeight, MulDiv(before.cellHeight, to, from), 2);
+    EXPECT_EQ(after.cellHeight, other->Session().terminal.cellHeight);
+    EXPECT_NE(otherCell, other->Session().terminal.cellHeight);
     // The toolbar's edges and margins are fixed pixels, its font and
     // pictures not.
     if (to > from) EXPECT_GT(after.toolbar, before.toolbar * 5 / 4);
@@ -454,6 +462,8 @@ TEST(TelnetDpi, FollowsAMoveToAMonitorOfAnotherScale) {
     EXPECT_EQ(before.toolbar, back.toolbar);
     EXPECT_NEAR(before.columns, back.columns, 1);
     EXPECT_EQ("", CheckWindowIcons(window, from));
+    EXPECT_EQ(otherCell, other->Session().terminal.cellHeight);
+    DestroyWindow(other->Handle());
     t->Layout(true, 0, true);
     DestroyWindow(window);
     PumpFor(50);
