@@ -13,7 +13,12 @@ MyStatus::MyStatus()
 }
 
 bool MyStatus::Create(AreaWindow window) {
-    return ControlArea<StatusLine>::Create(window);
+    if (!ControlArea<StatusLine>::Create(window)) return false;
+    // The window's own font, as its buttons and path boxes have: the
+    // control's default face is another one at some scales (under Wine at
+    // 150 % a wider one, and the progress no longer fitted its part).
+    if (statusBar) SendMessageW(statusBar, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    return true;
 }
 
 Extent MyStatus::Size(AreaDC dc, int mode) {

@@ -389,8 +389,9 @@ void CompleteFolderNames(HWND box) {
 void FTPWindow::DpiChanged(int fromDpi, int toDpi) {
     SetWindowIcons(hwnd, "FTP", toDpi);
     ApplyDpiSizes();
-    // The panels and the status line draw in the common controls' own font:
-    // each gets it at the new scale, and the columns their widths there.
+    // The panels draw in the list view's own font: each gets it at the new
+    // scale, and the columns their widths there. (The status line has the
+    // default font, which the program remade already.)
     std::vector<HFONT> fonts;
     for (int side : {SIDE_REMOTE, SIDE_LOCAL}) {
         HWND list = Panel(side).Handle();
@@ -404,8 +405,6 @@ void FTPWindow::DpiChanged(int fromDpi, int toDpi) {
             SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(MulDiv(width, toDpi, fromDpi), 0));
         }
     }
-    if (HWND status = link.Status().StatusHandle())
-        if (HFONT f = ScaleControlFont(status, fromDpi, toDpi)) fonts.push_back(f);
     // The fonts of the old scale go once their controls have the new ones.
     for (HFONT f : scaledFonts) DeleteObject(f);
     scaledFonts = fonts;
