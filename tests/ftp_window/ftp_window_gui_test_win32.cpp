@@ -245,6 +245,8 @@ TEST(FtpWindowGui, FollowsAMoveToAMonitorOfAnotherScale) {
     ASSERT_TRUE(w.Open());
     ASSERT_TRUE(w.WaitIdle());
     // Small enough that the window at 150 % is on the test screen too.
+    RECT opened;
+    GetWindowRect(w.Handle(), &opened);
     SetWindowPos(w.Handle(), nullptr, 0, 0, 700, 440, SWP_NOZORDER);
     Pump();
     const int from = ScreenDpi, to = from == 96 ? 144 : 96;
@@ -278,6 +280,9 @@ TEST(FtpWindowGui, FollowsAMoveToAMonitorOfAnotherScale) {
     EXPECT_EQ(before.font, back.font);
     EXPECT_EQ(before.button, back.button);
     EXPECT_EQ(before.rowPicture, back.rowPicture);
+    // The site's window keeps its place: the next tests' windows open there.
+    SetWindowPos(w.Handle(), nullptr, opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top,
+                 SWP_NOZORDER);
     EXPECT_TRUE(w.Close());
 }
 
