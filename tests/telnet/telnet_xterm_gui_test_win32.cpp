@@ -9,6 +9,7 @@
 #include <vector>
 #include "app/telnet/telnet_ids.h"
 #include "app/terminal/terminal_font_choice.h"
+#include "lib/win/win_framework.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/telnet/telnet_gui_support_win32.h"
@@ -48,6 +49,20 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
     return ok;
 }
 
+// At 150 % and 200 % a window of 80 x 25 cells may fill the screen: one
+// that could not grow by (dx, dy) on the screen is made that much smaller
+// first.
+void MakeRoomToGrow(HWND window, int dx, int dy) {
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (r.right + dx <= GetSystemMetrics(SM_CXSCREEN)) dx = 0;
+    if (r.bottom + dy <= GetSystemMetrics(SM_CYSCREEN)) dy = 0;
+    if (!dx && !dy) return;
+    SetWindowPos(window, nullptr, 0, 0, w - dx, h - dy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(200);
+}
+
 std::string WindowTitle(HWND w) {
     WCHAR text[512] = L"";
     GetWindowTextW(w, text, 512);
@@ -85,16 +100,31 @@ TEST(TelnetXterm, TerminalTypeAndSizeReachTheHostAndFollowTheWindow) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
     XtermSession s;
     ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
-    ASSERT_TRUE(s.Run("echo $TERM $(stty size)", "xterm-256color 25 80")) << ScreenText(s.Term());
+    Terminal& term = s.Term();
+    // The window opens at the site's 80 x 25 where the screen holds it
+    // (the test screen does at 100 %); at 150 % or 200 % the window keeps
+    // within the screen and the grid is what fits there, never more.
+    if (ScreenDpi == 96) {
+        EXPECT_EQ(80, term.width);
+        EXPECT_EQ(25, term.height);
+    } else {
+        EXPECT_LE(term.width, 80);
+        EXPECT_LE(term.height, 25);
+        EXPECT_GT(term.width, 40);
+    }
+    MakeRoomToGrow(s.window, 200, 120);
+    const int openedWidth = term.width, openedHeight = term.height;
+    ASSERT_TRUE(s.Run("echo $TERM $(stty size)",
+                      "xterm-256color " + std::to_string(openedHeight) + " " + std::to_string(openedWidth)))
+        << ScreenText(s.Term());
 
     // A larger window: more columns and rows, and the host learns them.
     RECT r;
     GetWindowRect(s.window, &r);
     SetWindowPos(s.window, nullptr, 0, 0, r.right - r.left + 200, r.bottom - r.top + 120, SWP_NOMOVE | SWP_NOZORDER);
     PumpFor(200);
-    Terminal& term = s.Term();
-    EXPECT_GT(term.width, 80);
-    EXPECT_GT(term.height, 25);
+    EXPECT_GT(term.width, openedWidth);
+    EXPECT_GT(term.height, openedHeight);
     std::string size = "xterm-256color " + std::to_string(term.height) + " " + std::to_string(term.width);
     ASSERT_TRUE(s.Run("echo $TERM $(stty size)", size)) << ScreenText(term);
     // The grid fills the client area of its view.
@@ -112,8 +142,8 @@ TEST(TelnetXterm, TerminalTypeAndSizeReachTheHostAndFollowTheWindow) {
     EXPECT_EQ(h, term.height);
     s.t->Command(IDM_FIXED_SIZE);
     PumpFor(200);
-    EXPECT_EQ(80, term.width);
-    EXPECT_EQ(25, term.height);
+    EXPECT_EQ(openedWidth, term.width);
+    EXPECT_EQ(openedHeight, term.height);
     EXPECT_EQ(0, FixedSizeOption().value);
 }
 
@@ -430,6 +460,7 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
         << ScreenText(term);
     Type(*s.t, "vim -u NONE -N -c 'syntax on' -c 'set ruler laststatus=2' notes.txt\r");
     ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "notes.txt"); }, 10000)) << ScreenText(term);
+    MakeRoomToGrow(s.window, 160, 95);
     RECT r;
     GetWindowRect(s.window, &r);
     SetWindowPos(s.window, nullptr, 0, 0, r.right - r.left + 160, r.bottom - r.top + 95, SWP_NOMOVE | SWP_NOZORDER);
@@ -445,7 +476,10 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
 
     Type(*s.t, "htop\r");
-    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "PID") && ScreenHas(term, "F10"); }, 10000)) << ScreenText(term);
+    // The function keys' line starts with F1 (F10 is past the edge of a
+    // grid narrower than 80 columns, at 200 %).
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "PID") && ScreenHas(term, "F1Help"); }, 10000))
+        << ScreenText(term);
     PumpFor(1500);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_htop"));
     ScreenshotFacts facts;
@@ -455,8 +489,10 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
 
     Type(*s.t, "mc\r");
-    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "Quit") && ScreenHas(term, "notes.txt"); }, 15000))
-        << ScreenText(term);
+    // Its menu line and its key line from the left: "10Quit" is past the
+    // edge at 200 %, and a short grid lists fewer files than notes.txt.
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "1Help") && ScreenHas(term, "Command"); }, 15000))
+        << term.width << " x " << term.height << "\n" << ScreenText(term);
     PumpFor(1000);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_mc"));
     // F10 opens the window's menus, so mc is left with ESC 0, its own
