@@ -193,6 +193,9 @@ void WinTerminalView::SetFont(const char* description) {
     LogFontFromDescription(description, logFont);
     HFONT made = CreateFontFromLogFont(logFont);
     if (!made) return;
+    // The composing bitmaps hold the old fonts selected, and their
+    // pictures are of them.
+    DropComposing();
     if (font) DeleteObject(font);
     font = made;
     // Bold and italic faces of the font are made when first drawn.
@@ -203,7 +206,6 @@ void WinTerminalView::SetFont(const char* description) {
     }
     styledTried[0] = styledTried[1] = styledTried[2] = false;
     // The fallbacks follow the new cell size when next needed.
-    DropComposing();  // its pictures are of the old fonts
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
     fallbackMaps.clear();
