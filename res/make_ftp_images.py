@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Draws the FTP panel images: ftp.bmp, twelve 16 x 16 row images side by
-side (RGB 128,0,128 is transparent), one per row kind, and password.ico,
+side (RGB 128,0,128 is transparent), one per row kind, the same rows drawn
+at 24 and 32 pixels for 150 % and 200 % (ftp_150.bmp, ftp_200.bmp), and
+password.ico,
 the key of the password dialog. Only the 16 VGA colours are used, so the
 4-bit image list shows them unchanged.
 
   make_ftp_images.py [OUTDIR]
 """
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from picture import Picture, bmp_bytes, ico_bytes  # noqa: E402
 
 KEY = (128, 0, 128)
 BLACK, WHITE = (0, 0, 0), (255, 255, 255)
@@ -17,34 +21,6 @@ YELLOW, OLIVE = (255, 255, 0), (128, 128, 0)
 BLUE, NAVY = (0, 0, 255), (0, 0, 128)
 TEAL, CYAN = (0, 128, 128), (0, 255, 255)
 GREEN, RED, MAROON = (0, 128, 0), (255, 0, 0), (128, 0, 0)
-
-
-class Canvas:
-    def __init__(self, w, h, fill=KEY):
-        self.w, self.h = w, h
-        self.px = [[fill] * w for _ in range(h)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def rect(self, x0, y0, x1, y1, c):  # inclusive, filled
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def frame(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, c)
-            self.set(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, c)
-            self.set(x1, y, c)
-
-    def line(self, x0, y0, x1, y1, c):
-        n = max(abs(x1 - x0), abs(y1 - y0), 1)
-        for i in range(n + 1):
-            self.set(round(x0 + (x1 - x0) * i / n), round(y0 + (y1 - y0) * i / n), c)
 
 
 def folder(c, ox):
@@ -80,12 +56,12 @@ def drive(c, ox, body, light):
     c.rect(ox + 11, 9, ox + 12, 9, light)
 
 
-def draw_row_images():
-    c = Canvas(16 * 12, 16)
+def draw_row_images(scale=1):
+    c = Picture(16 * 12, 16, scale, KEY)
     # 0 up one level: a folder with a green arrow up
     folder(c, 0)
     for i in range(4):
-        c.line(7 - i, 4 + i, 8 + i, 4 + i, GREEN)
+        c.rect(7 - i, 4 + i, 8 + i, 4 + i, GREEN)
     c.rect(6, 8, 9, 12, GREEN)
     # 1 desktop: a monitor with a teal screen
     ox = 16
@@ -124,13 +100,14 @@ def draw_row_images():
     c.line(144 + 7, 12, 144 + 7, 14, BLACK)
     c.line(144 + 2, 14, 144 + 13, 14, BLACK)
     ox = 160
-    for y in range(16):
-        for x in range(16):
-            d = (x - 7.5) ** 2 + (y - 7.5) ** 2
-            if d <= 49:
-                c.set(ox + x, y, GREY if d > 30 else (WHITE if d > 6 else KEY))
-            if 42 <= d <= 56:
-                c.set(ox + x, y, DARK)
+
+    def disc(x, y):
+        return (x - ox - 7.5) ** 2 + (y - 7.5) ** 2
+
+    c.shape(lambda x, y: 30 < disc(x, y) <= 49, GREY)
+    c.shape(lambda x, y: 6 < disc(x, y) <= 30, WHITE)
+    c.shape(lambda x, y: disc(x, y) <= 6, KEY)
+    c.shape(lambda x, y: 42 <= disc(x, y) <= 56, DARK)
     c.set(ox + 7, 7, BLACK)
     # 11 archive: a page with a zip band
     page(c, 176)
@@ -141,7 +118,7 @@ def draw_row_images():
 
 
 def draw_password_icon():
-    c = Canvas(32, 32, fill=None)
+    c = Picture(32, 32)
     # a key: round bow with a hole, shaft and two bits
     for y in range(32):
         for x in range(32):
@@ -157,45 +134,14 @@ def draw_password_icon():
     return c
 
 
-def bmp_bytes(c):
-    row = (c.w * 3 + 3) & ~3
-    data = b""
-    for y in range(c.h - 1, -1, -1):
-        line = b"".join(struct.pack("BBB", p[2], p[1], p[0]) for p in c.px[y])
-        data += line + b"\0" * (row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    return header + info + data
-
-
-def ico_bytes(c):
-    row = c.w * 4
-    xor = b""
-    for y in range(c.h - 1, -1, -1):
-        for p in c.px[y]:
-            xor += struct.pack("BBBB", 0, 0, 0, 0) if p is None else struct.pack("BBBB", p[2], p[1], p[0], 255)
-    mask_row = ((c.w + 31) // 32) * 4
-    mask = b""
-    for y in range(c.h - 1, -1, -1):
-        bits = 0
-        out = bytearray(mask_row)
-        for x, p in enumerate(c.px[y]):
-            if p is None:
-                out[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(out)
-    info = struct.pack("<IiiHHIIiiII", 40, c.w, c.h * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + xor + mask
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", c.w, c.h, 0, 0, 1, 32, len(image), 6 + 16)
-    return header + entry + image
-
-
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(out, "ftp.bmp"), "wb") as f:
-        f.write(bmp_bytes(draw_row_images()))
+    # The rows at 16 pixels, and drawn at 24 and 32 for 150 % and 200 %.
+    for suffix, scale in (("", 1), ("_150", 1.5), ("_200", 2)):
+        with open(os.path.join(out, "ftp" + suffix + ".bmp"), "wb") as f:
+            f.write(bmp_bytes(draw_row_images(scale).px, KEY))
     with open(os.path.join(out, "password.ico"), "wb") as f:
-        f.write(ico_bytes(draw_password_icon()))
+        f.write(ico_bytes([draw_password_icon().px]))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the Telnet window's images: telnet_toolbar.bmp, a strip of fourteen
-14 x 14 toolbar images on the key colour (128, 0, 128), and zavirev.ico, the
-program icon (a terminal screen with a prompt) at 64, 48, 32, 24, 20 and 16
+14 x 14 toolbar images on the key colour (128, 0, 128), the same strip drawn
+for 150 % and 200 % (telnet_toolbar_150.bmp, 21 x 21 images, and
+telnet_toolbar_200.bmp, 28 x 28), and zavirev.ico, the program icon (a
+terminal screen with a prompt) at 256 (PNG), 64, 48, 32, 24, 20 and 16
 pixels square.
 
 Images of the strip, by index: 0 history (a list), 1 send (an arrow into a
@@ -12,8 +14,11 @@ mark), 12 sites (a globe); the others are left on the key colour.
 
     python3 res/make_telnet_images.py [DIR]
 """
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from picture import Picture, bmp_bytes, ico_bytes, side_by_side  # noqa: E402
 
 KEY = (128, 0, 128)
 BLACK = (0, 0, 0)
@@ -31,155 +36,105 @@ CELL = 14
 COUNT = 14
 
 
-def canvas(w, h, colour=KEY):
-    return [[colour] * w for _ in range(h)]
-
-
-def rect(img, x0, y0, x1, y1, colour, fill=None):
-    """Frame (and optionally fill) the inclusive rectangle."""
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            edge = x in (x0, x1) or y in (y0, y1)
-            if edge:
-                img[y][x] = colour
-            elif fill is not None:
-                img[y][x] = fill
-
-
-def hline(img, x0, x1, y, colour):
-    for x in range(x0, x1 + 1):
-        img[y][x] = colour
-
-
-def vline(img, x, y0, y1, colour):
-    for y in range(y0, y1 + 1):
-        img[y][x] = colour
-
-
 def history(img):
-    rect(img, 1, 1, 12, 12, BLACK, WHITE)
+    img.frame(1, 1, 12, 12, BLACK, WHITE)
     for y in (3, 5, 7, 9):
-        hline(img, 3, 4, y, NAVY)
-        hline(img, 6, 10, y, GREY)
+        img.line(3, y, 4, y, NAVY)
+        img.line(6, y, 10, y, GREY)
 
 
 def send(img):
-    rect(img, 1, 8, 12, 12, BLACK, SILVER)
+    img.frame(1, 8, 12, 12, BLACK, SILVER)
     for x in range(3, 11, 2):
-        img[10][x] = BLACK
-    vline(img, 6, 1, 6, GREEN)
-    vline(img, 7, 1, 6, GREEN)
-    for i in range(4):
-        hline(img, 3 + i, 10 - i, 3 + i, GREEN)
+        img.set(x, 10, BLACK)
+    img.rect(6, 1, 7, 6, GREEN)
+    # The arrow's head, a triangle pointing down into the line.
+    img.shape(lambda x, y: 3 <= y <= 6.5 and abs(x - 6.5) <= 6.9 - y, GREEN)
 
 
 def copy(img):
-    rect(img, 1, 1, 8, 9, BLACK, WHITE)
-    rect(img, 5, 4, 12, 12, BLACK, WHITE)
+    img.frame(1, 1, 8, 9, BLACK, WHITE)
+    img.frame(5, 4, 12, 12, BLACK, WHITE)
     for y in (6, 8, 10):
-        hline(img, 7, 10, y, NAVY)
+        img.line(7, y, 10, y, NAVY)
 
 
 def paste(img):
-    rect(img, 1, 2, 10, 12, BLACK, OLIVE)
-    rect(img, 4, 1, 7, 3, BLACK, SILVER)
-    rect(img, 5, 5, 12, 12, BLACK, WHITE)
+    img.frame(1, 2, 10, 12, BLACK, OLIVE)
+    img.frame(4, 1, 7, 3, BLACK, SILVER)
+    img.frame(5, 5, 12, 12, BLACK, WHITE)
     for y in (7, 9):
-        hline(img, 7, 10, y, NAVY)
+        img.line(7, y, 10, y, NAVY)
 
 
 def save(img):
-    rect(img, 1, 1, 12, 12, BLACK, NAVY)
-    rect(img, 3, 1, 10, 6, BLACK, WHITE)
-    rect(img, 4, 8, 9, 12, BLACK, SILVER)
-    vline(img, 5, 9, 11, NAVY)
+    img.frame(1, 1, 12, 12, BLACK, NAVY)
+    img.frame(3, 1, 10, 6, BLACK, WHITE)
+    img.frame(4, 8, 9, 12, BLACK, SILVER)
+    img.line(5, 9, 5, 11, NAVY)
 
 
 def ftp(img):
-    rect(img, 1, 4, 12, 12, BLACK, YELLOW)
-    hline(img, 2, 5, 3, BLACK)
-    for x in range(2, 6):
-        img[4][x] = OLIVE
-    hline(img, 3, 9, 8, RED)
-    for i in range(3):
-        img[8 - i - 1][9 - i] = RED
-        img[8 + i + 1][9 - i] = RED
+    img.frame(1, 4, 12, 12, BLACK, YELLOW)
+    img.line(2, 3, 5, 3, BLACK)
+    img.rect(2, 4, 5, 4, OLIVE)
+    img.line(3, 8, 9, 8, RED)
+    img.line(9, 7, 7, 5, RED)
+    img.line(9, 9, 7, 11, RED)
 
 
 def new_window(img):
-    rect(img, 1, 2, 12, 12, BLACK, WHITE)
-    hline(img, 2, 11, 3, NAVY)
-    hline(img, 2, 11, 4, NAVY)
-    hline(img, 3, 5, 7, BLACK)
-    img[7][3] = GREEN
-    hline(img, 3, 8, 9, GREY)
+    img.frame(1, 2, 12, 12, BLACK, WHITE)
+    img.rect(2, 3, 11, 4, NAVY)
+    img.line(3, 7, 5, 7, BLACK)
+    img.set(3, 7, GREEN)
+    img.line(3, 9, 8, 9, GREY)
 
 
 def sites(img):
     cx, cy, r = 6.5, 6.5, 5.6
-    for y in range(CELL):
-        for x in range(CELL):
-            d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
-            if d <= r - 0.8:
-                img[y][x] = TEAL if (x + y) % 5 else GREEN
-            elif d <= r + 0.2:
-                img[y][x] = BLACK
-    hline(img, 2, 11, 6, NAVY)
-    vline(img, 6, 2, 11, NAVY)
+
+    def distance(x, y):
+        return ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+
+    img.shape(lambda x, y: distance(x, y) <= r + 0.2, BLACK)
+    img.shape(lambda x, y: distance(x, y) <= r - 0.8 and (round(x) + round(y)) % 5, TEAL)
+    img.shape(lambda x, y: distance(x, y) <= r - 0.8 and not (round(x) + round(y)) % 5, GREEN)
+    img.line(2, 6, 11, 6, NAVY)
+    img.line(6, 2, 6, 11, NAVY)
 
 
 def new_item(img):
     # A sheet with a plus: "New Site" and "New Connection" of the sites window.
-    rect(img, 2, 1, 10, 12, BLACK, WHITE)
-    vline(img, 8, 6, 12, GREEN)
-    vline(img, 9, 6, 12, GREEN)
-    hline(img, 5, 12, 8, GREEN)
-    hline(img, 5, 12, 9, GREEN)
+    img.frame(2, 1, 10, 12, BLACK, WHITE)
+    img.rect(8, 6, 9, 12, GREEN)
+    img.rect(5, 8, 12, 9, GREEN)
 
 
 def help_item(img):
     # A question mark: the sites window's "Help ...".
-    hline(img, 5, 8, 1, NAVY)
-    hline(img, 4, 9, 2, NAVY)
-    for y in (3, 4):
-        hline(img, 3, 4, y, NAVY)
-        hline(img, 9, 10, y, NAVY)
-    hline(img, 8, 9, 5, NAVY)
-    hline(img, 7, 8, 6, NAVY)
-    for y in (7, 8):
-        hline(img, 6, 7, y, NAVY)
-    for y in (10, 11):
-        hline(img, 6, 7, y, NAVY)
+    img.rect(5, 1, 8, 1, NAVY)
+    img.rect(4, 2, 9, 2, NAVY)
+    img.rect(3, 3, 4, 4, NAVY)
+    img.rect(9, 3, 10, 4, NAVY)
+    img.rect(8, 5, 9, 5, NAVY)
+    img.rect(7, 6, 8, 6, NAVY)
+    img.rect(6, 7, 7, 8, NAVY)
+    img.rect(6, 10, 7, 11, NAVY)
 
 
 DRAW = {0: history, 1: send, 2: copy, 3: paste, 4: save, 5: ftp, 8: new_window, 10: new_item, 11: help_item,
         12: sites}
 
 
-def write_bmp(path, img):
-    h, w = len(img), len(img[0])
-    row = w * 3
-    pad = (4 - row % 4) % 4
-    data = bytearray()
-    for y in range(h - 1, -1, -1):
-        for r, g, b in img[y]:
-            data += bytes((b, g, r))
-        data += b"\0" * pad
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
-
-
-def toolbar():
-    strip = canvas(CELL * COUNT, CELL)
-    for index, draw in DRAW.items():
-        cell = canvas(CELL, CELL)
-        draw(cell)
-        for y in range(CELL):
-            for x in range(CELL):
-                strip[y][index * CELL + x] = cell[y][x]
-    return strip
+def toolbar(scale):
+    cells = []
+    for index in range(COUNT):
+        cell = Picture(CELL, CELL, scale)
+        if index in DRAW:
+            DRAW[index](cell)
+        cells.append(cell)
+    return side_by_side(cells)
 
 
 def icon_image(size):
@@ -209,48 +164,18 @@ def icon_image(size):
     return img
 
 
-def icon_entry(img):
-    size = len(img)
-    pixels = bytearray()
-    for y in range(size - 1, -1, -1):
-        for p in img[y]:
-            if p is None:
-                pixels += bytes((0, 0, 0, 0))
-            else:
-                r, g, b = p
-                pixels += bytes((b, g, r, 255))
-    mask_row = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for y in range(size - 1, -1, -1):
-        bits = bytearray(mask_row)
-        for x, p in enumerate(img[y]):
-            if p is None:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    return info + pixels + mask
-
-
-def write_ico(path, images):
-    entries = [icon_entry(i) for i in images]
-    out = struct.pack("<HHH", 0, 1, len(entries))
-    offset = 6 + 16 * len(entries)
-    for img, data in zip(images, entries):
-        size = len(img)
-        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
-        offset += len(data)
-    for data in entries:
-        out += data
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 def main(folder):
-    write_bmp(folder + "/telnet_toolbar.bmp", toolbar())
+    # The strip for 100 %, and for 150 % and 200 % drawn at those sizes:
+    # the windows take the one for their pixels per inch.
+    for suffix, scale in (("", 1), ("_150", 1.5), ("_200", 2)):
+        with open(folder + "/telnet_toolbar" + suffix + ".bmp", "wb") as f:
+            f.write(bmp_bytes(toolbar(scale).px, KEY))
     # Every size Windows asks for between 100 % and 200 %: 16 to 32 for the
-    # small icon, 32 to 48 (and 64 at 200 %) for the large one.
-    write_ico(folder + "/zavirev.ico", [icon_image(n) for n in (64, 48, 32, 24, 20, 16)])
+    # small icon, 32 to 48 (and 64 at 200 %) for the large one; 256 for
+    # Explorer's largest views.
+    with open(folder + "/zavirev.ico", "wb") as f:
+        f.write(ico_bytes([icon_image(n) for n in (256, 64, 48, 32, 24, 20, 16)]))
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else ".")
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)))

@@ -32,6 +32,15 @@ enum : DWORD {
     INTERNET_FLAG_PASSIVE = 0x08000000u,
     FTP_TRANSFER_TYPE_ASCII = 1,
     FTP_TRANSFER_TYPE_BINARY = 2,
+    // Downloads in binary type: a cut download keeps what came beside the
+    // target (app/ftp/ftp_partial.h) instead of removing it, and a resumed
+    // one continues such a partial of the same remote file from its end
+    // (SFTP: from that offset; FTP: REST, from the start where the server
+    // does not answer 350). FTP identifies the file by SIZE and MDTM and
+    // keeps partials of files of 1 MiB and more, of servers that answer
+    // both.
+    FTP_TRANSFER_KEEP_PARTIAL = 0x00010000,
+    FTP_TRANSFER_RESUME = 0x00020000,
 
     // Options for InternetSetOption and InternetQueryOption, in milliseconds.
     INTERNET_OPTION_CONNECT_TIMEOUT = 2,
@@ -210,6 +219,11 @@ BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* n
                      DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize);
 BOOL FtpPutFile(HINTERNET connection, const char* localFile, const char* newRemoteFile, DWORD flags,
                 DWORD_PTR context);
+// The bytes of a cut download beside newFile that FTP_TRANSFER_RESUME
+// would keep: the partial of remoteFile as the server has it now (same
+// size and modification time as when it was cut). 0 when there is none
+// or the file changed. The server is asked only when a partial is there.
+BOOL FtpResumableBytes(HINTERNET connection, const char* remoteFile, const char* newFile, uint64_t* bytes);
 BOOL FtpCreateDirectory(HINTERNET connection, const char* directory);
 BOOL FtpRemoveDirectory(HINTERNET connection, const char* directory);
 BOOL FtpDeleteFile(HINTERNET connection, const char* fileName);

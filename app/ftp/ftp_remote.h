@@ -14,6 +14,7 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp/ftp_listing.h"
+#include "app/ftp/ftp_partial.h"
 
 namespace zinet {
 
@@ -45,9 +46,11 @@ public:
     virtual bool SetDirectory(const std::string& path) = 0;
     virtual bool GetDirectory(std::string* path) = 0;
     // As FtpGetFileSized: written beside newFile, moved into place when
-    // whole.
+    // whole; flags FTP_TRANSFER_KEEP_PARTIAL and FTP_TRANSFER_RESUME.
     virtual bool Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes,
-                     int64_t knownSize, Progress* progress) = 0;
+                     DWORD flags, int64_t knownSize, Progress* progress) = 0;
+    // The remote file's size and time as a partial records them.
+    virtual bool Identity(const std::string& remote, RemoteIdentity* identity) = 0;
     virtual bool Put(const std::string& local, const std::string& remote, Progress* progress) = 0;
     virtual bool MakeDirectory(const std::string& path) = 0;
     virtual bool RemoveDirectory(const std::string& path) = 0;

@@ -21,6 +21,29 @@ struct StatusProgress : RemoteConnection::Progress {
 };
 
 const size_t kTransferBuffer = 256 * 1024;
+// FTP keeps partials of files from this size on.
+const uint64_t kPartialFrom = 1 << 20;
+
+// The remote file as a partial records it: SIZE and MDTM (its digits,
+// YYYYMMDDHHMMSS, as the stamp). No MDTM answer: time 0, nothing is kept.
+// False only when the connection failed.
+bool IdentifyRemote(Connection* c, const char* remoteFile, RemoteIdentity* id) {
+    bool known = false;
+    uint64_t size = 0;
+    if (!c->RemoteSize(remoteFile, &size, &known)) return false;
+    FtpReply reply;
+    if (!c->Command(std::string("MDTM ") + remoteFile, &reply)) return false;
+    if (!known || reply.code != 213 || reply.text.size() < 18) return true;
+    uint64_t stamp = 0;
+    for (size_t i = 4; i < 18; i++) {
+        char d = reply.text[i];
+        if (d < '0' || d > '9') return true;
+        stamp = stamp * 10 + uint64_t(d - '0');
+    }
+    id->size = size;
+    id->time = stamp;
+    return true;
+}
 
 // Local text ends lines with LF in this build; the network with CR LF.
 #ifdef _WIN32
@@ -56,6 +79,13 @@ public:
         flushOnClose = durable;
         return handle != zfile::kNoHandle;
     }
+    // An open file taken over (a claimed partial), written on from its end.
+    void Adopt(zfile::Handle h, bool durable, uint64_t length) {
+        handle = h;
+        flushOnClose = durable;
+        written = writeBackFrom = length & ~uint64_t(kWriteBackAlign - 1);
+    }
+    zfile::Handle* Raw() { return &handle; }
     long Read(void* buffer, unsigned long count) { return long(zfile::Read(handle, buffer, count)); }
     bool WriteAll(const void* buffer, unsigned long count, uint32_t* error) {
         if (!zfile::Write(handle, buffer, count)) {
@@ -107,27 +137,12 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     if (failIfExists && zfile::Exists(zfile::Utf8Path(newFile))) return Fail(ERROR_FILE_EXISTS);
     if (c->remote) {
         StatusProgress progress(c, context);
-        if (!c->remote->Get(remoteFile, newFile, failIfExists != FALSE, attributes, knownSize, &progress)) return FALSE;
+        if (!c->remote->Get(remoteFile, newFile, failIfExists != FALSE, attributes, flags, knownSize, &progress))
+            return FALSE;
         SetError(0);
         return TRUE;
     }
     bool ascii = (flags & 3) == FTP_TRANSFER_TYPE_ASCII;
-    std::string temp = zfile::TemporaryBeside(newFile);
-    LocalFile file;
-    uint32_t error = 0;
-    if (!file.CreateNew(temp, (attributes & FILE_FLAG_WRITE_THROUGH) != 0, &error)) return Fail(error);
-    struct Cleanup {
-        LocalFile& f;
-        std::string& path;
-        bool keep = false;
-        ~Cleanup() {
-            if (!keep) {
-                f.Close();
-                zfile::Remove(zfile::Utf8Path(path));
-            }
-        }
-    } cleanup{file, temp};
-
     // Memory first: running out of it must not leave a transfer half-begun.
     std::vector<char> buf(kTransferBuffer);
     bool finished;
@@ -145,8 +160,59 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
             sizeFromServer = sizeKnown;
         }
     }
-    if (!c->OpenData() || !c->StartTransfer(std::string("RETR ") + remoteFile, &finished)) return FALSE;
-    uint64_t received = 0;
+    // Partials (binary type, files of some size: for small ones the two
+    // questions would cost more than a resume saves).
+    RemoteIdentity identity;
+    if (!ascii && (flags & (FTP_TRANSFER_KEEP_PARTIAL | FTP_TRANSFER_RESUME)) && sizeKnown &&
+        expected >= kPartialFrom && !IdentifyRemote(c, remoteFile, &identity))
+        return FALSE;
+    bool durable = (attributes & FILE_FLAG_WRITE_THROUGH) != 0;
+    std::string temp = zfile::TemporaryBeside(newFile);
+    LocalFile file;
+    uint32_t error = 0;
+    uint64_t resumeFrom = 0;
+    if ((flags & FTP_TRANSFER_RESUME) && identity.time) {
+        unsigned openFlags = zfile::kSequential | zfile::kShareNone;
+        zfile::Handle h = ClaimPartial(newFile, temp, identity, openFlags, &resumeFrom);
+        if (h != zfile::kNoHandle) file.Adopt(h, durable, resumeFrom);
+    }
+    if (!resumeFrom && !file.CreateNew(temp, durable, &error)) return Fail(error);
+    // keepable: a failure from now on is a cut download whose bytes are
+    // kept for a resume (not when the local disk failed, nor when more
+    // came than the file has).
+    uint64_t received = resumeFrom;
+    bool keepable = (flags & FTP_TRANSFER_KEEP_PARTIAL) && identity.time;
+    struct Cleanup {
+        LocalFile& f;
+        std::string& path;
+        const char* target;
+        const RemoteIdentity& identity;
+        const uint64_t& received;
+        bool& keepable;
+        bool keep = false;
+        ~Cleanup() {
+            if (keep) return;
+            if (keepable && received > 0 && received < identity.size &&
+                KeepPartial(f.Raw(), path, target, received, identity))
+                return;
+            f.Close();
+            zfile::Remove(zfile::Utf8Path(path));
+        }
+    } cleanup{file, temp, newFile, identity, received, keepable};
+
+    if (!c->OpenData()) return FALSE;
+    if (resumeFrom) {
+        // The rest from the partial's end where the server takes REST
+        // (350); a server that refuses sends all of it, from the start.
+        FtpReply reply;
+        if (!c->Command("REST " + std::to_string(resumeFrom), &reply)) return FALSE;
+        if (reply.code != 350) {
+            if (zfile::Seek(*file.Raw(), 0, 0) != 0 || !zfile::SetEnd(*file.Raw())) return Fail(zfile::LastError());
+            file.Adopt(*file.Raw(), durable, 0);
+            received = resumeFrom = 0;
+        }
+    }
+    if (!c->StartTransfer(std::string("RETR ") + remoteFile, &finished)) return FALSE;
     bool pendingCR = false;  // text mode: a CR at the end of the last block
     uint32_t localError = 0;
     while (!finished) {
@@ -187,7 +253,10 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
             // The local disk failed: stop the data and keep reading replies.
             c->CloseData();
         }
-        if (localError) break;
+        if (localError) {
+            keepable = false;
+            break;
+        }
     }
     c->CloseData();
     if (pendingCR && !localError) file.WriteAll("\r", 1, &localError);
@@ -204,8 +273,12 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
             if (!c->RemoteSize(remoteFile, &now, &known)) return FALSE;
             confirmed = known && now == received;
         }
-        if (!confirmed) return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        if (!confirmed) {
+            keepable = keepable && received < expected;
+            return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        }
     }
+    keepable = false;
     if (!file.Close(&error)) return Fail(error);
     // The file takes the caller's attributes (the temporary's hidden and
     // temporary ones would otherwise go with it).
@@ -213,6 +286,9 @@ BOOL GetFile(HINTERNET connection, const char* remoteFile, const char* newFile, 
     if (!zfile::SetAttributes(zfile::Utf8Path(temp), keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
     if (!zfile::Rename(zfile::Utf8Path(temp), zfile::Utf8Path(newFile), !failIfExists)) return Fail(zfile::LastError());
     cleanup.keep = true;
+    // The target is whole: a partial of it left by an earlier cut is of
+    // no more use.
+    RemovePartial(newFile);
     SetError(0);
     return TRUE;
 }
@@ -298,6 +374,29 @@ BOOL FtpGetFileSized(HINTERNET connection, const char* remoteFile, const char* n
                      DWORD attributes, DWORD flags, DWORD_PTR context, int64_t knownSize) {
     return Guarded<BOOL>(FALSE, [&] {
         return GetFile(connection, remoteFile, newFile, failIfExists, attributes, flags, context, knownSize);
+    });
+}
+
+BOOL FtpResumableBytes(HINTERNET connection, const char* remoteFile, const char* newFile, uint64_t* bytes) {
+    return Guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (!bytes || !newFile || !*newFile) return Fail(ERROR_INVALID_PARAMETER);
+        *bytes = 0;
+        Call call(connection);
+        if (!call.conn || !call.conn->CheckName(remoteFile, false)) return FALSE;
+        Connection* c = call.conn.p;
+        if (!c->Usable()) return FALSE;
+        // Only a partial on the disk is worth asking the server about.
+        std::string partial = PartialBeside(newFile);
+        if (!partial.empty() && zfile::Exists(zfile::Utf8Path(partial))) {
+            RemoteIdentity id;
+            // (Binary type first: some servers answer SIZE in no other.)
+            if (c->remote ? !c->remote->Identity(remoteFile, &id)
+                          : !c->SetType('I') || !IdentifyRemote(c, remoteFile, &id))
+                return FALSE;
+            *bytes = PartialLength(newFile, id);
+        }
+        SetError(0);
+        return TRUE;
     });
 }
 

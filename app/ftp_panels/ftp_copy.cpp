@@ -327,11 +327,21 @@ int FtpCore::DownloadEntry(const Entry& entry, const char* remotePrefix, const c
         failIfExists = FALSE;  // the answer was Overwrite
     }
     auto settle = [&](int r) { return settled[key] = r; };
+    // A download cut off here before (the connection lost, the window
+    // closed, Stop) kept its bytes beside the target: the user may have
+    // only the rest fetched.
+    uint64_t resumed = 0;
+    int resume = AskResume(remotePath, localPath, &resumed);
+    if (resume < 0) return -1;
     for (;;) {
         if (textMode) CheckBinaryType(entry.name);
         unsigned long error = 0;
-        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, entry.size, &error);
+        DWORD flags = FTP_TRANSFER_KEEP_PARTIAL | (resume > 0 ? DWORD(FTP_TRANSFER_RESUME) : 0);
+        if (resume > 0) progressDone += int64_t(resumed);
+        bool ok = FetchWithStatus(entry.name.Text(), remotePath, localPath, failIfExists != FALSE, entry.size, &error,
+                                  flags);
         if (ok) break;
+        if (resume > 0) progressDone -= int64_t(resumed);
         Raise(error);
         if (error == ERROR_FILE_EXISTS) {
             Entry existing = LookupLocal(localPath);
@@ -544,8 +554,29 @@ SString FtpCore::DownloadToTemp(const Entry& entry) {
     return localPath;
 }
 
+int FtpCore::AskResume(const char* remotePath, const char* localPath, uint64_t* have) {
+    *have = 0;
+    // FTP resumes binary downloads only (text changes on the way); SFTP
+    // moves bytes in either mode.
+    if (textMode && site.ftpProtocol != SiteSftp) return 0;
+    if (!FtpResumableBytes(Connection(), remotePath, localPath, have) || *have == 0) {
+        Raise();
+        return 0;
+    }
+    char text[1600];
+    snprintf(text, sizeof text,
+             "The download of \"%s\" to \"%s\" was cut off after %llu of its bytes.\r\r"
+             "Resume it and fetch only the rest?\r(No downloads it again from the start.)",
+             remotePath, localPath, static_cast<unsigned long long>(*have));
+    switch (Ask(text, kBoxYesNoCancel | kBoxQuestion)) {
+    case kAnswerYes: return 1;
+    case kAnswerNo: return 0;
+    default: return -1;
+    }
+}
+
 bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                              int64_t listedSize, unsigned long* error) {
+                              int64_t listedSize, unsigned long* error, unsigned long flags) {
     char status[300];
     snprintf(status, sizeof status, "Loading %s", name);
     frontEnd->SetStatusText(status);
@@ -557,8 +588,8 @@ bool FtpCore::FetchWithStatus(const char* name, const char* remotePath, const ch
     // A file that arrives shorter or longer than its listed size (or the
     // server's SIZE) fails as a reset and leaves the old file in place.
     BOOL ok = FtpGetFileSized(Connection(), remotePath, localFile, failIfExists ? TRUE : FALSE, durable,
-                              textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY, DWORD_PTR(this),
-                              listedSize);
+                              (textMode ? FTP_TRANSFER_TYPE_ASCII : FTP_TRANSFER_TYPE_BINARY) | flags,
+                              DWORD_PTR(this), listedSize);
     *error = LastError();
     countDownload = false;
     frontEnd->SetStatusText("");

@@ -163,8 +163,14 @@ public:
     // One FtpGetFile with the "Loading" status line and progress counting
     // around it; the call's error comes back in *error. listedSize: the
     // row's size (0 or less: unknown), which a binary download must match.
+    // flags: FTP_TRANSFER_KEEP_PARTIAL, FTP_TRANSFER_RESUME.
     bool FetchWithStatus(const char* name, const char* remotePath, const char* localFile, bool failIfExists,
-                         int64_t listedSize, unsigned long* error);
+                         int64_t listedSize, unsigned long* error, unsigned long flags = 0);
+    // A cut download of remotePath left its first bytes beside localPath:
+    // asks whether only the rest is fetched. 1 resume (*have: the bytes
+    // kept), 0 from the start (also when there is nothing to resume), -1
+    // Cancel.
+    int AskResume(const char* remotePath, const char* localPath, uint64_t* have);
     void BackgroundDownload();
     void BackgroundUpload();
     // The Bg.Copy command (window's thread): the selected rows of one side

@@ -1,6 +1,7 @@
 #include "app/ftp_panels/my_status_win32.h"
 #include "lib/win/wide_text.h"
 #include <stdio.h>
+#include <algorithm>
 #include "app/ftp_panels/ftp_ids.h"
 #include "lib/win/font_object.h"
 #include "lib/win/win_framework.h"
@@ -13,7 +14,12 @@ MyStatus::MyStatus()
 }
 
 bool MyStatus::Create(AreaWindow window) {
-    return ControlArea<StatusLine>::Create(window);
+    if (!ControlArea<StatusLine>::Create(window)) return false;
+    // The window's own font, as its buttons and path boxes have: the
+    // control's default face is another one at some scales (under Wine at
+    // 150 % a wider one, and the progress no longer fitted its part).
+    if (statusBar) SendMessageW(statusBar, WM_SETFONT, WPARAM(DefaultFont.Handle()), FALSE);
+    return true;
 }
 
 Extent MyStatus::Size(AreaDC dc, int mode) {
@@ -30,9 +36,19 @@ void MyStatus::Place(AreaDC dc, const Rect& rect) {
         SetParts(2, edges);
     } else {
         // The security part keeps a fixed width at the right end, beside
-        // the size grip; the others share what is left.
+        // the size grip; the others share what is left, the progress part
+        // at least the width of the progress of a large copy in the font it
+        // is drawn in (wider than a third at some scales), at most half.
         int rest = w - DpiScaled(kSecurityPartWidth);
-        int edges[4] = {rest / 3, 2 * (rest / 3), rest, -1};
+        int progress = rest / 3;
+        if (dc) {
+            static const char sample[] = "100% copied (1048576 from 1048576 Kbytes)";
+            HGDIOBJ old = SelectObject(dc, DefaultFont.Handle());
+            int needed = TextExtentUtf8(dc, sample, int(sizeof sample - 1)).cx + DpiScaled(8);
+            SelectObject(dc, old);
+            progress = std::min(std::max(progress, needed), rest / 2);
+        }
+        int edges[4] = {(rest - progress) / 2, rest - progress, rest, -1};
         SetParts(4, edges);
         SetText(SecurityPart(), securityText);
     }

@@ -122,13 +122,11 @@ FTPWindow::FTPWindow(const Site& s, int m)
         if (hwnd) SetTitle("%.1000s", FtpWindowTitle(site.name, protocol).Text());
     };
 
-    remotePath.height = localPath.height = DpiScaled(18);
+    ApplyDpiSizes();
     remotePath.horzWeight = localPath.horzWeight = 1;
     remoteCaption.SetText("Remote Directory");
     localCaption.SetText("Local Directory");
     remoteCaption.format = localCaption.format = DT_LEFT | DT_SINGLELINE;
-    textRadio.width = binaryRadio.width = DpiScaled(40);
-    textRadio.height = binaryRadio.height = RadioHeight();
 
     for (int i = 0; i < kButtonRows; i++) {
         const ButtonLabels& b = kButtonTable[i];
@@ -156,6 +154,13 @@ FTPWindow::FTPWindow(const Site& s, int m)
 FTPWindow::~FTPWindow() {
     // The areas that are members go before the table lets go of them.
     RemoveAll();
+    for (HFONT f : scaledFonts) DeleteObject(f);
+}
+
+void FTPWindow::ApplyDpiSizes() {
+    remotePath.height = localPath.height = DpiScaled(18);
+    textRadio.width = binaryRadio.width = DpiScaled(40);
+    textRadio.height = binaryRadio.height = RadioHeight();
 }
 
 ButtonArea* FTPWindow::Button(int id) {
@@ -381,6 +386,30 @@ void CompleteFolderNames(HWND box) {
 
 }  // namespace
 
+void FTPWindow::DpiChanged(int fromDpi, int toDpi) {
+    SetWindowIcons(hwnd, "FTP", toDpi);
+    ApplyDpiSizes();
+    // The panels draw in the list view's own font: each gets it at the new
+    // scale, and the columns their widths there. (The status line has the
+    // default font, which the program remade already.)
+    std::vector<HFONT> fonts;
+    for (int side : {SIDE_REMOTE, SIDE_LOCAL}) {
+        HWND list = Panel(side).Handle();
+        if (!list) continue;
+        Panel(side).LoadSmallImages("FTP", toDpi);
+        if (HFONT f = ScaleControlFont(list, fromDpi, toDpi)) fonts.push_back(f);
+        HWND header = (HWND)SendMessageW(list, LVM_GETHEADER, 0, 0);
+        int columns = header ? (int)SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+        for (int c = 0; c < columns; c++) {
+            int width = (int)SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0);
+            SendMessageW(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(MulDiv(width, toDpi, fromDpi), 0));
+        }
+    }
+    // The fonts of the old scale go once their controls have the new ones.
+    for (HFONT f : scaledFonts) DeleteObject(f);
+    scaledFonts = fonts;
+}
+
 void FTPWindow::OnCreate() {
     link.Attach(hwnd);
     if (mode == MODE_NORMAL) drag.Attach(hwnd);  // the reduced forms show no panels
@@ -429,6 +458,7 @@ LRESULT FTPWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SetWindowIcons(hwnd, "FTP");
         OnCreate();
         return r;
     }

@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "app/ftp_panels/ftp_window_link_win32.h"
 #include "app/ftp_window/panel_drag_win32.h"
 #include "app/ftp_window/ftp_window_ids.h"
@@ -61,6 +62,9 @@ public:
     bool CreateFtpWindow(int show = SW_SHOW);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int fromDpi, int toDpi) override;
+    // The sizes of areas given in pixels at 100 %, at the present scale.
+    void ApplyDpiSizes();
     int BackgroundColor(Area* child) override;
     // The accelerators "FTPKeys", for the panels, the path boxes and the
     // window itself only.
@@ -137,6 +141,7 @@ private:
     int shownWidth = -1;
 
     FtpWindowLink link;
+    std::vector<HFONT> scaledFonts;  // the panels' and status line's fonts after a change of scale
     PanelDrag drag;  // rows dragged between panels and windows, files from the shell
     WinControlArea remotePath, localPath;
     TextArea remoteCaption, localCaption;

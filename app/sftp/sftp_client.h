@@ -42,12 +42,15 @@ struct SftpOptions {
     std::string knownHostsPath;  // empty: DefaultKnownHostsPath()
     std::string keyFile;         // a private key to log in with, or empty
     SftpQuestions* questions = nullptr;  // null: an unknown host key is refused, no password asked
+    // The running OpenSSH agent's keys are offered after the key file, as
+    // the terminal's SSH does (SSH_AUTH_SOCK; on Windows the agent's pipe).
+    bool useAgent = true;
 };
 
 // Makes InternetConnect take INTERNET_SERVICE_SFTP (default options).
 void SftpRegister();
-// Connects, checks the host key and logs in (the key file, then the
-// password given, then keyboard-interactive, then the password asked).
+// Connects, checks the host key and logs in (the key file, the agent's
+// keys, then the password given, then keyboard-interactive, then the password asked).
 HINTERNET SftpConnect(HINTERNET session, const char* server, unsigned short port, const char* user,
                       const char* password, DWORD_PTR context, const SftpOptions& options);
 // The algorithms agreed with the server of the calling thread's last

@@ -12,12 +12,17 @@
 #include <string.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include "app/ftp/ftp_handles.h"
 #include "app/ftp/ftp_remote.h"
 #include "app/ftp/ftp_socket.h"
 #include "app/ssh/ssh_known_hosts.h"
+#include "app/ssh/ssh_socket.h"
 #include "lib/base/file_system.h"
 
 namespace zinet {
@@ -32,6 +37,10 @@ const size_t kTransferBlock = 512 << 10;
 // The most a listing may hold in names (as FTP's 64 MB of listing text).
 const size_t kMaxListingBytes = 64u << 20;
 const uint64_t kEpochOffset = 11644473600ull;  // 1601 to 1970 in seconds
+// What the session's own connection is to libssh2: the callbacks move its
+// bytes over the handle layer's socket. Any other socket the library
+// names is one it opened itself (the agent's).
+const libssh2_socket_t kNoRealSocket = libssh2_socket_t(0x3FFFFFF0);
 
 thread_local std::string lastNegotiated, lastFailure;
 
@@ -101,6 +110,112 @@ unsigned long long NameCounter() {
     return ++n;
 }
 
+// Blocks handed between the network side of a transfer and a thread that
+// does its local file's part (the system's copies from and into its cache:
+// an eighth of a loopback transfer), so that the disk's work runs beside
+// the network's and the encryption's. The producer fills empty blocks and
+// passes them on in order; the consumer empties them and gives them back.
+class BlockPipe {
+public:
+    struct Block {
+        std::vector<char> bytes;
+        size_t length = 0;
+    };
+    BlockPipe(size_t blockSize, int count) {
+        for (int i = 0; i < count; ++i) {
+            empty.emplace_back(new Block);
+            empty.back()->bytes.resize(blockSize);
+        }
+    }
+    // The producer's next block to fill (waits for one); null once shut.
+    Block* TakeEmpty() {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return shut || !empty.empty(); });
+        if (shut) return nullptr;
+        Block* b = empty.back().release();
+        empty.pop_back();
+        return b;
+    }
+    void PutFull(Block* b) { Give(&full, b); }
+    // The consumer's next block in order (waits for one); null when the
+    // producer ended and every block was taken, or once shut.
+    Block* TakeFull() {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return shut || ended || !full.empty(); });
+        if (shut || full.empty()) return nullptr;
+        Block* b = full.front().release();
+        full.pop_front();
+        return b;
+    }
+    void PutEmpty(Block* b) { Give(&empty, b); }
+    // The producer has no more blocks.
+    void End() { Set(&ended); }
+    // Either side gives up: the other's waits end with null.
+    void Shut() { Set(&shut); }
+
+private:
+    void Give(std::deque<std::unique_ptr<Block>>* to, Block* b) {
+        std::lock_guard<std::mutex> lock(m);
+        to->emplace_back(b);
+        changed.notify_all();
+    }
+    void Set(bool* flag) {
+        std::lock_guard<std::mutex> lock(m);
+        *flag = true;
+        changed.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Block>> empty, full;
+    bool ended = false, shut = false;
+};
+
+// The local file's side of a transfer on its own thread: writing a
+// download's blocks, or reading an upload's ahead. error: the file layer's
+// error of a failed read or write (0: none), read after Join.
+class FileSide {
+public:
+    FileSide(zfile::Handle f, bool writing) : file(f), pipe(kTransferBlock, 8) {
+        worker = std::thread([this, writing] { writing ? Write() : Read(); });
+    }
+    ~FileSide() {
+        pipe.Shut();
+        Join();
+    }
+    BlockPipe& Pipe() { return pipe; }
+    // Waits for the thread (after End or Shut).
+    void Join() {
+        if (worker.joinable()) worker.join();
+    }
+    uint32_t error = 0;
+
+private:
+    void Write() {
+        while (BlockPipe::Block* b = pipe.TakeFull()) {
+            if (b->length && !zfile::Write(file, b->bytes.data(), b->length)) {
+                error = zfile::LastError();
+                pipe.Shut();
+            }
+            pipe.PutEmpty(b);
+        }
+    }
+    void Read() {
+        while (BlockPipe::Block* b = pipe.TakeEmpty()) {
+            int64_t n = zfile::Read(file, b->bytes.data(), b->bytes.size());
+            b->length = n > 0 ? size_t(n) : 0;
+            if (n < 0) error = zfile::kErrReadFault;
+            pipe.PutFull(b);
+            if (n <= 0) {
+                pipe.End();
+                return;
+            }
+        }
+    }
+    zfile::Handle file;
+    BlockPipe pipe;
+    std::thread worker;
+};
+
 class SftpConnection : public RemoteConnection {
 public:
     SftpConnection(net::Socket* s, const std::atomic<bool>* a, const Timeouts* t) : sock(s), abort(a), timeouts(t) {}
@@ -111,8 +226,9 @@ public:
     bool List(const std::string& path, std::vector<FtpListItem>* items) override;
     bool SetDirectory(const std::string& path) override;
     bool GetDirectory(std::string* path) override;
-    bool Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes,
+    bool Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes, DWORD flags,
              int64_t knownSize, Progress* progress) override;
+    bool Identity(const std::string& remote, RemoteIdentity* identity) override;
     bool Put(const std::string& local, const std::string& remote, Progress* progress) override;
     bool MakeDirectory(const std::string& path) override;
     bool RemoveDirectory(const std::string& path) override;
@@ -124,8 +240,9 @@ public:
     std::string Security() override { return "SSH-2"; }
     void Close() override;
 
-    static ssize_t SendCallback(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract);
-    static ssize_t RecvCallback(libssh2_socket_t, void* buffer, size_t length, int, void** abstract);
+    static ssize_t SendCallback(libssh2_socket_t socket, const void* buffer, size_t length, int flags,
+                                void** abstract);
+    static ssize_t RecvCallback(libssh2_socket_t socket, void* buffer, size_t length, int flags, void** abstract);
     static void KeyboardCallback(const char* name, int nameLength, const char* instruction, int instructionLength,
                                  int count, const LIBSSH2_USERAUTH_KBDINT_PROMPT* prompts,
                                  LIBSSH2_USERAUTH_KBDINT_RESPONSE* responses, void** abstract);
@@ -181,6 +298,7 @@ private:
         return Join(cwd, path);
     }
     bool Authenticate(const char* user, const char* password, const SftpOptions& options);
+    bool AgentLogin(const std::string& login);
     bool CheckHostKey(const std::string& host, unsigned short port, const SftpOptions& options);
     std::string LibraryError() const;
     void End();
@@ -202,7 +320,9 @@ private:
     bool passwordOffered = false, keyboardCancelled = false;
 };
 
-ssize_t SftpConnection::SendCallback(libssh2_socket_t, const void* buffer, size_t length, int, void** abstract) {
+ssize_t SftpConnection::SendCallback(libssh2_socket_t socket, const void* buffer, size_t length, int flags,
+                                     void** abstract) {
+    if (socket != kNoRealSocket) return ssize_t(SshSocketSend(intptr_t(socket), buffer, length, flags));
     SftpConnection* c = static_cast<SftpConnection*>(*abstract);
     if (c->lostError) return -ECONNRESET;
     net::Result r = c->sock->SendAll(buffer, length, c->timeouts->send);
@@ -213,7 +333,9 @@ ssize_t SftpConnection::SendCallback(libssh2_socket_t, const void* buffer, size_
     return -ECONNRESET;
 }
 
-ssize_t SftpConnection::RecvCallback(libssh2_socket_t, void* buffer, size_t length, int, void** abstract) {
+ssize_t SftpConnection::RecvCallback(libssh2_socket_t socket, void* buffer, size_t length, int flags,
+                                     void** abstract) {
+    if (socket != kNoRealSocket) return ssize_t(SshSocketRecv(intptr_t(socket), buffer, length, flags));
     SftpConnection* c = static_cast<SftpConnection*>(*abstract);
     if (c->pendingPos == c->pendingEnd) {
         // The library asks for a packet's worth at a time; the socket is
@@ -425,6 +547,10 @@ bool SftpConnection::Authenticate(const char* user, const char* password, const 
         }
         Wipe(key);
     }
+    if (options.useAgent && allows("publickey")) {
+        if (AgentLogin(login)) return true;
+        if (lostError) return Fail(lostError);
+    }
     if (!givenPassword.empty() && allows("password")) {
         long long rc = Loop([&] {
             return libssh2_userauth_password_ex(ssh, login.data(), unsigned(login.size()), givenPassword.data(),
@@ -459,6 +585,25 @@ bool SftpConnection::Authenticate(const char* user, const char* password, const 
     return Fail(ERROR_INTERNET_LOGIN_FAILURE);
 }
 
+// The running agent's keys in turn until the host takes one. No agent (no
+// socket, no pipe) or one without keys: false without a word, and the
+// next method is tried.
+bool SftpConnection::AgentLogin(const std::string& login) {
+    LIBSSH2_AGENT* agent = libssh2_agent_init(ssh);
+    if (!agent) return false;
+    bool in = false;
+    if (libssh2_agent_connect(agent) == 0) {
+        if (Loop([&] { return libssh2_agent_list_identities(agent); }) == 0) {
+            libssh2_agent_publickey* key = nullptr;
+            while (!in && !lostError && libssh2_agent_get_identity(agent, &key, key) == 0)
+                in = Loop([&] { return libssh2_agent_userauth(agent, login.c_str(), key); }) == 0;
+        }
+        libssh2_agent_disconnect(agent);
+    }
+    libssh2_agent_free(agent);
+    return in;
+}
+
 bool SftpConnection::Open(const char* host, unsigned short port, const char* user, const char* password,
                           const SftpOptions& options) {
     if (!LibraryReady() || !(ssh = libssh2_session_init_ex(nullptr, nullptr, nullptr, this))) {
@@ -474,7 +619,7 @@ bool SftpConnection::Open(const char* host, unsigned short port, const char* use
     libssh2_session_callback_set(ssh, LIBSSH2_CALLBACK_RECV, (void*)&SftpConnection::RecvCallback);
 #endif
     // The socket value is never used: every byte goes through the callbacks.
-    long long rc = Loop([&] { return libssh2_session_handshake(ssh, libssh2_socket_t(0x3FFFFFF0)); });
+    long long rc = Loop([&] { return libssh2_session_handshake(ssh, kNoRealSocket); });
     if (rc) {
         lastFailure = "SSH negotiation failed: " + LibraryError();
         return Fail(lostError ? lostError : SFTP_ERROR_NEGOTIATION);
@@ -627,8 +772,33 @@ bool SftpConnection::GetDirectory(std::string* path) {
     return true;
 }
 
+namespace {
+
+// What a partial records of the remote file: its size and mtime in
+// seconds (the server's attributes; none without both).
+RemoteIdentity IdentityOf(const LIBSSH2_SFTP_ATTRIBUTES& a) {
+    RemoteIdentity id;
+    if ((a.flags & LIBSSH2_SFTP_ATTR_SIZE) && (a.flags & LIBSSH2_SFTP_ATTR_ACMODTIME)) {
+        id.size = a.filesize;
+        id.time = a.mtime ? a.mtime : 1;
+    }
+    return id;
+}
+
+}  // namespace
+
+bool SftpConnection::Identity(const std::string& remote, RemoteIdentity* identity) {
+    if (!Usable()) return false;
+    LIBSSH2_SFTP_ATTRIBUTES a;
+    memset(&a, 0, sizeof a);
+    int rc = Stat(Resolve(remote), true, &a);
+    if (rc) return Failed(rc);
+    *identity = IdentityOf(a);
+    return true;
+}
+
 bool SftpConnection::Get(const std::string& remote, const std::string& local, bool failIfExists, DWORD attributes,
-                         int64_t knownSize, Progress* progress) {
+                         DWORD flags, int64_t knownSize, Progress* progress) {
     if (!Usable()) return false;
     std::string path = Resolve(remote);
     int rc = 0;
@@ -650,12 +820,22 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
     bool sizeFromServer = knownSize <= 0;
     bool sizeKnown = knownSize > 0 || (a.flags & LIBSSH2_SFTP_ATTR_SIZE);
     uint64_t expected = knownSize > 0 ? uint64_t(knownSize) : a.filesize;
+    RemoteIdentity identity = IdentityOf(a);
 
     std::string temp = zfile::TemporaryBeside(local);
     bool durable = (attributes & FILE_FLAG_WRITE_THROUGH) != 0;
-    unsigned flags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
-    zfile::Handle file = zfile::Open(zfile::Utf8Path(temp), zfile::kCreateNew, flags);
-    if (file == zfile::kNoHandle) return Fail(zfile::LastError());
+    unsigned openFlags = zfile::kSequential | zfile::kShareNone | zfile::kHidden | (durable ? 0u : unsigned(zfile::kTemporary));
+    // A resumed download continues the partial of this same remote file
+    // (any other is not taken); the rest is fetched from its end.
+    uint64_t received = 0;
+    zfile::Handle file = zfile::kNoHandle;
+    if (flags & FTP_TRANSFER_RESUME) file = ClaimPartial(local, temp, identity, openFlags, &received);
+    if (file != zfile::kNoHandle) {
+        libssh2_sftp_seek64(h, received);
+    } else {
+        file = zfile::Open(zfile::Utf8Path(temp), zfile::kCreateNew, openFlags);
+        if (file == zfile::kNoHandle) return Fail(zfile::LastError());
+    }
     struct Cleanup {
         zfile::Handle& f;
         std::string& path;
@@ -665,17 +845,43 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
             if (!keep) zfile::Remove(zfile::Utf8Path(path));
         }
     } cleanup{file, temp};
+    // (Destroyed before the cleanup: every write has ended when the file
+    // is closed or kept.)
+    FileSide writer(file, true);
+    BlockPipe& pipe = writer.Pipe();
+    // All written, or the file layer's error.
+    auto flushed = [&] {
+        pipe.End();
+        writer.Join();
+        return writer.error == 0;
+    };
+    // A download cut by the network, a time-out or the user keeps what it
+    // has for a resume when the caller asks; the target is untouched. Not
+    // when the local disk failed.
+    auto cut = [&](bool failed) {
+        if (!flushed() || !failed || !(flags & FTP_TRANSFER_KEEP_PARTIAL) || received == 0) return false;
+        if (KeepPartial(&file, temp, local, received, identity)) cleanup.keep = true;
+        return false;
+    };
 
-    std::vector<char> buffer(kTransferBlock);
-    uint64_t received = 0;
     for (;;) {
-        long long n = Loop([&] { return libssh2_sftp_read(h, buffer.data(), buffer.size()); });
+        BlockPipe::Block* block = pipe.TakeEmpty();
+        if (!block) {
+            writer.Join();
+            return Fail(writer.error);
+        }
+        long long n = Loop([&] { return libssh2_sftp_read(h, block->bytes.data(), block->bytes.size()); });
+        block->length = n > 0 ? size_t(n) : 0;
+        pipe.PutFull(block);
         if (n == 0) break;
-        if (n < 0) return Failed(int(n));
-        if (!zfile::Write(file, buffer.data(), size_t(n))) return Fail(zfile::LastError());
+        if (n < 0) {
+            Failed(int(n));
+            return cut(true);
+        }
         received += uint64_t(n);
         if (progress) progress->Received(size_t(n));
     }
+    if (!flushed()) return Fail(writer.error);
     rc = CloseHandle(h);
     remoteHandle.h = nullptr;
     if (rc) return Failed(rc);
@@ -690,7 +896,10 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
             if (rc && lostError) return Failed(rc);
             confirmed = rc == 0 && (now.flags & LIBSSH2_SFTP_ATTR_SIZE) && now.filesize == received;
         }
-        if (!confirmed) return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        if (!confirmed) {
+            Fail(ERROR_INTERNET_CONNECTION_RESET);
+            return cut(received < identity.size);
+        }
     }
     if (durable && !zfile::Flush(file)) return Fail(zfile::LastError());
     bool closed = zfile::Close(file);
@@ -700,6 +909,9 @@ bool SftpConnection::Get(const std::string& remote, const std::string& local, bo
     if (!zfile::SetAttributes(zfile::Utf8Path(temp), keep ? keep : zfile::kAttrNormal)) return Fail(zfile::LastError());
     if (!zfile::Rename(zfile::Utf8Path(temp), zfile::Utf8Path(local), !failIfExists)) return Fail(zfile::LastError());
     cleanup.keep = true;
+    // The target is whole: a partial of it left by an earlier cut is of
+    // no more use.
+    RemovePartial(local);
     return true;
 }
 
@@ -738,19 +950,27 @@ bool SftpConnection::Put(const std::string& local, const std::string& remote, Pr
             if (!keep) c->Unlink(path);
         }
     } remoteTemp{this, h, temp};
-    std::vector<char> buffer(kTransferBlock);
+    // The file is read ahead on a thread of its own while the blocks read
+    // go out.
+    FileSide reader(file, false);
+    BlockPipe& pipe = reader.Pipe();
     for (;;) {
-        int64_t n = zfile::Read(file, buffer.data(), buffer.size());
-        if (n < 0) return Fail(zfile::kErrReadFault);
-        if (n == 0) break;
-        size_t at = 0;
-        while (at < size_t(n)) {
-            long long w = Loop([&] { return libssh2_sftp_write(h, buffer.data() + at, size_t(n) - at); });
-            if (w < 0) return Failed(int(w));
+        BlockPipe::Block* block = pipe.TakeFull();
+        if (!block) break;
+        size_t n = block->length, at = 0;
+        while (at < n) {
+            long long w = Loop([&] { return libssh2_sftp_write(h, block->bytes.data() + at, n - at); });
+            if (w < 0) {
+                pipe.PutEmpty(block);
+                return Failed(int(w));
+            }
             at += size_t(w);
             if (progress) progress->Sent(size_t(w));
         }
+        pipe.PutEmpty(block);
     }
+    reader.Join();
+    if (reader.error) return Fail(reader.error);
     if (replacing && (old.flags & LIBSSH2_SFTP_ATTR_PERMISSIONS)) {
         // The new file keeps the old one's permissions.
         LIBSSH2_SFTP_ATTRIBUTES p;

@@ -523,7 +523,8 @@ void SitesWindow::RebuildSubmenus(HMENU popup) {
             item.fMask = MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_STATE;
             item.wID = UINT(e.command);
             item.dwTypeData = name.Writable();
-            item.hbmpItem = e.telnetBitmap ? TelnetMenuBitmap.Handle() : FtpMenuBitmap.Handle();
+            const BitmapObject& picture = e.telnetBitmap ? TelnetMenuBitmap : FtpMenuBitmap;
+            item.hbmpItem = picture.HandleFor(WindowDpi(hwnd));
             bool available = which == SubmenuTelnet ? SiteSessions.telnet != nullptr
                              : which == SubmenuFtp  ? SiteSessions.ftp != nullptr
                                                     : true;
@@ -577,10 +578,13 @@ void SitesWindow::Command(int command) {
     }
 }
 
+void SitesWindow::DpiChanged(int, int dpi) { SetWindowIcons(hwnd, "SITES", dpi); }
+
 LRESULT SitesWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SetWindowIcons(hwnd, "SITES");
         SitesWindowHandle = hwnd;
         DragAcceptFiles(hwnd, TRUE);
         for (int ftp = 0; ftp <= 1; ftp++)

@@ -17,6 +17,7 @@ public:
     HWND Open();
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int fromDpi, int toDpi) override;
     Extent Size(AreaDC dc, int mode) override;
     void Paint(AreaDC dc, const Rect& update) override;
     void Place(AreaDC dc, const Rect& rect) override;

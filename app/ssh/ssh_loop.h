@@ -1,6 +1,7 @@
 // SshLoop: a plain socket under an SshSession, driven by poll (POSIX) or
 // select (Winsock 2), for sshcmd and the tests; the program's window uses
-// its Socket.
+// its Socket. The loop is ssh_loop.cpp; the system's calls under it are
+// ssh_loop_sys.h.
 #pragma once
 #include <stdint.h>
 #include <functional>
@@ -55,4 +56,5 @@ private:
     bool connectPending = false;
     SBuffer out;
     SBuffer in;
+    std::vector<char> receiveBuffer;
 };

@@ -1,4 +1,5 @@
-#include "app/ssh/ssh_loop.h"
+// The POSIX socket calls under SshLoop (ssh_loop_sys.h), on poll.
+#include "app/ssh/ssh_loop_sys.h"
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 #include <unistd.h>
 #include "lib/base/net_sockaddr.h"
 
-namespace {
+namespace ssh_loop_sys {
 
 double Now() {
     timespec t;
@@ -20,128 +21,66 @@ double Now() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-}  // namespace
-
-SshLoop::~SshLoop() {
-    if (fd >= 0) close(fd);
-}
-
-int SshLoop::ResolveHost(const char* host) {
-    addresses.clear();
+bool LookUp(const char* host, std::vector<NetAddress>* out) {
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return -1;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return false;
     for (addrinfo* i = found; i; i = i->ai_next) {
         NetAddress a;
-        if (FromSockaddr(i->ai_addr, &a)) addresses.push_back(a);
+        if (FromSockaddr(i->ai_addr, &a)) out->push_back(a);
     }
     freeaddrinfo(found);
-    return addresses.empty() ? -1 : 1;
-}
-
-bool SshLoop::ConnectTo(const std::vector<NetAddress>& list, int port) {
-    toTry = list;
-    toTryPort = port;
-    return ConnectNext();
-}
-
-bool SshLoop::ConnectNext() {
-    while (!toTry.empty()) {
-        NetAddress a = toTry.front();
-        toTry.erase(toTry.begin());
-        a.SetPort((unsigned short)toTryPort);
-        sockaddr_storage to;
-        int length = ToSockaddr(a, &to);
-        if (!length) continue;
-        fd = socket(to.ss_family, SOCK_STREAM, 0);
-        if (fd < 0) continue;
-        fcntl(int(fd), F_SETFL, fcntl(int(fd), F_GETFL, 0) | O_NONBLOCK);
-        int one = 1;
-        setsockopt(int(fd), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (connect(int(fd), reinterpret_cast<sockaddr*>(&to), socklen_t(length)) != 0 && errno != EINPROGRESS) {
-            close(int(fd));
-            fd = -1;
-            continue;
-        }
-        connectPending = true;
-        return true;
-    }
-    return false;
-}
-
-int SshLoop::SendBytes(const void* bytes, int n) {
-    if (fd < 0) return -1;
-    out.Write(bytes, n);
-    bytesSent += n;
-    return n;
-}
-
-void SshLoop::DisconnectNow() {
-    if (fd >= 0) close(fd);
-    fd = -1;
-    out.Reset();
-}
-
-bool SshLoop::Flush() {
-    while (!out.IsEmpty()) {
-        ssize_t k = send(fd, out.Data(), size_t(out.Length()), MSG_NOSIGNAL);
-        if (k < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
-        out.Read(nullptr, int(k));
-    }
     return true;
 }
 
-bool SshLoop::Run(const std::function<bool()>& done, double seconds) {
-    double end = Now() + seconds, lastTick = Now();
-    bool more = false;
-    while (!done()) {
-        if (!listener.idle || (listener.idle() && fd < 0)) return false;
-        if (Now() > end) return false;
-        if (Now() - lastTick >= 1) {
-            lastTick = Now();
-            listener.tick();
-        }
-        if (fd < 0) return done();
-        pollfd p = {int(fd), short(POLLIN | (connectPending || !out.IsEmpty() ? POLLOUT : 0)), 0};
-        int rc = poll(&p, 1, more ? 0 : 100);
-        if (rc < 0 && errno != EINTR) return false;
-        if (connectPending && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {
-            int error = 0;
-            socklen_t len = sizeof error;
-            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-            connectPending = false;
-            if (error) {
-                DisconnectNow();
-                if (!ConnectNext()) listener.closed();
-                continue;
-            }
-            listener.connected();
-        }
-        if (fd >= 0 && !out.IsEmpty() && !Flush()) {
-            DisconnectNow();
-            listener.closed();
-            continue;
-        }
-        bool closed = false;
-        if (fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
-            char buffer[262144];
-            ssize_t k = recv(fd, buffer, sizeof buffer, 0);
-            if (k > 0) in.Write(buffer, int(k));
-            else if (k == 0 || (errno != EAGAIN && errno != EINTR)) closed = true;
-        }
-        if (!in.IsEmpty() || more) {
-            double t0 = Now();
-            more = listener.received(in);
-            double spent = Now() - t0;
-            if (spent > longestReceive) longestReceive = spent;
-        }
-        if (closed) {
-            DisconnectNow();
-            listener.closed();
-        }
-        if (fd >= 0 && !out.IsEmpty()) Flush();
+intptr_t StartConnect(const NetAddress& a) {
+    sockaddr_storage to;
+    int length = ToSockaddr(a, &to);
+    if (!length) return -1;
+    int s = socket(to.ss_family, SOCK_STREAM, 0);
+    if (s < 0) return -1;
+    fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
+    int one = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), socklen_t(length)) != 0 && errno != EINPROGRESS) {
+        close(s);
+        return -1;
     }
+    return s;
+}
+
+void Close(intptr_t socket) { close(int(socket)); }
+
+bool Wait(intptr_t socket, bool wantWritable, int ms, Ready* ready) {
+    pollfd p = {int(socket), short(POLLIN | (wantWritable ? POLLOUT : 0)), 0};
+    int rc = poll(&p, 1, ms);
+    if (rc < 0) return errno == EINTR;
+    // A hang-up or an error is read too: the read then tells the end.
+    ready->readable = (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    ready->writable = (p.revents & POLLOUT) != 0;
+    ready->failed = (p.revents & (POLLERR | POLLHUP)) != 0;
     return true;
 }
+
+bool ConnectFailed(intptr_t socket, const Ready&) {
+    int error = 0;
+    socklen_t len = sizeof error;
+    getsockopt(int(socket), SOL_SOCKET, SO_ERROR, &error, &len);
+    return error != 0;
+}
+
+long Send(intptr_t socket, const void* bytes, size_t length) {
+    ssize_t k = send(int(socket), bytes, length, MSG_NOSIGNAL);
+    if (k >= 0) return long(k);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : kFailed;
+}
+
+long Receive(intptr_t socket, void* bytes, size_t length) {
+    ssize_t k = recv(int(socket), bytes, length, 0);
+    if (k >= 0) return long(k);
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? kWouldBlock : kFailed;
+}
+
+}  // namespace ssh_loop_sys

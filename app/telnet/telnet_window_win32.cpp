@@ -554,10 +554,18 @@ void Telnet::ShowSite(WPARAM wParam) {
     }
 }
 
+void Telnet::DpiChanged(int, int dpi) {
+    // The terminal's font in points at the new scale; the grid then fits
+    // the window again.
+    view.SetFont(TerminalFont().Description());
+    SetWindowIcons(hwnd, "AN_ICON", dpi);
+}
+
 LRESULT Telnet::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         LRESULT r = ApplicationWindow::HandleMessage(message, wParam, lParam);
+        SetWindowIcons(hwnd, "AN_ICON");
         AddUnixMenuEntries(GetMenu(hwnd));
         TellSitesWindow(0);
         return r;

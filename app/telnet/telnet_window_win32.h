@@ -81,6 +81,7 @@ public:
     void Command(int id, LPARAM lParam = 0);
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void DpiChanged(int fromDpi, int toDpi) override;
 
     // Host and Socket notices.
     void Resolved(int success) override;

@@ -103,6 +103,12 @@ public:
     // shows one caption, the title's.
     const std::string& IconName() const { return iconName; }
     const TerminalRGB& PaletteColour(int xtermIndex) const { return palette[xtermIndex & 0xFF]; }
+    // The colour of cells in the default foreground or background: the
+    // host's (OSC 10/11) once it set one, else the session's normal colour.
+    // HostDefaultColour says whether the host set it (OSC 110/111 and a
+    // reset give the session's back).
+    TerminalRGB DefaultColour(bool foreground) const;
+    bool HostDefaultColour(bool foreground) const { return foreground ? hostForeground : hostBackground; }
     // Mouse and focus reports while the host asked for them: button 0-2
     // (left, middle, right), 3 for a move with none held, 4 and 5 the wheel;
     // false when nothing was sent (the window then selects as usual).
@@ -211,6 +217,7 @@ private:
     std::string title, iconName;
     TerminalRGB palette[256];
     TerminalRGB defaultForeground = {0xC0, 0xC0, 0xC0}, defaultBackground = {0, 0, 0};
+    bool hostForeground = false, hostBackground = false;  // set by OSC 10 / 11
     int mouseButtonsDown = 0;
     // The cells of a run of text being put (kept here: made once).
     TermCell printRun[256];

@@ -122,6 +122,8 @@ WinTerminalView::WinTerminalView(int id, DWORD exStyle)
 
 WinTerminalView::~WinTerminalView() {
     Destroy();
+    DropComposing();
+    if (caretBitmap) DeleteObject(caretBitmap);
     if (font) DeleteObject(font);
     for (HFONT f : fallbacks) DeleteObject(f);
     for (HFONT f : styled)
@@ -191,6 +193,9 @@ void WinTerminalView::SetFont(const char* description) {
     LogFontFromDescription(description, logFont);
     HFONT made = CreateFontFromLogFont(logFont);
     if (!made) return;
+    // The composing bitmaps hold the old fonts selected, and their
+    // pictures are of them.
+    DropComposing();
     if (font) DeleteObject(font);
     font = made;
     // Bold and italic faces of the font are made when first drawn.
@@ -203,7 +208,10 @@ void WinTerminalView::SetFont(const char* description) {
     // The fallbacks follow the new cell size when next needed.
     for (HFONT f : fallbacks) DeleteObject(f);
     fallbacks.clear();
+    fallbackMaps.clear();
+    fallbacksMade = false;
     fontOf.clear();
+    glyphOf.clear();
     oneCell.clear();
     HDC dc = GetDC(hwnd);
     HGDIOBJ old = SelectObject(dc, font);
@@ -313,7 +321,8 @@ bool WinTerminalView::Create(AreaWindow window) {
 void WinTerminalView::Destroy() {
     DropCaret();
     if (hwnd && timerSet) KillTimer(hwnd, FlushTimer);
-    timerSet = false;
+    if (hwnd && blinkTimerSet) KillTimer(hwnd, BlinkTimer);
+    timerSet = blinkTimerSet = blinkHidden = false;
     WindowObjectArea::Destroy();
 }
 
@@ -494,10 +503,42 @@ void WinTerminalView::WantedCaret(int* shape, int* width, int* height) const {
     *height = h;
 }
 
+HBITMAP WinTerminalView::CaretBitmap(int shape, int width, int height) {
+    // The OEM grid's block is the system's grey caret. On the Unicode grid
+    // the block turns the default background into the default foreground
+    // and back (the caret inverts what is under it with its bitmap), so the
+    // character under it shows in reverse whatever colours the host chose.
+    if (shape != 0) return nullptr;
+    if (!terminal->HasCells()) return HBITMAP(1);
+    COLORREF invert = DefaultCellColour(true) ^ DefaultCellColour(false);
+    if (caretBitmap && invert == caretColour && width == caretBitmapWidth && height == caretBitmapHeight)
+        return caretBitmap;
+    HDC screen = GetDC(hwnd);
+    HBITMAP made = CreateCompatibleBitmap(screen, width, height);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, made);
+    SetDCBrushColor(mem, invert);
+    HGDIOBJ brush = SelectObject(mem, GetStockObject(DC_BRUSH));
+    PatBlt(mem, 0, 0, width, height, PATCOPY);
+    SelectObject(mem, brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(hwnd, screen);
+    // The old bitmap goes only once the caret made of it has (the caller
+    // destroys it before making the new one).
+    if (caretBitmap) DeleteObject(caretBitmap);
+    caretBitmap = made;
+    caretColour = invert;
+    caretBitmapWidth = width;
+    caretBitmapHeight = height;
+    return made;
+}
+
 void WinTerminalView::MakeCaret() {
     if (!terminal || terminal->caretCreated || !hwnd) return;
     WantedCaret(&caretShape, &caretWidth, &caretHeight);
-    CreateCaret(hwnd, caretShape == 0 ? HBITMAP(1) : nullptr, caretWidth, caretHeight);
+    caretMadeColour = terminal->HasCells() ? DefaultCellColour(true) ^ DefaultCellColour(false) : 0;
+    CreateCaret(hwnd, CaretBitmap(caretShape, caretWidth, caretHeight), caretWidth, caretHeight);
     terminal->caretCreated = true;
     terminal->caretShown = false;
     PlaceCaret();
@@ -518,12 +559,14 @@ void WinTerminalView::PlaceCaret() {
     if (terminal->xterm && !terminal->Xterm().cursorVisible) visible = false;  // DECTCEM off
     int shape, width, height;
     WantedCaret(&shape, &width, &height);
-    if (shape != caretShape || width != caretWidth || height != caretHeight) {
+    COLORREF invert = terminal->HasCells() ? DefaultCellColour(true) ^ DefaultCellColour(false) : 0;
+    if (shape != caretShape || width != caretWidth || height != caretHeight || invert != caretMadeColour) {
         DestroyCaret();
         caretShape = shape;
         caretWidth = width;
         caretHeight = height;
-        CreateCaret(hwnd, shape == 0 ? HBITMAP(1) : nullptr, width, height);
+        caretMadeColour = invert;
+        CreateCaret(hwnd, CaretBitmap(shape, width, height), width, height);
         terminal->caretShown = false;
     }
     SetCaretPos(column * terminal->cellWidth, row * terminal->cellHeight + terminal->cellHeight - height);
@@ -763,19 +806,28 @@ int WinTerminalView::Translate(MSG& message) {
 
 namespace {
 
+COLORREF Rgb(const TerminalRGB& c) { return RGB(c.red, c.green, c.blue); }
+
+// The xterm palette's index (red 1, blue 4) of a PC colour (blue 1, red 4).
+int XtermIndexOfPc(int i) { return (i & 0xA) | ((i & 1) << 2) | ((i & 4) >> 2); }
+
 // A cell's colour as the screen shows it: the palette's first 16 (PC
-// order), xterm's 16-255 from the terminal, 24-bit as it is; the default
-// ones are the session's normal colours.
+// order; in xterm the host's palette, which OSC 4 may change), xterm's
+// 16-255 from the terminal, 24-bit as it is; the default ones the host's
+// (OSC 10/11) or else the session's normal colours.
 COLORREF CellColour(const Terminal& t, TermColor c, bool foreground, bool bold) {
     switch (c & ColorKindMask) {
     case ColorRGB: return RGB((c >> 16) & 255, (c >> 8) & 255, c & 255);
     case ColorIndexed: {
         int i = int(c & 255);
-        if (i < 16) return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
-        const TerminalRGB& x = t.PaletteColour(i);
-        return RGB(x.red, x.green, x.blue);
+        if (i < 16) {
+            if (bold && foreground && i < 8) i += 8;
+            return t.xterm ? Rgb(t.PaletteColour(XtermIndexOfPc(i))) : PaletteColour(i);
+        }
+        return Rgb(t.PaletteColour(i));
     }
     default: {
+        if (t.HostDefaultColour(foreground)) return Rgb(t.DefaultColour(foreground));
         int i = foreground ? (t.normalColour & 15) : (t.normalColour >> 4);
         return PaletteColour(bold && foreground && i < 8 ? i + 8 : i);
     }
@@ -809,6 +861,75 @@ int Utf16Of(char32_t c, WCHAR* out) {
 
 }  // namespace
 
+COLORREF WinTerminalView::DefaultCellColour(bool foreground) const {
+    return CellColour(*terminal, ColorDefault, foreground, false);
+}
+
+void WinTerminalView::BlinkTick() {
+    // The other phase for the rows that hold blinking cells; with none on
+    // the screen any more the timer stops (and the next one shown starts
+    // it again, shown first).
+    blinkHidden = !blinkHidden;
+    bool any = false;
+    if (terminal && terminal->HasCells()) {
+        int top = std::max(terminal->firstVisibleRow, -terminal->HistoryLength());
+        int bottom = std::min(terminal->firstVisibleRow + terminal->visibleRows + 1, terminal->height);
+        int left = std::max(terminal->firstVisibleColumn - 1, 0);
+        int right = std::min(terminal->firstVisibleColumn + terminal->visibleColumns + 1, terminal->width);
+        for (int row = top; row < bottom; row++) {
+            const TermCell* cells = nullptr;
+            if (row >= 0) cells = terminal->CellRow(row);
+            else if (terminal->FetchRow(row)) cells = terminal->FetchedCells();
+            if (!cells) continue;
+            bool blinks = false;
+            for (int x = left; x < right && !blinks; x++) blinks = (cells[x].flags & CellBlink) != 0;
+            if (!blinks) continue;
+            any = true;
+            RECT r = CellsToPixels(TermRect{left, row, right, row + 1});
+            InvalidateRect(hwnd, &r, FALSE);
+            invalidPending = true;
+        }
+    }
+    if (!any) {
+        KillTimer(hwnd, BlinkTimer);
+        blinkTimerSet = false;
+        blinkHidden = false;
+    }
+}
+
+void WinTerminalView::MakeFallbacks(HDC dc) {
+    if (fallbacksMade) return;
+    fallbacksMade = true;
+    static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
+                                           L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
+                                           L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont",
+                                           L"Segoe UI Emoji", L"Symbola"};
+    HGDIOBJ old = GetCurrentObject(dc, OBJ_FONT);
+    for (const wchar_t* name : names) {
+        LOGFONTW lf = {};
+        lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = DEFAULT_QUALITY;
+        wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
+        HFONT f = CreateFontIndirectW(&lf);
+        if (!f) continue;
+        // Only a font the system really has under that name.
+        SelectObject(dc, f);
+        WCHAR face[LF_FACESIZE] = L"";
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
+        else DeleteObject(f);
+    }
+    SelectObject(dc, old);
+}
+
+HFONT WinTerminalView::FontOfCharacter(char32_t c) {
+    HDC dc = GetDC(hwnd);
+    HFONT f = FontFor(dc, c);
+    ReleaseDC(hwnd, dc);
+    return f;
+}
+
 HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     // Plain ASCII and the marks' bases the chosen font holds stay in it;
     // anything else is looked up once: the chosen font when it has the
@@ -818,7 +939,35 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     auto known = fontOf.find(c);
     if (known != fontOf.end()) return known->second;
     HFONT chosen = font;
-    if (c < 0x10000) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        // Beyond the BMP the system takes a surrogate pair as two
+        // characters (Wine draws two boxes even in a font that has the
+        // character): the first fallback whose character map holds it draws
+        // it by its glyph index.
+        MakeFallbacks(dc);
+        HGDIOBJ old = SelectObject(dc, font);
+        for (size_t i = 0; i < fallbacks.size(); i++) {
+            if (fallbackMaps.size() <= i) {
+                SelectObject(dc, fallbacks[i]);
+                const DWORD cmap = 0x70616D63;  // 'cmap', as GetFontData takes the tag
+                DWORD size = GetFontData(dc, cmap, 0, nullptr, 0);
+                std::vector<unsigned char> table;
+                if (size != GDI_ERROR && size > 0 && size < (64u << 20)) {
+                    table.resize(size);
+                    if (GetFontData(dc, cmap, 0, table.data(), size) != size) table.clear();
+                }
+                fallbackMaps.push_back(std::move(table));
+            }
+            const std::vector<unsigned char>& table = fallbackMaps[i];
+            unsigned glyph = CmapGlyph(table.data(), unsigned(table.size()), c);
+            if (glyph > 0 && glyph < 0xFFFF) {
+                chosen = fallbacks[i];
+                glyphOf[c] = WORD(glyph);
+                break;
+            }
+        }
+        SelectObject(dc, old);
+    } else if (c < 0x10000) {
         WCHAR w = WCHAR(c);
         WORD glyph = 0xFFFF;
         HGDIOBJ old = SelectObject(dc, font);
@@ -830,26 +979,7 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
             ClassOfChar(c) == CharNarrow)
             oneCell.insert(c);
         if (!present) {
-            static const wchar_t* const names[] = {L"DejaVu Sans Mono", L"DejaVu Sans", L"MS Gothic", L"SimSun",
-                                                   L"Segoe UI Symbol", L"Arial Unicode MS", L"Noto Sans CJK JP",
-                                                   L"Noto Sans Mono CJK JP", L"WenQuanYi Zen Hei", L"Unifont"};
-            if (fallbacks.empty()) {
-                for (const wchar_t* name : names) {
-                    LOGFONTW lf = {};
-                    lf.lfHeight = terminal && terminal->cellHeight > 0 ? terminal->cellHeight : 16;
-                    lf.lfCharSet = DEFAULT_CHARSET;
-                    lf.lfQuality = DEFAULT_QUALITY;
-                    wcsncpy(lf.lfFaceName, name, LF_FACESIZE - 1);
-                    HFONT f = CreateFontIndirectW(&lf);
-                    if (!f) continue;
-                    // Only a font the system really has under that name.
-                    SelectObject(dc, f);
-                    WCHAR face[LF_FACESIZE] = L"";
-                    GetTextFaceW(dc, LF_FACESIZE, face);
-                    if (_wcsicmp(face, name) == 0) fallbacks.push_back(f);
-                    else DeleteObject(f);
-                }
-            }
+            MakeFallbacks(dc);
             for (HFONT f : fallbacks) {
                 SelectObject(dc, f);
                 if (GetGlyphIndicesW(dc, &w, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) == 1 && glyph != 0xFFFF) {
@@ -864,99 +994,586 @@ HFONT WinTerminalView::FontFor(HDC dc, char32_t c) {
     return chosen;
 }
 
-void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g) {
+namespace {
+
+// A DIB section of 32-bit pixels (0x00RRGGBB, top row first) on its own
+// memory context.
+bool MakeComposeBitmap(HDC reference, int width, int height, HDC* dc, HBITMAP* bitmap, uint32_t** bits) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP made = CreateDIBSection(reference, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!made) return false;
+    HDC mem = CreateCompatibleDC(reference);
+    if (!mem) {
+        DeleteObject(made);
+        return false;
+    }
+    SelectObject(mem, made);
+    SetBkMode(mem, TRANSPARENT);
+    SelectObject(mem, GetStockObject(DC_BRUSH));
+    *dc = mem;
+    *bitmap = made;
+    *bits = static_cast<uint32_t*>(pixels);
+    return true;
+}
+
+uint32_t PixelOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+}  // namespace
+
+size_t WinTerminalView::CellKeyHash::operator()(const CellKey& k) const {
+    uint64_t h = uint64_t(uintptr_t(k.font)) * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t(k.code) << 1 | k.wide | uint64_t(k.byGlyph) << 40) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    h ^= (uint64_t(k.mark0) << 21 ^ k.mark1) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    h ^= (uint64_t(k.foreground) << 24 ^ k.background) + 0x9E3779B9 + (h << 6) + (h >> 2);
+    return size_t(h ^ (h >> 29));
+}
+
+void WinTerminalView::DropComposing() {
+    if (backDC) DeleteDC(backDC);
+    if (backBitmap) DeleteObject(backBitmap);
+    if (glyphDC) DeleteDC(glyphDC);
+    if (glyphBitmap) DeleteObject(glyphBitmap);
+    if (stripDC) DeleteDC(stripDC);
+    if (stripBitmap) DeleteObject(stripBitmap);
+    stripDC = nullptr;
+    stripBitmap = nullptr;
+    stripBits = nullptr;
+    stripSlots = 0;
+    stripFont = nullptr;
+    backDC = glyphDC = nullptr;
+    backBitmap = glyphBitmap = nullptr;
+    backBits = glyphBits = nullptr;
+    backWidth = backHeight = glyphWidth = glyphHeight = 0;
+    cellPictures.clear();
+    picturePixels.clear();
+}
+
+void WinTerminalView::MakeCellPictures(const CellKey* keys, int count) {
+    // The pictures of one font and colours drawn together: one text call
+    // puts each character in a slot of its own (its cells with a cell's
+    // room on either side) on a strip, with an advance to the next slot; a
+    // call costs far more than its characters.
+    int cw = glyphWidth / 4, ch = glyphHeight, slot = 4 * cw;
+    if (picturePixels.size() > (2u << 20)) {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
+    if (!stripDC || stripSlots < count) {
+        if (stripDC) {
+            DeleteDC(stripDC);
+            DeleteObject(stripBitmap);
+            stripDC = nullptr;
+        }
+        stripFont = nullptr;
+        if (!MakeComposeBitmap(glyphDC, 256 * slot, ch, &stripDC, &stripBitmap, &stripBits)) return;
+        stripSlots = 256;
+    }
+    int stride = stripSlots * slot;
+    bool done[256] = {};
+    for (int i = 0; i < count; i++) {
+        if (done[i]) continue;
+        const CellKey& k = keys[i];
+        int members[256], n = 0, units = 0;
+        WCHAR text[256 * 6];
+        INT dx[256 * 6];
+        for (int j = i; j < count; j++) {
+            const CellKey& o = keys[j];
+            if (done[j] || o.font != k.font || o.foreground != k.foreground || o.background != k.background ||
+                o.byGlyph != k.byGlyph)
+                continue;
+            done[j] = true;
+            members[n++] = j;
+            int start = units;
+            if (o.byGlyph) {
+                text[units++] = WCHAR(o.code);
+            } else {
+                units += Utf16Of(o.code, text + units);
+                if (o.mark0) units += Utf16Of(o.mark0, text + units);
+                if (o.mark1) units += Utf16Of(o.mark1, text + units);
+            }
+            for (int u = start; u < units; u++) dx[u] = u == units - 1 ? slot : 0;
+        }
+        SetDCBrushColor(stripDC, k.background);
+        PatBlt(stripDC, 0, 0, n * slot, ch, PATCOPY);
+        if (k.font != stripFont) {
+            SelectObject(stripDC, k.font);
+            stripFont = k.font;
+        }
+        SetTextColor(stripDC, k.foreground);
+        RECT r = {0, 0, n * slot, ch};
+        UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (k.byGlyph ? ETO_GLYPH_INDEX : 0);
+        ExtTextOutW(stripDC, cw, 0, options, &r, text, UINT(units), dx);
+        GdiFlush();
+        uint32_t paper = PixelOf(k.background);
+        for (int m = 0; m < n; m++) {
+            const CellKey& key = keys[members[m]];
+            int width = (key.wide ? 2 : 1) * cw, x0 = m * slot;
+            bool outside = false;
+            for (int y = 0; y < ch && !outside; y++) {
+                const uint32_t* line = stripBits + size_t(y) * size_t(stride) + size_t(x0);
+                for (int x = 0; x < slot && !outside; x++)
+                    if ((x < cw || x >= cw + width) && (line[x] & 0xFFFFFF) != paper) outside = true;
+            }
+            size_t at = picturePixels.size();
+            picturePixels.resize(at + size_t(width) * size_t(ch));
+            for (int y = 0; y < ch; y++) {
+                uint32_t* out = picturePixels.data() + at + size_t(y) * size_t(width);
+                if (outside) {
+                    for (int x = 0; x < width; x++) out[x] = paper;
+                } else {
+                    memcpy(out, stripBits + size_t(y) * size_t(stride) + size_t(x0 + cw), size_t(width) * sizeof(uint32_t));
+                }
+            }
+            cellPictures.emplace(key, at << 1 | (outside ? 1 : 0));
+        }
+    }
+}
+
+const uint32_t* WinTerminalView::CellPicture(const CellKey& key, int width, int height, bool* overhangs) {
+    auto known = cellPictures.find(key);
+    if (known != cellPictures.end()) {
+        *overhangs = (known->second & 1) != 0;
+        return picturePixels.data() + (known->second >> 1);
+    }
+    // A screen's worth of new characters and colours at a time: past about
+    // 8 MB the pictures start again.
+    if (picturePixels.size() > (2u << 20)) {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
+    // The system draws the cell's character, marks on their base, in its
+    // colours and font, with a cell's room on either side: a glyph whose
+    // ink reaches past its cells (box drawing meets its neighbours, italic
+    // leans over) is drawn over its neighbours as a text call would.
+    int margin = glyphWidth / 4, scratch = width + 2 * margin;
+    SetDCBrushColor(glyphDC, key.background);
+    PatBlt(glyphDC, 0, 0, scratch, height, PATCOPY);
+    if (key.font != glyphFont) {
+        SelectObject(glyphDC, key.font);
+        glyphFont = key.font;
+    }
+    SetTextColor(glyphDC, key.foreground);
+    WCHAR text[6];
+    INT dx[6];
+    int n = 0;
+    if (key.byGlyph) {
+        text[n++] = WCHAR(key.code);
+    } else {
+        n += Utf16Of(key.code, text);
+        if (key.mark0) n += Utf16Of(key.mark0, text + n);
+        if (key.mark1) n += Utf16Of(key.mark1, text + n);
+    }
+    for (int i = 0; i < n; i++) dx[i] = i == n - 1 ? width : 0;
+    RECT r = {0, 0, scratch, height};
+    UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (key.byGlyph ? ETO_GLYPH_INDEX : 0);
+    ExtTextOutW(glyphDC, margin, 0, options, &r, text, UINT(n), n > 1 ? dx : nullptr);
+    GdiFlush();
+    uint32_t paper = PixelOf(key.background);
+    bool outside = false;
+    for (int y = 0; y < height && !outside; y++) {
+        const uint32_t* line = glyphBits + size_t(y) * size_t(glyphWidth);
+        for (int x = 0; x < scratch && !outside; x++)
+            if ((x < margin || x >= margin + width) && (line[x] & 0xFFFFFF) != paper) outside = true;
+    }
+    size_t at = picturePixels.size();
+    picturePixels.resize(at + size_t(width) * size_t(height));
+    for (int y = 0; y < height; y++) {
+        uint32_t* out = picturePixels.data() + at + size_t(y) * size_t(width);
+        if (outside) {
+            // Its cells show the background; the character is drawn later.
+            for (int x = 0; x < width; x++) out[x] = paper;
+        } else {
+            memcpy(out, glyphBits + size_t(y) * size_t(glyphWidth) + size_t(margin), size_t(width) * sizeof(uint32_t));
+        }
+    }
+    cellPictures.emplace(key, at << 1 | (outside ? 1 : 0));
+    *overhangs = outside;
+    return picturePixels.data() + at;
+}
+
+bool WinTerminalView::PaintComposed(HDC dc, const RECT& update, const ViewGeometry& g, const TermRect& cells) {
+    // The screen is composed in a bitmap of the client's size from
+    // pictures of its cells, each drawn by the system once for its
+    // character, font and colours, and reaches the window in one copy: a
+    // text call costs under Wine about as much as forty characters, and a
+    // row of several colours would take a call for each.
+    RECT client;
+    if (!hwnd || !GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0) return false;
+    int cw = g.cellWidth, ch = g.cellHeight;
+    if (!glyphDC || glyphWidth != 4 * cw || glyphHeight != ch) {
+        if (glyphDC) {
+            DeleteDC(glyphDC);
+            DeleteObject(glyphBitmap);
+            glyphDC = nullptr;
+        }
+        cellPictures.clear();
+        picturePixels.clear();
+        glyphFont = nullptr;
+        if (stripDC) {
+            // Its slots are of the old cell size.
+            DeleteDC(stripDC);
+            DeleteObject(stripBitmap);
+            stripDC = nullptr;
+            stripSlots = 0;
+        }
+        if (!MakeComposeBitmap(dc, 4 * cw, ch, &glyphDC, &glyphBitmap, &glyphBits)) return false;
+        glyphWidth = 4 * cw;
+        glyphHeight = ch;
+    }
+    if (!backDC || backWidth != client.right || backHeight != client.bottom) {
+        if (backDC) {
+            DeleteDC(backDC);
+            DeleteObject(backBitmap);
+            backDC = nullptr;
+        }
+        if (!MakeComposeBitmap(dc, client.right, client.bottom, &backDC, &backBitmap, &backBits)) return false;
+        backWidth = client.right;
+        backHeight = client.bottom;
+    }
+    RECT area;
+    if (!IntersectRect(&area, &update, &client)) return true;
+    COLORREF windowBackground = DefaultCellColour(false);
+    uint32_t filled = PixelOf(windowBackground);
+    // What lies past the grid and rows that cannot be read: the default
+    // background.
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) backBits[size_t(y) * size_t(backWidth) + size_t(x)] = filled;
+    blinkShown = false;
+    const uint16_t lineFlags = CellUnderline | CellDoubleUnderline | CellStrike;
+    for (int row = cells.top; row < cells.bottom; row++) {
+        const TermCell* rowCells = nullptr;
+        if (row >= 0) rowCells = terminal->CellRow(row);
+        else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
+        if (!rowCells) continue;
+        int y0 = (row - g.firstRow) * ch;
+        int top = std::max(y0, 0), bottom = std::min(y0 + ch, backHeight);
+        if (top >= bottom) continue;
+        int left = cells.left, right = cells.right;
+        // A wide character whose right half is the first cell shown is drawn whole.
+        if (left > 0 && rowCells[left].IsContinuation()) left--;
+        bool lined = false;
+        int overhanging = 0;  // cells whose characters are drawn over the row
+        int overCells[256];
+        CellKey overKeys[256];
+        // Each cell's key (none for a blank: its background alone), and the
+        // pictures the row lacks made together.
+        CellKey keys[256];
+        uint32_t blanks[256];
+        bool blank[256] = {}, skip[256] = {};
+        int missing = 0;
+        CellKey misses[256];
+        const size_t NotMade = ~size_t(0);
+        size_t found[256];  // the picture's entry (offset << 1 | overhangs)
+        for (int x = left; x < right; x++) {
+            const TermCell& c = rowCells[x];
+            if (c.IsContinuation()) {
+                skip[x] = true;
+                continue;
+            }
+            CellLook look = LookOf(*terminal, c);
+            bool hidden = look.hidden;
+            if (c.flags & CellBlink) {
+                blinkShown = true;
+                if (blinkHidden) hidden = true;
+            }
+            if (!hidden && (c.flags & lineFlags)) lined = true;
+            if (hidden || (c.code == ' ' && !c.marks[0])) {
+                blank[x] = true;
+                blanks[x] = PixelOf(look.background);
+                continue;
+            }
+            CellKey& key = keys[x];
+            key = CellKey{};
+            key.font = FontFor(backDC, c.code);
+            if (key.font == font && (c.flags & (CellBold | CellItalic)))
+                key.font = StyledFont(backDC, (c.flags & CellBold) != 0, (c.flags & CellItalic) != 0);
+            key.byGlyph = c.code >= 0x10000 && key.font != font && glyphOf.count(c.code);
+            key.code = key.byGlyph ? glyphOf[c.code] : c.code;
+            if (!key.byGlyph) {
+                key.mark0 = c.marks[0];
+                key.mark1 = c.marks[1];
+            }
+            key.wide = c.IsWide();
+            key.foreground = look.foreground;
+            key.background = look.background;
+            auto known = cellPictures.find(key);
+            if (known != cellPictures.end()) {
+                found[x] = known->second;
+                continue;
+            }
+            found[x] = NotMade;
+            int m = 0;
+            while (m < missing && !(misses[m] == key)) m++;
+            if (m == missing) misses[missing++] = key;
+        }
+        if (missing) MakeCellPictures(misses, missing);
+        GdiFlush();
+        for (int x = left; x < right; x++) {
+            if (skip[x]) continue;
+            const TermCell& c = rowCells[x];
+            int span = c.IsWide() ? 2 : 1;
+            int x0 = (x - g.firstColumn) * cw;
+            int from = std::max(x0, 0), to = std::min(x0 + span * cw, backWidth);
+            if (from >= to) continue;
+            if (blank[x]) {
+                // A blank: its background alone.
+                uint32_t pixel = blanks[x];
+                if (pixel == filled) continue;
+                for (int y = top; y < bottom; y++) {
+                    uint32_t* out = backBits + size_t(y) * size_t(backWidth);
+                    for (int px = from; px < to; px++) out[px] = pixel;
+                }
+                continue;
+            }
+            bool overhangs = false;
+            const uint32_t* picture;
+            if (found[x] != NotMade) {
+                overhangs = (found[x] & 1) != 0;
+                picture = picturePixels.data() + (found[x] >> 1);
+            } else {
+                picture = CellPicture(keys[x], span * cw, ch, &overhangs);
+            }
+            if (overhangs) {
+                overCells[overhanging] = x;
+                overKeys[overhanging++] = keys[x];
+            }
+            size_t pictureWidth = size_t(span * cw), copied = size_t(to - from) * sizeof(uint32_t);
+            for (int y = top; y < bottom; y++)
+                memcpy(backBits + size_t(y) * size_t(backWidth) + size_t(from),
+                       picture + size_t(y - y0) * pictureWidth + size_t(from - x0), copied);
+        }
+        // The characters whose ink leaves their cells, over the pictures
+        // in the row's order: a transparent call for each font and colour
+        // with advances to each of its cells.
+        bool drawn[256] = {};
+        for (int i = 0; i < overhanging; i++) {
+            if (drawn[i]) continue;
+            const CellKey& k = overKeys[i];
+            WCHAR text[256 * 6];
+            INT dx[256 * 6];
+            int n = 0, lastUnit = -1, lastCell = overCells[i], first = overCells[i];
+            for (int j = i; j < overhanging; j++) {
+                const CellKey& o = overKeys[j];
+                if (drawn[j] || o.font != k.font || o.foreground != k.foreground || o.byGlyph != k.byGlyph) continue;
+                drawn[j] = true;
+                if (lastUnit >= 0) dx[lastUnit] = (overCells[j] - lastCell) * cw;
+                int startUnit = n;
+                if (o.byGlyph) {
+                    text[n++] = WCHAR(o.code);
+                } else {
+                    n += Utf16Of(o.code, text + n);
+                    if (o.mark0) n += Utf16Of(o.mark0, text + n);
+                    if (o.mark1) n += Utf16Of(o.mark1, text + n);
+                }
+                for (int u = startUnit; u < n; u++) dx[u] = 0;
+                lastUnit = n - 1;
+                lastCell = overCells[j];
+            }
+            dx[lastUnit] = (rowCells[lastCell].IsWide() ? 2 : 1) * cw;
+            SelectObject(backDC, k.font);
+            SetTextColor(backDC, k.foreground);
+            RECT r = {0, y0, backWidth, y0 + ch};
+            UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (k.byGlyph ? ETO_GLYPH_INDEX : 0);
+            ExtTextOutW(backDC, (first - g.firstColumn) * cw, y0, options, &r, text, UINT(n), dx);
+        }
+        if (lined) {
+            // Underlines and strike-through over the pictures, a line a run
+            // of equal colour and lines.
+            int thick = ch >= 20 ? 2 : 1;
+            for (int column = left; column < right;) {
+                const TermCell& c = rowCells[column];
+                CellLook look = LookOf(*terminal, c);
+                bool hidden = look.hidden || ((c.flags & CellBlink) && blinkHidden);
+                uint16_t lines = hidden ? 0 : uint16_t(c.flags & lineFlags);
+                int end = column + 1;
+                const uint16_t kept = lineFlags | CellBlink | CellInvisible;
+                while (end < right && (rowCells[end].flags & kept) == (c.flags & kept) &&
+                       LookOf(*terminal, rowCells[end]).foreground == look.foreground)
+                    end++;
+                if (lines) {
+                    int x = (column - g.firstColumn) * cw, w = (end - column) * cw;
+                    if (end == right && rowCells[right - 1].IsWide()) w += cw;
+                    SetDCBrushColor(backDC, look.foreground);
+                    if (lines & (CellUnderline | CellDoubleUnderline))
+                        PatBlt(backDC, x, y0 + ch - thick, w, thick, PATCOPY);
+                    if (lines & CellDoubleUnderline) PatBlt(backDC, x, y0 + ch - 3 * thick, w, thick, PATCOPY);
+                    if (lines & CellStrike) PatBlt(backDC, x, y0 + ch / 2, w, thick, PATCOPY);
+                }
+                column = end;
+            }
+        }
+        PaintSelection(backDC, row, y0, cells, g);
+    }
+    GdiFlush();
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, backDC, area.left, area.top,
+           SRCCOPY);
+    return true;
+}
+
+void WinTerminalView::PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
+                                   COLORREF filled) {
     int left = cells.left, right = cells.right;
     // A wide character whose right half is the first cell shown is drawn whole.
     if (left > 0 && row[left].IsContinuation()) left--;
-    // Each cell's look once: the fills and the text runs compare these.
+    // Each cell's look once: the fills, the text and the lines use these.
+    const uint16_t lineFlags = CellUnderline | CellDoubleUnderline | CellStrike;
     COLORREF fg[256], bg[256];
     HFONT fonts[256];
     uint16_t flags[256];
+    bool lined = false;
     for (int x = left; x < right; x++) {
-        CellLook look = LookOf(*terminal, row[x]);
+        const TermCell& c = row[x];
+        CellLook look = LookOf(*terminal, c);
         fg[x] = look.foreground;
         bg[x] = look.background;
-        fonts[x] = row[x].IsContinuation() ? nullptr : FontFor(dc, row[x].code);
-        if (fonts[x] == font && (row[x].flags & (CellBold | CellItalic)))
-            fonts[x] = StyledFont(dc, (row[x].flags & CellBold) != 0, (row[x].flags & CellItalic) != 0);
-        flags[x] = uint16_t((row[x].flags & (CellUnderline | CellDoubleUnderline | CellStrike | CellInvisible)));
+        fonts[x] = c.IsContinuation() ? nullptr : FontFor(dc, c.code);
+        if (fonts[x] == font && (c.flags & (CellBold | CellItalic)))
+            fonts[x] = StyledFont(dc, (c.flags & CellBold) != 0, (c.flags & CellItalic) != 0);
+        flags[x] = uint16_t(c.flags & (lineFlags | CellInvisible));
+        if (c.flags & CellBlink) {
+            blinkShown = true;
+            if (blinkHidden) flags[x] |= CellInvisible;
+        }
+        if ((flags[x] & lineFlags) && !(flags[x] & CellInvisible)) lined = true;
     }
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+    // Backgrounds: the row was filled with the default one, so only the
+    // stretches of other colours are filled, one fill a stretch.
     for (int column = left; column < right;) {
+        if (bg[column] == filled) {
+            column++;
+            continue;
+        }
         int end = column + 1;
         while (end < right && bg[end] == bg[column]) end++;
         SetDCBrushColor(dc, bg[column]);
         PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
         column = end;
     }
-    SelectObject(dc, oldBrush);
+    // The text: one transparent call for each font and colour of the row,
+    // however many runs of it there are; the cells of other groups between
+    // them are skipped (spaces where the font draws every character a cell
+    // wide, the advances otherwise). GDI's cost under Wine is per call far
+    // more than per character.
+    struct Group {
+        HFONT font;
+        COLORREF colour;
+        int first, last;
+        bool plain, glyphs;  // glyphs: drawn by glyph index (supplementary-plane characters)
+    };
+    Group groups[256];
+    uint16_t groupOf[256];  // the cell's group, NoGroup for none
+    const uint16_t NoGroup = 0xFFFF;
+    int groupCount = 0;
+    for (int x = left; x < right; x++) {
+        const TermCell& c = row[x];
+        groupOf[x] = NoGroup;
+        if (c.IsContinuation() || (flags[x] & CellInvisible) || (c.code == ' ' && !c.marks[0])) continue;
+        bool byGlyph = c.code >= 0x10000 && fonts[x] != font && glyphOf.count(c.code);
+        // Plain text needs no advances (which cost more than the text
+        // itself): the characters of a font whose every cell is exact
+        // (the bold face is only used where it keeps the width). The
+        // others of the same font and colour (wide ones, marks) go in a
+        // call of their own with advances, leaving the rest plain.
+        bool plain = exactCells && (fonts[x] == font || (fonts[x] == styled[0] && styled[0])) && !byGlyph &&
+                     !c.IsWide() && !c.marks[0] && (c.code < 0x80 || oneCell.count(c.code));
+        int k = 0;
+        while (k < groupCount && (groups[k].font != fonts[x] || groups[k].colour != fg[x] ||
+                                  groups[k].glyphs != byGlyph || groups[k].plain != plain))
+            k++;
+        if (k == groupCount) groups[groupCount++] = Group{fonts[x], fg[x], x, x, plain, byGlyph};
+        groups[k].last = x;
+        groupOf[x] = uint16_t(k);
+    }
     WCHAR text[256 * 6];
     INT dx[256 * 6];
-    HFONT selected = nullptr;
-    for (int column = left; column < right;) {
-        if (row[column].IsContinuation()) {
-            column++;
-            continue;
+    // The groups of the font already selected first, then those of each
+    // other font in turn: a row of normal and bold words selects a font
+    // once, not at every change.
+    int order[256], ordered = 0;
+    bool placed[256] = {};
+    for (HFONT next = paintFont; ordered < groupCount;) {
+        HFONT other = nullptr;
+        for (int k = 0; k < groupCount; k++) {
+            if (placed[k]) continue;
+            if (groups[k].font == next) {
+                order[ordered++] = k;
+                placed[k] = true;
+            } else if (!other) {
+                other = groups[k].font;
+            }
         }
-        COLORREF runColour = fg[column];
-        HFONT runFont = fonts[column];
-        uint16_t runFlags = flags[column];
-        int n = 0, end = column;
-        bool ink = false;
-        // Plain ASCII in a font whose characters all advance one cell needs
-        // no advances (which cost more than the text itself).
-        // The bold face is only used where it keeps the cell's width.
-        bool plain = exactCells && (runFont == font || (runFont == styled[0] && styled[0]));
-        while (end < right) {
-            const TermCell& c = row[end];
-            if (c.IsContinuation()) {
-                end++;
+        next = other;
+    }
+    for (int o = 0; o < groupCount; o++) {
+        int k = order[o];
+        const Group& group = groups[k];
+        int n = 0, lastUnit = -1, lastCell = group.first;
+        for (int x = group.first; x <= group.last; x++) {
+            if (groupOf[x] != k) {
+                if (group.plain) text[n++] = L' ';
                 continue;
             }
-            if (fg[end] != runColour || flags[end] != runFlags || fonts[end] != runFont) break;
-            int advance = (c.IsWide() ? 2 : 1) * g.cellWidth;
+            const TermCell& c = row[x];
+            if (lastUnit >= 0) dx[lastUnit] = (x - lastCell) * g.cellWidth;
             int startUnit = n;
-            n += Utf16Of(c.code, text + n);
-            for (char32_t mark : c.marks)
-                if (mark) n += Utf16Of(mark, text + n);
-            // Every unit of a cell starts where the cell does; the last
-            // one moves on to the next cell, so marks sit on their base.
-            for (int i = startUnit; i < n; i++) dx[i] = i == n - 1 ? advance : 0;
-            if (n - startUnit != 1 || (c.code >= 0x80 && !oneCell.count(c.code))) plain = false;
-            if (c.code != ' ' || c.marks[0]) ink = true;
-            end += c.IsWide() ? 2 : 1;
-        }
-        int x = (column - g.firstColumn) * g.cellWidth;
-        int xEnd = ((end < right ? end : right) - g.firstColumn) * g.cellWidth;
-        if (end > right && row[right - 1].IsWide()) xEnd += g.cellWidth;
-        bool hidden = (runFlags & CellInvisible) != 0;
-        if (!hidden && ink) {
-            SetTextColor(dc, runColour);
-            if (runFont != selected) {
-                SelectObject(dc, runFont);
-                selected = runFont;
-            }
-            if (plain) {
-                ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
+            if (group.glyphs) {
+                text[n++] = glyphOf[c.code];  // marks on these are left out
             } else {
-                RECT r = {x, y, xEnd, y + g.cellHeight};
-                ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_IGNORELANGUAGE, &r, text, UINT(n), dx);
+                n += Utf16Of(c.code, text + n);
+                for (char32_t mark : c.marks)
+                    if (mark) n += Utf16Of(mark, text + n);
             }
+            // Every unit of a cell starts where the cell does; the last one
+            // moves on to the next cell of the group, so marks sit on their
+            // base and a wide character takes its two cells.
+            for (int i = startUnit; i < n; i++) dx[i] = 0;
+            lastUnit = n - 1;
+            lastCell = x;
         }
-        uint16_t lines = runFlags & (CellUnderline | CellDoubleUnderline | CellStrike);
-        if (!hidden && lines) {
-            SetDCBrushColor(dc, runColour);
-            HGDIOBJ b = SelectObject(dc, GetStockObject(DC_BRUSH));
-            int thick = g.cellHeight >= 20 ? 2 : 1;
+        int lastWidth = row[group.last].IsWide() ? 2 : 1;
+        dx[lastUnit] = lastWidth * g.cellWidth;
+        if (group.font != paintFont) {
+            SelectObject(dc, group.font);
+            paintFont = group.font;
+        }
+        if (group.colour != paintColour) {
+            SetTextColor(dc, group.colour);
+            paintColour = group.colour;
+        }
+        int x = (group.first - g.firstColumn) * g.cellWidth;
+        if (group.plain) {
+            ExtTextOutW(dc, x, y, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), nullptr);
+        } else {
+            RECT r = {x, y, (group.last + lastWidth - g.firstColumn) * g.cellWidth, y + g.cellHeight};
+            UINT options = ETO_CLIPPED | ETO_IGNORELANGUAGE | (group.glyphs ? ETO_GLYPH_INDEX : 0);
+            ExtTextOutW(dc, x, y, options, &r, text, UINT(n), dx);
+        }
+    }
+    if (!lined) return;
+    // Underlines and strike-through, a line a run of equal colour and lines.
+    int thick = g.cellHeight >= 20 ? 2 : 1;
+    for (int column = left; column < right;) {
+        uint16_t lines = (flags[column] & CellInvisible) ? 0 : uint16_t(flags[column] & lineFlags);
+        int end = column + 1;
+        while (end < right && fg[end] == fg[column] && flags[end] == flags[column]) end++;
+        if (lines) {
+            int x = (column - g.firstColumn) * g.cellWidth, w = (end - column) * g.cellWidth;
+            if (end == right && row[right - 1].IsWide()) w += g.cellWidth;
+            SetDCBrushColor(dc, fg[column]);
             if (lines & (CellUnderline | CellDoubleUnderline))
-                PatBlt(dc, x, y + g.cellHeight - thick, xEnd - x, thick, PATCOPY);
-            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, xEnd - x, thick, PATCOPY);
-            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, xEnd - x, thick, PATCOPY);
-            SelectObject(dc, b);
+                PatBlt(dc, x, y + g.cellHeight - thick, w, thick, PATCOPY);
+            if (lines & CellDoubleUnderline) PatBlt(dc, x, y + g.cellHeight - 3 * thick, w, thick, PATCOPY);
+            if (lines & CellStrike) PatBlt(dc, x, y + g.cellHeight / 2, w, thick, PATCOPY);
         }
         column = end;
     }
-    SelectObject(dc, font);
 }
 
 void WinTerminalView::PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g) {
@@ -987,19 +1604,41 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
     const INT* dx = exactCells ? nullptr : advances.For(g.cellWidth);
     UINT options = exactCells ? 0 : ETO_CLIPPED;
     SetBkMode(dc, TRANSPARENT);
+    bool cellGrid = terminal->HasCells();
+    if (cellGrid && composing && PaintComposed(dc, update, g, cells)) {
+        RestoreDC(dc, saved);
+        if (caretWasShown) ShowCaret(hwnd);
+        if (blinkShown && !blinkTimerSet && hwnd)
+            blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        return;
+    }
+    // Without the composing bitmaps the Unicode grid is drawn on the
+    // window: filled with its default background first (one fill for every
+    // row's blank stretches, and what lies past the grid), its rows then
+    // fill only other colours and draw their text.
+    COLORREF windowBackground = cellGrid ? DefaultCellColour(false) : PaletteColour(background);
+    HGDIOBJ oldBrush = nullptr;
+    if (cellGrid) {
+        oldBrush = SelectObject(dc, GetStockObject(DC_BRUSH));
+        SetDCBrushColor(dc, windowBackground);
+        PatBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, PATCOPY);
+        paintFont = font;
+        paintColour = PaletteColour(foreground);
+        blinkShown = false;
+    }
     WCHAR text[256];
     WORD glyphRun[256];
     for (int row = cells.top; row < cells.bottom; row++) {
         int y = (row - g.firstRow) * g.cellHeight;
         const unsigned char* chars;
         const unsigned char* attrs;
-        if (terminal->HasCells()) {
+        if (cellGrid) {
             // The Unicode grid: UTF-16 text in the cells' own colours.
             const TermCell* rowCells = nullptr;
             if (row >= 0) rowCells = terminal->CellRow(row);
             else if (terminal->FetchRow(row)) rowCells = terminal->FetchedCells();
             if (!rowCells) continue;
-            PaintCellRow(dc, rowCells, y, cells, g);
+            PaintCellRow(dc, rowCells, y, cells, g, windowBackground);
             PaintSelection(dc, row, y, cells, g);
             continue;
         }
@@ -1021,6 +1660,39 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
             PatBlt(dc, (column - g.firstColumn) * g.cellWidth, y, (end - column) * g.cellWidth, g.cellHeight, PATCOPY);
             SelectObject(dc, brush);
             column = end;
+        }
+        if (exactCells && glyphTable) {
+            // The text a call per foreground of the row, however many runs
+            // of it there are: the cells of other colours between them are
+            // the font's space (a call costs far more than a character).
+            int first[16], last[16];
+            unsigned char owner[256];
+            for (int k = 0; k < 16; k++) first[k] = last[k] = -1;
+            for (int column = cells.left; column < cells.right;) {
+                PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
+                int k = AttributeForeground(run.attribute) & 15;
+                for (int i = run.textStart; i < run.textEnd; i++) owner[i] = static_cast<unsigned char>(k);
+                if (run.textEnd > run.textStart) {
+                    if (first[k] < 0) first[k] = run.textStart;
+                    last[k] = run.textEnd;
+                }
+                for (int i = column; i < run.textStart; i++) owner[i] = 0xFF;
+                for (int i = run.textEnd; i < run.end; i++) owner[i] = 0xFF;
+                column = run.end;
+            }
+            for (int k = 0; k < 16; k++) {
+                if (first[k] < 0) continue;
+                if (k != foreground) {
+                    foreground = k;
+                    SetTextColor(dc, PaletteColour(foreground));
+                }
+                int n = 0;
+                for (int i = first[k]; i < last[k]; i++) glyphRun[n++] = owner[i] == k ? glyphs[chars[i]] : glyphs[' '];
+                ExtTextOutW(dc, (first[k] - g.firstColumn) * g.cellWidth, y, ETO_GLYPH_INDEX | ETO_IGNORELANGUAGE,
+                            nullptr, reinterpret_cast<LPCWSTR>(glyphRun), UINT(n), nullptr);
+            }
+            PaintSelection(dc, row, y, cells, g);
+            continue;
         }
         for (int column = cells.left; column < cells.right;) {
             PaintRun run = NextPaintRun(chars, attrs, column, cells.right);
@@ -1046,9 +1718,18 @@ void WinTerminalView::PaintCells(HDC dc, const RECT& update) {
         }
         PaintSelection(dc, row, y, cells, g);
     }
+    if (cellGrid) {
+        SelectObject(dc, oldBrush);
+        RestoreDC(dc, saved);
+        if (caretWasShown) ShowCaret(hwnd);
+        // Blinking cells alternate while any is shown, and only then.
+        if (blinkShown && !blinkTimerSet && hwnd)
+            blinkTimerSet = SetTimer(hwnd, BlinkTimer, BlinkInterval, nullptr) != 0;
+        return;
+    }
     // Rows that could not be read, and what lies right of and below the grid.
     SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, PaletteColour(AttributeBackground(blank)));
+    SetBkColor(dc, windowBackground);
     int gridRight = (cells.right - g.firstColumn) * g.cellWidth;
     int gridBottom = (cells.bottom - g.firstRow) * g.cellHeight;
     if (gridRight < update.right) {
@@ -1079,6 +1760,16 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         HDC dc = BeginPaint(hwnd, &ps);
         PaintCells(dc, ps.rcPaint);
         EndPaint(hwnd, &ps);
+        if (terminal && terminal->HasCells()) {
+            // The host changed the default background (OSC 11): all of the
+            // window shows it, past the grid too, and the caret follows.
+            COLORREF background = DefaultCellColour(false);
+            if (background != shownBackground) {
+                if (shownBackground != CLR_INVALID) InvalidateRect(hwnd, nullptr, FALSE);
+                shownBackground = background;
+            }
+            if (terminal->caretCreated && caretMadeColour != (DefaultCellColour(true) ^ background)) PlaceCaret();
+        }
         invalidPending = false;
         nextPaint = NextTurn(start, GetTickCount(), PaintInterval);
         return 0;
@@ -1092,6 +1783,10 @@ LRESULT WinTerminalView::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
         }
         return 0;
     case WM_TIMER:
+        if (wParam == BlinkTimer) {
+            BlinkTick();
+            return 0;
+        }
         if (wParam != FlushTimer) break;
         KillTimer(hwnd, FlushTimer);
         timerSet = false;

@@ -125,6 +125,24 @@ public:
     // Whether the font draws every character exactly one cell wide (then
     // text goes out without per-character advances or clipping).
     bool ExactCells() const { return exactCells; }
+    // Blinking cells alternate between shown and hidden every BlinkInterval
+    // ms while any is on the screen (BlinkRunning), focused or not.
+    enum : UINT { BlinkInterval = 500 };
+    bool BlinkRunning() const { return blinkTimerSet; }
+    // The font that draws the character on the Unicode grid: the chosen
+    // one (which may reach further through the system's font links) or the
+    // fallback that holds it.
+    HFONT FontOfCharacter(char32_t c);
+    // Whether the Unicode grid is composed off the window (as it is unless
+    // its bitmaps cannot be made); tests turn it off to see the rows drawn
+    // on the window, the way without the bitmaps.
+    bool composing = true;
+    // Forgets the pictures of cells the Unicode grid is composed from (the
+    // benchmark times a paint that has to draw them all again).
+    void ForgetCellPictures() {
+        cellPictures.clear();
+        picturePixels.clear();
+    }
     // Paints the client rectangle on the context (the WM_PAINT work; the
     // benchmark calls it directly).
     void PaintCells(HDC dc, const RECT& update);
@@ -138,15 +156,81 @@ private:
     // The caret the cursor wants now, and the one made.
     void WantedCaret(int* shape, int* width, int* height) const;
     int caretShape = -1, caretWidth = 0, caretHeight = 0;
+    // The block caret's bitmap (null for the others; the system's grey
+    // caret on the OEM grid): the default colours' difference.
+    HBITMAP CaretBitmap(int shape, int width, int height);
+    HBITMAP caretBitmap = nullptr;
+    COLORREF caretColour = 0, caretMadeColour = 0;
+    int caretBitmapWidth = 0, caretBitmapHeight = 0;
     WCHAR pendingUnit = 0;
-    // The Unicode grid's row: backgrounds, then UTF-16 runs of equal look
-    // with per-cell advances, underline and strike-through lines.
-    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g);
+    // The Unicode grid composed off the window from its cells' pictures
+    // and copied to it (false when its bitmaps cannot be made: the rows
+    // are then drawn on the window by PaintCellRow).
+    bool PaintComposed(HDC dc, const RECT& update, const ViewGeometry& g, const TermRect& cells);
+    // A cell's picture: its character (or glyph index), marks, font and
+    // colours, drawn by the system once and kept.
+    struct CellKey {
+        HFONT font;
+        char32_t code, mark0, mark1;
+        COLORREF foreground, background;
+        bool wide, byGlyph;
+        bool operator==(const CellKey& o) const {
+            return font == o.font && code == o.code && mark0 == o.mark0 && mark1 == o.mark1 &&
+                   foreground == o.foreground && background == o.background && wide == o.wide && byGlyph == o.byGlyph;
+        }
+    };
+    struct CellKeyHash {
+        size_t operator()(const CellKey& k) const;
+    };
+    // overhangs: the character's ink leaves its cells, so the picture is
+    // its background and the character is drawn over the row.
+    const uint32_t* CellPicture(const CellKey& key, int width, int height, bool* overhangs);
+    // Makes the pictures of the keys (none of them known yet) a text call
+    // for each font and colours, on a strip of slots.
+    void MakeCellPictures(const CellKey* keys, int count);
+    HDC stripDC = nullptr;
+    HBITMAP stripBitmap = nullptr;
+    uint32_t* stripBits = nullptr;
+    int stripSlots = 0;
+    HFONT stripFont = nullptr;
+    void DropComposing();
+    std::unordered_map<CellKey, size_t, CellKeyHash> cellPictures;  // offset into picturePixels << 1 | overhangs
+    std::vector<uint32_t> picturePixels;
+    HDC backDC = nullptr, glyphDC = nullptr;
+    HBITMAP backBitmap = nullptr, glyphBitmap = nullptr;
+    uint32_t *backBits = nullptr, *glyphBits = nullptr;
+    int backWidth = 0, backHeight = 0, glyphWidth = 0, glyphHeight = 0;
+    HFONT glyphFont = nullptr;
+    // A Unicode grid's row drawn on the window: backgrounds other than
+    // filled (what the row was filled with), a text call per font and
+    // colour, underline and strike-through lines.
+    void PaintCellRow(HDC dc, const TermCell* row, int y, const TermRect& cells, const ViewGeometry& g,
+                      COLORREF filled);
+    // The colour of the default foreground or background on the Unicode grid.
+    COLORREF DefaultCellColour(bool foreground) const;
+    // The font and text colour selected while a paint runs.
+    HFONT paintFont = nullptr;
+    COLORREF shownBackground = CLR_INVALID;  // the default background last painted
+    COLORREF paintColour = 0;
+    // Blinking text (SGR 5 and 6): while a paint shows a blinking cell the
+    // blink timer runs; each tick hides or shows them again, repainting
+    // only their rows, and stops the timer when none is left.
+    void BlinkTick();
+    bool blinkShown = false;     // the last paint drew a blinking cell
+    bool blinkHidden = false;    // the phase that leaves them out
+    bool blinkTimerSet = false;  // BlinkTimer runs
     void PaintSelection(HDC dc, int row, int y, const TermRect& cells, const ViewGeometry& g);
     // The font that draws the character: the chosen one, or the first
     // fallback that has its glyph (looked up once a character).
     HFONT FontFor(HDC dc, char32_t c);
     std::unordered_map<char32_t, HFONT> fontOf;
+    // Supplementary-plane characters a fallback draws: their glyph indices.
+    std::unordered_map<char32_t, WORD> glyphOf;
+    // The fallback fonts the system has, made on first need, and their
+    // character maps ('cmap' tables, read on first need).
+    void MakeFallbacks(HDC dc);
+    bool fallbacksMade = false;
+    std::vector<std::vector<unsigned char>> fallbackMaps;
     std::unordered_set<char32_t> oneCell;  // of the chosen font, exactly a cell wide
     std::vector<HFONT> fallbacks;
     // The chosen font's bold, italic and bold italic faces (made on first
@@ -196,5 +280,5 @@ private:
     BarState bars[2];
     bool fitting = false;  // fitGrid is running: its own resizes are not fitted again
     void SetBar(int bar, const BarState& state, BarState& shown);
-    enum { FlushTimer = 1 };
+    enum { FlushTimer = 1, BlinkTimer = 2 };
 };

@@ -61,6 +61,12 @@ void Terminal::ResetPalette() {
     }
     defaultForeground = TerminalPalette[7];
     defaultBackground = TerminalPalette[0];
+    hostForeground = hostBackground = false;
+}
+
+TerminalRGB Terminal::DefaultColour(bool foreground) const {
+    if (foreground ? hostForeground : hostBackground) return foreground ? defaultForeground : defaultBackground;
+    return TerminalPalette[foreground ? (normalColour & 15) : (normalColour >> 4) & 15];
 }
 
 void Terminal::XtermReset(bool hard) {
@@ -1132,19 +1138,32 @@ void Terminal::XtermCommand(const std::string& text, bool st) {
         break;
     }
     case 10: case 11: {
-        TerminalRGB& c = number == 10 ? defaultForeground : defaultBackground;
+        bool foreground = number == 10;
+        TerminalRGB& c = foreground ? defaultForeground : defaultBackground;
         std::string colourText = arg.substr(0, arg.find(';'));
-        if (colourText == "?") Answer("\x1b]" + std::to_string(number) + ";" + ColourText(c) + end);
-        else if (ParseColour(colourText, c)) view->InvalidateCells(TermRect{0, 0, width, height});
+        if (colourText == "?") {
+            Answer("\x1b]" + std::to_string(number) + ";" + ColourText(DefaultColour(foreground)) + end);
+        } else if (ParseColour(colourText, c)) {
+            (foreground ? hostForeground : hostBackground) = true;
+            view->InvalidateCells(TermRect{0, 0, width, height});
+        }
         break;
     }
+    case 110: case 111:
+        // The default colour back to the session's.
+        (number == 110 ? hostForeground : hostBackground) = false;
+        view->InvalidateCells(TermRect{0, 0, width, height});
+        break;
     case 104: {
         TerminalRGB keep[256];
         memcpy(keep, palette, sizeof keep);
         TerminalRGB fg = defaultForeground, bg = defaultBackground;
+        bool hostFg = hostForeground, hostBg = hostBackground;
         ResetPalette();
         defaultForeground = fg;
         defaultBackground = bg;
+        hostForeground = hostFg;
+        hostBackground = hostBg;
         if (!arg.empty()) {
             // Only the listed entries go back to their defaults.
             TerminalRGB fresh[256];

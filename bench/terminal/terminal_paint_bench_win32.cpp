@@ -4,7 +4,9 @@
 // shows it, a top-like screen (a reverse-video header, a bold row), and
 // words in changing colours as `ls --color` shows them (several attribute
 // runs a row). Prints the median of many repaints of each kind and their
-// ratio. The same screens again in the xterm emulation over UTF-8 (the
+// ratio, and for information the time of the same rows cut into their
+// colour runs, a bare opaque call each, and for the Unicode grid a paint
+// that has to draw every cell's picture first. The same screens again in the xterm emulation over UTF-8 (the
 // Unicode grid, drawn from its cells) and a screen of accented, box-drawing
 // and wide characters, each against one bare ExtTextOutW of the row's UTF-16
 // text.
@@ -162,9 +164,58 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
     // The rows' text as UTF-16, made before the timing (the bare call's).
     std::vector<std::u16string> rows;
     for (int row = 0; row < h; row++) rows.push_back(term.RowTextUtf16(row));
+    // The same rows cut at every change of colours or attributes: a bare
+    // opaque call a run, in the run's colours (for information).
+    struct BareRun {
+        int x, y;
+        COLORREF fg, bg;
+        std::u16string text;
+        std::string bytes;
+    };
+    std::vector<BareRun> bareRuns;
+    auto colourOf = [](TermColor c, COLORREF otherwise) {
+        return (c & ColorKindMask) == ColorRGB ? COLORREF(RGB((c >> 16) & 255, (c >> 8) & 255, c & 255))
+               : (c & ColorKindMask) == ColorIndexed ? COLORREF(RGB(c & 255, 128, 255 - (c & 255)))
+                                                     : otherwise;
+    };
+    for (int row = 0; row < h; row++) {
+        for (int c = 0; c < w;) {
+            BareRun run{c * term.cellWidth, row * term.cellHeight, 0, 0, {}, {}};
+            int end = c;
+            if (xterm) {
+                const TermCell* cells = term.CellRow(row);
+                const TermCell& first = cells[c];
+                while (end < w && cells[end].foreground == first.foreground &&
+                       cells[end].background == first.background && cells[end].flags == first.flags) {
+                    const TermCell& cell = cells[end];
+                    if (!cell.IsContinuation()) {
+                        char32_t code = cell.code;
+                        if (code >= 0x10000) {
+                            code -= 0x10000;
+                            run.text += char16_t(0xD800 + (code >> 10));
+                            run.text += char16_t(0xDC00 + (code & 0x3FF));
+                        } else {
+                            run.text += char16_t(code);
+                        }
+                    }
+                    end++;
+                }
+                run.fg = colourOf(first.foreground, RGB(192, 192, 192));
+                run.bg = colourOf(first.background, RGB(0, 0, 0));
+            } else {
+                const unsigned char* attrs = term.AttributeRow(row);
+                while (end < w && attrs[end] == attrs[c]) end++;
+                run.bytes.assign(reinterpret_cast<const char*>(term.CharRow(row)) + c, size_t(end - c));
+                run.fg = RGB(attrs[c] & 15, 192, 192);
+                run.bg = RGB(attrs[c] >> 4, 0, 0);
+            }
+            bareRuns.push_back(run);
+            c = end;
+        }
+    }
     HDC dc = GetDC(view.Handle());
     HFONT font = HFONT(term.font);
-    std::vector<double> viewTimes, plainTimes, paintTimes;
+    std::vector<double> viewTimes, plainTimes, paintTimes, runTimes;
     for (int i = 0; i < repeats; i++) {
         // The view's painting of the whole client.
         double t0 = Now();
@@ -192,16 +243,47 @@ void Measure(const char* kind, const std::string& screen, int w, int h, int repe
         UpdateWindow(view.Handle());
         GdiFlush();
         double t3 = Now();
+        // The colour runs, a bare call each.
+        old = SelectObject(dc, font);
+        for (const BareRun& run : bareRuns) {
+            SetTextColor(dc, run.fg);
+            SetBkColor(dc, run.bg);
+            int cells = xterm ? int(run.text.size()) : int(run.bytes.size());
+            RECT r = {run.x, run.y, run.x + cells * term.cellWidth, run.y + term.cellHeight};
+            if (xterm)
+                ExtTextOutW(dc, run.x, run.y, ETO_OPAQUE, &r, reinterpret_cast<LPCWSTR>(run.text.data()),
+                            UINT(run.text.size()), nullptr);
+            else
+                ExtTextOutA(dc, run.x, run.y, ETO_OPAQUE, &r, run.bytes.data(), UINT(run.bytes.size()), nullptr);
+        }
+        SelectObject(dc, old);
+        GdiFlush();
+        runTimes.push_back(Now() - t3);
         viewTimes.push_back(t1 - t0);
         plainTimes.push_back(t2 - t1);
         paintTimes.push_back(t3 - t2);
         if (i % 20 == 0) Pump();
     }
+    // The Unicode grid's paint with none of its cells' pictures made yet
+    // (the first paint of a screen of new characters and colours).
+    std::vector<double> coldTimes;
+    for (int i = 0; xterm && i < 20; i++) {
+        view.ForgetCellPictures();
+        double t0 = Now();
+        view.PaintCells(dc, client);
+        GdiFlush();
+        coldTimes.push_back(Now() - t0);
+    }
     ReleaseDC(view.Handle(), dc);
-    double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes);
-    printf("%-20s %dx%d (%d attribute runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT %.1f us, "
-           "plain ExtTextOut %.1f us; view/plain %.2f, WM_PAINT/plain %.2f\n",
-           kind, w, h, runs, term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6, p * 1e6, v / p, m / p);
+    double v = Median(viewTimes), p = Median(plainTimes), m = Median(paintTimes), b = Median(runTimes);
+    printf("%-20s %dx%d (%d attribute runs, %d colour runs, cells %dx%d, %d repaints): view %.1f us, WM_PAINT "
+           "%.1f us, plain ExtTextOut %.1f us, bare runs %.1f us; view/plain %.2f, WM_PAINT/plain %.2f, "
+           "view/bare runs %.2f\n",
+           kind, w, h, runs, int(bareRuns.size()), term.cellWidth, term.cellHeight, repeats, v * 1e6, m * 1e6,
+           p * 1e6, b * 1e6, v / p, m / p, v / b);
+    if (xterm)
+        printf("%-20s %dx%d without the cells' pictures: view %.1f us, view/plain %.2f\n", kind, w, h,
+               Median(coldTimes) * 1e6, Median(coldTimes) / p);
     fflush(stdout);
     DestroyWindow(host.Handle());
     view.SetTerminal(nullptr);
@@ -257,6 +339,54 @@ void MeasureStream() {
            double(bytes.size()) / (1 << 20), shown * 1e3, plain * 1e3, shown / plain);
 }
 
+// What a text call costs under Wine, by what it draws: 25 transparent
+// ExtTextOutW calls (a screen's rows) of one letter, of 80 letters, of 80
+// spaces and of 80 letters with per-character advances. The view's cost
+// follows the number of calls far more than the number of characters.
+void MeasureCalls() {
+    NullStream out;
+    WinTerminalView view(1);
+    Terminal term(&out, 1, 80, 25, &view);
+    view.SetTerminal(&term);
+    view.SetFont(TerminalFont().Description());
+    WindowObjectGroup host;
+    host.SetSize(1, 1);
+    host.SetCell(0, 0, &view);
+    host.Create(nullptr, "ZvPaintBench", "Call benchmark", WS_POPUP | WS_CLIPCHILDREN, 0, nullptr, 0, 0, 100, 100);
+    Extent e = view.GridWindowSize();
+    SetWindowPos(host.Handle(), nullptr, 0, 0, e.width, e.height, SWP_NOZORDER);
+    ShowWindow(host.Handle(), SW_SHOWNOACTIVATE);
+    Pump();
+    HDC dc = GetDC(view.Handle());
+    HGDIOBJ old = SelectObject(dc, HFONT(term.font));
+    SetBkMode(dc, TRANSPARENT);
+    WCHAR letters[80], spaces[80];
+    INT dx[80];
+    for (int i = 0; i < 80; i++) {
+        letters[i] = WCHAR(L'a' + i % 26);
+        spaces[i] = L' ';
+        dx[i] = term.cellWidth;
+    }
+    auto time = [&](const WCHAR* text, int n, const INT* advances) {
+        std::vector<double> v;
+        for (int r = 0; r < 200; r++) {
+            double t0 = Now();
+            for (int row = 0; row < 25; row++)
+                ExtTextOutW(dc, 0, row * term.cellHeight, ETO_IGNORELANGUAGE, nullptr, text, UINT(n), advances);
+            GdiFlush();
+            v.push_back(Now() - t0);
+        }
+        return Median(v) / 25 * 1e6;
+    };
+    printf("one text call: 1 letter %.1f us, 80 letters %.1f us, 80 spaces %.1f us, 80 letters with advances "
+           "%.1f us\n",
+           time(letters, 1, nullptr), time(letters, 80, nullptr), time(spaces, 80, nullptr), time(letters, 80, dx));
+    SelectObject(dc, old);
+    ReleaseDC(view.Handle(), dc);
+    DestroyWindow(host.Handle());
+    view.SetTerminal(nullptr);
+}
+
 }  // namespace
 
 int ApplicationMain(int, char**) {
@@ -270,6 +400,7 @@ int ApplicationMain(int, char**) {
         Measure("xterm colour words", ColouredScreen(w, h), w, h, repeats, true);
         Measure("xterm UTF-8 names", Utf8Screen(w, h), w, h, repeats, true);
     }
+    MeasureCalls();
     MeasureStream();
     return 0;
 }

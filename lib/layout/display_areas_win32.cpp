@@ -45,7 +45,7 @@ void DrawTextEllipsis(HDC dc, const char* text, int length, int maxWidth) {
 // TextArea
 
 TextArea::TextArea()
-    : color(GetSysColor(COLOR_WINDOWTEXT)), font(DefaultFont.Handle()), format(DT_CENTER),
+    : color(GetSysColor(COLOR_WINDOWTEXT)), font(nullptr), format(DT_CENTER),
       wrapWidth(ScreenWidth / 3) {}
 
 void TextArea::SetText(const char* t) {
@@ -66,7 +66,7 @@ void TextArea::SetTextF(const char* fmt, ...) {
 Extent TextArea::Size(AreaDC dc, int) {
     if (text.IsEmpty()) return Extent{0, 0};
     RECT r{0, 0, wrapWidth, 0};
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, font ? font : DefaultFont.Handle());
     DrawTextUtf8(dc, text, -1, &r, DT_CALCRECT | DT_WORDBREAK);
     SelectObject(dc, old);
     return Extent{int(r.right), int(r.bottom)};
@@ -75,7 +75,7 @@ Extent TextArea::Size(AreaDC dc, int) {
 void TextArea::Paint(AreaDC dc, const Rect&) {
     if (text.IsEmpty()) return;
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
-    HGDIOBJ oldFont = SelectObject(dc, font);
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : DefaultFont.Handle());
     COLORREF oldColour = SetTextColor(dc, color);
     int oldMode = SetBkMode(dc, TRANSPARENT);
     DrawTextUtf8(dc, text, -1, &r, format | DT_WORDBREAK);

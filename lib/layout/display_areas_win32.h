@@ -32,7 +32,7 @@ public:
 
     SString text;
     COLORREF color;
-    HFONT font;
+    HFONT font;  // null: the default font, at the program's present scale
     UINT format;
     int wrapWidth;
 };

@@ -117,7 +117,9 @@ BOOL ListView::SetSubItemText(int item, int subItem, const char* text) {
 BOOL ListView::SetItemState(int item, UINT state, UINT mask) { return ::SetItemState(listView, item, state, mask); }
 int ListView::FocusItem(int item) { return ::FocusItem(listView, item); }
 int ListView::SelectItem(int item) { return ::SelectItem(listView, item); }
-void ListView::LoadSmallImages(const char* bitmapName) { ::LoadSmallImages(listView, bitmapName); }
+void ListView::LoadSmallImages(const char* bitmapName, int pixelsPerInch) {
+    ::LoadSmallImages(listView, bitmapName, pixelsPerInch);
+}
 int ListView::ItemFromPoint(int x, int y, UINT* hitFlags) { return ::ItemFromPoint(listView, x, y, hitFlags); }
 int ListView::ItemCount() const { return int(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0)); }
 BOOL ListView::DeleteAllItems() { return BOOL(SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0)); }

@@ -72,7 +72,7 @@ public:
     BOOL SetItemState(int item, UINT state, UINT mask);
     int FocusItem(int item);
     int SelectItem(int item);
-    void LoadSmallImages(const char* bitmapName);
+    void LoadSmallImages(const char* bitmapName, int pixelsPerInch = 0);
     int ItemFromPoint(int x, int y, UINT* flags = nullptr);
     int ItemCount() const;
     BOOL DeleteAllItems();

@@ -266,6 +266,17 @@ void WindowObjectGroup::Arrange(AreaDC dc) {
 #define WM_DPICHANGED 0x02E0  // Windows 8.1 and later
 #endif
 
+void WindowObjectGroup::FollowDpi(int fromDpi, int toDpi) {
+    DpiChanged(fromDpi, toDpi);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    // Every size was measured at the old scale: the whole table is placed
+    // and painted again.
+    rect = Rect{0, 0, 0, 0};
+    Resize(client.right, client.bottom);
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
@@ -281,6 +292,7 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         return DefaultHandler(message, wParam, lParam);
     case WM_DESTROY:
         TableGroup::Destroy();
+        ReleaseWindowIcons(hwnd);
         return DefaultHandler(message, wParam, lParam);
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) Resize(LOWORD(lParam), HIWORD(lParam));
@@ -310,13 +322,25 @@ LRESULT WindowObjectGroup::HandleMessage(UINT message, WPARAM wParam, LPARAM lPa
         return 1;
     }
     case WM_DPICHANGED: {
-        // Moved to a monitor of another scale: the system suggests the
-        // window's rectangle there. Fonts and pictures keep the scale of the
-        // screen the program started on.
+        // Moved to a monitor of another scale. The program draws at one
+        // scale: its fonts are made again at the new one, every window of
+        // the program follows, and this one takes the rectangle the system
+        // suggests there.
+        int from = ScreenDpi, dpi = HIWORD(wParam);
+        bool changed = ChangeProgramDpi(dpi);
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         if (suggested)
             SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                          suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (changed) {
+            for (WindowObject* o = WindowObject::First(); o;) {
+                WindowObject* next = o->SClassList<WindowObject>::next;
+                WindowObjectGroup* g = dynamic_cast<WindowObjectGroup*>(o);
+                if (g && g != this && g->hwnd && !(GetWindowLongW(g->hwnd, GWL_STYLE) & WS_CHILD)) g->FollowDpi(from, dpi);
+                o = next;
+            }
+        }
+        if (changed) FollowDpi(from, dpi);
         return 0;
     }
     case WM_GETMINMAXINFO: {

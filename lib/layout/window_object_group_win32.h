@@ -52,6 +52,12 @@ public:
     int ScrollY() const { return scrollY; }
 
 protected:
+    // The program moved to another number of pixels per inch (the fonts
+    // are remade already): a window makes again what it drew at the old
+    // scale itself (pictures, icons, a font of its own). It is laid out
+    // again afterwards.
+    virtual void DpiChanged(int fromDpi, int toDpi) {}
+
     int contentWidth, contentHeight;
     int scrollX, scrollY;
     int lineStepX, lineStepY;
@@ -59,6 +65,9 @@ protected:
 private:
     void Scroll(int bar, WPARAM request);
     void UpdateScrollBars();
+    // Remakes the window's own things and lays it out again at the present
+    // scale.
+    void FollowDpi(int fromDpi, int toDpi);
     void PostArrange();
 };
 

@@ -1,24 +1,22 @@
 #include "lib/win/bitmap_object.h"
 #include "lib/base/utf16_win32.h"
 #include "lib/win/win_framework.h"
+#include <stdio.h>
 #include <stdlib.h>
 
-BitmapObject::BitmapObject(const char* resourceName)
-    : resourceName(resourceName), image(nullptr), transparencyMask(nullptr), darkMask(nullptr) {
-    if (!resourceName) return;
-    if (resourceName[0] == '$')
-        image = LoadBitmapW(nullptr, MAKEINTRESOURCEW(atoi(resourceName + 1)));
-    else
-        image = LoadBitmapW(ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr), WideArg(resourceName));
+namespace {
+
+const int DrawnPercents[BitmapObject::SizeCount] = {100, 150, 200};
+
+HBITMAP LoadNamed(const char* resourceName, int percent) {
+    HINSTANCE module = ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr);
+    if (percent == 100) return LoadBitmapW(module, WideArg(resourceName));
+    char name[128];
+    snprintf(name, sizeof name, "%.100s_%d", resourceName, percent);
+    return LoadBitmapW(module, WideArg(name));
 }
 
-BitmapObject::~BitmapObject() {
-    if (image) DeleteObject(image);
-    if (transparencyMask) DeleteObject(transparencyMask);
-    if (darkMask) DeleteObject(darkMask);
-}
-
-SIZE BitmapObject::Size() const {
+SIZE BitmapSize(HBITMAP image) {
     SIZE size = {0, 0};
     BITMAP b;
     if (image && GetObjectW(image, sizeof b, &b)) {
@@ -28,9 +26,46 @@ SIZE BitmapObject::Size() const {
     return size;
 }
 
+}  // namespace
+
+BitmapObject::BitmapObject(const char* resourceName) : resourceName(resourceName), sizes() {
+    for (int i = 0; i < SizeCount; i++) sizes[i].percent = DrawnPercents[i];
+    if (!resourceName) return;
+    if (resourceName[0] == '$') {
+        sizes[0].image = LoadBitmapW(nullptr, MAKEINTRESOURCEW(atoi(resourceName + 1)));
+        return;
+    }
+    for (int i = 0; i < SizeCount; i++) sizes[i].image = LoadNamed(resourceName, DrawnPercents[i]);
+}
+
+BitmapObject::~BitmapObject() {
+    for (Drawn& d : sizes) {
+        if (d.image) DeleteObject(d.image);
+        if (d.transparencyMask) DeleteObject(d.transparencyMask);
+        if (d.darkMask) DeleteObject(d.darkMask);
+    }
+}
+
+SIZE BitmapObject::Size() const { return BitmapSize(sizes[0].image); }
+
+int BitmapObject::Pick(int percent) const {
+    int largest = 0;
+    for (int i = 0; i < SizeCount; i++) {
+        if (!sizes[i].image) continue;
+        if (sizes[i].percent >= percent) return i;
+        largest = i;
+    }
+    return largest;
+}
+
 void BitmapObject::Measure(HDC dc) {
-    if (!image || transparencyMask || darkMask) return;
-    SIZE size = Size();
+    for (Drawn& d : sizes) MakeMasks(dc, d);
+}
+
+void BitmapObject::MakeMasks(HDC dc, Drawn& d) {
+    HBITMAP image = d.image;
+    if (!image || d.transparencyMask || d.darkMask) return;
+    SIZE size = BitmapSize(image);
     HBITMAP transparency = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
     HBITMAP dark = CreateBitmap(size.cx, size.cy, 1, 1, nullptr);
     if (!transparency || !dark) {
@@ -60,8 +95,8 @@ void BitmapObject::Measure(HDC dc) {
     SelectObject(source, oldSource);
     DeleteDC(mask);
     DeleteDC(source);
-    transparencyMask = transparency;
-    darkMask = dark;
+    d.transparencyMask = transparency;
+    d.darkMask = dark;
 }
 
 namespace {
@@ -87,7 +122,14 @@ void BitmapObject::DrawTransparent(HDC dc, int x, int y, int width, int height, 
 
 void BitmapObject::DrawTransparentAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY,
                                      int width, int height) const {
+    const Drawn& d = sizes[Pick(width > 0 ? toWidth * 100 / width : 100)];
+    HBITMAP image = d.image, transparencyMask = d.transparencyMask;
     if (!image || !transparencyMask) return;
+    // The source rectangle in the drawn size's pixels.
+    sourceX = sourceX * d.percent / 100;
+    sourceY = sourceY * d.percent / 100;
+    width = width * d.percent / 100;
+    height = height * d.percent / 100;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, transparencyMask);
     COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
@@ -107,9 +149,15 @@ void BitmapObject::DrawDisabled(HDC dc, int x, int y, int width, int height, int
 
 void BitmapObject::DrawDisabledAt(HDC dc, int x, int y, int toWidth, int toHeight, int sourceX, int sourceY,
                                   int width, int height) const {
-    if (!darkMask) return;
-    // The highlight copy lies one picture pixel down and right.
+    // The highlight copy lies one 100 % pixel down and right.
     int dx = width > 0 ? (toWidth + width - 1) / width : 1, dy = height > 0 ? (toHeight + height - 1) / height : 1;
+    const Drawn& d = sizes[Pick(width > 0 ? toWidth * 100 / width : 100)];
+    HBITMAP darkMask = d.darkMask;
+    if (!darkMask) return;
+    sourceX = sourceX * d.percent / 100;
+    sourceY = sourceY * d.percent / 100;
+    width = width * d.percent / 100;
+    height = height * d.percent / 100;
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, darkMask);
     COLORREF oldBack = SetBkColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -125,4 +173,37 @@ void BitmapObject::DrawDisabledAt(HDC dc, int x, int y, int toWidth, int toHeigh
     SetTextColor(dc, oldText);
     SelectObject(source, old);
     DeleteDC(source);
+}
+
+HBITMAP LoadPictureStrip(const char* resourceName, int baseCell, int cell) {
+    HBITMAP best = nullptr;
+    int bestPercent = 0;
+    for (int percent : DrawnPercents) {
+        HBITMAP image = LoadNamed(resourceName, percent);
+        if (!image) continue;
+        if (best) DeleteObject(best);
+        best = image;
+        bestPercent = percent;
+        if (baseCell * percent / 100 >= cell) break;
+    }
+    if (!best) return nullptr;
+    int drawnCell = baseCell * bestPercent / 100;
+    if (drawnCell == cell || drawnCell <= 0) return best;
+    SIZE size = BitmapSize(best);
+    int count = size.cx / drawnCell;
+    HDC screen = GetDC(nullptr);
+    HBITMAP made = CreateCompatibleBitmap(screen, count * cell, cell);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    HGDIOBJ oldFrom = SelectObject(from, best), oldTo = SelectObject(to, made);
+    // Whole source pixels: the key colour stays the key colour.
+    SetStretchBltMode(to, COLORONCOLOR);
+    for (int i = 0; i < count; i++)
+        StretchBlt(to, i * cell, 0, cell, cell, from, i * drawnCell, 0, drawnCell, drawnCell, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(best);
+    return made;
 }

@@ -1,5 +1,6 @@
 // Small operations on list boxes and list views.
 #include "lib/win/dialog_object.h"
+#include "lib/win/bitmap_object.h"
 #include "lib/base/heap.h"
 #include "lib/win/win_framework.h"
 #include "lib/win/wide_text.h"
@@ -74,13 +75,26 @@ int SelectItem(HWND listView, int item) {
     return set && shown ? 1 : 0;
 }
 
-void LoadSmallImages(HWND listView, const char* bitmapName) {
-    HBITMAP bitmap = LoadBitmapW(ModuleInstance, WideArg(bitmapName));
+int SmallIconSize(int pixelsPerInch) {
+    // The system's small-icon size is that of the screen the program
+    // started on; on a screen of other pixels per inch it scales along.
+    int system = GetSystemMetrics(SM_CXSMICON);
+    int size = system > 0 ? MulDiv(system, pixelsPerInch, ScreenDpi) : 0;
+    int scaled = ScaleToDpi(16, pixelsPerInch);
+    return size > scaled ? size : scaled;
+}
+
+void LoadSmallImages(HWND listView, const char* bitmapName, int pixelsPerInch) {
+    if (pixelsPerInch <= 0) pixelsPerInch = WindowDpi(listView);
+    int size = SmallIconSize(pixelsPerInch);
+    HBITMAP bitmap = LoadPictureStrip(bitmapName, 16, size);
     if (!bitmap) return;
-    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 4, 4);
+    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR4 | ILC_MASK, 4, 4);
     ImageList_AddMasked(images, bitmap, RGB(128, 0, 128));
     DeleteObject(bitmap);
-    SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+    // The list keeps the old list unless told otherwise: it is ours to free.
+    HIMAGELIST old = (HIMAGELIST)SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)images);
+    if (old && old != images) ImageList_Destroy(old);
 }
 
 int ItemFromPoint(HWND listView, int x, int y, UINT* flags) {

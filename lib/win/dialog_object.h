@@ -116,5 +116,10 @@ BOOL SetSubItemText(HWND listView, int item, int subItem, const char* text);
 BOOL SetItemState(HWND listView, int item, UINT state, UINT mask);
 int FocusItem(HWND listView, int item);
 int SelectItem(HWND listView, int item);
-void LoadSmallImages(HWND listView, const char* bitmapName);
+// The small-icon size (SM_CXSMICON) at a screen's pixels per inch.
+int SmallIconSize(int pixelsPerInch);
+// Gives a list view the small images of a strip of 16-pixel pictures
+// (NAME, NAME_150, NAME_200) at the small-icon size of pixelsPerInch (0:
+// the list's own screen), freeing the images it had.
+void LoadSmallImages(HWND listView, const char* bitmapName, int pixelsPerInch = 0);
 int ItemFromPoint(HWND listView, int x, int y, UINT* flags = nullptr);

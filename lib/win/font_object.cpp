@@ -61,6 +61,38 @@ FontObject::FontObject(const char* settingsName, const char* defaultDescription)
 
 FontObject::~FontObject() {
     if (font) DeleteObject(font);
+    for (HFONT f : retired) DeleteObject(f);
+}
+
+HFONT ScaleControlFont(HWND control, int fromDpi, int toDpi) {
+    if (!control || fromDpi <= 0 || toDpi <= 0) return nullptr;
+    HGDIOBJ font = (HGDIOBJ)SendMessageW(control, WM_GETFONT, 0, 0);
+    if (!font) font = GetStockObject(DEFAULT_GUI_FONT);
+    LOGFONTW f;
+    if (!font || !GetObjectW(font, sizeof f, &f)) return nullptr;
+    f.lfHeight = MulDiv(f.lfHeight, toDpi, fromDpi);
+    f.lfWidth = MulDiv(f.lfWidth, toDpi, fromDpi);
+    HFONT made = CreateFontIndirectW(&f);
+    if (made) SendMessageW(control, WM_SETFONT, (WPARAM)made, TRUE);
+    return made;
+}
+
+HGDIOBJ FontObject::Rescale(int fromDpi, int toDpi) {
+    if (fromDpi <= 0 || toDpi <= 0 || fromDpi == toDpi || !font) return nullptr;
+    LOGFONTA scaled = logFont;
+    scaled.lfHeight = MulDiv(logFont.lfHeight, toDpi, fromDpi);
+    scaled.lfWidth = MulDiv(logFont.lfWidth, toDpi, fromDpi);
+    HFONT made = CreateFontFromLogFont(scaled);
+    if (!made) return nullptr;
+    HFONT old = font;
+    retired.push_back(old);
+    logFont = scaled;
+    font = made;
+    if (HDC screen = GetDC(nullptr)) {
+        Measure(screen);
+        ReleaseDC(nullptr, screen);
+    }
+    return old;
 }
 
 void FontObject::SetDescription(const char* text) {

@@ -2,6 +2,7 @@
 // (see font_description.h), changeable through the platform's font dialog.
 #pragma once
 #include <windows.h>
+#include <vector>
 #include "lib/win/gdi_object.h"
 
 // Fills a logical font record from a description (see font_description.h),
@@ -14,6 +15,11 @@ HFONT CreateFontFromLogFont(const LOGFONTA& logFont);
 // Windows) in the description form, in a static buffer; "-8 MS Sans Serif"
 // where the system names none.
 const char* MessageFontDescription();
+
+// Gives a control a copy of its font (the system's default GUI font when it
+// has none of its own) scaled from fromDpi to toDpi pixels per inch, and
+// returns it: the caller deletes it once the control is gone or has another.
+HFONT ScaleControlFont(HWND control, int fromDpi, int toDpi);
 
 class FontObject : public GDIObject {
 public:
@@ -33,6 +39,8 @@ public:
     bool Choose(HWND owner, DWORD flags);
 
     void Measure(HDC dc) override;
+    HGDIOBJ Rescale(int fromDpi, int toDpi) override;
+    HGDIOBJ Current() const override { return font; }
     HFONT Handle() const { return font; }
     const LOGFONTA& LogFont() const { return logFont; }
     const TEXTMETRICW& Metrics() const { return metrics; }
@@ -45,4 +53,6 @@ private:
     LOGFONTA logFont;
     HFONT font;
     TEXTMETRICW metrics;
+    // Fonts of earlier scales: controls may still have been given them.
+    std::vector<HFONT> retired;
 };

@@ -13,6 +13,13 @@ public:
     GDIObject() : SClassList<GDIObject>(this) {}
     // Takes whatever the object needs from a device context.
     virtual void Measure(HDC dc) {}
+    // Makes the object again for another number of pixels per inch (a font
+    // keeps its size in points). Returns the handle it replaced, which
+    // stays valid until the object is destroyed (windows may still hold
+    // it), or null when nothing changed.
+    virtual HGDIOBJ Rescale(int fromDpi, int toDpi) { return nullptr; }
+    // The handle the object draws with, or null.
+    virtual HGDIOBJ Current() const { return nullptr; }
 
     // Lets every live GDI object measure itself on a "DISPLAY" context.
     static void MeasureAll();

@@ -8,6 +8,7 @@
 #include "lib/base/fatal.h"
 #include "lib/base/sformat.h"
 #include <new>
+#include <vector>
 
 int WindowsVersion;
 int ScreenWidth, ScreenHeight;
@@ -123,6 +124,41 @@ void ExitWindowFramework() {
     Unmake(inactiveCaptionBrush);
     Unmake(activeCaptionBrush);
     Unmake(faceBrush);
+}
+
+namespace {
+
+struct FontSwap {
+    HGDIOBJ from, to;
+};
+
+BOOL CALLBACK SwapFontOf(HWND window, LPARAM swaps) {
+    HGDIOBJ font = (HGDIOBJ)SendMessageW(window, WM_GETFONT, 0, 0);
+    if (font)
+        for (const FontSwap& s : *reinterpret_cast<std::vector<FontSwap>*>(swaps))
+            if (s.from == font) {
+                SendMessageW(window, WM_SETFONT, (WPARAM)s.to, TRUE);
+                break;
+            }
+    return TRUE;
+}
+
+BOOL CALLBACK SwapFontsIn(HWND top, LPARAM swaps) {
+    SwapFontOf(top, swaps);
+    EnumChildWindows(top, SwapFontOf, swaps);
+    return TRUE;
+}
+
+}  // namespace
+
+bool ChangeProgramDpi(int dpi) {
+    if (dpi <= 0 || dpi == ScreenDpi) return false;
+    std::vector<FontSwap> swaps;
+    for (GDIObject* g = GDIObject::First(); g; g = g->SClassList<GDIObject>::next)
+        if (HGDIOBJ old = g->Rescale(ScreenDpi, dpi)) swaps.push_back({old, g->Current()});
+    ScreenDpi = dpi;
+    if (!swaps.empty()) EnumThreadWindows(GetCurrentThreadId(), SwapFontsIn, reinterpret_cast<LPARAM>(&swaps));
+    return true;
 }
 
 int WindowDpi(HWND window) {

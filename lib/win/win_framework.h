@@ -46,6 +46,13 @@ inline int DpiScaled(int pixels) { return ScaleToDpi(pixels, ScreenDpi); }
 // The pixels per inch of the monitor a window is on, where the system tells
 // (GetDpiForWindow, Windows 10 1607 and later), else ScreenDpi.
 int WindowDpi(HWND window);
+// Moves the program to another number of pixels per inch (a window went to
+// a monitor of another scale): every font object is made again at that
+// scale, keeping its size in points, the windows of this thread that showed
+// one of the old fonts are given the new one, and ScreenDpi becomes dpi.
+// The windows lay themselves out again (WM_DPICHANGED). Returns whether
+// anything changed.
+bool ChangeProgramDpi(int dpi);
 extern BrushObject& FaceBrush;
 extern BrushObject& ActiveCaptionBrush;
 extern BrushObject& InactiveCaptionBrush;

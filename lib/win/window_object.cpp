@@ -2,6 +2,7 @@
 #include "lib/base/fatal.h"
 #include "lib/win/win_framework.h"
 #include "lib/win/wide_text.h"
+#include <algorithm>
 
 int Window::Message(UINT type, const char* format, ...) {
     va_list args;
@@ -34,6 +35,39 @@ ATOM RegisterWindowClass(WindowClass& holder, const char* name, UINT classStyle,
     holder.name = holder.atom ? name : nullptr;
     if (!holder.atom && background == DEFAULT_BACKGROUND && c.hbrBackground) DeleteObject(c.hbrBackground);
     return holder.atom;
+}
+
+namespace {
+
+void ReplaceIcon(HWND window, WPARAM which, HICON icon) {
+    HICON old = (HICON)SendMessageW(window, WM_SETICON, which, (LPARAM)icon);
+    if (old && old != icon) DestroyIcon(old);
+}
+
+}  // namespace
+
+void SetWindowIcons(HWND window, const char* iconName, int pixelsPerInch) {
+    if (!window || !iconName) return;
+    if (pixelsPerInch <= 0) pixelsPerInch = WindowDpi(window);
+    // The system's sizes are those of the screen the program started on.
+    int small = std::max(MulDiv(GetSystemMetrics(SM_CXSMICON), pixelsPerInch, ScreenDpi),
+                         ScaleToDpi(16, pixelsPerInch));
+    int large = std::max(MulDiv(GetSystemMetrics(SM_CXICON), pixelsPerInch, ScreenDpi),
+                         ScaleToDpi(32, pixelsPerInch));
+    HINSTANCE module = ModuleInstance ? ModuleInstance : GetModuleHandleW(nullptr);
+    WideArg name(iconName);
+    // LoadImage picks the icon's image nearest the size and scales only
+    // when the icon has no image of that size.
+    HICON smallIcon = (HICON)LoadImageW(module, name, IMAGE_ICON, small, small, LR_DEFAULTCOLOR);
+    HICON largeIcon = (HICON)LoadImageW(module, name, IMAGE_ICON, large, large, LR_DEFAULTCOLOR);
+    if (smallIcon) ReplaceIcon(window, ICON_SMALL, smallIcon);
+    if (largeIcon) ReplaceIcon(window, ICON_BIG, largeIcon);
+}
+
+void ReleaseWindowIcons(HWND window) {
+    if (!window) return;
+    ReplaceIcon(window, ICON_SMALL, nullptr);
+    ReplaceIcon(window, ICON_BIG, nullptr);
 }
 
 WindowObject::WindowObject()

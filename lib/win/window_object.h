@@ -32,6 +32,13 @@ struct WindowClass {
 ATOM RegisterWindowClass(WindowClass& holder, const char* name, UINT classStyle, HICON icon, HCURSOR cursor,
                          HBRUSH background);
 #define DEFAULT_ICON ((HICON)(LONG_PTR)-1)
+
+// Gives a window its caption and task-bar icons from the icon resource
+// iconName, each image picked for the size the system asks for at the
+// window's pixels per inch (0: its own screen's), and frees the icons this
+// call gave it before. ReleaseWindowIcons takes them back and frees them.
+void SetWindowIcons(HWND window, const char* iconName, int pixelsPerInch = 0);
+void ReleaseWindowIcons(HWND window);
 #define DEFAULT_CURSOR ((HCURSOR)(LONG_PTR)-1)
 #define DEFAULT_BACKGROUND ((HBRUSH)(LONG_PTR)-1)
 

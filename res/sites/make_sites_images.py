@@ -8,8 +8,18 @@ profile.bmp   "Profile", 32 x 16 on the key colour (128, 0, 128): the Telnet
               with a down arrow) at x 16
 telnet.bmp    "Telnet_bmp", 16 x 16 menu picture on the menu grey
 ftp.bmp       "Ftp_bmp", 16 x 16 menu picture on the menu grey
+
+The three bitmaps are also drawn at 150 % and 200 % (NAME_150.bmp at 24
+pixels a picture, NAME_200.bmp at 32) for screens of more pixels per inch.
+The art below is the icon's; the Telnet and FTP pictures are drawn from
+shapes so that every size is drawn, not stretched.
 """
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from picture import Picture, bmp_bytes  # noqa: E402
 
 KEY = (128, 0, 128)
 MENU = (192, 192, 192)
@@ -147,7 +157,50 @@ def side_by_side(*parts):
     return [sum((p[y] for p in parts), []) for y in range(len(parts[0]))]
 
 
-write_bmp("profile.bmp", side_by_side(pixels(TELNET, KEY), pixels(FTP, KEY)))
-write_bmp("telnet.bmp", pixels(TELNET, MENU))
-write_bmp("ftp.bmp", pixels(FTP, MENU))
+def telnet_picture(c, ox):
+    """The terminal screen of TELNET, drawn from shapes."""
+    c.frame(ox + 1, 1, ox + 14, 11, INK, GREY)
+    c.rect(ox + 3, 3, ox + 12, 9, NAVY)
+    c.rect(ox + 4, 4, ox + 6, 4, LIGHT_GREEN)
+    c.rect(ox + 4, 6, ox + 8, 6, LIGHT_GREEN)
+    c.rect(ox + 4, 8, ox + 5, 8, LIGHT_GREEN)
+    c.frame(ox + 6, 11, ox + 9, 13, INK, GREY)
+    c.frame(ox + 4, 13, ox + 11, 15, INK, SILVER)
+
+
+def ftp_picture(c, ox):
+    """The folder with the down arrow of FTP, drawn from shapes."""
+    c.frame(ox + 0, 1, ox + 6, 4, INK, FOLDER)
+    c.frame(ox + 0, 3, ox + 15, 14, INK, FOLDER)
+    c.rect(ox + 1, 3, ox + 5, 3, FOLDER)
+
+    def outline(x, y):
+        x -= ox + 7
+        return (5.5 <= y <= 9.5 and abs(x) <= 1.5) or (8.5 <= y <= 12.5 and abs(x) <= 12.5 - y)
+
+    def body(x, y):
+        x -= ox + 7
+        return (6.5 <= y <= 9.5 and abs(x) <= 0.5) or (9.5 <= y <= 11.5 and abs(x) <= 11.5 - y)
+
+    c.shape(outline, INK)
+    c.shape(body, ARROW)
+
+
+def pictures(scale, background, *draw):
+    c = Picture(16 * len(draw), 16, scale, background)
+    for i, d in enumerate(draw):
+        d(c, 16 * i)
+    return c.px
+
+
+INK, GREY, SILVER, NAVY = PALETTE["k"], PALETTE["g"], PALETTE["l"], PALETTE["n"]
+LIGHT_GREEN, FOLDER, ARROW = PALETTE["G"], PALETTE["y"], PALETTE["b"]
+# The pictures at 16 pixels, and drawn at 24 and 32 for 150 % and 200 %.
+for suffix, scale in (("", 1), ("_150", 1.5), ("_200", 2)):
+    with open("profile" + suffix + ".bmp", "wb") as f:
+        f.write(bmp_bytes(pictures(scale, KEY, telnet_picture, ftp_picture), KEY))
+    with open("telnet" + suffix + ".bmp", "wb") as f:
+        f.write(bmp_bytes(pictures(scale, MENU, telnet_picture), MENU))
+    with open("ftp" + suffix + ".bmp", "wb") as f:
+        f.write(bmp_bytes(pictures(scale, MENU, ftp_picture), MENU))
 write_ico("sites.ico", SITES, [4, 3, 2, 1])

@@ -3,6 +3,8 @@
 // ftp_servers.sh makes.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
+#include <string.h>
 #include <chrono>
 #include <map>
 #include <string>
@@ -10,6 +12,8 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/ftp/ftp_listing.h"
+#include "app/ftp/ftp_partial.h"
+#include "lib/base/file_system.h"
 #include "tests/ftp/ftp_test_servers.h"
 #include "tests/support/temp_dir.h"
 
@@ -437,6 +441,75 @@ TEST_P(FtpServerTest, ConnectionsOnSeveralThreads) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(ok, (std::vector<int>{5, 5, 5, 5}));
+}
+
+// Bytes received through the status callback; with a non-zero context the
+// handle is closed from another thread once 4 MiB came (a cut download).
+std::atomic<uint64_t> resumeCounted{0};
+void CountOrCut(HINTERNET h, DWORD_PTR context, DWORD status, void* info, DWORD length) {
+    if (status != INTERNET_STATUS_RESPONSE_RECEIVED || length != sizeof(DWORD)) return;
+    DWORD n;
+    memcpy(&n, info, sizeof n);
+    resumeCounted += n;
+    if (context == 1 && resumeCounted > (4u << 20)) {
+        InternetSetStatusCallback(h, nullptr);
+        std::thread([h] { InternetCloseHandle(h); }).detach();
+    }
+}
+
+// A binary download cut by closing the connection keeps what came beside
+// the target; the same file fetched again with a resume is continued from
+// there with REST and comes byte for byte, having moved only the rest. A
+// file changed on the server since (another time) is fetched whole.
+TEST_P(FtpServerTest, ResumesACutBinaryDownload) {
+    const DWORD kResume = FTP_TRANSFER_TYPE_BINARY | FTP_TRANSFER_KEEP_PARTIAL | FTP_TRANSFER_RESUME;
+    std::string data(24 << 20, '\0');
+    uint32_t x = 12345;
+    for (char& ch : data) ch = char((x = x * 1103515245u + 12345u) >> 24);
+    std::string remote = "work/resume-" + GetParam() + ".bin";
+    WriteWholeFile(Served(remote), data);
+    zfile::Times t;
+    t.modified = FtpFileTime(2020, 1, 2, 3, 4, 5);
+    ASSERT_TRUE(zfile::SetPathTimes(zfile::Path(Served(remote).c_str()), t));
+    TempDir tmp;
+    std::string local = tmp.File("resume.bin");
+    auto cut = [&] {
+        HINTERNET c = Connect(FtpLogin().user, FtpLogin().password);
+        ASSERT_NE(c, nullptr);
+        InternetSetStatusCallback(c, CountOrCut);
+        resumeCounted = 0;
+        EXPECT_FALSE(FtpGetFile(c, remote.c_str(), local.c_str(), FALSE, 0, kResume, 1));
+        EXPECT_FALSE(PathExists(local));
+        EXPECT_EQ(DirectoryNames(tmp.Path()).size(), 1u);  // the partial alone
+    };
+    cut();
+    uint64_t have = 0;
+    ASSERT_TRUE(FtpResumableBytes(conn, remote.c_str(), local.c_str(), &have)) << LastError();
+    EXPECT_GT(have, 4u << 20);
+    EXPECT_LT(have, data.size());
+    InternetSetStatusCallback(conn, CountOrCut);
+    resumeCounted = 0;
+    ASSERT_TRUE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 2)) << LastError() << " "
+                                                                                         << LastResponse();
+    EXPECT_EQ(resumeCounted.load(), data.size() - have);
+    EXPECT_TRUE(ReadWholeFile(local) == data);
+    EXPECT_EQ(DirectoryNames(tmp.Path()), std::vector<std::string>{"resume.bin"});
+
+    // Changed since the cut: the same size, a later time.
+    zfile::Remove(zfile::Path(local.c_str()));
+    cut();
+    std::reverse(data.begin(), data.end());
+    WriteWholeFile(Served(remote), data);
+    t.modified = FtpFileTime(2021, 1, 2, 3, 4, 5);
+    ASSERT_TRUE(zfile::SetPathTimes(zfile::Path(Served(remote).c_str()), t));
+    ASSERT_TRUE(FtpResumableBytes(conn, remote.c_str(), local.c_str(), &have));
+    EXPECT_EQ(have, 0u);
+    resumeCounted = 0;
+    ASSERT_TRUE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 2));
+    EXPECT_EQ(resumeCounted.load(), data.size());
+    EXPECT_TRUE(ReadWholeFile(local) == data);
+    EXPECT_EQ(DirectoryNames(tmp.Path()), std::vector<std::string>{"resume.bin"});
+    InternetSetStatusCallback(conn, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpServerTest, ::testing::Values("vsftpd", "pyftpdlib", "pyftpdlib-dos", "pure-ftpd", "proftpd"),

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include "lib/win/message_loop.h"
+#include "tests/support/screenshot_win32.h"
 
 Site MakeSite(unsigned short port, const char* remote, const std::string& local) {
     Site s;
@@ -103,7 +104,10 @@ OpenedWindow::OpenedWindow(const Site& site) {
     handle = OpenFtpWindow(site);
     window = FtpWindowFromHandle(handle);
     if (handle) {
-        SetWindowPos(handle, nullptr, 20, 20, 760, 480, SWP_NOZORDER);
+        // The size the window opens at, at the screen's scale, on the screen.
+        int width = std::min(MulDiv(760, ScreenPixelsPerInch(), 96), GetSystemMetrics(SM_CXSCREEN) - 40);
+        int height = std::min(MulDiv(480, ScreenPixelsPerInch(), 96), GetSystemMetrics(SM_CYSCREEN) - 40);
+        SetWindowPos(handle, nullptr, 20, 20, width, height, SWP_NOZORDER);
         // Keys and the focus go to the active window.
         SetForegroundWindow(handle);
     }

@@ -21,6 +21,7 @@
 #include "lib/base/file_system.h"
 #include "lib/settings/settings.h"
 #include "lib/win/help_win32.h"
+#include "lib/win/win_framework.h"
 #include "lib/win/win_main.h"
 #include "tests/ftp_window/ftp_window_gui_support_win32.h"
 #include "tests/support/screenshot_win32.h"
@@ -50,6 +51,9 @@ void Picture(HWND w, const char* name) {
     PumpUntil([] { return false; }, 300);
     ASSERT_TRUE(SaveScreenshot(w, name));
     EXPECT_EQ(CheckScreenshot(name, w), "");
+    // At any pixels per inch: whole labels, icons of the system's sizes.
+    EXPECT_EQ(CheckTextsFit(w), "") << name;
+    if (ClassOf(w) == "FTPWindow") EXPECT_EQ(CheckWindowIcons(w), "") << name;
 }
 
 // The saved picture shows something drawn in that row of the panel (its
@@ -57,6 +61,11 @@ void Picture(HWND w, const char* name) {
 void ExpectRowShown(HWND window, HWND list, int row, const char* name) {
     RECT r = {LVIR_BOUNDS, 0, 0, 0};
     ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, row, LPARAM(&r)));
+    // The part of the row the list shows: at 150 % and 200 % its columns
+    // may be wider than the panel.
+    RECT client;
+    GetClientRect(list, &client);
+    IntersectRect(&r, &r, &client);
     EXPECT_EQ(CheckScreenshotShows(name, window, list, r), "") << "row " << row;
 }
 
@@ -215,6 +224,65 @@ TEST(FtpWindowGui, OpensBrowsesAndShowsBothPanels) {
     ASSERT_TRUE(SelectOnly(remote, "a.txt"));
     w->Link().Status().SetStatusText("Ready");
     Picture(w.Handle(), "ftp_window");
+    // The rows' pictures at the screen's small-icon size, in both panels.
+    for (HWND list : {remote, localList}) {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_SMALL), &cx, &cy);
+        EXPECT_EQ(MulDiv(16, ScreenPixelsPerInch(), 96), cx);
+        EXPECT_EQ(cx, cy);
+    }
+    EXPECT_TRUE(w.Close());
+}
+
+// Moved to a monitor of another scale: the path boxes' font, the buttons,
+// the rows' pictures and the icons follow, and moving back gives the sizes
+// the window had.
+TEST(FtpWindowGui, FollowsAMoveToAMonitorOfAnotherScale) {
+    const FtpTestServer* server = Server("vsftpd");
+    if (!server) GTEST_SKIP() << "vsftpd is not there";
+    TempDir local;
+    OpenedWindow w(MakeSite(server->port, "/", local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle());
+    // Small enough that the window at 150 % is on the test screen too.
+    RECT opened;
+    GetWindowRect(w.Handle(), &opened);
+    SetWindowPos(w.Handle(), nullptr, 0, 0, 700, 440, SWP_NOZORDER);
+    Pump();
+    const int from = ScreenDpi, to = from == 96 ? 144 : 96;
+    struct Sizes {
+        int font, button, rowPicture;
+    };
+    auto measure = [&] {
+        LOGFONTW f = {};
+        GetObjectW((HFONT)SendMessageW(w->PathBox(SIDE_REMOTE), WM_GETFONT, 0, 0), sizeof f, &f);
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(ListView_GetImageList(w.List(SIDE_LOCAL), LVSIL_SMALL), &cx, &cy);
+        return Sizes{int(f.lfHeight < 0 ? -f.lfHeight : f.lfHeight), w->Button(CMD_COPY)->Bounds().Height(), cx};
+    };
+    Sizes before = measure();
+    SendDpiChanged(w.Handle(), from, to);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(to, ScreenDpi);
+    Sizes after = measure();
+    EXPECT_NEAR(after.font, MulDiv(before.font, to, from), 1);
+    if (to > from) EXPECT_GT(after.button, before.button * 5 / 4);
+    else EXPECT_LT(after.button, before.button * 4 / 5);
+    EXPECT_EQ(MulDiv(16, to, 96), after.rowPicture);
+    EXPECT_EQ(CheckWindowIcons(w.Handle(), to), "");
+    EXPECT_EQ(CheckTextsFit(w.Handle()), "");
+    ASSERT_TRUE(SaveScreenshot(w.Handle(), to == 144 ? "ftp_window_moved_to_150" : "ftp_window_moved_to_100"));
+
+    SendDpiChanged(w.Handle(), to, from);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(from, ScreenDpi);
+    Sizes back = measure();
+    EXPECT_EQ(before.font, back.font);
+    EXPECT_EQ(before.button, back.button);
+    EXPECT_EQ(before.rowPicture, back.rowPicture);
+    // The site's window keeps its place: the next tests' windows open there.
+    SetWindowPos(w.Handle(), nullptr, opened.left, opened.top, opened.right - opened.left, opened.bottom - opened.top,
+                 SWP_NOZORDER);
     EXPECT_TRUE(w.Close());
 }
 

@@ -21,16 +21,12 @@
 #include <vector>
 #include "app/ftp/ftp_client.h"
 #include "app/sftp/sftp_client.h"
+#include "tests/sftp/sftp_test_util.h"
 #include "tests/support/temp_dir.h"
 
 using namespace zinet;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = getenv(name);
-    return v ? v : "";
-}
 
 std::string Shell(const std::string& command, int* status = nullptr) {
     std::string out;
@@ -42,25 +38,6 @@ std::string Shell(const std::string& command, int* status = nullptr) {
     int rc = pclose(p);
     if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return out;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 g(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = char(g());
-    return s;
 }
 
 int Port() { return atoi(Env("ZV_SSH_PORT").c_str()); }
@@ -96,6 +73,8 @@ class SftpPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Port() == 0) GTEST_SKIP() << "run through tests/ssh/with_sshd.sh";
+        // The developer's own agent stays out of the tests but the agent's.
+        unsetenv("SSH_AUTH_SOCK");
         session = InternetOpen("Zavirev", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         ASSERT_NE(session, nullptr);
         known = tmp.File("known_hosts");
@@ -214,6 +193,45 @@ TEST_F(SftpPeer, Logins) {
     EXPECT_FALSE(a.prompts.empty());
 }
 
+// The running agent's keys are offered after the key file, as the
+// terminal's: one the host refuses is passed over for the next, and a login
+// by the agent asks for nothing; turned off, the agent is not asked.
+TEST_F(SftpPeer, AgentKeys) {
+    std::string sock = tmp.File("agent.sock"), pid = tmp.File("agent.pid");
+    ASSERT_EQ(0, system(("ssh-agent -a '" + sock + "' -s | sed -n 's/^SSH_AGENT_PID=\\([0-9]*\\).*/\\1/p' > '" +
+                         pid + "'").c_str()));
+    struct AgentStop {
+        std::string pid;
+        ~AgentStop() {
+            (void)!system(("kill $(cat '" + pid + "') 2>/dev/null").c_str());
+            unsetenv("SSH_AUTH_SOCK");
+        }
+    } stop{pid};
+    setenv("SSH_AUTH_SOCK", sock.c_str(), 1);
+    auto add = [&](const std::string& key) {
+        return system(("SSH_AUTH_SOCK='" + sock + "' ssh-add -q '" + key + "' 2>/dev/null").c_str());
+    };
+    Answers a;  // no password to give: a question means the agent did not log in
+    SftpOptions o;
+    o.knownHostsPath = known;
+    o.questions = &a;
+    ASSERT_EQ(0, add(Dir() + "/other_ed25519"));
+    EXPECT_EQ(Connect(o, ""), nullptr);
+    EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_LOGIN_FAILURE));
+    ASSERT_EQ(0, add(Dir() + "/user_key"));
+    a.prompts.clear();
+    HINTERNET c = Connect(o, "");
+    ASSERT_NE(c, nullptr) << SftpLastFailure();
+    EXPECT_TRUE(a.prompts.empty());
+    char where[512];
+    DWORD length = sizeof where;
+    EXPECT_TRUE(FtpGetCurrentDirectory(c, where, &length));
+    InternetCloseHandle(c);
+    o.useAgent = false;
+    EXPECT_EQ(Connect(o, ""), nullptr);
+    EXPECT_FALSE(a.prompts.empty());
+}
+
 TEST_F(SftpPeer, ListsTheServersAttributes) {
     Make("mkdir -p tree/папка tree/sub && printf 12345 > 'tree/café-naïve.txt' && printf ab > tree/日本語.txt && "
          "printf abc > tree/папка/файл.txt && printf 1234 > 'tree/😀 smile.txt' && ln -s sub tree/to-dir && "
@@ -312,6 +330,21 @@ TEST_F(SftpPeer, TransfersByteForByte) {
     EXPECT_EQ(Shell("ls -A '" + root + "'"), "empty\nданные.bin\n");
 }
 
+// Counts the bytes moved and closes the connection from another thread
+// once more than 8 MiB went (context non-zero).
+struct Cutter {
+    static void Count(HINTERNET h, DWORD_PTR ctx, DWORD status, void* info, DWORD length) {
+        if (length != 4 || (status != INTERNET_STATUS_RESPONSE_RECEIVED && status != INTERNET_STATUS_REQUEST_SENT))
+            return;
+        counted += *static_cast<DWORD*>(info);
+        if (counted > (8u << 20) && ctx) {
+            std::thread([h] { InternetCloseHandle(h); }).detach();
+            // Once.
+            InternetSetStatusCallback(h, nullptr);
+        }
+    }
+};
+
 TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     // 64 MiB both ways, the connection closed from another thread after
     // the first megabytes: the old file on either side stays as it was.
@@ -321,18 +354,6 @@ TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     Shell("chown zvssh '" + remote + "'");
     WriteText(local, "old local");
     ASSERT_NE(Open(), nullptr);
-    struct Cutter {
-        static void Count(HINTERNET h, DWORD_PTR ctx, DWORD status, void* info, DWORD length) {
-            if (length != 4 || (status != INTERNET_STATUS_RESPONSE_RECEIVED && status != INTERNET_STATUS_REQUEST_SENT))
-                return;
-            counted += *static_cast<DWORD*>(info);
-            if (counted > (8u << 20) && ctx) {
-                std::thread([h] { InternetCloseHandle(h); }).detach();
-                // Once.
-                InternetSetStatusCallback(h, nullptr);
-            }
-        }
-    };
     InternetSetStatusCallback(conn, Cutter::Count);
     counted = 0;
     EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 1));
@@ -349,6 +370,108 @@ TEST_F(SftpPeer, CutTransfersKeepTheOldFile) {
     EXPECT_FALSE(FtpPutFile(conn, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 1));
     EXPECT_EQ(ReadText(remote), "old remote");
     conn = nullptr;
+}
+
+// A download cut by closing the connection keeps what came beside the
+// target (which stays as it was); the same remote file downloaded again
+// fetches only the rest, byte for byte. A remote file that changed since
+// the cut, or a file of the partial's name that no cut wrote, is fetched
+// whole, and the complete download takes the partial away.
+TEST_F(SftpPeer, ResumesACutDownload) {
+    const DWORD kResume = FTP_TRANSFER_TYPE_BINARY | FTP_TRANSFER_KEEP_PARTIAL | FTP_TRANSFER_RESUME;
+    std::string big = RandomBytes(40 << 20 | 777, 5);
+    std::string remote = root + "/big.bin", local = tmp.File("big.bin"), partial = tmp.File(".big.bin.zvpartial");
+    Make("true");
+    WriteText(remote, big);
+    Shell("chown zvssh '" + remote + "' && touch -d '2020-01-02 03:04:05 UTC' '" + remote + "'");
+    WriteText(local, "old local");
+    auto cut = [&] {
+        ASSERT_NE(Open(), nullptr);
+        InternetSetStatusCallback(conn, Cutter::Count);
+        counted = 0;
+        EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 1));
+        EXPECT_EQ(LastError(), DWORD(ERROR_INTERNET_OPERATION_CANCELLED));
+        conn = nullptr;  // closed by the cut
+        EXPECT_EQ(ReadText(local), "old local");
+        EXPECT_EQ(Shell("ls -A " + tmp.Path()), ".big.bin.zvpartial\nbig.bin\nknown_hosts\n");
+    };
+    // What a resumed download would keep, and the bytes it then fetches.
+    auto resume = [&](uint64_t* have) {
+        ASSERT_NE(Open(), nullptr);
+        InternetSetStatusCallback(conn, CountBytes);
+        ASSERT_TRUE(FtpResumableBytes(conn, remote.c_str(), local.c_str(), have));
+        counted = 0;
+        ASSERT_TRUE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, kResume, 1)) << LastError();
+        EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+    };
+
+    cut();
+    uint64_t have = 0;
+    resume(&have);
+    EXPECT_GT(have, 8u << 20);
+    EXPECT_LT(have, big.size());
+    EXPECT_EQ(counted.load(), big.size() - have);
+    EXPECT_TRUE(ReadText(local) == big);
+
+    // Changed on the server since the cut: the same size, another time.
+    WriteText(local, "old local");
+    cut();
+    std::string changed = RandomBytes(big.size(), 6);
+    WriteText(remote, changed);
+    resume(&have);
+    EXPECT_EQ(have, 0u);
+    EXPECT_EQ(counted.load(), changed.size());
+    EXPECT_TRUE(ReadText(local) == changed);
+
+    // A file of that name that no cut left is not taken for a partial.
+    WriteText(partial, std::string(1000, 'x'));
+    resume(&have);
+    EXPECT_EQ(have, 0u);
+    EXPECT_EQ(counted.load(), changed.size());
+    EXPECT_TRUE(ReadText(local) == changed);
+
+    // Without the flag a cut keeps nothing (as every other download).
+    ASSERT_NE(Open(), nullptr);
+    InternetSetStatusCallback(conn, Cutter::Count);
+    counted = 0;
+    EXPECT_FALSE(FtpGetFile(conn, remote.c_str(), local.c_str(), FALSE, 0, FTP_TRANSFER_TYPE_BINARY, 1));
+    conn = nullptr;
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+
+    // ftpcmd --resume: a cut one continued from where it stopped.
+    WriteText(remote, big);
+    WriteText(local, "old local");
+    cut();
+    int status = -1;
+    std::string out = Shell(Env("ZV_FTPCMD") + " --resume --user " + Env("ZV_SSH_USER") + " --password " +
+                                Env("ZV_SSH_PASSWORD") + " --known-hosts " + known + " sftp://127.0.0.1:" +
+                                std::to_string(Port()) + " get '" + remote + "' '" + local + "' 2>&1",
+                            &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("resumed "), std::string::npos) << out;
+    EXPECT_TRUE(ReadText(local) == big);
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
+}
+
+// The local disk failing in the middle of a download (ftpcmd with a file
+// size limit of 1 MiB): the download stops with the file layer's error
+// instead of hanging or going on, the old file stays, and nothing is kept
+// beside it, not even with --resume.
+TEST_F(SftpPeer, LocalWriteFailureStopsTheDownload) {
+    std::string remote = root + "/big.bin", local = tmp.File("big.bin");
+    WriteText(remote, RandomBytes(24 << 20, 8));
+    Shell("chown zvssh '" + remote + "'");
+    WriteText(local, "old local");
+    int status = -1;
+    std::string out = Shell("bash -c \"trap '' XFSZ; ulimit -f 2048; exec " + Env("ZV_FTPCMD") +
+                                " --resume --user " + Env("ZV_SSH_USER") + " --password " + Env("ZV_SSH_PASSWORD") +
+                                " --known-hosts " + known + " sftp://127.0.0.1:" + std::to_string(Port()) + " get '" +
+                                remote + "' '" + local + "'\" 2>/dev/null",
+                            &status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out.compare(0, 6, "error "), 0) << out;
+    EXPECT_EQ(ReadText(local), "old local");
+    EXPECT_EQ(Shell("ls -A " + tmp.Path()), "big.bin\nknown_hosts\n");
 }
 
 TEST_F(SftpPeer, RenameDeleteAndLinks) {

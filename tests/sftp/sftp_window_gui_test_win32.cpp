@@ -1,8 +1,9 @@
 // The FTP window over SFTP under Wine, against Debian's OpenSSH server
 // (tests/ssh/with_sshd.sh) and the tree of sftp_window_tree.sh: the host
 // key asked with the terminal's dialog (the test answers it), browsing,
-// the Copy button both ways with Unicode names, a rename and a tree delete
-// whose link to a directory outside goes without what it points to.
+// the Copy button both ways with Unicode names in the trees, a rename and a tree delete
+// whose link to a directory outside goes without what it points to; a
+// download stopped with Escape and resumed when the next Copy asks.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -98,6 +99,14 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     fs::create_directories(local.File("up\\inner"));
     WriteWholeFile(local.File("up\\top.bin"), std::string("\0\r\n\x1a\xff binary", 13));
     WriteWholeFile(local.File("up\\inner\\leaf.txt"), std::string(70000, 'x'));
+    // The Unicode names go up as they go down, made through the wide calls
+    // (the narrow ones would pass them through the ANSI code page).
+    fs::path up = fs::path(WideOf(local.File("up")));
+    fs::create_directories(up / fs::u8path("папка"));
+    for (const char* name : {"café-naïve.txt", "日本語.txt", "папка/файл.txt"}) {
+        std::ofstream f(up / fs::u8path(name), std::ios::binary);
+        f << name;
+    }
 
     // The host key: asked once with the terminal's dialog, the default
     // button Cancel; the test accepts it.
@@ -132,15 +141,16 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     PressKey(remote, VK_BACK);
     ASSERT_TRUE(w.WaitIdle());
 
-    // Download "plain" whole, upload "up" into work. (Local names are in
-    // the system's code page as on FTP connections, so the tree copied
-    // down keeps to ASCII.)
+    // Download "plain" whole, upload "up" into work, Unicode names in both
+    // (compared as they are on the disks).
     ASSERT_TRUE(SelectOnly(remote, "plain"));
     Pump();
     w.Click(CMD_COPY);
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(Tree(local.File("plain")), Tree(Local(gui + "/plain")));
-    EXPECT_EQ(Tree(local.File("plain")).size(), 3u);
+    auto down = Tree(local.File("plain"));
+    EXPECT_EQ(down.size(), 7u);
+    for (const char* name : {"café-naïve.txt", "日本語.txt", "папка/файл.txt"}) EXPECT_EQ(down.count(name), 1u) << name;
     SetWindowTextA(w->PathBox(SIDE_REMOTE), (gui + "/work").c_str());
     SetFocus(w->PathBox(SIDE_REMOTE));
     PressKey(w->PathBox(SIDE_REMOTE), VK_RETURN);
@@ -151,6 +161,7 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     w.Click(CMD_COPY);
     ASSERT_TRUE(w.WaitIdle());
     EXPECT_EQ(Tree(Local(gui + "/work/up")), Tree(local.File("up")));
+    EXPECT_EQ(Tree(Local(gui + "/work/up")).count("папка/файл.txt"), 1u);
 
     // F2 renames a remote file.
     SetFocus(remote);
@@ -178,5 +189,51 @@ TEST(SftpWindowGui, BrowsesCopiesRenamesAndDeletes) {
     EXPECT_FALSE(PathExists(Local(gui + "/work/deltree")));
     EXPECT_EQ(RowNamed(remote, "deltree"), -1);
     EXPECT_EQ(ReadWholeFile(Local(gui + "/outside/kept.txt")), "keep\n");
+    EXPECT_TRUE(w.Close());
+}
+
+// Escape during a download keeps what came beside the target, hidden, and
+// the old state of the folder otherwise; the next Copy of the same file
+// asks whether to resume (picture sftp_resume_question), and Yes fetches
+// the rest: the file arrives whole and its partial goes.
+TEST(SftpWindowGui, ResumesAStoppedDownload) {
+    if (Env("ZV_SSH_PORT").empty()) GTEST_SKIP() << "run through tests/ssh/with_sshd.sh";
+    std::string big = Env("ZV_SSH_DIR") + "/shared/gui/big";
+    TempDir local;
+    DialogWatcher key([](HWND h) { return GetDlgItem(h, IDC_SSH_ONCE) != nullptr; },
+                      [](HWND h) { PostMessageA(h, WM_COMMAND, IDC_SSH_ONCE, 0); });
+    OpenedWindow w(SftpSite(big, local.Path()));
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WaitIdle(60000));
+    HWND remote = w.List(SIDE_REMOTE);
+    FTPWindow* front = &*w;
+    SetFocus(remote);
+    ASSERT_TRUE(SelectOnly(remote, "big.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(PumpUntil([&] { return front->Core().ProgressDone() > (16 << 20); }, 60000));
+    PressKey(remote, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !front->Core().Busy(); }, 10000));
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(fs::path(WideOf(local.Path())))) names.push_back(e.path().filename().u8string());
+    EXPECT_EQ(names, std::vector<std::string>{"~big.bin.zvpartial"});
+    w.Click(CMD_REFRESH);
+    ASSERT_TRUE(w.WaitIdle());
+
+    std::string asked;
+    DialogWatcher resume([](HWND h) { return BoxText(h).find("was cut off after") != std::string::npos; },
+                         [&](HWND h) {
+                             asked = BoxText(h);
+                             EXPECT_TRUE(SaveScreenshot(h, "sftp_resume_question"));
+                             PostMessageA(h, WM_COMMAND, IDYES, 0);
+                         });
+    ASSERT_TRUE(SelectOnly(remote, "big.bin"));
+    Pump();
+    w.Click(CMD_COPY);
+    ASSERT_TRUE(w.WaitIdle(120000));
+    EXPECT_EQ(resume.seen.load(), 1);
+    EXPECT_NE(asked.find("Resume it and fetch only the rest?"), std::string::npos) << asked;
+    EXPECT_TRUE(ReadWholeFile(local.File("big.bin")) == ReadWholeFile(Local(big + "/big.bin")));
+    EXPECT_FALSE(PathExists(local.File("~big.bin.zvpartial")));
     EXPECT_TRUE(w.Close());
 }

@@ -25,6 +25,7 @@
 #include "lib/settings/settings.h"
 #include "lib/win/bitmap_object.h"
 #include "lib/win/dialog_object.h"
+#include "lib/win/font_object.h"
 #include "lib/win/help_win32.h"
 #include "lib/win/menu_object.h"
 #include "lib/win/shell_links_win32.h"
@@ -143,6 +144,13 @@ void Picture(HWND w, const char* name) {
     ASSERT_TRUE(SaveScreenshot(w, name)) << name;
     EXPECT_EQ("", CheckScreenshot(name, w)) << name;
     EXPECT_EQ("", CheckTextsFit(w)) << name;
+    wchar_t className[32] = L"";
+    GetClassNameW(w, className, 32);
+    if (wcscmp(className, L"SitesWindow") == 0) {
+        // At the scale the program works at (a move to another monitor
+        // changes it).
+        EXPECT_EQ("", CheckWindowIcons(w, ScreenDpi)) << name;
+    }
 }
 
 // Two bitmaps of the same size and pixels.
@@ -268,6 +276,46 @@ TEST_F(SitesWindowTest, ButtonsFromTheStoreSortedWithoutRegardToCase) {
     DestroyWindow(window);
     EXPECT_EQ(nullptr, SitesWindowHandle);
     EXPECT_EQ(1, SitesQuit);
+}
+
+// Moved to a monitor of another scale: the fonts, the buttons, the toolbar
+// and the icons follow, and moving back gives the sizes it had.
+TEST_F(SitesWindowTest, FollowsAMoveToAMonitorOfAnotherScale) {
+    SitesWindow* w = Open();
+    const int from = ScreenDpi, to = from == 96 ? 144 : 96;
+    struct Sizes {
+        int font, button, toolbar, width;
+    };
+    auto measure = [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        return Sizes{int(DefaultFont.Metrics().tmHeight), w->ButtonAtCell(1)->Bounds().Height(),
+                     w->CellAt(0, 0)->area->Bounds().Height(), int(r.right - r.left)};
+    };
+    Sizes before = measure();
+    SendDpiChanged(window, from, to);
+    PumpFor(200);
+    EXPECT_EQ(to, ScreenDpi);
+    Sizes after = measure();
+    // Each in proportion, give or take the rounding of a font's height.
+    EXPECT_NEAR(after.font, MulDiv(before.font, to, from), 2);
+    EXPECT_NEAR(after.button, MulDiv(before.button, to, from), 3);
+    EXPECT_NEAR(after.toolbar, MulDiv(before.toolbar, to, from), 3);
+    // The width the system suggests, or the window's own preferred one.
+    if (to > from) EXPECT_GT(after.width, before.width * 5 / 4);
+    else EXPECT_LT(after.width, before.width * 4 / 5);
+    EXPECT_EQ(MulDiv(16, to, 96), IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_SMALL, 0)));
+    EXPECT_EQ("", CheckTextsFit(window));
+    Picture(window, to == 144 ? "sites_window_moved_to_150" : "sites_window_moved_to_100");
+
+    SendDpiChanged(window, to, from);
+    PumpFor(200);
+    EXPECT_EQ(from, ScreenDpi);
+    Sizes back = measure();
+    EXPECT_EQ(before.font, back.font);
+    EXPECT_EQ(before.button, back.button);
+    EXPECT_EQ(before.toolbar, back.toolbar);
+    EXPECT_EQ(MulDiv(16, from, 96), IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_SMALL, 0)));
 }
 
 TEST_F(SitesWindowTest, SiteSubmenus) {

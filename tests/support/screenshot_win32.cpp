@@ -142,6 +142,45 @@ std::string CheckTextsFit(HWND window) {
     return fit.problem;
 }
 
+int ScreenPixelsPerInch() {
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int IconSize(HICON icon) {
+    ICONINFO info;
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP b = {};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof b, &b);
+    int size = b.bmWidth;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
+}
+
+void SendDpiChanged(HWND window, int fromDpi, int dpi) {
+    RECT r;
+    GetWindowRect(window, &r);
+    RECT suggested = {r.left, r.top, r.left + MulDiv(r.right - r.left, dpi, fromDpi),
+                      r.top + MulDiv(r.bottom - r.top, dpi, fromDpi)};
+    SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+std::string CheckWindowIcons(HWND window, int dpi) {
+    if (dpi <= 0) dpi = ScreenPixelsPerInch();
+    int small = MulDiv(16, dpi, 96), large = MulDiv(32, dpi, 96);
+    int hasSmall = IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    int hasLarge = IconSize((HICON)SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+    std::string problem;
+    if (hasSmall != small)
+        problem += "small icon " + std::to_string(hasSmall) + " pixels, not " + std::to_string(small) + "; ";
+    if (hasLarge != large)
+        problem += "large icon " + std::to_string(hasLarge) + " pixels, not " + std::to_string(large) + "; ";
+    return problem;
+}
+
 namespace {
 bool Save(const std::vector<HWND>& windows, const char* name, bool paintFirst);
 }  // namespace

@@ -23,6 +23,19 @@ const char* ScreenshotPath(const char* name);
 // in the control's font on its own device context (so at the screen's DPI);
 // else which control's text is cut, by how much.
 std::string CheckTextsFit(HWND window);
+// The screen's pixels per inch (LOGPIXELSY), as the test runs.
+int ScreenPixelsPerInch();
+// The width of an icon's image in pixels, 0 for none.
+int IconSize(HICON icon);
+// Empty when the window's caption (small) and task-bar (large) icons have
+// the sizes Windows uses at the screen's pixels per inch (16 and 32 at
+// 100 %, 24 and 48 at 150 %, 32 and 64 at 200 %; dpi 0: the screen's),
+// else what is wrong.
+std::string CheckWindowIcons(HWND window, int dpi = 0);
+// Tells a window it moved to a monitor of dpi pixels per inch, as Windows
+// does (Wine never does): WM_DPICHANGED with the window's rectangle scaled
+// from fromDpi about its top-left corner.
+void SendDpiChanged(HWND window, int fromDpi, int dpi);
 // Reads the saved picture back: empty when it is width x height and shows
 // more than one colour, else what is wrong with it.
 std::string CheckScreenshot(const char* name, int width, int height);

@@ -42,6 +42,9 @@ TEST(TelnetScreen, TopInBothEmulations) {
         // Light grey text on black, and top's header line in reverse video.
         EXPECT_GT(facts.Count(0x000000), facts.width * facts.height / 3);
         EXPECT_GT(facts.Count(0xC0C0C0), 2000);
+        // At any pixels per inch: whole labels, icons of the system's sizes.
+        EXPECT_EQ("", CheckTextsFit(window));
+        EXPECT_EQ("", CheckWindowIcons(window));
         Type(*t, "q");
         // top leaves its last screen; the shell prompts below it.
         EXPECT_TRUE(PumpUntil([&] { return PromptShown(term); }, 10000)) << ScreenText(term);

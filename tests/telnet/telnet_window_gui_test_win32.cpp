@@ -4,6 +4,7 @@
 // an idle window, the preferences checks and the bar options.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <string.h>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "app/telnet/telnet_links_win32.h"
 #include "lib/settings/program_options.h"
 #include "lib/settings/settings.h"
+#include "lib/win/win_framework.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/own_window_win32.h"
 #include "tests/support/screenshot_win32.h"
@@ -405,6 +407,102 @@ TEST(TelnetBars, PositionsAndToolbarAreKeptInTheOptions) {
     DestroyWindow(second->Handle());
     DestroyWindow(window);
     PumpFor(50);
+}
+
+// Moved to a monitor of another scale: the terminal's font, the toolbar and
+// the icons follow, the grid keeps about its columns and rows in the
+// rectangle the system suggests, and moving back gives the sizes it had.
+TEST(TelnetDpi, FollowsAMoveToAMonitorOfAnotherScale) {
+    Telnet* t = Telnet::OpenSession(IdleSite("zvdpi"));
+    ASSERT_TRUE(t);
+    HWND window = t->Handle();
+    t->Layout(true, 1, true);
+    // Small enough that the window at 150 % is on the test screen too.
+    SetWindowPos(window, nullptr, 0, 0, 640, 420, SWP_NOZORDER);
+    PumpFor(100);
+    Terminal& term = t->Session().terminal;
+    const int from = ScreenDpi, to = from == 96 ? 144 : 96;
+    struct Sizes {
+        int cellHeight, columns, rows, toolbar;
+    };
+    auto measure = [&] {
+        return Sizes{term.cellHeight, term.width, term.height, t->CellAt(0, 0)->area->Bounds().Height()};
+    };
+    // A second window, left where it is: the program draws at one scale,
+    // so it follows too.
+    Telnet* other = Telnet::OpenSession(IdleSite("zvdpi2"));
+    ASSERT_TRUE(other);
+    PumpFor(100);
+    const int otherCell = other->Session().terminal.cellHeight;
+    Sizes before = measure();
+    SendDpiChanged(window, from, to);
+    PumpFor(200);
+    EXPECT_EQ(to, ScreenDpi);
+    Sizes after = measure();
+    EXPECT_NEAR(after.cellHeight, MulDiv(before.cellHeight, to, from), 2);
+    EXPECT_EQ(after.cellHeight, other->Session().terminal.cellHeight);
+    EXPECT_NE(otherCell, other->Session().terminal.cellHeight);
+    // The toolbar's edges and margins are fixed pixels, its font and
+    // pictures not.
+    if (to > from) EXPECT_GT(after.toolbar, before.toolbar * 5 / 4);
+    else EXPECT_LT(after.toolbar, before.toolbar * 4 / 5);
+    // The scroll bars and frame keep the system's size: some columns more
+    // or fewer, not a grid of another scale.
+    EXPECT_NEAR(after.columns, before.columns, before.columns / 8) << before.columns;
+    EXPECT_NEAR(after.rows, before.rows, before.rows / 8 + 1) << before.rows;
+    EXPECT_EQ("", CheckWindowIcons(window, to));
+    EXPECT_EQ("", CheckTextsFit(window));
+    ASSERT_TRUE(SaveScreenshot(window, to == 144 ? "telnet_window_moved_to_150" : "telnet_window_moved_to_100"));
+
+    SendDpiChanged(window, to, from);
+    PumpFor(200);
+    EXPECT_EQ(from, ScreenDpi);
+    Sizes back = measure();
+    EXPECT_EQ(before.cellHeight, back.cellHeight);
+    EXPECT_EQ(before.toolbar, back.toolbar);
+    EXPECT_NEAR(before.columns, back.columns, 1);
+    EXPECT_EQ("", CheckWindowIcons(window, from));
+    EXPECT_EQ(otherCell, other->Session().terminal.cellHeight);
+    DestroyWindow(other->Handle());
+    t->Layout(true, 0, true);
+    DestroyWindow(window);
+    PumpFor(50);
+}
+
+namespace {
+
+// The sizes of an icon resource's images as its group lists them (256 is
+// stored as 0), and whether the 256-pixel image is a PNG file.
+std::vector<int> IconSizes(const wchar_t* name, bool* png256) {
+    std::vector<int> sizes;
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC group = FindResourceW(module, name, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    const BYTE* dir = group ? static_cast<const BYTE*>(LockResource(LoadResource(module, group))) : nullptr;
+    if (!dir) return sizes;
+    int count = dir[4] | dir[5] << 8;
+    for (int i = 0; i < count; i++) {
+        const BYTE* entry = dir + 6 + 14 * i;  // width, height, colours, 0, planes, bits, bytes, id
+        int size = entry[0] ? entry[0] : 256;
+        sizes.push_back(size);
+        if (size == 256 && png256) {
+            HRSRC image = FindResourceW(module, MAKEINTRESOURCEW(entry[12] | entry[13] << 8), MAKEINTRESOURCEW(3));
+            const BYTE* data = image ? static_cast<const BYTE*>(LockResource(LoadResource(module, image))) : nullptr;
+            *png256 = data && memcmp(data, "\x89PNG", 4) == 0;
+        }
+    }
+    return sizes;
+}
+
+}  // namespace
+
+// The program's icon and the FTP window's have an image drawn for each size
+// Windows asks for from 100 % to 200 %; the program's also the 256-pixel
+// one of Explorer's largest views, kept as PNG as Windows expects.
+TEST(TelnetDpi, IconsHaveEveryDrawnSize) {
+    bool png = false;
+    EXPECT_EQ((std::vector<int>{256, 64, 48, 32, 24, 20, 16}), IconSizes(L"AN_ICON", &png));
+    EXPECT_TRUE(png);
+    EXPECT_EQ((std::vector<int>{64, 48, 32, 24, 20, 16}), IconSizes(L"FTP", nullptr));
 }
 
 namespace {

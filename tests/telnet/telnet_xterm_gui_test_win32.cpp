@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 #include "app/telnet/telnet_ids.h"
+#include "app/terminal/terminal_font_choice.h"
+#include "lib/win/win_framework.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/screenshot_win32.h"
 #include "tests/telnet/telnet_gui_support_win32.h"
@@ -47,6 +49,20 @@ bool PutOnClipboard(HWND owner, const std::wstring& text) {
     return ok;
 }
 
+// At 150 % and 200 % a window of 80 x 25 cells may fill the screen: one
+// that could not grow by (dx, dy) on the screen is made that much smaller
+// first.
+void MakeRoomToGrow(HWND window, int dx, int dy) {
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (r.right + dx <= GetSystemMetrics(SM_CXSCREEN)) dx = 0;
+    if (r.bottom + dy <= GetSystemMetrics(SM_CYSCREEN)) dy = 0;
+    if (!dx && !dy) return;
+    SetWindowPos(window, nullptr, 0, 0, w - dx, h - dy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpFor(200);
+}
+
 std::string WindowTitle(HWND w) {
     WCHAR text[512] = L"";
     GetWindowTextW(w, text, 512);
@@ -84,16 +100,31 @@ TEST(TelnetXterm, TerminalTypeAndSizeReachTheHostAndFollowTheWindow) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
     XtermSession s;
     ASSERT_TRUE(s.ok) << (s.t ? ScreenText(s.Term()) : "");
-    ASSERT_TRUE(s.Run("echo $TERM $(stty size)", "xterm-256color 25 80")) << ScreenText(s.Term());
+    Terminal& term = s.Term();
+    // The window opens at the site's 80 x 25 where the screen holds it
+    // (the test screen does at 100 %); at 150 % or 200 % the window keeps
+    // within the screen and the grid is what fits there, never more.
+    if (ScreenDpi == 96) {
+        EXPECT_EQ(80, term.width);
+        EXPECT_EQ(25, term.height);
+    } else {
+        EXPECT_LE(term.width, 80);
+        EXPECT_LE(term.height, 25);
+        EXPECT_GT(term.width, 40);
+    }
+    MakeRoomToGrow(s.window, 200, 120);
+    const int openedWidth = term.width, openedHeight = term.height;
+    ASSERT_TRUE(s.Run("echo $TERM $(stty size)",
+                      "xterm-256color " + std::to_string(openedHeight) + " " + std::to_string(openedWidth)))
+        << ScreenText(s.Term());
 
     // A larger window: more columns and rows, and the host learns them.
     RECT r;
     GetWindowRect(s.window, &r);
     SetWindowPos(s.window, nullptr, 0, 0, r.right - r.left + 200, r.bottom - r.top + 120, SWP_NOMOVE | SWP_NOZORDER);
     PumpFor(200);
-    Terminal& term = s.Term();
-    EXPECT_GT(term.width, 80);
-    EXPECT_GT(term.height, 25);
+    EXPECT_GT(term.width, openedWidth);
+    EXPECT_GT(term.height, openedHeight);
     std::string size = "xterm-256color " + std::to_string(term.height) + " " + std::to_string(term.width);
     ASSERT_TRUE(s.Run("echo $TERM $(stty size)", size)) << ScreenText(term);
     // The grid fills the client area of its view.
@@ -111,8 +142,8 @@ TEST(TelnetXterm, TerminalTypeAndSizeReachTheHostAndFollowTheWindow) {
     EXPECT_EQ(h, term.height);
     s.t->Command(IDM_FIXED_SIZE);
     PumpFor(200);
-    EXPECT_EQ(80, term.width);
-    EXPECT_EQ(25, term.height);
+    EXPECT_EQ(openedWidth, term.width);
+    EXPECT_EQ(openedHeight, term.height);
     EXPECT_EQ(0, FixedSizeOption().value);
 }
 
@@ -287,6 +318,68 @@ TEST(TelnetXterm, TitleFromTheHostAndTheCloseQuestion) {
     EXPECT_EQ(0, GetIntOption("Options", "Ask Before Closing", 1));
 }
 
+// How many pixels of a screen row (cells in the default colours) differ
+// from what the system draws for the same characters, each at its cell in
+// the font the view chose for it: ExtTextOutW of the character, or for a
+// supplementary-plane one (which Wine takes as two characters) of the
+// glyph its font's character map gives. -1 when the row cannot be read.
+int RowDiffersFromTheSystemsText(WinTerminalView& view, Terminal& term, int row) {
+    HWND hwnd = view.Handle();
+    int cw = term.cellWidth, ch = term.cellHeight, width = term.width * cw;
+    int y0 = (row - term.firstVisibleRow) * ch;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -2 * ch;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = GetDC(hwnd);
+    HDC mem = CreateCompatibleDC(dc);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(mem, dib);
+    // The view's row above, the system's below.
+    BitBlt(mem, 0, 0, width, ch, dc, 0, y0, SRCCOPY);
+    ReleaseDC(hwnd, dc);
+    TerminalRGB fg = term.DefaultColour(true), bg = term.DefaultColour(false);
+    SetDCBrushColor(mem, RGB(bg.red, bg.green, bg.blue));
+    HGDIOBJ oldBrush = SelectObject(mem, GetStockObject(DC_BRUSH));
+    PatBlt(mem, 0, ch, width, ch, PATCOPY);
+    SetTextColor(mem, RGB(fg.red, fg.green, fg.blue));
+    SetBkMode(mem, TRANSPARENT);
+    RECT clip = {0, ch, width, 2 * ch};
+    const TermCell* cells = term.CellRow(row);
+    for (int x = 0; x < term.width; x++) {
+        const TermCell& c = cells[x];
+        if (c.IsContinuation() || c.code == ' ') continue;
+        HFONT f = view.FontOfCharacter(c.code);
+        SelectObject(mem, f);
+        if (c.code >= 0x10000) {
+            DWORD size = GetFontData(mem, 0x70616D63, 0, nullptr, 0);
+            std::vector<unsigned char> table(size == GDI_ERROR ? 0 : size);
+            if (!table.empty()) GetFontData(mem, 0x70616D63, 0, table.data(), size);
+            WORD glyph = WORD(CmapGlyph(table.data(), unsigned(table.size()), c.code));
+            if (!glyph) return -1;
+            ExtTextOutW(mem, x * cw, ch, ETO_CLIPPED | ETO_GLYPH_INDEX, &clip, reinterpret_cast<LPCWSTR>(&glyph), 1,
+                        nullptr);
+        } else {
+            WCHAR unit = WCHAR(c.code);
+            ExtTextOutW(mem, x * cw, ch, ETO_CLIPPED, &clip, &unit, 1, nullptr);
+        }
+    }
+    GdiFlush();
+    const unsigned* p = static_cast<const unsigned*>(bits);
+    int differing = 0;
+    for (int y = 0; y < ch; y++)
+        for (int x = 0; x < width; x++)
+            if ((p[y * width + x] & 0xFFFFFF) != (p[(y + ch) * width + x] & 0xFFFFFF)) differing++;
+    SelectObject(mem, oldBrush);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    return differing;
+}
+
 TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
     if (TelnetPort() == 0) GTEST_SKIP() << "run through with_telnet_user.sh";
     XtermSession s;
@@ -309,8 +402,12 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
         << ScreenText(term);
     // The cells hold the names' characters.
     bool cafe = false, cjk = false, emoji = false, box = false, mark = false;
+    std::vector<int> nameRows;
     for (int r = 0; r < term.height; r++) {
         std::string row = term.RowText(r);
+        bool name = row == "caf\xc3\xa9" || row == "na\xc3\xafve" || row == "\xe4\xb8\xad\xe6\x96\x87" ||
+                    row == "\xf0\x9f\x98\x80" || row == "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90";
+        if (name) nameRows.push_back(r);
         cafe |= row == "caf\xc3\xa9";
         cjk |= row == "\xe4\xb8\xad\xe6\x96\x87";
         emoji |= row == "\xf0\x9f\x98\x80";
@@ -318,6 +415,11 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
         mark |= row == "italic strike dim reverse e\xcc\x81 bold";  // the mark kept with its base
     }
     EXPECT_TRUE(cafe && cjk && emoji && box && mark) << ScreenText(term);
+    // The names look as the system draws the same text, the emoji from a
+    // font that has it (not the chosen font's box).
+    PumpUntil([&] { return !s.t->View().PaintPending(); }, 2000);
+    for (int r : nameRows) EXPECT_EQ(0, RowDiffersFromTheSystemsText(s.t->View(), term, r)) << term.RowText(r);
+    EXPECT_NE(s.t->View().FontOfCharacter(U'\U0001F600'), HFONT(term.font));
     // Characters typed as Unicode leave in UTF-8: the euro sign is not
     // the byte 0x80 of the ANSI code page taken for a code point.
     Type(*s.t, "echo typed-");
@@ -335,6 +437,13 @@ TEST(TelnetXterm, Utf8NamesAndColoursOnTheScreen) {
     ASSERT_TRUE(ReadScreenshot("telnet_xterm_utf8", facts));
     EXPECT_GT(facts.Count(0xFF5555) + facts.Count(0xFF0000), 20);  // bold red as bright red
     EXPECT_GT(facts.Count(0x0000C8), 200);                          // the 24-bit background
+    // Blinking text from the host: the view's blink runs while it is shown.
+    EXPECT_FALSE(s.t->View().BlinkRunning());
+    ASSERT_TRUE(s.Run("printf '\\033[5;1;33m\\344\\270\\255\\033[0m\\n\\033[5mblinking\\033[0m steady\\n'",
+                      "blinking steady"))
+        << ScreenText(term);
+    EXPECT_TRUE(PumpUntil([&] { return s.t->View().BlinkRunning(); }, 2000));
+    ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_blink"));
 }
 
 
@@ -351,6 +460,7 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
         << ScreenText(term);
     Type(*s.t, "vim -u NONE -N -c 'syntax on' -c 'set ruler laststatus=2' notes.txt\r");
     ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "notes.txt"); }, 10000)) << ScreenText(term);
+    MakeRoomToGrow(s.window, 160, 95);
     RECT r;
     GetWindowRect(s.window, &r);
     SetWindowPos(s.window, nullptr, 0, 0, r.right - r.left + 160, r.bottom - r.top + 95, SWP_NOMOVE | SWP_NOZORDER);
@@ -366,7 +476,10 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
 
     Type(*s.t, "htop\r");
-    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "PID") && ScreenHas(term, "F10"); }, 10000)) << ScreenText(term);
+    // The function keys' line starts with F1 (F10 is past the edge of a
+    // grid narrower than 80 columns, at 200 %).
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "PID") && ScreenHas(term, "F1Help"); }, 10000))
+        << ScreenText(term);
     PumpFor(1500);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_htop"));
     ScreenshotFacts facts;
@@ -376,8 +489,10 @@ TEST(TelnetXterm, FullScreenProgramsFollowTheWindow) {
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(term); })) << ScreenText(term);
 
     Type(*s.t, "mc\r");
-    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "Quit") && ScreenHas(term, "notes.txt"); }, 15000))
-        << ScreenText(term);
+    // Its menu line and its key line from the left: "10Quit" is past the
+    // edge at 200 %, and a short grid lists fewer files than notes.txt.
+    ASSERT_TRUE(PumpUntil([&] { return ScreenHas(term, "1Help") && ScreenHas(term, "Command"); }, 15000))
+        << term.width << " x " << term.height << "\n" << ScreenText(term);
     PumpFor(1000);
     ASSERT_TRUE(SaveScreenshot(s.window, "telnet_xterm_mc"));
     // F10 opens the window's menus, so mc is left with ESC 0, its own

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "app/terminal/terminal_colors.h"
+#include "app/terminal/terminal_font_choice.h"
 #include "app/terminal/terminal_ids.h"
 #include "app/terminal/terminal_view_win32.h"
 #include "lib/base/sfile.h"
@@ -46,10 +48,15 @@ public:
     int downPresses = 1;  // which entry to choose
     bool keysSent = false;
     int paints = 0;
+    std::vector<RECT> painted;  // each WM_PAINT's update rectangle
     const char* picture = nullptr;  // screenshot of the open menu, if wanted
     std::string pictureCheck = "not taken";
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_PAINT) paints++;
+        if (message == WM_PAINT) {
+            paints++;
+            RECT r;
+            if (GetUpdateRect(hwnd, &r, FALSE)) painted.push_back(r);
+        }
         if (message == WM_INITMENUPOPUP) {
             HMENU menu = HMENU(wParam);
             for (int i = 0; i < GetMenuItemCount(menu); i++) {
@@ -74,10 +81,13 @@ public:
 
 // A terminal in its window, as a session window holds one.
 struct Session {
-    explicit Session(int w = 80, int h = 25, bool vt100 = false, const char* font = "-12 Terminal")
+    explicit Session(int w = 80, int h = 25, bool vt100 = false, const char* font = "-12 Terminal", bool xterm = false)
         : term(&sent, ViewId, w, h, &view) {
         term.vt100 = vt100;
         term.noWrap = vt100;
+        // xterm over UTF-8: the Unicode grid.
+        term.xterm = xterm;
+        if (xterm) term.SetCharset("UTF-8");
         term.ResetTerminal();
         view.SetTerminal(&term);
         view.SetFont(font);
@@ -365,6 +375,265 @@ TEST(TerminalView, GlyphsAreWhatTheSystemDrawsForTheOemBytes) {
     DeleteObject(dib);
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+}
+
+// An off-screen picture of a view's client, drawn as the system draws text.
+struct Picture {
+    Picture(int width, int height) : width(width) {
+        HDC screen = GetDC(nullptr);
+        mem = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(mem, dib);
+        ReleaseDC(nullptr, screen);
+        SetBkMode(mem, TRANSPARENT);
+    }
+    ~Picture() {
+        SelectObject(mem, old);
+        DeleteObject(dib);
+        DeleteDC(mem);
+    }
+    unsigned At(int x, int y) const {
+        GdiFlush();
+        return static_cast<const unsigned*>(bits)[y * width + x] & 0xFFFFFF;
+    }
+    int width;
+    HDC mem;
+    HBITMAP dib;
+    HGDIOBJ old;
+    void* bits = nullptr;
+};
+
+// The glyph of a supplementary-plane character in the font, from its
+// character map, as the view draws such characters.
+WORD SupplementaryGlyph(HDC dc, HFONT font, char32_t c) {
+    HGDIOBJ old = SelectObject(dc, font);
+    DWORD size = GetFontData(dc, 0x70616D63, 0, nullptr, 0);
+    std::vector<unsigned char> table(size == GDI_ERROR ? 0 : size);
+    if (!table.empty()) GetFontData(dc, 0x70616D63, 0, table.data(), size);
+    SelectObject(dc, old);
+    return WORD(CmapGlyph(table.data(), unsigned(table.size()), c));
+}
+
+TEST(TerminalView, RowsOfManyColoursAreWhatTheSystemDraws) {
+    // Words in four foregrounds over two backgrounds on each row, in both
+    // grids: every pixel as the system draws each cell's character in its
+    // colours (the view draws a row's text a call per colour).
+    for (int mode = 0; mode < 3; mode++) {
+        // ANSI over OEM bytes; xterm composed; xterm drawn on the window.
+        bool xterm = mode > 0;
+        SCOPED_TRACE(mode == 0 ? "ansi" : mode == 1 ? "xterm" : "xterm on the window");
+        Session s(60, 3, false, "-12 Terminal", xterm);
+        s.view.composing = mode != 2;
+        // Bright blue (bold in ANSI; xterm would draw bold in the bold face).
+        const char* const colours[] = {"\x1b[0m", xterm ? "\x1b[0;94m" : "\x1b[1;34m", "\x1b[0;32m", "\x1b[36;41m"};
+        static const char* const words[] = {"drwxr-xr-x", "bin", "README.md", "x", "src", "a.out"};
+        std::string screen = "\x1b[H";
+        for (int row = 0; row < 3; row++) {
+            for (int i = 0; i < 9; i++) screen += std::string(colours[(row + i) % 4]) + words[(row * 3 + i) % 6] + " ";
+            screen += "\x1b[0m\r\n";
+        }
+        s.Feed(screen.substr(0, screen.size() - 2));
+        std::vector<unsigned> shown = s.Capture();
+        int cw = s.term.cellWidth, ch = s.term.cellHeight;
+        Picture expected(s.captureWidth, 3 * ch);
+        SelectObject(expected.mem, HFONT(s.term.font));
+        SetBkMode(expected.mem, OPAQUE);
+        for (int row = 0; row < 3; row++)
+            for (int x = 0; x < s.term.width; x++) {
+                unsigned char a = s.term.AttributeRow(row)[x];
+                const TerminalRGB& fg = TerminalPalette[a & 15];
+                const TerminalRGB& bg = TerminalPalette[a >> 4];
+                SetTextColor(expected.mem, RGB(fg.red, fg.green, fg.blue));
+                SetBkColor(expected.mem, RGB(bg.red, bg.green, bg.blue));
+                WCHAR c = xterm ? WCHAR(s.term.CellRow(row)[x].code) : WCHAR(s.term.CharRow(row)[x]);
+                RECT r = {x * cw, row * ch, (x + 1) * cw, (row + 1) * ch};
+                ExtTextOutW(expected.mem, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, &c, 1, nullptr);
+            }
+        int differing = 0;
+        for (int y = 0; y < 3 * ch; y++)
+            for (int x = 0; x < s.term.width * cw; x++)
+                if (expected.At(x, y) != shown[size_t(y) * size_t(s.captureWidth) + size_t(x)]) differing++;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(TerminalView, UnicodeCellsAreWhatTheSystemDrawsInTheChosenFonts) {
+    // Accented names, box drawing, CJK (the chosen font reaching a linked
+    // one) and emoji (a fallback font by its character map) in an xterm
+    // UTF-8 session: every pixel as the system draws each character in the
+    // font the view chose, at its cell, in the same colours.
+    for (bool composing : {true, false}) {
+        SCOPED_TRACE(composing ? "composed" : "on the window");
+        Session s(40, 4, false, "-12 Terminal", true);
+        ASSERT_TRUE(s.term.HasCells());
+        s.view.composing = composing;
+        s.Feed("caf\xc3\xa9 na\xc3\xafve \xc3\x85ngstr\xc3\xb6m e\xcc\x81\r\n"
+               "\xe4\xb8\xad\xe6\x96\x87 \xe2\x94\x8c\xe2\x94\x80\xe2\x94\x90 \xe6\x97\xa5\xe6\x9c\xac\r\n"
+               "\xf0\x9f\x98\x80 smile \xf0\x9f\x98\x81\r\n");
+        std::vector<unsigned> shown = s.Capture();
+        int cw = s.term.cellWidth, ch = s.term.cellHeight;
+        Picture expected(s.captureWidth, 3 * ch);
+        SetDCBrushColor(expected.mem, RGB(0, 0, 0));
+        SelectObject(expected.mem, GetStockObject(DC_BRUSH));
+        PatBlt(expected.mem, 0, 0, s.captureWidth, 3 * ch, PATCOPY);
+        SetTextColor(expected.mem, RGB(192, 192, 192));
+        HFONT mainFont = HFONT(s.term.font);
+        HFONT emojiFont = s.view.FontOfCharacter(U'\U0001F600');
+        EXPECT_NE(emojiFont, mainFont) << "no fallback font holds U+1F600";
+        for (int row = 0; row < 3; row++) {
+            const TermCell* cells = s.term.CellRow(row);
+            RECT rowRect = {0, row * ch, s.captureWidth, (row + 1) * ch};
+            for (int x = 0; x < s.term.width; x++) {
+                const TermCell& c = cells[x];
+                if (c.IsContinuation() || c.code == ' ') continue;
+                HFONT f = s.view.FontOfCharacter(c.code);
+                SelectObject(expected.mem, f);
+                if (c.code >= 0x10000) {
+                    WORD glyph = SupplementaryGlyph(expected.mem, f, c.code);
+                    EXPECT_NE(glyph, 0) << std::hex << unsigned(c.code);
+                    ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED | ETO_GLYPH_INDEX, &rowRect,
+                                reinterpret_cast<LPCWSTR>(&glyph), 1, nullptr);
+                } else {
+                    WCHAR text[3] = {WCHAR(c.code), WCHAR(c.marks[0]), 0};
+                    INT dx[2] = {0, cw};
+                    ExtTextOutW(expected.mem, x * cw, row * ch, ETO_CLIPPED, &rowRect, text, c.marks[0] ? 2 : 1,
+                                c.marks[0] ? dx : nullptr);
+                }
+            }
+        }
+        int differing = 0;
+        for (int y = 0; y < 3 * ch; y++)
+            for (int x = 0; x < s.term.width * cw; x++)
+                if (expected.At(x, y) != shown[size_t(y) * size_t(s.captureWidth) + size_t(x)]) differing++;
+        EXPECT_EQ(differing, 0);
+
+        // Neither the CJK nor the emoji cells are the fonts' empty boxes: each
+        // differs from what its font draws for a character it lacks.
+        auto cellsDiffer = [&](int column, int row, int cells, HFONT f, bool glyphIndex) {
+            Picture box(cells * cw, ch);
+            PatBlt(box.mem, 0, 0, cells * cw, ch, BLACKNESS);
+            SetTextColor(box.mem, RGB(192, 192, 192));
+            SelectObject(box.mem, f);
+            WCHAR missing = glyphIndex ? 0 : 0x0378;  // glyph 0, or an unassigned character
+            ExtTextOutW(box.mem, 0, 0, glyphIndex ? ETO_GLYPH_INDEX : 0, nullptr, &missing, 1, nullptr);
+            int ink = 0, other = 0;
+            for (int y = 0; y < ch; y++)
+                for (int x = 0; x < cells * cw; x++) {
+                    unsigned p = shown[size_t(row * ch + y) * size_t(s.captureWidth) + size_t(column * cw + x)];
+                    if (p != 0) ink++;
+                    if (p != box.At(x, y)) other++;
+                }
+            return ink > 0 && other > 0;
+        };
+        EXPECT_TRUE(cellsDiffer(0, 1, 2, s.view.FontOfCharacter(0x4E2D), false));
+        EXPECT_TRUE(cellsDiffer(0, 2, 2, emojiFont, true));
+        EXPECT_TRUE(cellsDiffer(9, 2, 2, emojiFont, true));
+        if (composing) ASSERT_TRUE(SaveScreenshot(s.host.Handle(), "terminal_unicode_cells"));
+    }
+}
+
+TEST(TerminalView, HostsDefaultColoursAndPaletteReachTheScreen) {
+    Session s(40, 4, false, "-12 Terminal", true);
+    s.Feed("A\x1b[31mB\x1b[0m");
+    const COLORREF grey = RGB(192, 192, 192), black = RGB(0, 0, 0), red = RGB(128, 0, 0);
+    EXPECT_TRUE(Has(s.CellColours(0, 0), grey) && Has(s.CellColours(0, 0), black));
+    EXPECT_TRUE(Has(s.CellColours(1, 0), red));
+    // Default colours (OSC 10/11) and red made green (OSC 4): the cells,
+    // the blank rest and what lies past the grid follow.
+    s.Feed("\x1b]10;#102030\x07\x1b]11;rgb:ff/ff/ff\x1b\\\x1b]4;1;#00ff00\x07");
+    const COLORREF ink = RGB(0x10, 0x20, 0x30), white = RGB(255, 255, 255), green = RGB(0, 255, 0);
+    auto a = s.CellColours(0, 0);
+    EXPECT_TRUE(Has(a, ink) && Has(a, white) && !Has(a, black)) << a.size();
+    EXPECT_TRUE(Has(s.CellColours(1, 0), green));
+    EXPECT_FALSE(Has(s.CellColours(1, 0), red));
+    EXPECT_EQ(s.CellColours(20, 2).size(), 1u);
+    EXPECT_EQ(s.CellColours(20, 2)[0].first, white);
+    RECT c;
+    GetClientRect(s.view.Handle(), &c);
+    s.FitHost(40);
+    SetWindowPos(s.view.Handle(), nullptr, 0, 0, c.right + 40 + GetSystemMetrics(SM_CXVSCROLL),
+                 c.bottom + GetSystemMetrics(SM_CYHSCROLL), SWP_NOMOVE | SWP_NOZORDER);
+    RedrawWindow(s.view.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(s.Pixel(c.right + 20, 5), white);
+    // Inverse video swaps the host's colours too.
+    s.Feed("\x1b[7mR\x1b[0m");
+    auto r = s.CellColours(2, 0);
+    EXPECT_TRUE(Has(r, ink) && Has(r, white));
+    POINT middle = s.CellMiddle(2, 0);
+    EXPECT_EQ(s.Pixel(middle.x, 2 + (middle.y - s.term.cellHeight / 2)), ink);  // the cell's top: background
+    // OSC 110/111 give the session's colours back; OSC 104 the palette.
+    s.Feed("\x1b]110\x07\x1b]111\x07\x1b]104\x07");
+    auto back = s.CellColours(0, 0);
+    EXPECT_TRUE(Has(back, grey) && Has(back, black) && !Has(back, white));
+    EXPECT_TRUE(Has(s.CellColours(1, 0), red));
+    EXPECT_EQ(s.Pixel(c.right + 20, 5), black);
+}
+
+TEST(TerminalView, BlockCaretShowsTheCellInTheHostsColoursReversed) {
+    // The block caret over a cell turns its background into the default
+    // foreground and its ink into the background, whatever the host set.
+    Session s(20, 3, false, "-12 Terminal", true);
+    s.Feed("\x1b]10;#102030\x07\x1b]11;#ffffff\x07X\x1b[D");
+    SetFocus(s.view.Handle());
+    s.Settle();
+    ASSERT_TRUE(s.term.caretCreated);
+    // The caret blinks: look at the screen until it is seen.
+    POINT corner = {1, 1};  // a pixel of the cell's background
+    bool reversed = false;
+    for (int i = 0; i < 60 && !reversed; i++) {
+        Sleep(25);
+        Pump();
+        std::vector<unsigned> screen = s.Capture(true);
+        reversed = screen[size_t(corner.y) * size_t(s.captureWidth) + size_t(corner.x)] == 0x102030;
+    }
+    EXPECT_TRUE(reversed) << "the caret's block never showed the default foreground";
+}
+
+TEST(TerminalView, BlinkingCellsAlternateAndOnlyTheirRowsArePainted) {
+    Session s(30, 4, false, "-12 Terminal", true);
+    s.Feed("plain only\r\n");
+    EXPECT_FALSE(s.view.BlinkRunning());  // no blinking cell, no timer
+    s.Feed("\x1b[5mBLINK\x1b[0m steady\r\nbelow");
+    EXPECT_TRUE(s.view.BlinkRunning());
+    s.view.painted.clear();
+    auto inkIn = [&](int column, int row, const std::vector<unsigned>& shot) {
+        auto colours = s.CellColours(column, row, &shot);
+        return colours.size() > 1;
+    };
+    bool shownSeen = false, hiddenSeen = false, steadyAlways = true;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 2200 && !(shownSeen && hiddenSeen)) {
+        Sleep(20);
+        Pump();
+        std::vector<unsigned> shot = s.Capture();
+        bool shown = inkIn(0, 1, shot);
+        shownSeen |= shown;
+        hiddenSeen |= !shown;
+        steadyAlways &= inkIn(6, 1, shot) && inkIn(0, 2, shot);
+    }
+    EXPECT_TRUE(shownSeen && hiddenSeen);
+    EXPECT_TRUE(steadyAlways);
+    ASSERT_FALSE(s.view.painted.empty());
+    for (const RECT& r : s.view.painted) {
+        EXPECT_GE(r.top, s.term.cellHeight);
+        EXPECT_LE(r.bottom, 2 * s.term.cellHeight);
+    }
+    // Without focus it goes on; once the blinking text is gone the timer stops.
+    SetFocus(nullptr);
+    EXPECT_TRUE(s.view.BlinkRunning());
+    s.Feed("\x1b[2;1H\x1b[2K");
+    start = GetTickCount();
+    while (GetTickCount() - start < 1500 && s.view.BlinkRunning()) {
+        Sleep(20);
+        Pump();
+    }
+    EXPECT_FALSE(s.view.BlinkRunning());
 }
 
 TEST(TerminalView, ScrollBarsOverALongHistory) {

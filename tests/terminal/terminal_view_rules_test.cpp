@@ -388,4 +388,30 @@ TEST(TerminalFontChoice, FirstInstalledModernFaceElseTerminal) {
     EXPECT_STREQ("-12 Terminal", DefaultTerminalFont(nullptr, nullptr));
 }
 
+TEST(TerminalFontChoice, CmapGlyphFromTheSegmentedSubtable) {
+    // A table of two subtables: a format 4 one first (skipped), then
+    // format 12 with the groups U+1F600-1F64F from glyph 500 and
+    // U+20000-20001 from glyph 7.
+    std::vector<unsigned char> t;
+    auto u16 = [&](unsigned v) { t.push_back((unsigned char)(v >> 8)); t.push_back((unsigned char)v); };
+    auto u32 = [&](unsigned v) { u16(v >> 16); u16(v & 0xFFFF); };
+    u16(0); u16(2);
+    u16(3); u16(1); u32(20);   // format 4 at 20
+    u16(3); u16(10); u32(28);  // format 12 at 28
+    u16(4); u16(8); u16(0); u16(0);  // a stub format 4
+    u16(12); u16(0); u32(16 + 24); u32(0); u32(2);
+    u32(0x1F600); u32(0x1F64F); u32(500);
+    u32(0x20000); u32(0x20001); u32(7);
+    struct {
+        char32_t code;
+        unsigned glyph;
+    } cases[] = {{0x1F600, 500}, {0x1F64F, 579}, {0x1F650, 0}, {0x1F5FF, 0}, {0x20001, 8}, {0x20002, 0}, {0x41, 0}};
+    for (auto c : cases) EXPECT_EQ(c.glyph, CmapGlyph(t.data(), unsigned(t.size()), c.code)) << std::hex << c.code;
+    // Cut short: the last group is not read, nor a subtable past the end.
+    EXPECT_EQ(0u, CmapGlyph(t.data(), unsigned(t.size() - 1), 0x20000));
+    EXPECT_EQ(500u, CmapGlyph(t.data(), unsigned(t.size() - 1), 0x1F600));
+    EXPECT_EQ(0u, CmapGlyph(t.data(), 27, 0x1F600));
+    EXPECT_EQ(0u, CmapGlyph(nullptr, 0, 0x1F600));
+}
+
 }  // namespace

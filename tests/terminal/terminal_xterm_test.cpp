@@ -234,6 +234,12 @@ TEST(Xterm, Answers) {
         {"\x1b]4;17;rgb:f/8/0;18;?\x07", "\x1b]4;18;rgb:0000/0000/8787\x07"},
         {"\x1b]4;17;#ff8000\x07\x1b]104;17\x07\x1b]4;17;?\x07", "\x1b]4;17;rgb:0000/0000/5f5f\x07"},
         {"\x1b]11;#102030\x07\x1b]11;?\x07", "\x1b]11;rgb:1010/2020/3030\x07"},
+        // OSC 110/111 give the session's colours back; OSC 104 keeps the host's.
+        {"\x1b]10;#ff0000\x07\x1b]11;#102030\x07\x1b]110\x07\x1b]10;?\x07\x1b]11;?\x07",
+         "\x1b]10;rgb:c0c0/c0c0/c0c0\x07\x1b]11;rgb:1010/2020/3030\x07"},
+        {"\x1b]11;#102030\x07\x1b]104\x07\x1b]111\x1b\\\x1b]11;?\x07", "\x1b]11;rgb:0000/0000/0000\x07"},
+        {"\x1b]10;#ff0000\x07\x1b]104\x07\x1b]10;?\x07", "\x1b]10;rgb:ffff/0000/0000\x07"},
+        {"\x1b]10;#ff0000\x07\x1b" "c\x1b]10;?\x07", "\x1b]10;rgb:c0c0/c0c0/c0c0\x07"},
         {"\x1b]52;c;?\x07\x1b]52;c;aGVsbG8=\x07", ""},  // the clipboard is not the host's
         {"\x1b[?1;2c", ""},
         // DECREQTPARM, unsolicited and solicited: 8 bits, no parity, 38400 baud.
@@ -246,6 +252,23 @@ TEST(Xterm, Answers) {
         for (const char* b = c.input; *b; b++) split.Feed(std::string(1, *b));
         EXPECT_EQ(c.sent, split.sent.text) << "byte by byte: " << testing::PrintToString(c.input);
     }
+}
+
+TEST(Xterm, DefaultColoursAreTheSessionsUntilTheHostSetsThem) {
+    XtermTerminal t;
+    t.term.normalColour = 0x1E;  // yellow on blue
+    EXPECT_FALSE(t.term.HostDefaultColour(true));
+    t.Feed("\x1b]10;?\x07");
+    EXPECT_EQ("\x1b]10;rgb:ffff/ffff/0000\x07", t.sent.text);
+    t.Feed("\x1b]10;#123456\x07\x1b]11;rgb:ff/ff/ff\x07");
+    EXPECT_TRUE(t.term.HostDefaultColour(true) && t.term.HostDefaultColour(false));
+    TerminalRGB fg = t.term.DefaultColour(true), bg = t.term.DefaultColour(false);
+    EXPECT_EQ(0x123456, fg.red << 16 | fg.green << 8 | fg.blue);
+    EXPECT_EQ(0xFFFFFF, bg.red << 16 | bg.green << 8 | bg.blue);
+    t.Feed("\x1b]111\x07");
+    bg = t.term.DefaultColour(false);
+    EXPECT_FALSE(t.term.HostDefaultColour(false));
+    EXPECT_EQ(0x000080, bg.red << 16 | bg.green << 8 | bg.blue);  // the session's blue again
 }
 
 TEST(Xterm, TitleIsANoticeWithoutControls) {

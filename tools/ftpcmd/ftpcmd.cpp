@@ -23,6 +23,10 @@
 // (default: the user's own); --key FILE logs in with a private key. An unknown or changed host key is refused:
 // this program asks nothing. The negotiated algorithms go to stderr.
 //
+// --resume (get, get-new; binary type): a cut download keeps what came beside the
+// target, and a later one of the same remote file (same size and time)
+// fetches only the rest; "resumed N" on stderr says from which byte.
+//
 // Commands: ls [DIR], pwd, cd DIR, get REMOTE LOCAL, get-new REMOTE LOCAL,
 // put LOCAL REMOTE, mkdir DIR, rmdir DIR, rm FILE, mv OLD NEW. Exits 0 on
 // success; otherwise prints "error N" (and the server's reply for 12003).
@@ -43,7 +47,7 @@ namespace {
 int Usage() {
     fprintf(stderr,
             "usage: ftpcmd [--user U] [--password P] [--ascii] [--tls explicit|implicit|auto]\n"
-            "              [--trust SHA256] [--plain-ok] [--charset NAME] [--known-hosts FILE] [--key FILE]\n"
+            "              [--trust SHA256] [--plain-ok] [--charset NAME] [--known-hosts FILE] [--key FILE] [--resume]\n"
             "              HOST[:PORT]|[ADDR]:PORT|sftp://HOST[:PORT] COMMAND [ARGS]\n"
             "commands: ls [DIR] | pwd | cd DIR | get REMOTE LOCAL | get-new REMOTE LOCAL |\n"
             "          put LOCAL REMOTE | mkdir DIR | rmdir DIR | rm FILE | mv OLD NEW\n");
@@ -113,7 +117,7 @@ int List(HINTERNET conn, const char* dir) {
 
 int main(int argc, char** argv) {
     std::string user, password;
-    bool ascii = false;
+    bool ascii = false, resume = false;
     FtpTlsOptions tls;
     SftpOptions sftp;
     int i = 1;
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
         if (!strcmp(argv[i], "--user") && i + 1 < argc) user = argv[++i];
         else if (!strcmp(argv[i], "--password") && i + 1 < argc) password = argv[++i];
         else if (!strcmp(argv[i], "--ascii")) ascii = true;
+        else if (!strcmp(argv[i], "--resume")) resume = true;
         else if (!strcmp(argv[i], "--tls") && i + 1 < argc) {
             std::string m = argv[++i];
             if (m == "explicit") tls.mode = FTP_TLS_EXPLICIT;
@@ -179,8 +184,15 @@ int main(int argc, char** argv) {
     if (cmd == "ls") rc = List(conn, args.empty() ? "" : args[0]);
     else if (cmd == "pwd") rc = PrintDirectory(conn);
     else if (cmd == "cd") rc = FtpSetCurrentDirectory(conn, args[0]) ? PrintDirectory(conn) : Failed();
-    else if (cmd == "get") rc = FtpGetFile(conn, args[0], args[1], FALSE, 0, type, 0) ? 0 : Failed();
-    else if (cmd == "get-new") rc = FtpGetFile(conn, args[0], args[1], TRUE, 0, type, 0) ? 0 : Failed();
+    else if (cmd == "get" || cmd == "get-new") {
+        uint64_t have = 0;
+        if (resume) {
+            type |= FTP_TRANSFER_KEEP_PARTIAL | FTP_TRANSFER_RESUME;
+            if (FtpResumableBytes(conn, args[0], args[1], &have) && have)
+                fprintf(stderr, "resumed %llu\n", static_cast<unsigned long long>(have));
+        }
+        rc = FtpGetFile(conn, args[0], args[1], cmd == "get-new" ? TRUE : FALSE, 0, type, 0) ? 0 : Failed();
+    }
     else if (cmd == "put") rc = FtpPutFile(conn, args[0], args[1], type, 0) ? 0 : Failed();
     else if (cmd == "mkdir") rc = FtpCreateDirectory(conn, args[0]) ? 0 : Failed();
     else if (cmd == "rmdir") rc = FtpRemoveDirectory(conn, args[0]) ? 0 : Failed();
