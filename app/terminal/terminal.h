@@ -150,6 +150,11 @@ private:
     void XtermCancelled() override;
     void XtermReset(bool hard);
     void XtermPrint(const char32_t* codes, int n);
+    void XtermAscii(const unsigned char* p, int n);
+    // Whole UTF-8 characters put a row's run at a time (DecodeCellRun),
+    // while they need nothing else; returns the bytes taken.
+    int XtermUtf8(const unsigned char* p, int n);
+    int Utf8Run(const unsigned char* p, int n);
     int XtermApplySets(const unsigned char* raw, char32_t* codes, int n);
     void XtermIndex();
     void XtermReverseIndex();
@@ -207,7 +212,7 @@ private:
     XtermModes xt;
     // DECSC's cursor of each screen (the main one's is also 1049's), as xterm keeps them.
     XtermSavedCursor xtSaved[2];
-    std::vector<TermCell> otherCells;
+    // (otherCells, the other screen's cells, are TerminalWindow's.)
     std::vector<unsigned char> otherChars, otherAttributes;
     std::string title, iconName;
     TerminalRGB palette[256];

@@ -80,7 +80,6 @@ int TerminalCharset::Flush(char32_t* out) {
     return 1;
 }
 
-bool TerminalCharset::Pending() const { return kind == Utf8 ? utf8.Pending() : leadByte >= 0; }
 
 void TerminalCharset::Encode(char32_t c, std::string& out) {
     if (c < 0x80 && kind != Oem) {

@@ -29,7 +29,7 @@ public:
     // Ends a character in progress as U+FFFD (something else came between
     // its bytes): returns the number of code points written (0 or 1).
     int Flush(char32_t* out);
-    bool Pending() const;
+    bool Pending() const { return kind == Utf8 ? utf8.Pending() : leadByte >= 0; }
     // Appends the character encoded in the set; "?" when it cannot hold it.
     void Encode(char32_t c, std::string& out);
 

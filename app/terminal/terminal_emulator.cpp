@@ -161,10 +161,51 @@ void Terminal::EndCharacter() {
     lastColumn = lastRow = -1;
 }
 
+int Terminal::Utf8Run(const unsigned char* p, int n) {
+    TermAttr attr = AttrOfByte(currentAttribute);
+    int taken = 0;
+    while (taken < n && cursorColumn < width) {
+        int room = width - cursorColumn;
+        TerminalWindow::Utf8Run put;
+        int used = PutUtf8(cursorColumn, cursorRow, p + taken, n - taken, attr, put);
+        taken += used;
+        if (put.cells > 0) {
+            lastColumn = cursorColumn + put.cells - (put.lastWide ? 2 : 1);
+            lastRow = cursorRow;
+            Move(cursorColumn + put.cells, cursorRow);
+        }
+        if (put.mark) {
+            // A combining mark joins the character before it, as in PutCodePoints.
+            if (lastRow >= 0) AddMark(lastColumn, lastRow, put.mark);
+            taken += put.markBytes;
+            continue;
+        }
+        if (used == 0) break;
+        // Stopped before something the decoder or PutCodePoints must do.
+        if (put.cells > 0 && put.cells < room && taken < n) break;
+    }
+    return taken;
+}
+
 void Terminal::DecodedText(const unsigned char* p, int n) {
     char32_t decoded[257];
+    // UTF-8 with no set designated goes straight to the cells while it can
+    // (Utf8Run); the rest is decoded a character at a time.
+    bool fast = charset->CharsetKind() == TerminalCharset::Utf8 && charsetMode == 0 && width >= 2;
     while (n > 0) {
         int k = n < 256 ? n : 256;
+        if (fast) {
+            if (!charset->Pending()) {
+                int took = Utf8Run(p, n);
+                if (took > 0) {
+                    p += took;
+                    n -= took;
+                    continue;
+                }
+            }
+            k = 1;
+            while (k < n && p[k] >= 0x80 && p[k] < 0xC0) k++;
+        }
         int got = charset->Decode(p, k, decoded);
         PutCodePoints(decoded, got);
         p += k;
@@ -202,15 +243,24 @@ void Terminal::PutCodePoints(const char32_t* codes, int n) {
                 if (noWrap) Place(width - 2, cursorRow);
                 else Move(cursorColumn + 1, cursorRow);
             }
-            TermCell pair[2] = {BlankCell(attr), BlankCell(attr)};
-            pair[0].code = c;
-            pair[0].flags |= CellWide;
-            pair[1].code = 0;
-            PutCells(cursorColumn, cursorRow, pair, 2);
-            lastColumn = cursorColumn;
+            // With the ones after it that fit the row, put at once.
+            TermCell* pairs = printRun;
+            int k = 0;
+            for (;;) {
+                pairs[k] = BlankCell(attr);
+                pairs[k].code = c;
+                pairs[k].flags |= CellWide;
+                pairs[k + 1] = BlankCell(attr);
+                pairs[k + 1].code = 0;
+                k += 2;
+                i++;
+                if (cursorColumn + k + 2 > width || i >= n || codes[i] < 0x300 || ClassOfChar(codes[i]) != CharWide) break;
+                c = codes[i];
+            }
+            PutCells(cursorColumn, cursorRow, pairs, k);
+            lastColumn = cursorColumn + k - 2;
             lastRow = cursorRow;
-            Move(cursorColumn + 2, cursorRow);
-            i++;
+            Move(cursorColumn + k, cursorRow);
             continue;
         }
         // A run of narrow characters up to the row's end, put at once.

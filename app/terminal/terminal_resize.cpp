@@ -32,17 +32,20 @@ void Terminal::KeepContentResize(int w, int h) {
     if (!xterm) return;
     xt.pendingWrap = false;
     if (!otherCells.empty()) {
-        TermCell blank;
+        PackedCell blank;
+        blank.code = ' ';
+        blank.look = 0;  // the default rendition
+        blank.bits = 0;
         Reshape(otherCells, ow, oh, w, h, blank);
         Reshape(otherChars, ow, oh, w, h, (unsigned char)' ');
         Reshape(otherAttributes, ow, oh, w, h, (unsigned char)7);
         // The cut right half of a wide character on the saved screen.
         if (w < ow)
             for (int y = 0; y < h; y++) {
-                TermCell& c = otherCells[size_t(y) * size_t(w) + size_t(w - 1)];
-                if (c.IsWide()) {
+                PackedCell& c = otherCells[size_t(y) * size_t(w) + size_t(w - 1)];
+                if (c.bits & PackedWide) {
                     c.code = ' ';
-                    c.flags &= uint16_t(~CellWide);
+                    c.bits &= uint16_t(~PackedWide);
                 }
             }
     }

@@ -8,6 +8,7 @@
 #pragma once
 #include <stdint.h>
 #include <string>
+#include <vector>
 #include "app/terminal/terminal_cell.h"
 #include "app/terminal/terminal_view.h"
 #include "lib/base/sarray.h"
@@ -29,6 +30,18 @@ class HistoryBuffer : public SBuffer {
 public:
     int BlockSize() override { return (1 << 18) + (8 << 10); }
 };
+
+// A cell of the Unicode grid as stored: eight bytes. Its colours and
+// attributes are an index in the window's table of renditions, its
+// combining marks (rare) a slot in the window's table of marks; TermCell is
+// what the accessors give out.
+struct PackedCell {
+    char32_t code;  // as TermCell::code (0: the right half of a wide character)
+    uint16_t look;  // the rendition (colours and flags but CellWide)
+    uint16_t bits;  // PackedWide, and the marks' slot (0: none)
+};
+static_assert(sizeof(PackedCell) == 8, "a packed cell is one word");
+enum : uint16_t { PackedWide = 0x8000, PackedMarkMask = 0x7FFF };
 
 class TerminalWindow {
 public:
@@ -77,7 +90,9 @@ public:
     // keep their cells.
     void EnableCells(bool on);
     bool HasCells() const { return cells != nullptr; }
-    const TermCell* CellRow(int row) const { return cells ? cells + RowStart(row) : nullptr; }
+    // A screen row's cells, valid until the row changes or CellRow is asked
+    // for the same row again.
+    const TermCell* CellRow(int row) const;
     // The cells of the row FetchRow made available (derived from the bytes
     // when the grid is off or the row was saved without cells).
     const TermCell* FetchedCells();
@@ -88,6 +103,24 @@ public:
     // column on, clipped to the row: PutCells of those cells without making
     // them first.
     void PutNarrow(int column, int row, const char32_t* codes, int n, const TermAttr& attr);
+    // PutNarrow of n printable ASCII bytes (0x20 .. 0x7E), put straight from
+    // the bytes.
+    void PutAscii(int column, int row, const unsigned char* text, int n, const TermAttr& attr);
+    // Writes n cells of a run DecodeCellRun made (CellRunWide | code for the
+    // left half of a wide character, 0 for its right half, else a narrow
+    // character) in one rendition from the column on; the run fits the row.
+    void PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr);
+    // DecodeCellRun and PutRun in one pass: whole UTF-8 characters decoded
+    // straight into the row's cells from the column on, up to the row's end.
+    // Returns the bytes taken; run tells what was put.
+    struct Utf8Run {
+        int cells = 0;
+        char32_t last = 0;      // the last character put
+        bool lastWide = false;  // it takes two cells
+        char32_t mark = 0;      // stopped before this combining mark
+        int markBytes = 0;
+    };
+    int PutUtf8(int column, int row, const unsigned char* p, int n, const TermAttr& attr, Utf8Run& run);
     // Adds a combining mark to the cell (false when it has no room left).
     bool AddMark(int column, int row, char32_t mark);
     // The text of the columns from .. to - 1 of a row (-HistoryLength() ..
@@ -145,19 +178,76 @@ protected:
     bool Clip(const TermRect& rect, TermRect& out) const;
     // Blanks the other half of a wide character the cells left .. right - 1
     // of the row cut through.
-    void BreakWideEdges(int row, int left, int right);
+    void BreakWideEdges(int row, int left, int right) {
+        // A plain row holds a half of a wide character only where its cells
+        // may differ from their bytes.
+        if (cells && left < right && (StateOf(row) == RowUnknown || MayDiffer(row, left) || MayDiffer(row, right - 1)))
+            CutWideEdges(row, left, right);
+    }
+    void CutWideEdges(int row, int left, int right);
     int EncodeCellRecord(int row, unsigned char* record);
     bool DecodeRecord(const unsigned char* record, int got, unsigned char* c, unsigned char* a);
-    void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, TermCell* out, int n) const;
+    void CellsFromBytes(const unsigned char* chars, const unsigned char* attrs, PackedCell* out, int n) const;
 
     // The blank a cleared or uncovered cell becomes: of the attribute byte,
     // or, while cellBlanks is set, of cellBlankAttr (the xterm emulation's
     // background colour erase).
-    TermCell BlankOf(unsigned char attribute) const;
+    PackedCell BlankOf(unsigned char attribute);
     bool cellBlanks = false;
     TermAttr cellBlankAttr;
 
-    TermCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    PackedCell* cells = nullptr;  // W x (H + 4) beside the byte grids, or none
+    // The other screen of the xterm emulation (W x H in screen order, or
+    // empty): its cells share the tables.
+    std::vector<PackedCell> otherCells;
+
+    // The renditions: each distinct TermAttr (without CellWide) once, found
+    // by a hash of open addressing. Index 0 is the default rendition and
+    // the next ones those of the 256 attribute bytes, with and without
+    // default colours (byteLook), which never move. When the table is full
+    // it is rebuilt from the cells that use it (CompactTables).
+    uint16_t LookOf(const TermAttr& a) {
+        // Runs mostly share the rendition of the run before.
+        if (a.foreground == lastAttr.foreground && a.background == lastAttr.background &&
+            uint16_t(a.flags & ~CellWide) == lastAttr.flags)
+            return lastLook;
+        // A few more that alternate with it (colours and back to normal).
+        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> 29;
+        const TermAttr& r = recentAttr[slot];
+        if (a.foreground == r.foreground && a.background == r.background && uint16_t(a.flags & ~CellWide) == r.flags) {
+            lastAttr = r;
+            lastLook = recentLook[slot];
+            return lastLook;
+        }
+        uint16_t look = FindOrAddLook(a);
+        if (look == lastLook && a.foreground == lastAttr.foreground && a.background == lastAttr.background) {
+            recentAttr[slot] = lastAttr;
+            recentLook[slot] = look;
+        }
+        return look;
+    }
+    uint16_t FindOrAddLook(const TermAttr& a);
+    uint16_t ByteLook(unsigned char attribute, bool defaults) const { return byteLook[defaults ? 1 : 0][attribute]; }
+    const TermAttr& AttrOfLook(uint16_t look) const { return looks[look]; }
+    // The marks' slots (0 unused): a pair never changes once made, so cells
+    // copied from one another may share it.
+    uint16_t NewMarks(char32_t first, char32_t second);
+    // Makes room for n new renditions and mark slots, rebuilding the tables
+    // if need be: only here may indexes change, so an operation that makes
+    // cells calls it before it takes any index.
+    void ReserveTables(int n);
+    void CompactTables();
+    void ResetTables();
+    TermCell Unpack(const PackedCell& p) const;
+    PackedCell Pack(const TermCell& c);
+    std::vector<TermAttr> looks;
+    std::vector<uint16_t> lookHash;
+    uint16_t byteLook[2][256] = {};
+    TermAttr lastAttr;
+    uint16_t lastLook = 0;
+    TermAttr recentAttr[8];
+    uint16_t recentLook[8] = {};
+    std::vector<char32_t> marks;  // two per slot
     // The ring of rows: screen row y is stored at row rowIndex[y] of the
     // grids (all three alike), so a scroll of whole rows moves indices, not
     // cells. Rows H .. H + 3 are the scratch rows, never in the ring.
@@ -175,12 +265,41 @@ protected:
     enum { RowUnknown = 0, RowPlain = 1, RowPlainDefaults = 2 };
     uint8_t* rowState = nullptr;
     uint8_t& StateOf(int row) { return rowState[rowIndex[row]]; }
+    // Of a plain row, the columns whose cells may differ from what their
+    // bytes describe (4 words a stored row, bit x for column x): writes of
+    // described cells clear them, every other write sets them, so a saved
+    // plain row looks only at those cells. A wide character's halves are
+    // never described, so a plain row holds one only where bits are set.
+    uint64_t* rowMask = nullptr;
+    uint64_t* MaskOf(int row) { return rowMask + size_t(rowIndex[row]) * 4; }
+    void MarkCells(int row, int from, int to, bool differ) {
+        if (from < to && (from >> 6) == ((to - 1) >> 6)) {
+            // Within one word (most runs).
+            uint64_t bits = (to - from == 64 ? ~0ull : ((1ull << (to - from)) - 1)) << (from & 63);
+            uint64_t& m = MaskOf(row)[from >> 6];
+            m = differ ? m | bits : m & ~bits;
+            return;
+        }
+        MarkRange(row, from, to, differ);
+    }
+    void MarkRange(int row, int from, int to, bool differ);
+    bool MayDiffer(int row, int x) { return (MaskOf(row)[x >> 6] >> (x & 63)) & 1; }
+    void ResetMasks(int rows) {
+        delete[] rowMask;
+        rowMask = new uint64_t[size_t(rows + 4) * 4]();
+    }
+    // After a write of cells from .. to - 1 of a row: plain if they are
+    // described in the row's kind of plain (described: a look of ByteLook
+    // and glyphs), else marked as maybe differing.
+    void NoteWritten(int row, int from, int to, bool glyphs, uint16_t look, unsigned char attribute);
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
-    int BlankState(unsigned char attribute) const;
+    int BlankState(unsigned char attribute);
     unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
-    TermCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
+    PackedCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];
+    // Where CellRow unpacks rows (by stored row, as the grid).
+    mutable std::vector<TermCell> unpacked;
 
     TerminalView* view;
     int controlId;
@@ -198,6 +317,15 @@ protected:
     bool StartHistoryGeneration();
     void OpenHistoryFile(SFile& file);
 };
+
+// Decodes whole UTF-8 characters of text (bytes 0x20 and up but 0x7F) into
+// at most room cells (see PutRun): characters that take no cell are
+// dropped; it stops before anything else it cannot put as it is (malformed
+// or cut-off bytes, a combining mark, a wide character with no room left).
+// Returns the bytes taken and sets cells to the cells made; stopped before
+// a whole combining mark, mark is it and markBytes its length (else 0).
+enum : char32_t { CellRunWide = 0x80000000u };
+int DecodeCellRun(const unsigned char* p, int n, int room, char32_t* out, int& cells, char32_t& mark, int& markBytes);
 
 // Run-length coding of one row for the history file. Encode returns the
 // number of bytes written to out (at most 2 * n); Decode fills at most w

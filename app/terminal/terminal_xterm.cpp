@@ -109,13 +109,58 @@ void Terminal::Answer(const std::string& text) {
     if (output) output->Write(text.data(), int(text.size()));
 }
 
+namespace {
+
+// How many of the bytes are ASCII before the first that is not (eight at
+// a time).
+int AsciiLength(const unsigned char* p, int n) {
+    int i = 0;
+    uint64_t v;
+    while (i + 8 <= n && (memcpy(&v, p + i, 8), (v & 0x8080808080808080ull) == 0)) i += 8;
+    while (i < n && p[i] < 0x80) i++;
+    return i;
+}
+
+}  // namespace
+
 void Terminal::XtermText(const unsigned char* p, int n) {
     char32_t decoded[257];
+    // Printable ASCII is itself in UTF-8 and over OEM bytes: while no set
+    // applies and no character is in progress it goes straight from the
+    // bytes to the cells, and only the rest is decoded. In UTF-8 whole
+    // characters go straight to the cells too, a row's run at a time.
+    bool direct = !charset || charset->CharsetKind() != TerminalCharset::CodePage;
+    bool utf8 = charset && charset->CharsetKind() == TerminalCharset::Utf8;
     // Only a session of one byte a character has a GR: in UTF-8 (and the
     // double-byte code pages) the upper half is parts of characters.
     bool singleByte = !charset || charset->SingleByte();
     while (n > 0) {
-        int k = n < 256 ? n : 256;
+        int k;
+        bool noSets = xt.sets[xt.shift] == 0 && !xt.singleShift && xt.rightShift < 0;
+        if (direct && noSets && !(charset && charset->Pending())) {
+            // Text that is all ASCII (most of it) is put as bytes; in UTF-8
+            // the rest is put a row's run at a time.
+            k = AsciiLength(p, n);
+            if (utf8 && k < n && !xt.insertMode && width >= 2) k = XtermUtf8(p, n);
+            else if (k > 0) XtermAscii(p, k);
+            if (k > 0) {
+                p += k;
+                n -= k;
+                continue;
+            }
+        }
+        if (direct && noSets) {
+            // One character (or the rest of one) for the decoder, or, over
+            // OEM bytes, the bytes up to the next ASCII.
+            k = 1;
+            if (utf8) {
+                while (k < n && p[k] >= 0x80 && p[k] < 0xC0) k++;
+            } else {
+                while (k < n && k < 256 && p[k] >= 0x80) k++;
+            }
+        } else {
+            k = n < 256 ? n : 256;
+        }
         int got;
         if (charset && charset->CharsetKind() != TerminalCharset::Oem) {
             got = charset->Decode(p, k, decoded);
@@ -273,14 +318,21 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
         cell.flags = xt.attr.flags;
         int k = 0;
         if (w == 2) {
-            run[0] = cell;
-            run[0].code = c;
-            run[0].flags |= CellWide;
-            run[1] = cell;
-            run[1].code = 0;
-            k = 2;
-            xt.lastChar = c;
-            i++;
+            // Wide characters up to the row's end, put at once (one at a
+            // time in insert mode).
+            int room = xt.insertMode ? 2 : width - cursorColumn;
+            for (;;) {
+                run[k] = cell;
+                run[k].code = c;
+                run[k].flags |= CellWide;
+                run[k + 1] = cell;
+                run[k + 1].code = 0;
+                k += 2;
+                xt.lastChar = c;
+                i++;
+                if (k + 2 > room || i >= n || codes[i] < 0x300 || ClassOfChar(codes[i]) != CharWide) break;
+                c = codes[i];
+            }
         } else {
             // Narrow characters up to the row's end, put at once.
             int room = width - cursorColumn;
@@ -312,6 +364,119 @@ void Terminal::XtermPrint(const char32_t* codes, int n) {
             SetCursor(cursorColumn + k, cursorRow);
         }
     }
+}
+
+void Terminal::XtermAscii(const unsigned char* p, int n) {
+    // XtermPrint of printable ASCII with no set designated: a row's run at
+    // a time.
+    while (n > 0) {
+        if (xt.pendingWrap && xt.autoWrap) {
+            XtermIndex();
+            SetCursor(0, cursorRow);
+        }
+        xt.pendingWrap = false;
+        int k = width - cursorColumn;
+        if (k > n) k = n;
+        currentAttribute = XtermByte();
+        XtermBlank();
+        if (xt.insertMode) ShiftCells(TermRect{cursorColumn, cursorRow, width, cursorRow + 1}, -k, currentAttribute);
+        PutAscii(cursorColumn, cursorRow, p, k, xt.attr);
+        xt.lastChar = p[k - 1];
+        lastColumn = cursorColumn + k - 1;
+        lastRow = cursorRow;
+        if (cursorColumn + k >= width) {
+            SetCursor(width - 1, cursorRow);
+            xt.pendingWrap = xt.autoWrap;
+        } else {
+            SetCursor(cursorColumn + k, cursorRow);
+        }
+        p += k;
+        n -= k;
+    }
+}
+
+int Terminal::XtermUtf8(const unsigned char* p, int n) {
+    char32_t run[256];
+    int taken = 0;
+    while (taken < n) {
+        // A pending wrap is taken only once there is a cell to put, so a run
+        // after one is decoded before it is put; every other run is
+        // decoded into the cells in one pass.
+        bool wrap = xt.pendingWrap && xt.autoWrap;
+        if (!wrap) {
+            int room = width - cursorColumn;
+            TerminalWindow::Utf8Run put;
+            int used = PutUtf8(cursorColumn, cursorRow, p + taken, n - taken, xt.attr, put);
+            taken += used;
+            if (put.cells > 0) {
+                // What XtermPrint sets as it puts a character.
+                xt.pendingWrap = false;
+                currentAttribute = XtermByte();
+                XtermBlank();
+                xt.lastChar = put.last;
+                lastColumn = cursorColumn + put.cells - (put.lastWide ? 2 : 1);
+                lastRow = cursorRow;
+                if (cursorColumn + put.cells >= width) {
+                    SetCursor(width - 1, cursorRow);
+                    xt.pendingWrap = xt.autoWrap;
+                } else {
+                    SetCursor(cursorColumn + put.cells, cursorRow);
+                }
+            }
+            if (put.mark) {
+                // A combining mark joins the character before it, as in XtermPrint.
+                if (lastRow >= 0) AddMark(lastColumn, lastRow, put.mark);
+                taken += put.markBytes;
+                continue;
+            }
+            if (used == 0) break;
+            // Stopped before something the decoder or XtermPrint must do.
+            if (put.cells < room && taken < n && put.cells > 0) break;
+            continue;
+        }
+        int column = wrap ? 0 : cursorColumn;
+        int room = width - column;
+        int cells, markBytes;
+        char32_t mark;
+        int used = DecodeCellRun(p + taken, n - taken, room, run, cells, mark, markBytes);
+        taken += used;
+        if (cells == 0) {
+            if (mark) {
+                // A combining mark joins the character before it, as in XtermPrint.
+                if (lastRow >= 0) AddMark(lastColumn, lastRow, mark);
+                taken += markBytes;
+                continue;
+            }
+            if (used == 0) break;
+            continue;
+        }
+        if (wrap) {
+            XtermIndex();
+            SetCursor(0, cursorRow);
+        }
+        xt.pendingWrap = false;
+        currentAttribute = XtermByte();
+        XtermBlank();
+        PutRun(cursorColumn, cursorRow, run, cells, xt.attr);
+        bool wide = run[cells - 1] == 0;
+        xt.lastChar = run[cells - (wide ? 2 : 1)] & ~CellRunWide;
+        lastColumn = cursorColumn + cells - (wide ? 2 : 1);
+        lastRow = cursorRow;
+        if (cursorColumn + cells >= width) {
+            SetCursor(width - 1, cursorRow);
+            xt.pendingWrap = xt.autoWrap;
+        } else {
+            SetCursor(cursorColumn + cells, cursorRow);
+        }
+        if (mark) {
+            AddMark(lastColumn, lastRow, mark);
+            taken += markBytes;
+            continue;
+        }
+        // Stopped before something the decoder or XtermPrint must do.
+        if (cells < room) break;
+    }
+    return taken;
 }
 
 void Terminal::XtermControl(unsigned char c) {
@@ -403,13 +568,13 @@ void Terminal::XtermSwitchScreen(bool alt, bool clear) {
     size_t n = size_t(width) * size_t(height);
     if (otherCells.size() != n) {
         // The other screen starts blank.
-        otherCells.assign(n, TermCell());
+        PackedCell blank;
+        blank.code = ' ';
+        blank.look = 0;  // the default rendition
+        blank.bits = 0;
+        otherCells.assign(n, blank);
         otherChars.assign(n, ' ');
         otherAttributes.assign(n, 7);
-        for (TermCell& c : otherCells) {
-            c.foreground = ColorDefault;
-            c.background = ColorDefault;
-        }
     }
     for (int y = 0; y < height; y++) {
         size_t at = size_t(y) * size_t(width);

@@ -1,4 +1,6 @@
 #include "app/terminal/terminal_xterm_parser.h"
+#include <stdint.h>
+#include <string.h>
 
 void XtermParser::Clear() {
     // Parameters are only written below count, so only the last sequence's
@@ -22,19 +24,109 @@ void XtermParser::Dispatch(unsigned char final) {
     actions.XtermSequence(seq);
 }
 
+namespace {
+
+inline uint64_t Load8(const unsigned char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// The end of the text from i on: the first C0 control or DEL, or n. Eight
+// bytes at a time: a byte below 0x20 (bytes from 0x80 are text) or 0x7F.
+inline int TextEnd(const unsigned char* p, int i, int n) {
+    const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (i + 8 <= n) {
+        uint64_t v = Load8(p + i);
+        uint64_t del = v ^ (0x7F * ones);
+        uint64_t hit = ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs);
+        if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The lowest byte flagged is the first (a false flag only ever
+            // follows a true one).
+            return i + __builtin_ctzll(hit) / 8;
+#else
+            break;
+#endif
+        }
+        i += 8;
+    }
+    while (i < n && p[i] >= 0x20 && p[i] != 0x7F) i++;
+    return i;
+}
+
+}  // namespace
+
+// A control sequence of only parameters and a final byte (most are), whole
+// in p, dispatched at once: returns the bytes it took (from the ESC), or 0
+// to leave it to the state machine (cut off, or anything else inside).
+int XtermParser::WholeSequence(const unsigned char* p, int n) {
+    int j = 2;
+    Clear();
+    if (j < n && p[j] >= 0x3C && p[j] <= 0x3F) seq.marker = p[j++];
+    int v = 0;
+    bool given = false;
+    while (j < n) {
+        unsigned char c = p[j];
+        if (c >= '0' && c <= '9') {
+            v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (c - '0') : XtermCsi::ParameterLimit;
+            given = true;
+        } else if (c == ';' || c == ':') {
+            if (seq.count >= XtermCsi::MaxParameters) return 0;
+            seq.values[seq.count - 1] = v;
+            seq.given[seq.count - 1] = given;
+            seq.count++;
+            seq.sub[seq.count - 1] = c == ':';
+            v = 0;
+            given = false;
+        } else if (c >= 0x40 && c <= 0x7E) {
+            seq.values[seq.count - 1] = v;
+            seq.given[seq.count - 1] = given;
+            Dispatch(c);
+            return j + 1;
+        } else {
+            return 0;
+        }
+        j++;
+    }
+    return 0;
+}
+
 void XtermParser::Parse(const unsigned char* p, int n) {
     int i = 0;
     while (i < n) {
         unsigned char c = p[i];
+        if (state == CsiParam) {
+            // Digits and separators, the bulk of a control sequence.
+            int& v0 = seq.values[seq.count - 1];
+            int v = v0;
+            bool digits = false;
+            while (i < n && p[i] >= '0' && p[i] <= '9') {
+                v = v <= (XtermCsi::ParameterLimit - 9) / 10 ? v * 10 + (p[i] - '0') : XtermCsi::ParameterLimit;
+                digits = true;
+                i++;
+            }
+            if (digits) {
+                v0 = v;
+                seq.given[seq.count - 1] = true;
+                continue;
+            }
+        }
         if (state == Ground) {
-            int run = i;
-            while (run < n && p[run] >= 0x20 && p[run] != 0x7F) run++;
+            int run = TextEnd(p, i, n);
             if (run > i) {
                 actions.XtermText(p + i, run - i);
                 i = run;
                 continue;
             }
             if (c == 0x1B) {
+                if (i + 2 < n && p[i + 1] == '[') {
+                    int took = WholeSequence(p + i, n - i);
+                    if (took) {
+                        i += took;
+                        continue;
+                    }
+                }
                 Clear();
                 state = Escape;
             } else {

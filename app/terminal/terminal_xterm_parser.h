@@ -53,6 +53,7 @@ private:
     enum State { Ground, Escape, EscapeIntermediate, CsiEntry, CsiParam, CsiIntermediate, CsiIgnore, Command, CommandEscape, DeviceString, DeviceStringEscape, StringIgnore, StringEscape };
     void Clear();
     void Dispatch(unsigned char final);
+    int WholeSequence(const unsigned char* p, int n);
 
     XtermActions& actions;
     int state = Ground;

@@ -324,3 +324,44 @@ TEST(UnicodeCells, BoundedHistoryKeepsTheCellsOfBothGenerations) {
         EXPECT_TRUE(t.term.FetchedCells()[1].IsWide()) << r;
     }
 }
+
+// The window keeps each distinct rendition and each pair of marks once in
+// tables of 65535 and 32768 entries; a host that makes more over time (a
+// 24-bit colour for every character) has them rebuilt from the cells in
+// use, on both screens, and no cell, on screen or in the history, loses its
+// colour or its marks.
+TEST(UnicodeCells, MoreRenditionsAndMarksThanTheTablesHoldOverTime) {
+    TestTerminal t(20, 4, false);
+    t.term.xterm = true;
+    t.term.ResetTerminal();
+    ASSERT_TRUE(t.term.SetCharset("UTF-8"));
+    t.Feed("\x1b[38;2;1;2;3me\xCC\x81 main\r\n\x1b[38;2;4;5;6mold\r\n\r\n\r\n\r\n");
+    ASSERT_EQ(2, t.term.HistoryLength());
+    t.Feed("\x1b[38;2;7;8;9m\x1b[1;1Hkept\x1b[?1049h");
+    std::vector<int> last(80, -1);
+    const int writes = 100000;
+    for (int i = 0; i < writes; i++) {
+        int at = (i * 7) % 80;
+        char text[80];
+        snprintf(text, sizeof text, "\x1b[%d;%dH\x1b[38;2;%d;%d;%dmx\xCC\x81", at / 20 + 1, at % 20 + 1, i >> 16, (i >> 8) & 0xFF, i & 0xFF);
+        t.Feed(text);
+        last[size_t(at)] = i;
+    }
+    for (int at = 0; at < 80; at++) {
+        const TermCell& c = t.term.CellRow(at / 20)[at % 20];
+        int i = last[size_t(at)];
+        ASSERT_EQ(RGBColor(i >> 16, (i >> 8) & 0xFF, i & 0xFF), c.foreground) << at;
+        EXPECT_EQ(char32_t('x'), c.code);
+        EXPECT_EQ(char32_t(0x301), c.marks[0]) << at;
+    }
+    t.Feed("\x1b[?1049l");
+    const TermCell* row = t.term.CellRow(0);
+    EXPECT_EQ(RGBColor(7, 8, 9), row[0].foreground);
+    EXPECT_EQ(char32_t('k'), row[0].code);
+    ASSERT_TRUE(t.term.FetchRow(-2));
+    EXPECT_EQ(RGBColor(1, 2, 3), t.term.FetchedCells()[0].foreground);
+    EXPECT_EQ(char32_t(0x301), t.term.FetchedCells()[0].marks[0]);
+    EXPECT_EQ("e\xCC\x81 main", t.term.RowText(-2));
+    ASSERT_TRUE(t.term.FetchRow(-1));
+    EXPECT_EQ(RGBColor(4, 5, 6), t.term.FetchedCells()[0].foreground);
+}
