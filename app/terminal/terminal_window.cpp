@@ -251,7 +251,7 @@ void TerminalWindow::ResetTables() {
     marks.assign(2, 0);
     lastAttr = TermAttr();
     lastLook = 0;
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < RecentLooks; i++) {
         recentAttr[i] = TermAttr();
         recentLook[i] = 0;
     }

@@ -212,7 +212,7 @@ protected:
             uint16_t(a.flags & ~CellWide) == lastAttr.flags)
             return lastLook;
         // A few more that alternate with it (colours and back to normal).
-        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> 29;
+        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> (32 - RecentLookBits);
         const TermAttr& r = recentAttr[slot];
         if (a.foreground == r.foreground && a.background == r.background && uint16_t(a.flags & ~CellWide) == r.flags) {
             lastAttr = r;
@@ -245,8 +245,11 @@ protected:
     uint16_t byteLook[2][256] = {};
     TermAttr lastAttr;
     uint16_t lastLook = 0;
-    TermAttr recentAttr[8];
-    uint16_t recentLook[8] = {};
+    // Enough for a screen's worth of colours that cursor-addressed redraws
+    // switch between (a table of eight missed often).
+    enum { RecentLookBits = 5, RecentLooks = 1 << RecentLookBits };
+    TermAttr recentAttr[RecentLooks];
+    uint16_t recentLook[RecentLooks] = {};
     std::vector<char32_t> marks;  // two per slot
     // The ring of rows: screen row y is stored at row rowIndex[y] of the
     // grids (all three alike), so a scroll of whole rows moves indices, not
