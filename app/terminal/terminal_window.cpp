@@ -775,6 +775,21 @@ int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, 
         }
         CharClass cls = code < 0x300 ? CharNarrow : ClassOfChar(code);
         if (cls == CharCombining) {
+            // A mark after a character of this run joins it here, as AddMark
+            // would join it, while the tables have room without a rebuild
+            // (which would move the rendition this run writes).
+            if (k > 0 && looks.size() + 1 <= MaxLooks && marks.size() / 2 + 1 <= MaxMarkSlots) {
+                int x = k - (run.lastWide ? 2 : 1);
+                PackedCell& base = c[x];
+                int slot = base.bits & PackedMarkMask;
+                if (slot == 0 || marks[size_t(slot) * 2 + 1] == 0) {
+                    uint16_t made = slot ? NewMarks(marks[size_t(slot) * 2], code) : NewMarks(code, 0);
+                    base.bits = uint16_t((base.bits & PackedWide) | made);
+                }
+                differ[(column + x) >> 6] |= 1ull << ((column + x) & 63);
+                i += len;
+                continue;
+            }
             run.mark = code;
             run.markBytes = len;
             break;

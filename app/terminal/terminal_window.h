@@ -111,13 +111,16 @@ public:
     // character) in one rendition from the column on; the run fits the row.
     void PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr);
     // DecodeCellRun and PutRun in one pass: whole UTF-8 characters decoded
-    // straight into the row's cells from the column on, up to the row's end.
-    // Returns the bytes taken; run tells what was put.
+    // straight into the row's cells from the column on, up to the row's end;
+    // a combining mark after a character of the run joins it as AddMark
+    // would. Returns the bytes taken; run tells what was put.
     struct Utf8Run {
         int cells = 0;
         char32_t last = 0;      // the last character put
         bool lastWide = false;  // it takes two cells
-        char32_t mark = 0;      // stopped before this combining mark
+        char32_t mark = 0;      // stopped before this combining mark (for
+                                // the caller to add: the run's first, or
+                                // one that needs the tables rebuilt)
         int markBytes = 0;
     };
     int PutUtf8(int column, int row, const unsigned char* p, int n, const TermAttr& attr, Utf8Run& run);
