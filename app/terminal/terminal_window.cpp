@@ -730,7 +730,25 @@ int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, 
             memcpy(&v, p + i, 8);
             const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
             uint64_t del = v ^ (0x7F * ones);
-            if ((v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+            uint64_t hit = (v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs);
+            if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // The printable ASCII before the first other byte, at once
+                // (the lowest byte flagged is the first: a false flag only
+                // ever follows a true one).
+                int m = __builtin_ctzll(hit) / 8;
+                if (m > 0) {
+                    lastWasWide = (c[k + m - 1].bits & PackedWide) != 0;
+                    memcpy(b + k, p + i, size_t(m));
+                    AsciiCells(c + k, p + i, m, lookWord);
+                    run.last = p[i + m - 1];
+                    run.lastWide = false;
+                    k += m;
+                    i += m;
+                }
+#endif
+                break;
+            }
             lastWasWide = (c[k + 7].bits & PackedWide) != 0;
             memcpy(b + k, p + i, 8);
             AsciiCells(c + k, p + i, 8, lookWord);
