@@ -495,10 +495,11 @@ void TerminalWindow::ForgetPlainRows() {
     if (rowState) memset(rowState, RowUnknown, size_t(height) + 4);
 }
 
-int TerminalWindow::BlankState(unsigned char attribute) {
+int TerminalWindow::BlankState(unsigned char attribute) { return BlankState(attribute, BlankOf(attribute)); }
+
+int TerminalWindow::BlankState(unsigned char attribute, const PackedCell& blank) const {
     // (Renditions are kept once each, so equal cells are equal words.)
-    uint64_t blank = WordOf(BlankOf(attribute));
-    if (blank == CellWord(' ', ByteLook(attribute, cellBlanks))) return cellBlanks ? RowPlainDefaults : RowPlain;
+    if (WordOf(blank) == CellWord(' ', ByteLook(attribute, cellBlanks))) return cellBlanks ? RowPlainDefaults : RowPlain;
     return RowUnknown;
 }
 
@@ -970,8 +971,8 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         memset(AttrsOf(y) + r.left, attribute, size_t(n));
     }
     if (cells) {
-        int state = BlankState(attribute);
         PackedCell blank = BlankOf(attribute);
+        int state = BlankState(attribute, blank);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
             FillCells(CellsOf(y) + r.left, n, blank);

@@ -301,6 +301,8 @@ protected:
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
     int BlankState(unsigned char attribute);
+    // The same of the blank BlankOf(attribute) made.
+    int BlankState(unsigned char attribute, const PackedCell& blank) const;
     unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
     PackedCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];
