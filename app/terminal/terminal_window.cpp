@@ -1256,16 +1256,16 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
         }
         count++;
     }
-    unsigned char code[2 * 256];
+    // Each part coded straight into the record behind room for the long
+    // header, moved up when the short one does.
     int at = 0;
-    int n = EncodeHistoryRun(b, width, code);
-    at += WritePartHeader(record + at, n, count ? CellRecordFlag : 0);
-    memcpy(record + at, code, size_t(n));
-    at += n;
-    n = EncodeHistoryRun(a, width, code);
-    at += WritePartHeader(record + at, n, defaults ? DefaultColourFlag : 0);
-    memcpy(record + at, code, size_t(n));
-    at += n;
+    for (int part = 0; part < 2; part++) {
+        int flag = part == 0 ? (count ? CellRecordFlag : 0) : (defaults ? DefaultColourFlag : 0);
+        int n = EncodeHistoryRun(part == 0 ? b : a, width, record + at + 3);
+        int header = WritePartHeader(record + at, n, flag);
+        if (header != 3) memmove(record + at + header, record + at + 3, size_t(n));
+        at += header + n;
+    }
     if (count) {
         record[at++] = static_cast<unsigned char>(count & 0xFF);
         record[at++] = static_cast<unsigned char>(count >> 8);
@@ -1372,8 +1372,12 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (historyWritten > INT_MAX - MaxCellRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
     if (historyPending.Length() >= HistoryBacklogLimit - MaxCellRecordSize && !FlushHistory()) return;
-    int offset = historyWritten + historyPending.Length();
-    unsigned char record[MaxCellRecordSize];
+    int pending = historyPending.Length();
+    int offset = historyWritten + pending;
+    // The record is made in place at the end of the backlog (room for the
+    // largest one, cut to its length after).
+    historyPending.Write(nullptr, MaxCellRecordSize);
+    unsigned char* record = reinterpret_cast<unsigned char*>(historyPending.Data()) + pending;
     int n;
     if (cells) {
         n = EncodeCellRecord(row, record);
@@ -1381,7 +1385,7 @@ void TerminalWindow::SaveRowToHistory(int row) {
         n = EncodePart(CharsOf(row), width, record);
         n += EncodePart(AttrsOf(row), width, record + n);
     }
-    historyPending.Write(record, n);
+    historyPending.Truncate(pending + n);
     historyOffsets.Add(offset);
     // After a failed write the next try waits for another flush's worth,
     // so a full disk is not asked again at every row.
