@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <atomic>
 #include <string.h>
+#include "app/ftp_panels/byte_count_text.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_paths.h"
 #include "app/ftp_panels/local_listing.h"
@@ -563,11 +564,13 @@ int FtpCore::AskResume(const char* remotePath, const char* localPath, uint64_t* 
         Raise();
         return 0;
     }
+    std::string amount = ByteCountText(*have);
+    if (*have >= 1024) amount += " (" + std::to_string(*have) + " bytes)";
     char text[1600];
     snprintf(text, sizeof text,
-             "The download of \"%s\" to \"%s\" was cut off after %llu of its bytes.\r\r"
+             "The download of \"%s\" to \"%s\" was cut off after %s.\r\r"
              "Resume it and fetch only the rest?\r(No downloads it again from the start.)",
-             remotePath, localPath, static_cast<unsigned long long>(*have));
+             remotePath, localPath, amount.c_str());
     switch (Ask(text, kBoxYesNoCancel | kBoxQuestion)) {
     case kAnswerYes: return 1;
     case kAnswerNo: return 0;

@@ -2,8 +2,9 @@
 # GET and PUT of one file (1 GiB unless given) over SFTP on loopback, through
 # ftpcmd sftp://... and through OpenSSH's own sftp client, side by side in
 # one run against the same sshd (tests/ssh/with_sshd.sh: internal-sftp, the
-# test account). Each is run three times; the best rate is printed and the
-# ratio ours/OpenSSH. ftpcmd is taken from build/native (or $FTPCMD).
+# test account). Each is run three times; the rates, the best and the
+# ratio ours/OpenSSH. The rounds are interleaved. ftpcmd is taken from
+# build/native (or $FTPCMD); $FTPCMD_BEFORE adds an older one to the rounds.
 #   bench/sftp/run_bench.sh [MiB]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -26,25 +27,42 @@ ours=("$FTPCMD" --user "$ZV_SSH_USER" --key "$ZV_SSH_DIR/user_key" --known-hosts
 theirs=(sftp -q -b - -i "$ZV_SSH_DIR/user_key" -P "$ZV_SSH_PORT" -o UserKnownHostsFile="$kh"
         -o StrictHostKeyChecking=yes -o BatchMode=yes "$ZV_SSH_USER@127.0.0.1")
 bytes=$((ZV_BENCH_MIB << 20))
-best() {  # best MiB/s of three runs of "$@"
-  local b=0
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
-    b=$(python3 -c "r=$bytes/1048576/($t1-$t0); print(max(r,$b))")
-  done
-  printf "%.1f" "$b"
+rate() {  # MiB/s of one run of "$@"
+  local t0 t1
+  t0=$(date +%s.%N); "$@" >/dev/null 2>&1; t1=$(date +%s.%N)
+  python3 -c "print(round($bytes/1048576/($t1-$t0),1))"
 }
-og=$(best "${ours[@]}" get "$d/source.bin" "$local/ours.bin")
-cmp "$d/source.bin" "$local/ours.bin"
-tg=$(best bash -c "echo \"get $d/source.bin $local/theirs.bin\" | $(printf "%q " "${theirs[@]}")")
-cmp "$d/source.bin" "$local/theirs.bin"
-op=$(best "${ours[@]}" put "$local/up.bin" "$d/ours_up.bin")
-cmp "$local/up.bin" "$d/ours_up.bin"
-tp=$(best bash -c "echo \"put $local/up.bin $d/theirs_up.bin\" | $(printf "%q " "${theirs[@]}")")
-cmp "$local/up.bin" "$d/theirs_up.bin"
-echo "SFTP $ZV_BENCH_MIB MiB on loopback, best of 3 (MiB/s)"
+max() { python3 -c "import sys; print(max(float(a) for a in sys.argv[1:]))" "$@"; }
+ssh_batch() { echo "$1" | "${theirs[@]}"; }
+# The three rounds interleave the clients, so that the load of the machine
+# falls on each alike. With $FTPCMD_BEFORE (an older ftpcmd) it runs too.
+clients=(ours theirs)
+[ -n "${FTPCMD_BEFORE:-}" ] && clients=(before ours theirs)
+declare -A g p
+for round in 1 2 3; do
+  for c in "${clients[@]}"; do
+    case $c in
+      ours) r=$(rate "${ours[@]}" get "$d/source.bin" "$local/$c.bin") ;;
+      before) r=$(rate "$FTPCMD_BEFORE" "${ours[@]:1}" get "$d/source.bin" "$local/$c.bin") ;;
+      theirs) r=$(rate ssh_batch "get $d/source.bin $local/$c.bin") ;;
+    esac
+    cmp "$d/source.bin" "$local/$c.bin"; rm -f "$local/$c.bin"
+    g[$c]="${g[$c]:-} $r"
+    case $c in
+      ours) r=$(rate "${ours[@]}" put "$local/up.bin" "$d/${c}_up.bin") ;;
+      before) r=$(rate "$FTPCMD_BEFORE" "${ours[@]:1}" put "$local/up.bin" "$d/${c}_up.bin") ;;
+      theirs) r=$(rate ssh_batch "put $local/up.bin $d/${c}_up.bin") ;;
+    esac
+    cmp "$local/up.bin" "$d/${c}_up.bin"; rm -f "$d/${c}_up.bin"
+    p[$c]="${p[$c]:-} $r"
+  done
+done
+echo "SFTP $ZV_BENCH_MIB MiB on loopback, three interleaved rounds (MiB/s)"
 echo "  negotiated by ftpcmd: $("${ours[@]}" pwd 2>&1 >/dev/null | sed -n "s/^negotiated: //p")"
-printf "  GET  ftpcmd %8s   OpenSSH sftp %8s   ratio %s\n" "$og" "$tg" "$(python3 -c "print(round($og/$tg,2))")"
-printf "  PUT  ftpcmd %8s   OpenSSH sftp %8s   ratio %s\n" "$op" "$tp" "$(python3 -c "print(round($op/$tp,2))")"
+for c in "${clients[@]}"; do
+  printf "  %-7s GET%s (best %s)   PUT%s (best %s)\n" "$c" "${g[$c]}" "$(max ${g[$c]})" "${p[$c]}" "$(max ${p[$c]})"
+done
+ratio() { python3 -c "print(round($1/$2,2))"; }
+printf "  GET ratio ftpcmd/OpenSSH %s   PUT ratio %s\n" "$(ratio "$(max ${g[ours]})" "$(max ${g[theirs]})")" \
+  "$(ratio "$(max ${p[ours]})" "$(max ${p[theirs]})")"
 '

@@ -1,6 +1,7 @@
-// Error reports and the binary-type question, without a server.
+// Error reports, the binary-type question and byte counts, without a server.
 #include <gtest/gtest.h>
 #include <string>
+#include "app/ftp_panels/byte_count_text.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "app/ftp_panels/ftp_error_text.h"
 #include "tests/ftp_panels/scripted_front_end.h"
@@ -48,4 +49,13 @@ TEST(FtpCoreModes, BinaryTypeQuestion) {
         EXPECT_EQ(core.TextMode(), s.modeAfter) << s.name;
     }
     EXPECT_EQ(fe.asked[0], "Change transfer mode to binary ?");
+}
+
+TEST(ByteCountText, Units) {
+    struct Case { uint64_t bytes; const char* text; } cases[] = {
+        {0, "0 bytes"}, {1, "1 byte"}, {1023, "1023 bytes"}, {1024, "1.0 KB"}, {1536, "1.5 KB"},
+        {1048575, "1.0 MB"},  // 1023.999 KB rounds up into the next unit
+        {12894208, "12.3 MB"}, {5368709243ull, "5.00 GB"}, {uint64_t(1) << 50, "1024.00 TB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ByteCountText(c.bytes), c.text) << c.bytes;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include "app/ftp_panels/byte_count_text.h"
 #include "app/ftp_panels/ftp_core.h"
 #include "lib/base/file_system.h"
 #include "tests/ftp_panels/scripted_front_end.h"
@@ -99,7 +100,8 @@ TEST(SftpCore, StoppedDownloadIsResumedWhenTheUserSays) {
         ASSERT_EQ(core.StartRemoteJob(JOB_DOWNLOAD), 1);
         ASSERT_TRUE(fe.WaitIdle(60));
         ASSERT_EQ(fe.asked.size(), 1u);
-        EXPECT_NE(fe.asked[0].find("was cut off after"), std::string::npos) << fe.asked[0];
+        EXPECT_NE(fe.asked[0].find("was cut off after " + ByteCountText(kept - 32) + " ("), std::string::npos)
+            << fe.asked[0];
         if (k.after) {
             EXPECT_TRUE(ReadText(target) == *k.after);
             EXPECT_FALSE(zfile::Exists(zfile::Utf8Path(partial)));
