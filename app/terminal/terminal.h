@@ -161,6 +161,12 @@ private:
     void XtermPlace(int column, int row);
     void XtermMode(int mode, bool set, bool isPrivate);
     int XtermModeState(int mode, bool isPrivate) const;
+    // XtermSequence of everything but SGR and CUP (kept out of line, so the
+    // two that redraws are made of pay none of its set-up).
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void XtermOtherSequence(const XtermCsi& s);
     void XtermGraphics(const XtermCsi& s);
     void XtermSaveCursor(XtermSavedCursor& to);
     void XtermRestoreCursor(const XtermSavedCursor& from);

@@ -13,31 +13,11 @@ const CharRange CharRanges[] = {
 
 }  // namespace
 
-namespace {
-
-// The classes of the Basic Multilingual Plane, two bits each, made from the
-// ranges once.
-struct BmpClasses {
-    unsigned char bits[0x10000 / 4] = {};
-    BmpClasses() {
-        for (int c = 0; c < 0x10000; c++) bits[c >> 2] |= static_cast<unsigned char>(CharNarrow << ((c & 3) * 2));
-        for (const CharRange& r : CharRanges) {
-            for (char32_t c = r.first; c <= r.last && c < 0x10000; c++) {
-                unsigned char& b = bits[c >> 2];
-                b = static_cast<unsigned char>((b & ~(3 << ((c & 3) * 2))) | (r.cls << ((c & 3) * 2)));
-            }
-        }
-    }
+const unsigned char BmpCharClasses[0x10000 / 4] = {
+#include "char_width_bmp.inc"
 };
 
-}  // namespace
-
-CharClass ClassOfChar(char32_t c) {
-    if (c < 0x300) return CharNarrow;
-    if (c < 0x10000) {
-        static const BmpClasses bmp;
-        return CharClass((bmp.bits[c >> 2] >> ((c & 3) * 2)) & 3);
-    }
+CharClass ClassOfAstralChar(char32_t c) {
     int lo = 0, hi = int(sizeof CharRanges / sizeof CharRanges[0]) - 1;
     while (lo <= hi) {
         int mid = (lo + hi) / 2;

@@ -14,8 +14,17 @@ enum CharClass {
     CharNoCell = 3,     // format characters: take no cell and are dropped
 };
 
+// The classes of the Basic Multilingual Plane, two bits each (four code
+// points to a byte, the lowest in the lowest bits), generated at build time.
+extern const unsigned char BmpCharClasses[0x10000 / 4];
+// The class of a code point above the Basic Multilingual Plane.
+CharClass ClassOfAstralChar(char32_t c);
+
 // The class of a code point, from the Unicode data (generated at build time).
-CharClass ClassOfChar(char32_t c);
+inline CharClass ClassOfChar(char32_t c) {
+    if (c < 0x10000) return CharClass((BmpCharClasses[c >> 2] >> ((c & 3) * 2)) & 3);
+    return ClassOfAstralChar(c);
+}
 
 // The code point each byte of the OEM glyph set shows (0x00 shows
 // nothing): code page 437's glyphs.

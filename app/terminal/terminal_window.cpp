@@ -251,7 +251,7 @@ void TerminalWindow::ResetTables() {
     marks.assign(2, 0);
     lastAttr = TermAttr();
     lastLook = 0;
-    for (int i = 0; i < 8; i++) {
+    for (int i = 0; i < RecentLooks; i++) {
         recentAttr[i] = TermAttr();
         recentLook[i] = 0;
     }
@@ -495,10 +495,11 @@ void TerminalWindow::ForgetPlainRows() {
     if (rowState) memset(rowState, RowUnknown, size_t(height) + 4);
 }
 
-int TerminalWindow::BlankState(unsigned char attribute) {
+int TerminalWindow::BlankState(unsigned char attribute) { return BlankState(attribute, BlankOf(attribute)); }
+
+int TerminalWindow::BlankState(unsigned char attribute, const PackedCell& blank) const {
     // (Renditions are kept once each, so equal cells are equal words.)
-    uint64_t blank = WordOf(BlankOf(attribute));
-    if (blank == CellWord(' ', ByteLook(attribute, cellBlanks))) return cellBlanks ? RowPlainDefaults : RowPlain;
+    if (WordOf(blank) == CellWord(' ', ByteLook(attribute, cellBlanks))) return cellBlanks ? RowPlainDefaults : RowPlain;
     return RowUnknown;
 }
 
@@ -730,7 +731,25 @@ int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, 
             memcpy(&v, p + i, 8);
             const uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
             uint64_t del = v ^ (0x7F * ones);
-            if ((v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs)) break;
+            uint64_t hit = (v & highs) | ((v - 0x20 * ones) & ~v & highs) | ((del - ones) & ~del & highs);
+            if (hit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                // The printable ASCII before the first other byte, at once
+                // (the lowest byte flagged is the first: a false flag only
+                // ever follows a true one).
+                int m = __builtin_ctzll(hit) / 8;
+                if (m > 0) {
+                    lastWasWide = (c[k + m - 1].bits & PackedWide) != 0;
+                    memcpy(b + k, p + i, size_t(m));
+                    AsciiCells(c + k, p + i, m, lookWord);
+                    run.last = p[i + m - 1];
+                    run.lastWide = false;
+                    k += m;
+                    i += m;
+                }
+#endif
+                break;
+            }
             lastWasWide = (c[k + 7].bits & PackedWide) != 0;
             memcpy(b + k, p + i, 8);
             AsciiCells(c + k, p + i, 8, lookWord);
@@ -775,6 +794,21 @@ int TerminalWindow::PutUtf8(int column, int row, const unsigned char* p, int n, 
         }
         CharClass cls = code < 0x300 ? CharNarrow : ClassOfChar(code);
         if (cls == CharCombining) {
+            // A mark after a character of this run joins it here, as AddMark
+            // would join it, while the tables have room without a rebuild
+            // (which would move the rendition this run writes).
+            if (k > 0 && looks.size() + 1 <= MaxLooks && marks.size() / 2 + 1 <= MaxMarkSlots) {
+                int x = k - (run.lastWide ? 2 : 1);
+                PackedCell& base = c[x];
+                int slot = base.bits & PackedMarkMask;
+                if (slot == 0 || marks[size_t(slot) * 2 + 1] == 0) {
+                    uint16_t made = slot ? NewMarks(marks[size_t(slot) * 2], code) : NewMarks(code, 0);
+                    base.bits = uint16_t((base.bits & PackedWide) | made);
+                }
+                differ[(column + x) >> 6] |= 1ull << ((column + x) & 63);
+                i += len;
+                continue;
+            }
             run.mark = code;
             run.markBytes = len;
             break;
@@ -937,8 +971,8 @@ void TerminalWindow::ClearRect(const TermRect& rect, unsigned char attribute) {
         memset(AttrsOf(y) + r.left, attribute, size_t(n));
     }
     if (cells) {
-        int state = BlankState(attribute);
         PackedCell blank = BlankOf(attribute);
+        int state = BlankState(attribute, blank);
         for (int y = r.top; y < r.bottom; y++) {
             BreakWideEdges(y, r.left, r.right);
             FillCells(CellsOf(y) + r.left, n, blank);
@@ -1222,16 +1256,16 @@ int TerminalWindow::EncodeCellRecord(int row, unsigned char* record) {
         }
         count++;
     }
-    unsigned char code[2 * 256];
+    // Each part coded straight into the record behind room for the long
+    // header, moved up when the short one does.
     int at = 0;
-    int n = EncodeHistoryRun(b, width, code);
-    at += WritePartHeader(record + at, n, count ? CellRecordFlag : 0);
-    memcpy(record + at, code, size_t(n));
-    at += n;
-    n = EncodeHistoryRun(a, width, code);
-    at += WritePartHeader(record + at, n, defaults ? DefaultColourFlag : 0);
-    memcpy(record + at, code, size_t(n));
-    at += n;
+    for (int part = 0; part < 2; part++) {
+        int flag = part == 0 ? (count ? CellRecordFlag : 0) : (defaults ? DefaultColourFlag : 0);
+        int n = EncodeHistoryRun(part == 0 ? b : a, width, record + at + 3);
+        int header = WritePartHeader(record + at, n, flag);
+        if (header != 3) memmove(record + at + header, record + at + 3, size_t(n));
+        at += header + n;
+    }
     if (count) {
         record[at++] = static_cast<unsigned char>(count & 0xFF);
         record[at++] = static_cast<unsigned char>(count >> 8);
@@ -1338,8 +1372,12 @@ void TerminalWindow::SaveRowToHistory(int row) {
     if (historyWritten > INT_MAX - MaxCellRecordSize - historyPending.Length()) return;
     // A full backlog is tried once more before the row is given up.
     if (historyPending.Length() >= HistoryBacklogLimit - MaxCellRecordSize && !FlushHistory()) return;
-    int offset = historyWritten + historyPending.Length();
-    unsigned char record[MaxCellRecordSize];
+    int pending = historyPending.Length();
+    int offset = historyWritten + pending;
+    // The record is made in place at the end of the backlog (room for the
+    // largest one, cut to its length after).
+    historyPending.Write(nullptr, MaxCellRecordSize);
+    unsigned char* record = reinterpret_cast<unsigned char*>(historyPending.Data()) + pending;
     int n;
     if (cells) {
         n = EncodeCellRecord(row, record);
@@ -1347,7 +1385,7 @@ void TerminalWindow::SaveRowToHistory(int row) {
         n = EncodePart(CharsOf(row), width, record);
         n += EncodePart(AttrsOf(row), width, record + n);
     }
-    historyPending.Write(record, n);
+    historyPending.Truncate(pending + n);
     historyOffsets.Add(offset);
     // After a failed write the next try waits for another flush's worth,
     // so a full disk is not asked again at every row.

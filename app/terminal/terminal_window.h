@@ -111,13 +111,16 @@ public:
     // character) in one rendition from the column on; the run fits the row.
     void PutRun(int column, int row, const char32_t* run, int n, const TermAttr& attr);
     // DecodeCellRun and PutRun in one pass: whole UTF-8 characters decoded
-    // straight into the row's cells from the column on, up to the row's end.
-    // Returns the bytes taken; run tells what was put.
+    // straight into the row's cells from the column on, up to the row's end;
+    // a combining mark after a character of the run joins it as AddMark
+    // would. Returns the bytes taken; run tells what was put.
     struct Utf8Run {
         int cells = 0;
         char32_t last = 0;      // the last character put
         bool lastWide = false;  // it takes two cells
-        char32_t mark = 0;      // stopped before this combining mark
+        char32_t mark = 0;      // stopped before this combining mark (for
+                                // the caller to add: the run's first, or
+                                // one that needs the tables rebuilt)
         int markBytes = 0;
     };
     int PutUtf8(int column, int row, const unsigned char* p, int n, const TermAttr& attr, Utf8Run& run);
@@ -212,7 +215,7 @@ protected:
             uint16_t(a.flags & ~CellWide) == lastAttr.flags)
             return lastLook;
         // A few more that alternate with it (colours and back to normal).
-        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> 29;
+        unsigned slot = ((a.foreground ^ a.background * 5u ^ a.flags * 17u) * 0x9E3779B1u) >> (32 - RecentLookBits);
         const TermAttr& r = recentAttr[slot];
         if (a.foreground == r.foreground && a.background == r.background && uint16_t(a.flags & ~CellWide) == r.flags) {
             lastAttr = r;
@@ -245,8 +248,11 @@ protected:
     uint16_t byteLook[2][256] = {};
     TermAttr lastAttr;
     uint16_t lastLook = 0;
-    TermAttr recentAttr[8];
-    uint16_t recentLook[8] = {};
+    // Enough for a screen's worth of colours that cursor-addressed redraws
+    // switch between (a table of eight missed often).
+    enum { RecentLookBits = 5, RecentLooks = 1 << RecentLookBits };
+    TermAttr recentAttr[RecentLooks];
+    uint16_t recentLook[RecentLooks] = {};
     std::vector<char32_t> marks;  // two per slot
     // The ring of rows: screen row y is stored at row rowIndex[y] of the
     // grids (all three alike), so a scroll of whole rows moves indices, not
@@ -295,6 +301,8 @@ protected:
     void ForgetPlainRows();
     // The state of a row whose cells are all the blank of the attribute.
     int BlankState(unsigned char attribute);
+    // The same of the blank BlankOf(attribute) made.
+    int BlankState(unsigned char attribute, const PackedCell& blank) const;
     unsigned char* AttrsOf(int row) { return attributes + int(rowIndex[row]) * width; }
     PackedCell* CellsOf(int row) { return cells + int(rowIndex[row]) * width; }
     TermCell fetchedCells[256];

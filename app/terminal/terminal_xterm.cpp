@@ -806,6 +806,25 @@ void Terminal::XtermMode(int mode, bool set, bool isPrivate) {
 }
 
 void Terminal::XtermSequence(const XtermCsi& s) {
+    // SGR and CUP, most of what a redraw sends, without the set-up that
+    // the other sequences share.
+    if (s.marker == 0 && s.intermediateCount == 0) {
+        if (s.final == 'm') {
+            EndCharacter();
+            XtermGraphics(s);
+            return;
+        }
+        if (s.final == 'H' || s.final == 'f') {
+            EndCharacter();
+            int row = s.values[0] ? s.values[0] : 1;
+            XtermPlace(s.Param(1, 1) - 1, row - 1);
+            return;
+        }
+    }
+    XtermOtherSequence(s);
+}
+
+void Terminal::XtermOtherSequence(const XtermCsi& s) {
     EndCharacter();
     int p = s.values[0];
     int n = p ? p : 1;
