@@ -22,6 +22,7 @@
 #include "app/ftp/ftp_remote.h"
 #include "app/ftp/ftp_socket.h"
 #include "app/ssh/ssh_known_hosts.h"
+#include "app/ssh/ssh_session.h"
 #include "app/ssh/ssh_socket.h"
 #include "lib/base/file_system.h"
 
@@ -410,13 +411,7 @@ bool SftpConnection::WaitInput() {
     return false;
 }
 
-std::string SftpConnection::LibraryError() const {
-    char* text = nullptr;
-    int length = 0;
-    if (!ssh) return std::string();
-    libssh2_session_last_error(ssh, &text, &length, 0);
-    return text ? std::string(text, size_t(length)) : std::string();
-}
+std::string SftpConnection::LibraryError() const { return SshLibraryError(ssh); }
 
 bool SftpConnection::Failed(int rc) {
     if (rc == LIBSSH2_ERROR_SFTP_PROTOCOL && sftp && !lostError) {

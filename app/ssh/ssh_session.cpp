@@ -237,13 +237,15 @@ int SshSession::ChannelStream::Write(const void* bytes, int n) {
     return n;
 }
 
-std::string SshSession::LastError() const {
+std::string SshLibraryError(_LIBSSH2_SESSION* ssh) {
     char* text = nullptr;
     int length = 0;
     if (!ssh) return std::string();
     libssh2_session_last_error(ssh, &text, &length, 0);
     return text ? std::string(text, size_t(length)) : std::string();
 }
+
+std::string SshSession::LastError() const { return SshLibraryError(ssh); }
 
 std::string SshSession::Methods() const {
     if (!ssh) return std::string();

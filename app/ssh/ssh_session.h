@@ -23,6 +23,9 @@ struct _LIBSSH2_SESSION;
 struct _LIBSSH2_CHANNEL;
 class KnownHosts;
 
+// The SSH library's text for the last error of a session ("" without one).
+std::string SshLibraryError(_LIBSSH2_SESSION* ssh);
+
 // What the session asks of the network; the same seam as the Telnet
 // session's. The answers come back through Resolved, Connected, Received
 // and Closed.
